@@ -219,7 +219,8 @@ TEST_F(DuckerTest, AJournalLeftByAKilledProcessIsPutBackAtTheNextStart) {
       ::testing::KilledBySignal(SIGKILL), "");
   ASSERT_TRUE(std::filesystem::exists(nested));
 
-  // The sessions as the killed process left them: one step down.
+  // The sessions as the killed process left them: one step down. Between the two volumes, they were not
+  // changed by hand: forgetting their entries as such would leave both lowered for good.
   volumes->set({session("a", "app-a", kDown[0]), session("b", "app-b", 0.5f + (0.1f - 0.5f) / 6)});
   auto ducker = ducker_new(nested, {}, volumes, sleeper);
   EXPECT_TRUE(ducker_is_active(*ducker));

@@ -11,6 +11,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "models/catalogue_read.h"
+#include "models/kept_record.h"
 #include "models/lookups.h"
 #include "models/manifest.h"
 
@@ -237,7 +238,7 @@ TEST(ComponentEntryPath, ByRole) {
   EXPECT_EQ(component_entry_path(a_component(Role::Recognizer, "", files), models), "/models");
 }
 
-TEST(InstalledPath, EmbeddedComponentsWhoseSizesAreUnknownAreNeverInstalled) {
+TEST(InstalledPath, AFileWhoseSizeTheCatalogueLeavesEmptyIsCheckedAgainstItsPublishersRecord) {
   TempFolder root;
   const Component* endpoint = component_for_role(manifest(), Role::Endpoint);
   ASSERT_NE(endpoint, nullptr);
@@ -245,6 +246,17 @@ TEST(InstalledPath, EmbeddedComponentsWhoseSizesAreUnknownAreNeverInstalled) {
   EXPECT_EQ(installed_path(*endpoint, root.path()), std::nullopt) << "an empty file is no model";
   file_at(root, "endpoint/smart-turn-v3.1-cpu.onnx", 8'000'000);
   EXPECT_EQ(installed_path(*endpoint, root.path()), std::nullopt) << "no size to check it against";
+
+  // With its publisher's record kept at the install, the file's size is the record's, exactly.
+  const ComponentFile& model = endpoint->files.front();
+  KeptRecord kept{.component = endpoint->id, .files = {}};
+  kept.put({model.name, model.url, "main", FileRecord{8'000'000, kDigest, DigestKind::Sha256}});
+  ASSERT_TRUE(write_kept_record(*endpoint, root.path(), kept));
+  EXPECT_EQ(installed_path(*endpoint, root.path()), root / "endpoint/smart-turn-v3.1-cpu.onnx");
+  file_at(root, "endpoint/smart-turn-v3.1-cpu.onnx", 7'999'999);
+  EXPECT_EQ(installed_path(*endpoint, root.path()), std::nullopt) << "one byte short of the record";
+  file_at(root, "endpoint/smart-turn-v3.1-cpu.onnx", 0);
+  EXPECT_EQ(installed_path(*endpoint, root.path()), std::nullopt);
 
   // A server archive's size does not matter: its program decides.
   const Component* server = server_component(manifest(), "cpu");

@@ -124,7 +124,9 @@ std::optional<std::uint32_t> output_check(AudioOutput& output) {
 bool output_play(AudioOutput& output, AudioChunk chunk) {
   const std::optional<std::uint32_t> rate = output_check(output);
   if (!rate) return false;
-  if (chunk.rate == 0) return false;  // no rate: nothing to bring the samples to the device's rate from
+  // Samples without a rate cannot be brought to the device's rate (the ratio 0 asks for an endless output): the
+  // chunk is dropped. An empty chunk needs no rate.
+  if (chunk.rate == 0 && !chunk.samples.empty()) return false;
   std::vector<float> samples = std::move(chunk.samples);
   if (!samples.empty() && chunk.rate != *rate) {
     samples = resample_linear(samples, static_cast<double>(chunk.rate) / static_cast<double>(*rate));

@@ -72,7 +72,7 @@ SpeechResult<std::shared_ptr<AudioOutput>> output_open(OutputServices services, 
                                                        std::shared_ptr<OutputNotice> notice = nullptr);
 
 // output_play: checks the device, brings the chunk to its rate and queues it; false (the chunk dropped)
-// when the output is not ready or the chunk has no rate.
+// when the output is not ready or the chunk has samples but no rate.
 bool output_play(AudioOutput& output, AudioChunk chunk);
 
 // output_wait: returns once the queue is empty; when a check during the wait finds the output not ready, or

@@ -132,7 +132,8 @@ TEST_F(AudioOutputTest, ChunksAreBroughtToTheDeviceRate) {
   auto output = open("headphones", nullptr);
   ASSERT_TRUE(output);
   EXPECT_TRUE(output_play(*output, chunk_of(0, 24000)));
-  EXPECT_FALSE(output_play(*output, chunk_of(480, 0))) << "a chunk without a rate is not queued";
+  EXPECT_FALSE(output_play(*output, chunk_of(480, 0))) << "samples without a rate are not queued";
+  EXPECT_TRUE(output_play(*output, chunk_of(0, 0))) << "an empty chunk needs no rate";
   AudioChunk ramp;
   ramp.rate = 48000;
   for (int i = 0; i < 300; ++i) ramp.samples.push_back(0.001f * static_cast<float>(i + 1));
@@ -163,6 +164,7 @@ TEST_F(AudioOutputTest, WaitReturnsAtOnceWhenEmptyAndAfterOneTimeoutWhenTheDevic
   EXPECT_FALSE(output_play(*output, chunk_of(10, 48000)));
 }
 
+// A device that stays open and takes nothing: without the give-up the speaking thread would wait for ever.
 TEST_F(AudioOutputTest, ADeviceThatStopsTakingSamplesIsGivenUpAfterFiveSeconds) {
   auto output = open(std::nullopt, nullptr);
   ASSERT_TRUE(output);

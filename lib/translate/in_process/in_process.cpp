@@ -46,7 +46,7 @@ OpenerLookup InProcessRuntime::opener_get(bool forced) {
       prune_locked();
       const base::SteadyTime now = clock_.now();
       overdue = std::any_of(abandoned_.begin(), abandoned_.end(), [&](const AbandonedWorker& worker) {
-        return !worker.deliberate && now - worker.abandoned_at >= kAbandonedWorkerLimit;
+        return now - worker.abandoned_at >= kAbandonedWorkerLimit;
       });
     }
     if (overdue) status_set(EngineStatus::StoppedAnswering);
@@ -65,9 +65,9 @@ std::optional<EngineStatus> InProcessRuntime::status() const {
   return status_;
 }
 
-void InProcessRuntime::worker_abandoned(std::shared_ptr<const std::atomic<bool>> finished, bool deliberate) {
+void InProcessRuntime::worker_abandoned(std::shared_ptr<const std::atomic<bool>> finished) {
   std::lock_guard lock(abandoned_mutex_);
-  abandoned_.push_back({clock_.now(), std::move(finished), deliberate});
+  abandoned_.push_back({clock_.now(), std::move(finished)});
 }
 
 std::size_t InProcessRuntime::abandoned_workers() {

@@ -81,7 +81,7 @@ class InProcessRuntime {
   std::optional<InProcessOpener> opener() const;
 
   // opener_get: with `forced` false, first records StoppedAnswering when a worker that a request abandoned
-  // without a deliberate stop still runs kAbandonedWorkerLimit after (finished entries are dropped), then
+  // still runs kAbandonedWorkerLimit after (finished entries are dropped), then
   // answers the recorded status when there is one. Otherwise (and always with `forced`, which ignores the
   // status) the installed opener, or none.
   OpenerLookup opener_get(bool forced);
@@ -91,11 +91,10 @@ class InProcessRuntime {
   // status: the recorded status, nullopt while none is.
   std::optional<EngineStatus> status() const;
 
-  // worker_abandoned: a request gave up waiting for the worker whose finished flag is `finished`. A
-  // `deliberate` abandonment (the engine stopped the model on purpose) is listed but never counts against
-  // the model: a worker that takes a while to notice the abort of a model that is going anyway tells nothing
-  // about the next one.
-  void worker_abandoned(std::shared_ptr<const std::atomic<bool>> finished, bool deliberate);
+  // worker_abandoned: a request gave up waiting for the worker whose finished flag is `finished`, also when the
+  // engine stopped the model on purpose: a worker that has not noticed the abort within kAbandonedWorkerLimit
+  // is stuck inside the library, whichever way its model went.
+  void worker_abandoned(std::shared_ptr<const std::atomic<bool>> finished);
   // abandoned_workers: the listed workers that have not finished, dropping the finished ones.
   std::size_t abandoned_workers();
 
@@ -133,7 +132,6 @@ class InProcessRuntime {
   struct AbandonedWorker {
     base::SteadyTime abandoned_at;
     std::shared_ptr<const std::atomic<bool>> finished;
-    bool deliberate = false;
   };
 
   void prune_locked();  // requires abandoned_mutex_

@@ -28,24 +28,10 @@ void InProcessActivity::stamp() {
   last_ = now;
 }
 
-void InProcessActivity::evaluation_begin() {
-  const base::SteadyTime now = clock_.now();
-  std::lock_guard lock(mutex_);
-  last_ = now;
-  ++evaluating_;
-}
-
-void InProcessActivity::evaluation_end() {
-  const base::SteadyTime now = clock_.now();
-  std::lock_guard lock(mutex_);
-  last_ = now;
-  if (evaluating_ > 0) --evaluating_;
-}
-
 base::Duration InProcessActivity::silent_for() const {
   const base::SteadyTime now = clock_.now();
   std::lock_guard lock(mutex_);
-  if (evaluating_ > 0 || now <= last_) return base::Duration(0);
+  if (now <= last_) return base::Duration(0);
   return now - last_;
 }
 

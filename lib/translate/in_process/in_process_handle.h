@@ -29,26 +29,22 @@
 namespace tavro::translate {
 
 // InProcessActivity: when the models of one handle last showed life, shared by the handle and its workers.
-// A worker stamps it at every callback of the model and when the model call returns. Between its first stop
-// test and its first piece the model evaluates the prompt, which can take long without any callback: that
-// time counts as activity too, so that a long prompt is not taken for a stuck model.
+// A worker stamps it at every callback of the model and when the model call returns; nothing else counts. A
+// model that evaluates its prompt, or waits for another generation to end, makes no callbacks and so is silent:
+// a decode that hangs inside the library must still be found stuck.
 class InProcessActivity {
  public:
   explicit InProcessActivity(base::Clock& clock);
 
   // stamp: activity now.
   void stamp();
-  // evaluation_begin / evaluation_end: a prompt evaluation starts or ends (each begin is ended once).
-  void evaluation_begin();
-  void evaluation_end();
-  // silent_for: how long no model of the handle has shown life: 0 while a prompt evaluation runs.
+  // silent_for: how long no model of the handle has shown life.
   base::Duration silent_for() const;
 
  private:
   base::Clock& clock_;
   mutable std::mutex mutex_;
   base::SteadyTime last_;
-  int evaluating_ = 0;
 };
 
 // InProcessHandle: one opened model; the engine's ServerHandle holds it and every request borrows it. Its

@@ -41,15 +41,12 @@ void worker_main(WorkerCaptures& work) {
   // The model reads the adapter-off flag of the thread that runs the generation.
   const std::uint8_t flag_before = thread_request_flag_get();
   if (work.adapter_off != 0) thread_request_flag_set(work.adapter_off);
-  bool evaluating = false;
-  bool asked = false;
   // The end of the model call, however it ends (also by an exception, which then goes on to the thread's
   // root and leaves no result): the requester and the abandoned-worker list must see the worker finished.
   bool ended = false;
   auto finish = [&] {
     if (ended) return;
     ended = true;
-    if (evaluating) work.activity->evaluation_end();
     work.activity->stamp();
     thread_request_flag_set(flag_before);
     work.finished->store(true);
@@ -60,23 +57,11 @@ void worker_main(WorkerCaptures& work) {
   } guard{finish};
 
   const PieceCallback on_piece = [&](std::string_view piece) {
-    if (evaluating) {
-      evaluating = false;
-      work.activity->evaluation_end();
-    } else {
-      work.activity->stamp();
-    }
+    work.activity->stamp();
     (void)work.pieces.send(std::string(piece));
   };
   const StopTest should_stop = [&] {
-    if (!asked) {
-      // The model asks first, then evaluates the prompt before its first piece.
-      asked = true;
-      evaluating = true;
-      work.activity->evaluation_begin();
-    } else if (!evaluating) {
-      work.activity->stamp();
-    }
+    work.activity->stamp();
     return work.cancel->load();
   };
   Generated result = work.model->generate(work.messages, work.max_tokens, on_piece, should_stop);
@@ -184,8 +169,7 @@ class Request {
   // The engine took the model out while this request waited.
   InProcessOutcome abandon() {
     cancel_->store(true);
-    // Only a model declared stuck was not stopped on purpose.
-    handle_.runtime().worker_abandoned(finished_, !handle_.stopped_answering());
+    handle_.runtime().worker_abandoned(finished_);
     return finished(std::unexpected(TranslationError::stopped()));
   }
 

@@ -179,15 +179,21 @@ TEST_F(InProcessWorker, TheExitsCloseStopsARunningWorkerAndJoinsIt) {
   EXPECT_EQ(script->calls, 1);
 }
 
+// Silence is silence wherever the model is: after its first piece, or evaluating the prompt before it (a decode
+// that hangs inside the library makes no callback either).
 TEST_F(InProcessWorker, ASilentModelIsDeclaredStuckAfterTheLateWaitAndTheGrace) {
   struct Case {
     base::Duration stall;
     base::Duration grace;
+    FakeScript::Hold hold;  // where it falls silent
   };
-  for (const Case c : {Case{1s, 2s}, Case{10s, 10s}, Case{60s, 30s}}) {
-    SCOPED_TRACE(c.stall.count());
+  for (const Case c :
+       {Case{1s, 2s, FakeScript::Hold::AfterFirstPiece}, Case{10s, 10s, FakeScript::Hold::AfterFirstPiece},
+        Case{60s, 30s, FakeScript::Hold::AfterFirstPiece}, Case{1s, 2s, FakeScript::Hold::InPrompt},
+        Case{20s, 20s, FakeScript::Hold::InPrompt}}) {
+    SCOPED_TRACE(std::to_string(c.stall.count()) + (c.hold == FakeScript::Hold::InPrompt ? " in the prompt" : ""));
     auto silent = std::make_shared<FakeScript>();
-    silent->hold = FakeScript::Hold::AfterFirstPiece;  // no callback while it holds
+    silent->hold = c.hold;  // no callback while it holds
     silent->honour_abort = false;
     InProcessRuntime own(clock);
     auto stuck = std::make_shared<InProcessHandle>(own, std::make_shared<FakeModel>(silent));
@@ -200,6 +206,10 @@ TEST_F(InProcessWorker, ASilentModelIsDeclaredStuckAfterTheLateWaitAndTheGrace) 
     ASSERT_TRUE(waiting(outcome)) << "still within the grace";
     EXPECT_EQ(own.status(), std::nullopt);
     step(1ms);
+    // A model still taken for alive would keep the request waiting: end the hold then, so that the test fails.
+    const bool ended = outcome.wait_for(10s) == std::future_status::ready;
+    if (!ended) silent->release();
+    ASSERT_TRUE(ended) << "not declared stuck at the grace's end";
     EXPECT_EQ(outcome.get().kind, Kind::Stuck);
     EXPECT_EQ(own.status(), EngineStatus::StoppedAnswering);
     EXPECT_EQ(silent->aborts, 1);
@@ -210,28 +220,6 @@ TEST_F(InProcessWorker, ASilentModelIsDeclaredStuckAfterTheLateWaitAndTheGrace) 
     silent->release();
     EXPECT_TRUE(testing::wait_workers_gone());
   }
-}
-
-TEST_F(InProcessWorker, ALongPromptEvaluationIsNotTakenForAStuckModel) {
-  script->hold = FakeScript::Hold::InPrompt;  // no callback from the first stop test until the first piece
-  auto answered = request(10s, 1s);
-  script->wait_held();
-  step(1s);
-  step(3s);
-  step(5s);
-  ASSERT_TRUE(waiting(answered));
-  script->release();
-  EXPECT_EQ(answer_of(answered.get()), "fake answer");
-
-  // Past the deadline it is a time-out, not a stuck model.
-  script->hold_again();
-  auto late = request(10s, 1s);
-  script->wait_held();
-  step(10s);
-  step(kInProcessLateResult);
-  EXPECT_EQ(late.get().kind, Kind::TimedOut);
-  EXPECT_EQ(runtime.status(), std::nullopt);
-  EXPECT_TRUE(handle->has_model());
 }
 
 TEST_F(InProcessWorker, StoppingTheEngineEndsAWaitingRequestAtItsNextLook) {
@@ -247,10 +235,11 @@ TEST_F(InProcessWorker, StoppingTheEngineEndsAWaitingRequestAtItsNextLook) {
   step(kInProcessPoll);
   EXPECT_EQ(outcome.get().result, Generated(std::unexpected(TranslationError::stopped())));
   EXPECT_EQ(runtime.abandoned_workers(), 1u);
-  clock.advance(kAbandonedWorkerLimit);
-  // A deliberate stop: the next engine may still run in this process.
-  EXPECT_TRUE(runtime.opener_get(false).opener.has_value());
-  EXPECT_EQ(runtime.status(), std::nullopt);
+  clock.advance(kAbandonedWorkerLimit - 1ms);
+  EXPECT_TRUE(runtime.opener_get(false).opener.has_value()) << "the worker may still notice the abort";
+  clock.advance(1ms);
+  // Still running 3 s after the stop: the model does not answer its abort, and no next engine runs in here.
+  EXPECT_EQ(runtime.opener_get(false).recorded, EngineStatus::StoppedAnswering);
   script->release();
   EXPECT_TRUE(testing::wait_workers_gone());
   EXPECT_EQ(runtime.abandoned_workers(), 0u);

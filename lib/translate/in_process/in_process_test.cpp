@@ -61,17 +61,14 @@ TEST(InProcessRuntime, ARecordedStatusTakesThePlaceOfTheOpenerUnlessForced) {
 TEST(InProcessRuntime, AWorkerStillRunningThreeSecondsAfterItWasAbandonedStopsTranslationInProcess) {
   struct Case {
     const char* what;
-    bool deliberate;
     base::Duration after;
     bool finished;
     std::optional<EngineStatus> recorded;
   };
   const Case cases[] = {
-      {"still running after 3 s", false, 3s, false, EngineStatus::StoppedAnswering},
-      {"not yet 3 s", false, 2999ms, false, std::nullopt},
-      {"finished in time", false, 5s, true, std::nullopt},
-      // An engine stopped on purpose while its model was busy says nothing about the next model.
-      {"deliberate stop", true, 10s, false, std::nullopt},
+      {"still running after 3 s", 3s, false, EngineStatus::StoppedAnswering},
+      {"not yet 3 s", 2999ms, false, std::nullopt},
+      {"finished in time", 5s, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,7 +76,7 @@ TEST(InProcessRuntime, AWorkerStillRunningThreeSecondsAfterItWasAbandonedStopsTr
     InProcessRuntime runtime(clock);
     runtime.opener_install(refusing("installed"));
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    runtime.worker_abandoned(finished, c.deliberate);
+    runtime.worker_abandoned(finished);
     clock.advance(c.after);
     finished->store(c.finished);
     EXPECT_EQ(runtime.opener_get(true).recorded, std::nullopt);  // forced: the rule is not even looked at

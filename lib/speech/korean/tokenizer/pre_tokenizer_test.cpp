@@ -43,6 +43,8 @@ TEST(PreTokenizer, CutsWordsContractionsDigitsPunctuationAndSpaces) {
 
 TEST(PreTokenizer, ASearchTheEngineGivesUpOnLosesNoText) {
   // A match limit of 1 makes every search fail: each character then stands alone and the text is kept whole.
+  // Ending the cut at the first failed search instead would leave this line without a single piece, so the voice
+  // would speak nothing of it (and of a longer line, nothing after the failure).
   const auto cutter = PreTokenizer::compile({.match_limit = 1});
   ASSERT_TRUE(cutter) << cutter.error().message;
   const auto pieces = cutter->pieces("Hi 네!");
