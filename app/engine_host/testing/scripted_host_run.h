@@ -41,12 +41,10 @@ class ScriptedHostRun {
   }
   ~ScriptedHostRun() { finish(); }
 
-  // advance_until: moves the clock on 50 ms at a time, each time the host waits on it, until `reached` holds.
+  // advance_until: moves the clock on by at most 50 ms at a time, each time every thread that waits on it (the
+  // host's, and a share's listener) has settled, until `reached` holds: time never runs ahead of the host.
   void advance_until(const std::function<bool()>& reached) {
-    while (!reached()) {
-      t_.clock.await_waiters(1);
-      t_.clock.advance(std::chrono::milliseconds(50));
-    }
+    while (!reached()) t_.clock.step(std::chrono::milliseconds(50), reached);
   }
 
   // finish: asks the host to end and waits until it has.
