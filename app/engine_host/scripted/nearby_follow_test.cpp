@@ -79,7 +79,8 @@ TEST_F(NearbyFollowTest, AScriptedMeetingLeavesItsNewestLinesInOrderInTheSharesR
 }
 
 TEST_F(NearbyFollowTest, MaskingSwitchedOnMidMeetingMasksTheKeptLinesAndTheNewOnes) {
-  auto host = run(script_line(0, 1, "call 010-1234-5678") + script_line(1000, 2, "write to a@example.com"));
+  // The second line a minute later: the host's start may take seconds of the clock before the first event.
+  auto host = run(script_line(0, 1, "call 010-1234-5678") + script_line(60000, 2, "write to a@example.com"));
   host->advance_until([&] { return room().revision == 1; });
   EXPECT_EQ(room().lines[0].text, "call 010-1234-5678");
   core::AppApplyEffects effects(bench.app());
