@@ -16,6 +16,13 @@ void nearby_stop(App& app) { run(app, app.sharing_hooks().nearby_stop); }
 void phones_server_stop(App& app) { run(app, app.sharing_hooks().phones_server_stop); }
 void sharing_stop(App& app) { run(app, app.sharing_hooks().sharing_stop); }
 void set_confirmation_input(App& app, bool closed) { run(app, app.sharing_hooks().set_confirmation_input, closed); }
+void nearby_room_apply(App& app, const nlohmann::json& payload) {
+  run(app, app.sharing_hooks().nearby_room_apply, payload);
+}
+void confirmation_retranslating(App& app, std::uint64_t id) {
+  run(app, app.sharing_hooks().confirmation_retranslating, id);
+}
+void nearby_room_remask(App& app) { run(app, app.sharing_hooks().nearby_room_remask); }
 
 bool phones_running(App& app) {
   const auto& hook = app.sharing_hooks().phones_running;

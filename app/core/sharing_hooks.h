@@ -6,8 +6,11 @@
 //   if (const auto& stop = app.sharing_hooks().sharing_stop) stop(app);
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "settings/caption_style.h"
 
@@ -22,8 +25,16 @@ struct SharingHooks {
   std::function<void(App&)> phones_server_stop;
   // sharing_stop: stops the phones server and the nearby share, telling the pages of each that ran.
   std::function<void(App&)> sharing_stop;
-  // set_confirmation_input: while a share runs, closes its confirmation cards to input (`closed`) or opens them.
+  // set_confirmation_input: opens the confirmation cards' gate to the current input or closes it (`closed`),
+  // emptying a running share's cards either way.
   std::function<void(App&, bool closed)> set_confirmation_input;
+  // nearby_room_apply: one event of the live session (the masked copy while masking is on) for the share's room.
+  std::function<void(App&, const nlohmann::json& payload)> nearby_room_apply;
+  // confirmation_retranslating: line `id` is being translated again: no confirmation card may ask about it.
+  std::function<void(App&, std::uint64_t id)> confirmation_retranslating;
+  // nearby_room_remask: the masking setting changed: the cards forget what they hold and, when masking is now
+  // on, the share's rooms mask the texts they keep.
+  std::function<void(App&)> nearby_room_remask;
   // cloud_translation: the settings' translation is "cloud" (`on`): both servers' flag.
   std::function<void(App&, bool on)> cloud_translation;
   // set_theme: the phones pages' theme word ("system", "light" or "dark").
@@ -40,6 +51,9 @@ void nearby_stop(App& app);
 void phones_server_stop(App& app);
 void sharing_stop(App& app);
 void set_confirmation_input(App& app, bool closed);
+void nearby_room_apply(App& app, const nlohmann::json& payload);
+void confirmation_retranslating(App& app, std::uint64_t id);
+void nearby_room_remask(App& app);
 bool phones_running(App& app);
 
 }  // namespace tavro::app::core

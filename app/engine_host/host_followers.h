@@ -47,8 +47,9 @@ class HostFollowers {
   virtual ~HostFollowers() = default;
 
   // --- the nearby sharing server and the phones server ---
-  // nearby_room_reset: no lines and no current line in the nearby room; `shared_audio` as the room's flag.
-  virtual void nearby_room_reset(bool shared_audio) = 0;
+  // nearby_room_reset: the nearby share's confirmation cards emptied and closed to the input (`closed`: a
+  // recording, or the end of the engine's events) or opened to it; the rooms keep their lines.
+  virtual void nearby_room_reset(bool closed) = 0;
   virtual void nearby_room_apply(const nlohmann::json& payload) = 0;
   virtual void phones_room_apply(const nlohmann::json& payload, bool mask) = 0;
 

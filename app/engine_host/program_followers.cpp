@@ -12,6 +12,10 @@ std::optional<nlohmann::json> ProgramFollowers::personal_masked(const nlohmann::
   return privacy::personal_masked(payload, mask);
 }
 
+void ProgramFollowers::nearby_room_reset(bool closed) { app::core::set_confirmation_input(app_, closed); }
+
+void ProgramFollowers::nearby_room_apply(const nlohmann::json& payload) { app::core::nearby_room_apply(app_, payload); }
+
 void ProgramFollowers::notes_saving_announce() { meeting::notes_saving_announce(app_); }
 
 void ProgramFollowers::meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) {

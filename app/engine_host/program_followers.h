@@ -1,7 +1,8 @@
 // ProgramFollowers: the program's followers of a meeting (program_host_services gives them to every host).
 // Each operation whose feature is built calls that feature's body; the others keep NoFollowers' answers, and a
 // later feature overrides its own operations here. So far built: the masking of personal details
-// (personal_masked), the meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a
+// (personal_masked), the nearby share's room and its confirmation gate (nearby_room_apply, nearby_room_reset,
+// through SharingHooks), the meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a
 // meeting's corrections (materials_clear) and the glossary packs the session turned on (packs_used_add, into
 // AppState::heard_packs).
 //
@@ -26,6 +27,10 @@ class ProgramFollowers final : public NoFollowers {
   // personal_masked: with `mask`, the payload's copy with every personal detail in its strings masked; none
   // without, so that the host uses the payload itself.
   std::optional<nlohmann::json> personal_masked(const nlohmann::json& payload, bool mask) override;
+
+  // nearby_room_reset: the confirmation gate closed (`closed`) or opened for the input now heard.
+  void nearby_room_reset(bool closed) override;
+  void nearby_room_apply(const nlohmann::json& payload) override;
 
   void notes_saving_announce() override;
   void meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) override;

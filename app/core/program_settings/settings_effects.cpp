@@ -142,6 +142,10 @@ void AppApplyEffects::nearby_set_style(const settings::CaptionStyle& style) {
 
 void AppApplyEffects::sharing_stop() { app::core::sharing_stop(app_); }
 
+void AppApplyEffects::nearby_room_remask() { app::core::nearby_room_remask(app_); }
+
+void AppApplyEffects::nearby_room_reset() { app::core::set_confirmation_input(app_, true); }
+
 void AppApplyEffects::saved_notes_settings_changed(std::span<const std::string> changed) {
   if (const auto& hook = app_.meeting_hooks().settings_changed) hook(app_, changed);
 }

@@ -10,7 +10,7 @@
 // viewing band its lock; usage counting, the notes-saving announcement and the auto-listen watcher go to their steps in
 // "core/lifecycle/later_steps.h". A profile change while a session exists is measured against the GPU's free memory
 // (refused when the new recognizer would not fit beside what is in use). The calls whose owners are not built yet
-// (improvement samples, my speech, nearby sharing and its room, phones, kept subtitles, the window layer's placement,
+// (improvement samples, my speech, phones, kept subtitles, the window layer's placement,
 // the background restart, the preview engine, the missing-model event) do nothing here until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
@@ -62,8 +62,9 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void captions_look_apply(const settings::Settings& settings) override;
   void room_content_protect(bool on) override;
   void content_protection_apply(bool on) override;
-  void nearby_room_remask() override {}
-  void nearby_room_reset() override {}
+  void nearby_room_remask() override;
+  // nearby_room_reset: a new recording: confirmation cards closed until a live input opens them.
+  void nearby_room_reset() override;
   void sharing_stop() override;
   void notes_saving_announce() override;
   void subtitles_keeping_emit() override {}

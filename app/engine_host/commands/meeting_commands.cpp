@@ -36,7 +36,9 @@ std::optional<std::string> speaker_name_prepare(const std::optional<std::string>
   return std::string(trimmed);
 }
 
-void nearby_line_retranslating(app::core::App&, std::uint64_t) {}
+void nearby_line_retranslating(app::core::App& app, std::uint64_t id) {
+  app::core::confirmation_retranslating(app, id);
+}
 
 app::core::CommandResult reply_body(app::core::App& app, std::string_view text,
                                     const app::core::MeetingPreview& preview) {

@@ -37,8 +37,8 @@ namespace tavro::app::engine_host {
 // speaker_name_prepare: `name` trimmed of Unicode white space at both ends; none when absent or blank.
 std::optional<std::string> speaker_name_prepare(const std::optional<std::string>& name);
 
-// nearby_line_retranslating: tells the nearby sharing server that line `id` is being retranslated. The
-// server is not built: nothing.
+// nearby_line_retranslating: tells the nearby sharing server that line `id` is being retranslated (its
+// confirmation cards drop the line; SharingHooks::confirmation_retranslating).
 void nearby_line_retranslating(app::core::App& app, std::uint64_t id);
 
 // The bodies with a preview branch.

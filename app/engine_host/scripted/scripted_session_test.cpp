@@ -19,6 +19,7 @@
 #include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
+#include "engine_host/testing/scripted_host_run.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/saved_notes/notes_folder.h"
 
@@ -30,6 +31,7 @@ using nlohmann::json;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::ScriptedHostRun;
 
 TEST(ScriptParse, ReadsTheThreeFormsAndTheirTimes) {
   const auto steps = script_parse(
@@ -219,51 +221,6 @@ TEST_F(ScriptedTest, AScriptTooLargeOrMissingFailsTheStart) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "test session: the file does not exist");
 }
-
-// ScriptedHostRun: the real engine host running a scripted meeting on the test's manual clock, with `followers`;
-// finish() asks it to end and waits until it has.
-class ScriptedHostRun {
- public:
-  ScriptedHostRun(app::core::testing::TestApp& t, app::core::App& app, const std::filesystem::path& script,
-                  std::shared_ptr<HostFollowers> followers)
-      : t_(t) {
-    const HostServices services{.start = scripted_session_starter(script, app.emitter(), app.clock()),
-                                .followers = std::move(followers),
-                                .ocr = std::make_shared<NoScreenOcr>()};
-    host_ = std::thread([this, &app, services] {
-      engine_host_run(app,
-                      {.capture = app::core::capture_share_new(0),
-                       .run = 1,
-                       .host = {.flags = flags_, .messages = messages_.second, .cells = app.state().engine.cells()}},
-                      services);
-      done_.store(true);
-    });
-  }
-  ~ScriptedHostRun() { finish(); }
-
-  // advance_until: moves the clock on 50 ms at a time, each time the host waits on it, until `reached` holds.
-  void advance_until(const std::function<bool()>& reached) {
-    while (!reached()) {
-      t_.clock.await_waiters(1);
-      t_.clock.advance(std::chrono::milliseconds(50));
-    }
-  }
-
-  void finish() {
-    if (!host_.joinable()) return;
-    engine::raise_flag(flags_.ending);
-    testing::drive_until_done(t_.clock, done_, std::chrono::milliseconds(50));
-    host_.join();
-  }
-
- private:
-  app::core::testing::TestApp& t_;
-  app::core::HostFlags flags_ = app::core::host_flags_new();
-  std::pair<base::Sender<app::core::GlossaryUpdate>, base::Receiver<app::core::GlossaryUpdate>> messages_ =
-      base::unbounded_channel<app::core::GlossaryUpdate>();
-  std::atomic<bool> done_{false};
-  std::thread host_;
-};
 
 // A short meeting: listening, a partial, then one translated line.
 constexpr std::string_view kGreetingMeeting =

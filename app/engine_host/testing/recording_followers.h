@@ -62,7 +62,7 @@ class RecordingFollowers final : public HostFollowers {
     return offer_;
   }
 
-  void nearby_room_reset(bool shared_audio) override { note("nearby_room_reset", shared_audio); }
+  void nearby_room_reset(bool closed) override { note("nearby_room_reset", closed); }
   void nearby_room_apply(const nlohmann::json& payload) override { note("nearby_room_apply", payload); }
   void phones_room_apply(const nlohmann::json& payload, bool mask) override {
     note("phones_room_apply", {{"payload", payload}, {"mask", mask}});

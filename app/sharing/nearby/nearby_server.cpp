@@ -111,6 +111,10 @@ void nearby_server_stop_running(NearbyRunning& running) {
   server.running.store(false);
   server.confirmations.replace({});
   server.meeting_room.replace({});
+  if (server.talk) {
+    server.talk->room.replace({});
+    server.talk->listeners.replace({});
+  }
   server.viewers.replace({});
   running.stop->raise();
   running.listener.join();

@@ -23,6 +23,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include "base/channel.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/thread.h"
@@ -31,7 +32,9 @@
 #include "settings/caption_style.h"
 #include "sharing/common/rate_limit.h"
 #include "sharing/common/socket.h"
+#include "sharing/nearby/meeting_room.h"
 #include "sharing/nearby/page_texts.h"
+#include "sharing/nearby/talk_room.h"
 
 namespace tavro::app::sharing {
 
@@ -72,9 +75,8 @@ struct ShareMode {
   std::uint32_t max = kMaxListeners;
 };
 
-// The records the share's pages fill (its meeting room, confirmation cards and viewer table): empty at start,
-// emptied at stop.
-struct MeetingRoom {};
+// The records the share's pages fill (its confirmation cards and viewer table): empty at start, emptied at stop.
+// The rooms are "sharing/nearby/meeting_room.h" and "sharing/nearby/talk_room.h".
 struct ConfirmationStore {};
 struct ViewerTable {};
 
@@ -85,6 +87,7 @@ struct NearbyServer {
   std::shared_ptr<std::atomic<bool>> server_translation;  // the slot's flag, shared
   core::Guarded<settings::CaptionStyle> look{kDefaultLook};
   core::Guarded<MeetingRoom> meeting_room;
+  std::shared_ptr<Talk> talk;  // a talk's records; null for a meeting share
   core::Guarded<ConfirmationStore> confirmations;
   core::Guarded<ViewerTable> viewers;
   std::atomic<std::uint32_t> open{0};  // connections being served
@@ -135,6 +138,9 @@ struct NearbyRunning {
   std::shared_ptr<ShareStop> stop;  // also held by the listener thread
   base::Thread listener;
   std::shared_ptr<NearbyServer> server;
+  // voice: the sending end of the talk voice worker's channel; none without a worker. Only the room feed
+  // sends, with the slot's lock held.
+  std::optional<base::Sender<SpokenLineJob>> voice;
 };
 
 // The session counter: process-wide, 0 at first. nearby_session_next raises it and answers the new value;

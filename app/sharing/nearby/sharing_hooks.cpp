@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "core/app.h"
+#include "privacy/personal.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/nearby_server.h"
+#include "sharing/nearby/room_feed.h"
 
 namespace tavro::app::sharing {
 
@@ -17,6 +19,13 @@ void phones_theme_set(core::PhonesSlot& slot, std::string_view word) { slot.them
 
 bool phones_running(const core::PhonesSlot& slot) { return slot.running.copy() != nullptr; }
 
+void nearby_remask(core::App& app) {
+  core::NearbySlot& slot = app.state().nearby;
+  confirmations_forget(slot);
+  // Turning masking off shows only what is said from then on unmasked: nothing kept is unmasked.
+  if (app.state().settings_in_force().mask_personal) nearby_room_remask(slot, &privacy::personal_mask);
+}
+
 core::SharingHooks program_sharing_hooks() {
   core::SharingHooks hooks;
   hooks.nearby_stop = [](core::App& app) { (void)nearby_server_stop(app.state().nearby); };
@@ -24,8 +33,15 @@ core::SharingHooks program_sharing_hooks() {
   hooks.phones_server_stop = [](core::App&) {};
   hooks.sharing_stop = &sharing_stop;
   hooks.set_confirmation_input = [](core::App& app, bool closed) {
-    if (const auto running = app.state().nearby.running.copy()) running->server->confirmations_open.store(!closed);
+    set_confirmation_input(app.state().nearby, closed);
   };
+  hooks.nearby_room_apply = [](core::App& app, const nlohmann::json& payload) {
+    nearby_room_apply(app.state().nearby, payload);
+  };
+  hooks.confirmation_retranslating = [](core::App& app, std::uint64_t id) {
+    confirmation_retranslating(app.state().nearby, id);
+  };
+  hooks.nearby_room_remask = &nearby_remask;
   hooks.cloud_translation = [](core::App& app, bool on) {
     app.state().nearby.server_translation->store(on);
     app.state().phones.server_translation->store(on);

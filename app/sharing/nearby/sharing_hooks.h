@@ -1,6 +1,6 @@
 // The sharing servers' side of the core's hooks (SharingHooks, "core/sharing_hooks.h"): the stops at exit and
-// at the end of a meeting, the settings' look, theme and translation flag, the confirmation gate and whether
-// the phones server runs. app/main.cpp hands the record to the App.
+// at the end of a meeting, the settings' look, theme and translation flag, the room feed, the confirmation gate and
+// whether the phones server runs. app/main.cpp hands the record to the App.
 //
 //   options.sharing = sharing::program_sharing_hooks();
 #pragma once
@@ -22,6 +22,10 @@ void phones_theme_set(core::PhonesSlot& slot, std::string_view word);
 
 // phones_running: whether the phones server holds a running record.
 bool phones_running(const core::PhonesSlot& slot);
+
+// nearby_remask: the masking setting changed: the share's confirmation cards forget what they hold and, when
+// masking is on now, its rooms mask every text they keep.
+void nearby_remask(core::App& app);
 
 // program_sharing_hooks: the record the program runs with.
 core::SharingHooks program_sharing_hooks();

@@ -54,15 +54,20 @@ TEST(SharingHooks, WithoutTheHookRecordNothingChanges) {
   app::core::phones_server_stop(app);
   app::core::sharing_stop(app);
   app::core::set_confirmation_input(app, false);
+  app::core::nearby_room_apply(app, {{"kind", "line"}, {"id", 1}, {"target", "said"}});
+  app::core::confirmation_retranslating(app, 1);
   EXPECT_FALSE(app::core::phones_running(app));
   core::AppApplyEffects effects(app);
   effects.nearby_set_style({"rounded", "wide", "yellow", "dark"});
   effects.nearby_cloud_translation(true);
   effects.nearby_set_theme("dark");
   effects.sharing_stop();
+  effects.nearby_room_remask();
+  effects.nearby_room_reset();
   const auto running = app.state().nearby.running.copy();
   ASSERT_NE(running, nullptr);
   EXPECT_FALSE(running->server->confirmations_open.load());
+  EXPECT_EQ(running->server->meeting_room.copy().revision, 0u);
   EXPECT_FALSE(app.state().nearby.server_translation->load());
   EXPECT_EQ(running->server->look.copy(), settings::caption_style(settings::settings_default()));
   EXPECT_EQ(app.state().phones.theme.copy(), "system");
@@ -113,6 +118,38 @@ TEST(SharingHooks, TheConfirmationGateFollowsTheRecordingInput) {
   EXPECT_TRUE(bench.server()->confirmations_open.load());
   app::core::set_confirmation_input(bench.app(), true);
   EXPECT_FALSE(bench.server()->confirmations_open.load());
+  // A new recording closes the gate as well.
+  app::core::set_confirmation_input(bench.app(), false);
+  ASSERT_TRUE(bench.apply({{"recording", "/tmp/meeting.wav"}}));
+  EXPECT_FALSE(bench.server()->confirmations_open.load());
+  EXPECT_FALSE(bench.app().state().nearby.confirmations_open.load());
+}
+
+TEST(SharingHooks, TheFeedAndTheRetranslationReachTheRunningShare) {
+  HookedBench bench;
+  ASSERT_TRUE(bench.start());
+  const json line = {{"kind", "line"}, {"id", 3}, {"target", "said"}, {"lang", {{"target", "ko"}}}};
+  app::core::nearby_room_apply(bench.app(), line);
+  app::core::confirmation_retranslating(bench.app(), 3);
+  EXPECT_EQ(bench.server()->meeting_room.copy().lines, (std::deque<MeetingRoomLine>{{3, "said", "ko"}}));
+}
+
+// Masking turned on while a share runs masks what its screens already show; turned off, it unmasks nothing.
+TEST(SharingHooks, MaskingTurnedOnMasksTheKeptLinesAndTurnedOffLeavesThem) {
+  HookedBench bench;
+  ASSERT_TRUE(bench.start());
+  const json line = {{"kind", "line"}, {"id", 1}, {"target", "call 010-1234-5678"}, {"lang", {{"target", "en"}}}};
+  app::core::nearby_room_apply(bench.app(), line);
+  app::core::nearby_room_apply(bench.app(), {{"kind", "draft"}, {"id", 2}, {"target", "mail a@example.com now"}});
+  ASSERT_TRUE(bench.apply({{"mask_personal", true}}));
+  MeetingRoom room = bench.server()->meeting_room.copy();
+  EXPECT_EQ(room.lines[0].text, "call ••••");
+  EXPECT_EQ(room.draft->text, "mail •••• now");
+  EXPECT_EQ(room.revision, 3u);
+  ASSERT_TRUE(bench.apply({{"mask_personal", false}}));
+  room = bench.server()->meeting_room.copy();
+  EXPECT_EQ(room.lines[0].text, "call ••••");
+  EXPECT_EQ(room.revision, 3u);
 }
 
 }  // namespace

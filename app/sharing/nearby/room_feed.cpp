@@ -1,0 +1,108 @@
+#include "sharing/nearby/room_feed.h"
+
+#include <memory>
+#include <optional>
+
+#include "sharing/nearby/nearby_server.h"
+#include "sharing/nearby/room_event.h"
+#include "sharing/nearby/talk_room.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+using Running = std::shared_ptr<NearbyRunning>;
+
+void confirmations_empty(ConfirmationStore& store) noexcept { store = {}; }
+
+// confirmation_record_line: the cards' step for one event; the cards keep no lines yet, so only its emptying
+// on "failed", "loading" and "stopped" acts.
+void confirmation_record_line(ConfirmationStore& store, const RoomEvent& event) noexcept {
+  if (event.kind == "state" && (event.state == "failed" || event.state == "loading" || event.state == "stopped")) {
+    confirmations_empty(store);
+  }
+}
+
+// confirmation_mark_retranslating: the cards' step for a line translated again: with no lines kept, no card can
+// name it.
+void confirmation_mark_retranslating(ConfirmationStore&, std::uint64_t) noexcept {}
+
+void meeting_feed(NearbyServer& server, const RoomEvent& event) noexcept {
+  server.meeting_room.with([&](MeetingRoom& room) noexcept {
+    if (server.confirmations_open.load()) {
+      server.confirmations.with([&](ConfirmationStore& store) noexcept { confirmation_record_line(store, event); });
+    }
+    (void)meeting_room_apply(room, event);
+  });
+}
+
+void talk_feed(NearbyRunning& running, const RoomEvent& event) noexcept {
+  NearbyServer& server = *running.server;
+  Talk& talk = *server.talk;
+  const base::SteadyTime now = server.clock->now();
+  std::optional<SpokenLineJob> offer =
+      talk.room.with([&](TalkRoom& room) noexcept { return talk_room_apply(room, event, now).offer; });
+  if (!offer || !running.voice || !spoken_line_wanted(talk, *offer, now)) return;
+  // Unbounded: never waits. A worker that has ended hands the job back, and it is dropped.
+  (void)running.voice->send(std::move(*offer));
+}
+
+// with_open_cards: runs `step` on the cards of a running meeting share whose gate is open, under the slot's
+// lock and then the cards' lock.
+template <class Step>
+void with_open_cards(core::NearbySlot& slot, Step&& step) {
+  slot.running.with([&](Running& running) noexcept {
+    if (!running) return;
+    NearbyServer& server = *running->server;
+    if (server.talk || !server.running.load() || !server.confirmations_open.load()) return;
+    server.confirmations.with(step);
+  });
+}
+
+}  // namespace
+
+void nearby_room_apply(core::NearbySlot& slot, const nlohmann::json& payload) {
+  const RoomEvent event = room_event_read(payload);
+  slot.running.with([&](Running& running) noexcept {
+    if (event.closes()) {
+      slot.confirmations_open.store(false);
+      if (running) {
+        running->server->confirmations_open.store(false);
+        running->server->confirmations.with(&confirmations_empty);
+      }
+    }
+    if (!running) return;
+    if (running->server->talk) {
+      talk_feed(*running, event);
+    } else {
+      meeting_feed(*running->server, event);
+    }
+  });
+}
+
+void set_confirmation_input(core::NearbySlot& slot, bool closed) {
+  slot.running.with([&](Running& running) noexcept {
+    slot.confirmations_open.store(!closed);
+    if (!running) return;
+    running->server->confirmations.with([&](ConfirmationStore& store) noexcept {
+      confirmations_empty(store);
+      running->server->confirmations_open.store(!closed);
+    });
+  });
+}
+
+void confirmations_forget(core::NearbySlot& slot) { with_open_cards(slot, &confirmations_empty); }
+
+void confirmation_retranslating(core::NearbySlot& slot, std::uint64_t id) {
+  with_open_cards(slot, [id](ConfirmationStore& store) noexcept { confirmation_mark_retranslating(store, id); });
+}
+
+void nearby_room_remask(core::NearbySlot& slot, const TextMask& mask) {
+  slot.running.with([&](Running& running) noexcept {
+    if (!running) return;
+    NearbyServer& server = *running->server;
+    server.meeting_room.with([&](MeetingRoom& room) noexcept { (void)meeting_room_mask(room, mask); });
+    if (server.talk) server.talk->room.with([&](TalkRoom& room) noexcept { (void)talk_room_mask(room, mask); });
+  });
+}
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,110 @@
+// The talk's records: TalkRoom, what a talk shows its listeners (the six newest finished lines with their
+// source, their translation and the extra translations for listeners of other languages, the draft and the
+// words heard so far, and the spoken-line clips of kept lines); TalkListener, one listener as the spoken-line
+// offer reads it; Talk, the talk a share runs; SpokenLineJob, one line for the talk's voice worker.
+//
+//   TalkChange change = talk_room_apply(room, room_event_read(payload), clock.now());  // under the room's lock
+//   if (change.offer && spoken_line_wanted(talk, *change.offer, clock.now())) voice.send(*change.offer);
+//
+// Plain data; the server keeps the talk (NearbyServer::talk) and the talk each table under its own lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "core/state/guarded.h"
+#include "sharing/nearby/meeting_room.h"
+#include "sharing/nearby/room_event.h"
+
+namespace tavro::app::sharing {
+
+// How recently a listener must have polled for a line to be read aloud to it.
+inline constexpr base::Duration kListenerTimeout = std::chrono::seconds(6);
+
+// TalkExtra: one extra translation of a talk line, for listeners of that language.
+struct TalkExtra {
+  std::string lang;
+  std::string text;
+  friend bool operator==(const TalkExtra&, const TalkExtra&) = default;
+};
+
+struct TalkLine {
+  std::uint64_t id = 0;
+  std::string source;  // trimmed
+  std::string source_lang;
+  std::string target;  // trimmed; the source again when the line has no translation
+  std::string target_lang;
+  std::vector<TalkExtra> also;  // at most one per language, in arrival order
+  base::SteadyTime added{};     // when the line entered the room
+};
+
+// TalkFragment: the draft translation or the words heard so far of the line being spoken.
+struct TalkFragment {
+  std::uint64_t id = 0;
+  std::string text;
+  friend bool operator==(const TalkFragment&, const TalkFragment&) = default;
+};
+
+// SpokenClip: a spoken-line clip (WAV bytes, never changed once stored) and when it was stored.
+struct SpokenClip {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  base::SteadyTime stored{};
+};
+// ClipKey: a clip's line id and language code.
+using ClipKey = std::pair<std::uint64_t, std::string>;
+
+struct TalkRoom {
+  std::deque<TalkLine> lines;  // oldest first, at most kRoomLines
+  std::optional<TalkFragment> draft;
+  std::optional<TalkFragment> partial;
+  std::map<ClipKey, SpokenClip> clips;  // only of kept lines
+  std::uint64_t revision = 0;
+};
+
+// SpokenLineJob: one line's text to be read aloud in `lang`.
+struct SpokenLineJob {
+  std::string text;
+  std::string lang;
+  std::uint64_t line = 0;
+  friend bool operator==(const SpokenLineJob&, const SpokenLineJob&) = default;
+};
+
+struct TalkListener {
+  base::SteadyTime last_seen{};
+  std::string lang;        // the caption language the listener chose
+  bool listening = false;  // asked for spoken lines in a voiced language
+};
+
+struct Talk {
+  std::vector<std::string> voiced;                               // the languages the talk's voice reads aloud
+  core::Guarded<std::map<std::string, TalkListener>> listeners;  // by listener id
+  core::Guarded<TalkRoom> room;
+};
+
+// TalkChange: what one event did to the talk room: whether it changed (the revision then went up by one) and
+// the line it offers to be read aloud, if any.
+struct TalkChange {
+  bool changed = false;
+  std::optional<SpokenLineJob> offer;
+};
+
+// talk_room_apply: one event on the talk room ("state", "discard", "partial", "draft", "line" and "also"
+// change it; every other kind is ignored); `now` stamps a new line.
+TalkChange talk_room_apply(TalkRoom& room, const RoomEvent& event, base::SteadyTime now);
+
+// talk_room_mask: every kept text (sources, translations, extra translations, draft, partial) through `mask`;
+// true when one changed, and then the revision has gone up by one. Clips stay.
+bool talk_room_mask(TalkRoom& room, const TextMask& mask);
+
+// spoken_line_wanted: `offer`'s language is one the talk reads aloud and a listener of exactly that language
+// asked for spoken lines and polled less than kListenerTimeout before `now`. Takes the listener table's lock.
+bool spoken_line_wanted(const Talk& talk, const SpokenLineJob& offer, base::SteadyTime now);
+
+}  // namespace tavro::app::sharing
