@@ -163,7 +163,7 @@ void caption_placement_save(App& app) {
   } else if (!caption_floating_record(app, settings, patch)) {
     return;
   }
-  if (!patch.empty() && app.state_registered()) (void)settings_patch_unless_held(app, patch);
+  if (!patch.empty() && app.state_registered()) settings_patch_on_ui(app, std::move(patch), "window placement");
 }
 
 bool caption_floating_record(App& app, const settings::Settings& settings, nlohmann::json& patch) {

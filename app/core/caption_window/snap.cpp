@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <iostream>
 
 #include <nlohmann/json.hpp>
 
@@ -133,9 +132,7 @@ std::optional<SnapTarget> snap_follow(App& app) {
 void snap_dock(App& app, Bar edge, const std::string& monitor) {
   if (!caption_snappable(app.state().settings_in_force(), one_on_one())) return;
   dock_monitor_set(monitor);
-  auto applied =
-      settings_patch_unless_held(app, nlohmann::json{{"caption_position", edge == Bar::Top ? "top" : "bottom"}});
-  if (!applied) std::cerr << "snap: docking failed: " << applied.error().message << '\n';
+  settings_patch_on_ui(app, nlohmann::json{{"caption_position", edge == Bar::Top ? "top" : "bottom"}}, "snap dock");
 }
 
 }  // namespace tavro::app::core

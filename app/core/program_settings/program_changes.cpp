@@ -2,9 +2,7 @@
 
 #include "base/log.h"
 #include "core/app.h"
-#include "core/lifecycle/fatal.h"
 #include "core/program_settings/settings_effects.h"
-#include "core/state/closing_threads.h"
 #include "settings/apply.h"
 #include "settings/languages/video_language.h"
 #include "settings/speed.h"
@@ -19,17 +17,19 @@ Result<settings::Settings> settings_patch_unless_held(App& app, const nlohmann::
   return std::move(applied.settings);
 }
 
+void settings_patch_on_ui(App& app, nlohmann::json patch, std::string what) {
+  app.post_to_ui([&app, patch = std::move(patch), what = std::move(what)] {
+    if (auto saved = settings_patch_unless_held(app, patch); !saved) {
+      base::log_line("settings", what + " not saved: " + saved.error().message);
+    }
+  });
+}
+
 bool heard_language_follow(App& app, std::string_view code) {
   auto patch = settings::heard_language_patch(app.state().settings_in_force(), code);
   if (!patch) return false;
-  ClosingThreads& changes = app.records().changes;
-  const auto saving = changes.start({.name = "tavro-heard-save"}, [&app, patch = std::move(*patch)] {
-    if (auto saved = settings_patch_unless_held(app, patch); !saved) {
-      base::log_line("settings", "heard language not saved: " + saved.error().message);
-    }
-  });
-  if (!saving && !changes.closed()) fatal("failed to spawn thread");
-  return saving.has_value();
+  settings_patch_on_ui(app, std::move(*patch), "heard language");
+  return true;
 }
 
 bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings::Settings& settings,
@@ -40,9 +40,7 @@ bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings:
 SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier) {
   const settings::Settings before = app.state().settings_in_force();
   const settings::SpeedReading reading = settings::speed_reading_patch(before, tier);
-  if (auto saved = settings_patch_unless_held(app, reading.patch); !saved) {
-    base::log_line("settings", "speed reading not saved: " + saved.error().message);  // the next reading tries again
-  }
+  settings_patch_on_ui(app, reading.patch, "speed reading");  // when refused, the next reading tries again
   return {.settled = reading.decided.has_value(),
           .offer_cloud = speed_cloud_offer(reading.decided, before, settings::load_policy())};
 }

@@ -6,6 +6,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/lifecycle/startup.h"
+#include "core/testing/fake_ui_thread.h"
 #include "core/testing/test_app.h"
 #include "settings/speed.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::FakeUiThread;
 using testing::TestApp;
 
 // ProgramChangesTest: an App started over a settings file written by the test.
@@ -127,6 +129,29 @@ TEST_F(ProgramChangesTest, ReadingsOverAnUnreadableFileAreAnsweredButNotWritten)
   EXPECT_TRUE(record_speed_tier(app, engine::SpeedTier::RealTime).settled) << "a real-time reading settles at once";
   EXPECT_EQ(app.state().settings_in_force().speed_tier, "");
   EXPECT_EQ(base::testing::read_text(config_file()), "{ not json");
+}
+
+// The changes made on the engine host's thread and the other threads of the program are saved on the user
+// interface thread: a save the user makes there waits for the turn of the change before it, whose effects ask
+// the windows, which answer only on that thread.
+TEST_F(ProgramChangesTest, ChangesFromOtherThreadsAreSavedOnTheUserInterfaceThread) {
+  FakeUiThread ui;
+  t.post_to_ui = ui.poster();
+  App& app = start_over("{}");
+  ui.run_all();
+  const std::string before = base::testing::read_text(config_file());
+
+  const SpeedTierAnswer reading = record_speed_tier(app, engine::SpeedTier::RealTime);
+  EXPECT_TRUE(reading.settled) << "the answer does not wait for the save";
+  settings_patch_on_ui(app, {{"caption_size", 44}}, "test");
+  EXPECT_EQ(app.state().settings_in_force().speed_tier, "");
+  EXPECT_EQ(base::testing::read_text(config_file()), before) << "nothing is saved off the user interface thread";
+
+  EXPECT_EQ(ui.run_all(), 2u);
+  const settings::Settings now = app.state().settings_in_force();
+  EXPECT_EQ(now.speed_tier, "real-time");
+  EXPECT_EQ(now.caption_size, 44);
+  EXPECT_EQ(base::testing::read_text(config_file()), settings::settings_to_file_text(now));
 }
 
 }  // namespace

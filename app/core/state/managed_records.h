@@ -94,7 +94,8 @@ struct ManagedRecords {
   // The front watchers (core/windows/front.h): each a short poll after a focus ends, joined when the App goes.
   ClosingThreads front_watchers;
   // The threads of the program's own settings changes: the caption window's placement saver, the follow of a
-  // snapping drag, the save of a heard language and the ducking's restore at start. The exit closes them first.
+  // snapping drag and the ducking's restore at start (their saves run on the user interface thread). The exit
+  // closes them first.
   ClosingThreads changes;
 };
 
