@@ -150,7 +150,7 @@ TEST_F(ProgramChangesTest, ChangesFromOtherThreadsAreSavedOnTheUserInterfaceThre
   EXPECT_EQ(ui.run_all(), 2u);
   const settings::Settings now = app.state().settings_in_force();
   EXPECT_EQ(now.speed_tier, "real-time");
-  EXPECT_EQ(now.caption_size, 44);
+  EXPECT_EQ(now.caption_size, 44u);
   EXPECT_EQ(base::testing::read_text(config_file()), settings::settings_to_file_text(now));
 }
 
