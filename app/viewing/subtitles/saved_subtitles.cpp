@@ -52,12 +52,9 @@ std::optional<json> subtitles_read(const std::filesystem::path& folder, const st
   if (!side || !side->is_object()) return std::nullopt;
   const auto format = side->find("tavro_subtitles");
   if (format == side->end() || !base::json_unsigned(*format)) return std::nullopt;
-  return json{{"cues", member_or_null(*side, "cues")},
-              {"id", id},
-              {"languages", member_or_null(*side, "languages")},
-              {"srt", named(folder, id, ".srt").string()},
-              {"started", member_or_null(*side, "started")},
-              {"updated", member_or_null(*side, "updated")},
+  return json{{"cues", member_or_null(*side, "cues")},           {"id", id},
+              {"languages", member_or_null(*side, "languages")}, {"srt", named(folder, id, ".srt").string()},
+              {"started", member_or_null(*side, "started")},     {"updated", member_or_null(*side, "updated")},
               {"vtt", named(folder, id, ".vtt").string()}};
 }
 

@@ -152,7 +152,12 @@ TEST(CueText, OneSafeLinePerTextAndTheOriginalOnlyWhenItDiffers) {
       {{"same", "same", 0, 0}, true, "same"},
       {{"heard", " \n ", 0, 0}, true, "heard"},
       {{"", "said", 0, 0}, true, "said"},
-      {{"a\x01" "b\tc", "", 0, 0}, false, "a\x01" "b\tc"},
+      {{"a\x01"
+        "b\tc",
+        "", 0, 0},
+       false,
+       "a\x01"
+       "b\tc"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cue_text(c.cue, c.original), c.text) << c.cue.source << " / " << c.cue.target;

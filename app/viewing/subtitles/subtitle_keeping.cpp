@@ -81,8 +81,8 @@ void subtitles_start_at(Keeper& keeper, std::uint64_t start_ms) {
   keeper.with([start_ms](core::SubtitleKeeper& k) noexcept { k.start = start_ms; });
 }
 
-std::optional<std::string> subtitles_switch(Keeper& keeper, const std::filesystem::path& folder, bool on,
-                                            bool original, std::uint64_t now_ms) {
+std::optional<std::string> subtitles_switch(Keeper& keeper, const std::filesystem::path& folder, bool on, bool original,
+                                            std::uint64_t now_ms) {
   return keeper.with([&](core::SubtitleKeeper& k) noexcept -> std::optional<std::string> {
     if (!on) {
       k.base.reset();

@@ -50,8 +50,8 @@ void subtitles_start_at(Keeper& keeper, std::uint64_t start_ms);
 // the base is "<folder>/tavro-subtitles-<ms>", ms being the session's start or else `now_ms`, kept when
 // keeping is on already; `original` is taken and every cue so far is written at once. A failed write turns
 // keeping off again and is the answer (e.g. "disk-full").
-std::optional<std::string> subtitles_switch(Keeper& keeper, const std::filesystem::path& folder, bool on,
-                                            bool original, std::uint64_t now_ms);
+std::optional<std::string> subtitles_switch(Keeper& keeper, const std::filesystem::path& folder, bool on, bool original,
+                                            std::uint64_t now_ms);
 
 // subtitles_add: while `viewing`, takes one page payload of the session: a "heard" span waits for its line; a
 // "line" with a span (its cue's own when it came before: a retranslation keeps its times) and some text

@@ -25,8 +25,8 @@ using nlohmann::json;
 
 json heard(json id, json from, json to) { return {{"kind", "heard"}, {"id", id}, {"from", from}, {"to", to}}; }
 json line(json id, std::string source, std::string target, std::string via = "local") {
-  return {{"kind", "line"}, {"id", id},  {"source", source}, {"target", target},
-          {"via", via},     {"lang", {{"source", "en"}, {"target", "ko"}}}};
+  return {{"kind", "line"},   {"id", id},   {"source", source},
+          {"target", target}, {"via", via}, {"lang", {{"source", "en"}, {"target", "ko"}}}};
 }
 
 void add(Keeper& keeper, const json& payload) { (void)subtitles_add(keeper, payload, true, false, 1); }
@@ -43,7 +43,9 @@ TEST(SubtitlesAdd, TheKeepersEdgeCases) {
     Cues cues;
   };
   const std::vector<Case> cases = {
-      {"a line with its heard span is kept", {heard(1, 0.5, 2), line(1, " Hi ", "안녕 ")}, {{1, {"Hi", "안녕", 0.5, 2}}}},
+      {"a line with its heard span is kept",
+       {heard(1, 0.5, 2), line(1, " Hi ", "안녕 ")},
+       {{1, {"Hi", "안녕", 0.5, 2}}}},
       {"a line without a heard span is not kept", {line(1, "Hi", "안녕")}, {}},
       {"a heard after its line does not move the cue",
        {heard(1, 0.5, 2), line(1, "Hi", "안녕"), heard(1, 7, 8)},
@@ -54,14 +56,27 @@ TEST(SubtitlesAdd, TheKeepersEdgeCases) {
       {"empty texts after trimming are not kept, and the span is used up",
        {heard(1, 0.5, 2), line(1, " \n", "\u3000"), line(1, "Hi", "")},
        {}},
-      {"a later heard of the same id replaces the span", {heard(1, 0.5, 2), heard(1, 1, 3), line(1, "a", "")},
+      {"a later heard of the same id replaces the span",
+       {heard(1, 0.5, 2), heard(1, 1, 3), line(1, "a", "")},
        {{1, {"a", "", 1, 3}}}},
       {"integer times count as numbers", {heard(2, 1, 2), line(2, "a", "b")}, {{2, {"a", "b", 1, 2}}}},
       {"malformed ids, kinds and times are passed over",
-       {heard(-1, 0, 1), line(-1, "a", "b"), heard(1.5, 0, 1), line(1.5, "a", "b"), heard("3", 0, 1),
-        line("3", "a", "b"), heard(4, "0", 1), line(4, "a", "b"), heard(5, 0, nullptr), line(5, "a", "b"),
-        {{"kind", 7}, {"id", 6}, {"from", 0}, {"to", 1}}, {{"id", 6}, {"from", 0}, {"to", 1}}, json::array(),
-        json("line"), {{"kind", "line"}, {"id", 6}, {"source", "a"}}, heard(7, 0, 1),
+       {heard(-1, 0, 1),
+        line(-1, "a", "b"),
+        heard(1.5, 0, 1),
+        line(1.5, "a", "b"),
+        heard("3", 0, 1),
+        line("3", "a", "b"),
+        heard(4, "0", 1),
+        line(4, "a", "b"),
+        heard(5, 0, nullptr),
+        line(5, "a", "b"),
+        {{"kind", 7}, {"id", 6}, {"from", 0}, {"to", 1}},
+        {{"id", 6}, {"from", 0}, {"to", 1}},
+        json::array(),
+        json("line"),
+        {{"kind", "line"}, {"id", 6}, {"source", "a"}},
+        heard(7, 0, 1),
         {{"kind", "line"}, {"id", 7}, {"source", 5}, {"target", nullptr}}},
        {}},
       {"other kinds fall out", {heard(1, 0, 1), {{"kind", "state"}, {"id", 1}, {"state", "listening"}}}, {}},

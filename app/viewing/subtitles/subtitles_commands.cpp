@@ -17,9 +17,7 @@ namespace {
 using nlohmann::json;
 
 // Paths compared element by element, as the folder and the page's id join them.
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return std::ranges::equal(a, b);
-}
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) { return std::ranges::equal(a, b); }
 
 }  // namespace
 
