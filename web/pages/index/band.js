@@ -52,14 +52,17 @@ function mountBand(doc, options) {
 
   function drawHint() {
     if (!hint) return;
-    hint.textContent = unlocked ? t("captions.band.unlocked", { keys }) : "";
-    hint.hidden = !unlocked;
+    const text = unlocked ? t("captions.band.unlocked", { keys }) : "";
+    if (hint.textContent !== text) hint.textContent = text;
+    if (hint.hidden !== !unlocked) hint.hidden = !unlocked;
   }
 
   function report() {
     scheduled = false;
     const viewing = root.classList.contains("viewing");
-    if (head) head.title = viewing ? t("captions.band.handle_tip", { keys }) : "";
+    // Set only when it changes: the head's observer would otherwise schedule the next frame, and so on.
+    const title = viewing ? t("captions.band.handle_tip", { keys }) : "";
+    if (head && head.title !== title) head.title = title;
     const rects = bandParts(root, panel);
     const text = JSON.stringify(rects);
     if (text === sent) return;

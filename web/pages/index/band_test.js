@@ -159,3 +159,16 @@ test("the unlock keys: the default until the shortcuts answer, then each setting
   assert.equal(b.doc.querySelector(".head").title, 'captions.band.handle_tip {"keys":"Ctrl+Shift+B"}');
   assert.equal(b.handled().length, calls + 1, "new keys send the boxes again");
 });
+
+test("an idle band schedules no more frames", async () => {
+  const b = openBand();
+  b.root.classList.add("viewing");
+  await b.frame();
+  await b.frame();
+  assert.equal(b.frames.length, 0, "the head's title set once does not schedule the next frame");
+  b.fire("band", { through: true, unlocked: false });
+  await b.frame();
+  b.fire("band", { through: true, unlocked: false });
+  await b.frame();
+  assert.equal(b.frames.length, 0);
+});
