@@ -19,6 +19,7 @@
 #include "program/program_meeting.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "ui/run_app.h"
+#include "viewing/subtitles/subtitle_keeping.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   options.trace = [](const nlohmann::json& record) { tavro::app::engine_host::trace_event(record); };
   options.context = tavro::app::program::program_context_hooks();
   options.sharing = tavro::app::sharing::program_sharing_hooks();
+  options.viewing = tavro::app::viewing::program_viewing_hooks();
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -44,6 +44,7 @@
 #include "core/state/managed_records.h"
 #include "core/tasks.h"
 #include "core/tray/tray_icon.h"
+#include "core/viewing_hooks.h"
 #include "core/windows/boot_watchdog.h"
 #include "core/windows/window_events.h"
 #include "core/windows/windows.h"
@@ -124,6 +125,9 @@ struct AppParts {
   ContextHooks context;
   // sharing: the sharing servers' bodies of the core's steps ("core/sharing_hooks.h"); empty hooks do nothing.
   SharingHooks sharing;
+  // viewing: the kept subtitles' bodies of the core's and the engine host's steps ("core/viewing_hooks.h");
+  // empty hooks do nothing.
+  ViewingHooks viewing;
   // clipboard: the system clipboard; none: every write fails with kNoClipboard.
   Clipboard* clipboard = nullptr;
   // share_sheet: the desktop's share sheet; none: the program has none (nothing is shared).
@@ -167,6 +171,7 @@ class App {
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
   const ContextHooks& context_hooks() const { return parts_.context; }
   const SharingHooks& sharing_hooks() const { return parts_.sharing; }
+  const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
   Clipboard& clipboard() const;
   // share_sheet: the desktop's share sheet, or null.

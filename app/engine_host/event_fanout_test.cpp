@@ -306,6 +306,32 @@ TEST(ProgramFanout, APackOnNoticeJoinsTheHeardPacksOnce) {
   EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"finance", "it"}));
 }
 
+// The kept subtitles' followers reach the App's viewing hooks: the session's start, every payload, the change.
+TEST(ProgramFanout, TheSubtitlesFollowersCallTheViewingHooks) {
+  app::core::testing::TestApp t;
+  std::vector<std::string> called;
+  t.viewing.subtitles_start_at = [&](app::core::App&, std::uint64_t ms) {
+    called.push_back("start " + std::to_string(ms));
+  };
+  t.viewing.subtitles_keep_line = [&](app::core::App&, const json& payload) {
+    called.push_back("line " + payload.value("kind", std::string()));
+  };
+  t.viewing.subtitles_keeping_emit = [&](app::core::App&) { called.push_back("emit"); };
+  app::core::App& app = t.make_with(settings::settings_default());
+  ProgramFollowers followers(app);
+  HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
+  followers.subtitles_start_at(77);
+  fanout.fanout_handle(line_event(3));
+  followers.subtitles_keeping_emit();
+  EXPECT_EQ(called, (std::vector<std::string>{"start 77", "line line", "emit"}));
+
+  app::core::testing::TestApp bare;
+  ProgramFollowers without(bare.make_with(settings::settings_default()));
+  without.subtitles_start_at(1);
+  without.subtitles_keep_line(json::object());
+  without.subtitles_keeping_emit();
+}
+
 TEST(FinalNotesKept, TopicsAloneDoNotReplaceNotesWithContent) {
   const engine::MeetingNotes topics_only{.topics = {{.title = "Budget"}}};
   const engine::MeetingNotes summary{.summary = engine::NotesSummary{.text = "We agreed"}};

@@ -42,6 +42,18 @@ void ProgramFollowers::materials_clear() {
   if (const auto& clear = app_.context_hooks().materials_clear) clear(app_);
 }
 
+void ProgramFollowers::subtitles_start_at(std::uint64_t start_ms) {
+  if (const auto& hook = app_.viewing_hooks().subtitles_start_at) hook(app_, start_ms);
+}
+
+void ProgramFollowers::subtitles_keep_line(const nlohmann::json& payload) {
+  if (const auto& hook = app_.viewing_hooks().subtitles_keep_line) hook(app_, payload);
+}
+
+void ProgramFollowers::subtitles_keeping_emit() {
+  if (const auto& hook = app_.viewing_hooks().subtitles_keeping_emit) hook(app_);
+}
+
 void ProgramFollowers::packs_used_add(const std::string& pack_id) {
   // Only the host thread adds, so the copy cannot miss another add.
   std::vector<std::string> ids = app_.state().heard_packs.copy();

@@ -4,7 +4,8 @@
 // (personal_masked), the nearby share's room and its confirmation gate (nearby_room_apply, nearby_room_reset,
 // through SharingHooks), the meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a
 // meeting's corrections (materials_clear) and the glossary packs the session turned on (packs_used_add, into
-// AppState::heard_packs).
+// AppState::heard_packs), and the kept subtitles (the three subtitles_ operations, through the App's
+// ViewingHooks).
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
@@ -44,6 +45,11 @@ class ProgramFollowers final : public NoFollowers {
   // materials_clear: the meeting that ended took its corrections with it (ContextHooks::materials_clear); the
   // pasted material and the calendar event stay until the user clears them.
   void materials_clear() override;
+
+  // The kept subtitles' followers: the App's ViewingHooks, each nothing when its hook is empty.
+  void subtitles_start_at(std::uint64_t start_ms) override;
+  void subtitles_keep_line(const nlohmann::json& payload) override;
+  void subtitles_keeping_emit() override;
 
   // packs_used_add: `pack_id` joins AppState::heard_packs unless it is there.
   void packs_used_add(const std::string& pack_id) override;

@@ -206,6 +206,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.trace = options.trace;
   parts.context = options.context;
   parts.sharing = options.sharing;
+  parts.viewing = options.viewing;
   parts.app_sound = core::program_app_sound();
   parts.clipboard = &clipboard;
   parts.share_sheet = share_sheet.get();

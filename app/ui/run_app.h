@@ -51,6 +51,7 @@ struct UiOptions {
   decltype(core::AppParts::trace) trace;
   core::ContextHooks context;  // AppParts::context
   core::SharingHooks sharing;  // AppParts::sharing
+  core::ViewingHooks viewing;  // AppParts::viewing
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -10,6 +10,7 @@
 #include "core/program_settings/settings_commands.h"
 #include "viewing/file_captions/file_captions_probe.h"
 #include "viewing/file_captions/file_captions_status.h"
+#include "viewing/subtitles/subtitles_commands.h"
 
 namespace tavro::app::viewing {
 namespace {
@@ -46,6 +47,7 @@ Result<void> viewing_commands_add(core::CommandHandlers& handlers, const Viewing
                             return file_captions_probe(call.app, path, gpu(call.app));
                           },
                           core::TaskPool::Blocking}));
+  TAVRO_TRY(subtitles_commands_add(handlers));
   if (services.run.body) {
     TAVRO_TRY(handlers.add(
         {"file_captions_start", [run = services.run](const core::CommandContext& call) -> core::CommandResult {

@@ -1,5 +1,6 @@
 // The watching mode's page commands, added to the program's command handlers under their table rows: the
-// file-captions probe, pause, cancel and status, and the start once a run body is given.
+// file-captions probe, pause, cancel and status, the start once a run body is given, and the kept subtitles'
+// four ("viewing/subtitles/subtitles_commands.h").
 //
 //   app::CommandHandlers made = app::core_command_handlers();
 //   if (auto added = viewing::viewing_commands_add(made, {}); !added) fatal(added.error().message);

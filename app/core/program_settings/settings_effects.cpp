@@ -127,6 +127,11 @@ void AppApplyEffects::captions_window_place(const settings::Settings& settings) 
 
 void AppApplyEffects::notes_saving_announce() { app::core::notes_saving_announce(app_); }
 
+// The kept subtitles' hook (AppParts::viewing): nothing when the App has none.
+void AppApplyEffects::subtitles_keeping_emit() {
+  if (const auto& hook = app_.viewing_hooks().subtitles_keeping_emit) hook(app_);
+}
+
 // The sharing servers' hooks (AppParts::sharing): each nothing when the App has none.
 void AppApplyEffects::nearby_cloud_translation(bool on) {
   if (const auto& hook = app_.sharing_hooks().cloud_translation) hook(app_, on);

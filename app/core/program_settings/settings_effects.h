@@ -7,11 +7,12 @@
 // and the models it prepares, the room view and the notes window their marks against screen capture, every window its
 // theme and the pages the system's ("core/program_settings/theme.h"), the caption window its look, the microphone its
 // voice mode, the live status words the live-activity flag, the tray its menu, the global shortcuts their keys and the
-// viewing band its lock; usage counting, the notes-saving announcement and the auto-listen watcher go to their steps in
-// "core/lifecycle/later_steps.h". A profile change while a session exists is measured against the GPU's free memory
-// (refused when the new recognizer would not fit beside what is in use). The calls whose owners are not built yet
-// (improvement samples, my speech, phones, kept subtitles, the window layer's placement,
-// the background restart, the preview engine, the missing-model event) do nothing here until their owners fill them in.
+// viewing band its lock, the kept subtitles their fresh start (through AppParts::viewing); usage counting, the
+// notes-saving announcement and the auto-listen watcher go to their steps in "core/lifecycle/later_steps.h". A profile
+// change while a session exists is measured against the GPU's free memory (refused when the new recognizer would not
+// fit beside what is in use). The calls whose owners are not built yet (improvement samples, my speech, phones, the
+// window layer's placement, the background restart, the preview engine, the missing-model event) do nothing here
+// until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
 //   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);
@@ -67,7 +68,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
   void nearby_room_reset() override;
   void sharing_stop() override;
   void notes_saving_announce() override;
-  void subtitles_keeping_emit() override {}
+  void subtitles_keeping_emit() override;
   void captions_window_relayout(const settings::Settings& settings) override;
   void controls_set_viewing(bool viewing) override;
   void controls_send_glossary(const std::string& text) override;

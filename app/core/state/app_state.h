@@ -34,6 +34,7 @@
 #include "core/state/meeting_materials.h"
 #include "core/state/meeting_notes.h"
 #include "core/state/status_slots.h"
+#include "core/state/subtitle_keeper.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/usage/usage_loop.h"
 #include "engine/listen/phone_audio.h"
@@ -118,6 +119,9 @@ class AppState {
   Guarded<MeetingMaterials> materials;
   // file_captions: where the captioning of a media file stands, and the run in progress.
   FileCaptions file_captions;
+  // subtitles: the kept subtitles of the live captions ("core/state/subtitle_keeper.h"), fed by the engine
+  // host's followers.
+  Guarded<SubtitleKeeper> subtitles;
   // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
   // engine host's followers add them, the glossary packs list reads them.
   Guarded<std::vector<std::string>> heard_packs;

@@ -50,6 +50,7 @@ const page = {
   failedShown: false,
   modeAction: null,
   shownMode: null,
+  keeping: false,
   untranslated: false,
   unheard: null,
   recognitionDevice: "",
@@ -90,6 +91,7 @@ let sharing = null;
 let ready = null;
 let live = null;
 let modeSwitch = null;
+let subtitlesCard = null;
 let termTips = null;
 
 const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
@@ -239,6 +241,7 @@ function applySettings(s) {
   el("mini-tool").dataset.i18nTitle = o.caption_position === "mini" ? "captions.mini.off" : "captions.mini.on";
   el("mini-tool").title = tt(el("mini-tool").dataset.i18nTitle);
   if (!classes.viewing) {
+    if (subtitlesCard) subtitlesCard.close();
     setHidden("subtitles-card", true);
     setHidden("file-card", true);
   } else setHidden("notes", true);

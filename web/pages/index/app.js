@@ -56,7 +56,7 @@ area = mountCaptionArea(doc, {
   mineShown: () => ready && ready.mineShown(),
   chip: (speaker) => showChip(speaker),
   participants: () => drawParticipants(0),
-  reminderState: () => ({ viewing: page.settings.profile === "viewing" }),
+  reminderState: () => ({ viewing: page.settings.profile === "viewing", keeping: page.keeping }),
   historyRow: (line) => captionHistory && captionHistory.addHistory(line),
   historyRedraw: (line) => captionHistory && captionHistory.redrawRow(line),
   historyChip: (line) => captionHistory && captionHistory.redrawRow(line),
@@ -521,7 +521,20 @@ async function startUp() {
   follow("settings", (ev) => safely(onSettings, ev && ev.payload, report));
   followSystemContrast(() => applyLook(page.settings, root));
   mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
-  mount(mountSubtitles, el("subtitles-card"), el("subtitles-tool"), {});
+  subtitlesCard =
+    mount(mountSubtitles, el("subtitles-card"), el("subtitles-tool"), {
+      t: tt,
+      esc,
+      invoke,
+      listen,
+      say: flash,
+      changed: (kept) => {
+        const keeping = !!(kept && kept.on);
+        if (keeping === page.keeping) return;
+        page.keeping = keeping;
+        areaCall("startChanged");
+      },
+    }) || null;
   mount(mountFileCaptions, el("file-card"), el("file-tool"), {});
   askBox =
     mount(mountAsk, el("ask"), {

@@ -1,0 +1,57 @@
+// SubtitleKeeper: the kept subtitles of one session: the finished caption lines with the time spans they were
+// heard in, and whether (and where) they are being written as subtitle files. AppState holds the application's
+// keeper for live captions behind one lock; a file-captions run makes a private one. The operations and the
+// files are app/viewing's ("viewing/subtitles/subtitle_keeping.h", "viewing/subtitles/subtitle_files.h").
+//
+//   Guarded<SubtitleKeeper>& keeper = app.state().subtitles;
+//   std::size_t kept = keeper.read([](const SubtitleKeeper& k) noexcept { return k.cues.size(); });
+//
+// A fresh record and a reset one are equal (SubtitleKeeper{}).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace tavro::app::core {
+
+// Cue: one kept caption: the heard text and its translation (both trimmed) and its span in seconds on the
+// session's clock.
+struct Cue {
+  std::string source;
+  std::string target;
+  double from = 0.0;
+  double to = 0.0;
+  bool operator==(const Cue&) const = default;
+};
+
+struct SubtitleKeeper {
+  // start: when the current session started (ms since 1970); none until a session tells it.
+  std::optional<std::uint64_t> start;
+  // base: the kept files' path without extension ("<folder>/tavro-subtitles-<started>"); present exactly while
+  // keeping is on.
+  std::optional<std::filesystem::path> base;
+  // started: the number in the file names (ms since 1970).
+  std::uint64_t started = 0;
+  // original: the heard text goes under each translated caption.
+  bool original = false;
+  // error: the text of the last failed write; cleared by a good write and by turning keeping off.
+  std::optional<std::string> error;
+  // languages: the "lang" object of the latest kept line; null until one brings it.
+  nlohmann::json languages;
+  // heard: the spans (from, to) of lines that have not arrived yet, by line id.
+  std::map<std::uint64_t, std::pair<double, double>> heard;
+  // cues: the kept captions by line id, in the files' order.
+  std::map<std::uint64_t, Cue> cues;
+  // server: some kept line was translated by a translation server.
+  bool server = false;
+  // mask: personal details are hidden in the written files (the caller's setting of the latest line).
+  bool mask = false;
+};
+
+}  // namespace tavro::app::core

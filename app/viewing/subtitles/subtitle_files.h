@@ -1,0 +1,66 @@
+// The kept subtitles' files: every write turns the whole cue map of a SubtitleKeeper into three files beside
+// each other: "<base>.srt" and "<base>.vtt" for video players and "<base>.json", the side file that says what
+// they are (and lets the settings page list them). Each file goes to "<name>.tmp" first and is then moved over
+// the old one, so a player never reads half a file.
+//
+//   std::optional<std::string> failed = subtitles_export(keeper, now_ms);    // e.g. "disk-full"
+//   subtitle_time(3725.5, ',');                                              // "01:02:05,500"
+//   cue_text({.source = "안녕", .target = "Hello"}, /*original=*/true);      // "Hello\n안녕"
+//
+// The files say in themselves that the captions were made by AI. Cue texts are made safe for a cue (one line
+// per text, no timing arrow); with the keeper's mask set, personal details are hidden in the written texts
+// while the kept texts stay whole.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/state/subtitle_keeper.h"
+
+namespace tavro::app::viewing {
+
+// kSubtitlesFormat: the side file's "tavro_subtitles" mark.
+inline constexpr std::uint64_t kSubtitlesFormat = 1;
+
+// subtitle_ms: `seconds` as whole milliseconds: negative (and not-a-number) times are 0, halves round away from
+// zero, and times past the 64-bit range saturate.
+std::uint64_t subtitle_ms(double seconds);
+
+// subtitle_time: "HH:MM:SS<mark>mmm" of `seconds` (subtitle_ms): the hours not wrapped at 24 and at least two
+// digits; `mark` is ',' for SRT and '.' for WebVTT.
+std::string subtitle_time(double seconds, char mark);
+
+// cue_line_clean: `text` as one cue line: its lines (at LF, a CR before it included) trimmed of Unicode white
+// space, the empty ones dropped, joined by one space, and every "-->" written "→".
+std::string cue_line_clean(std::string_view text);
+
+// cue_text: the text both files show for `cue`: the translation, with the heard text on a second line when
+// `original` is set and the two differ; the heard text alone when there is no translation.
+std::string cue_text(const core::Cue& cue, bool original);
+
+// SubtitleTexts: the three files' contents.
+struct SubtitleTexts {
+  std::string srt;
+  std::string vtt;
+  std::string json;
+};
+
+// subtitle_texts: the three files of `keeper`'s cues as written at `now_ms` (the side file's "updated"): the
+// cues' copies masked when `keeper.mask`, their starts never going backwards and their ends as the players
+// want them (at least a second unless the next cue starts sooner, never into a later-starting next cue).
+SubtitleTexts subtitle_texts(const core::SubtitleKeeper& keeper, std::uint64_t now_ms);
+
+// write_file_replacing: writes `bytes` to `path` through "<name>.tmp", making the missing folders above it.
+// Answers nothing, or the failure's text (write_error_text: "disk-full" for a full disk).
+std::optional<std::string> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+
+// subtitles_export: while keeping is on (`keeper.base`), writes the SRT, the WebVTT and the side file in that
+// order, stopping at the first failure (the files before it keep their new contents). Stores the outcome in
+// `keeper.error` (none after a full write) and answers it; nothing is written, and nothing answered, while
+// keeping is off. The caller holds the keeper's lock.
+std::optional<std::string> subtitles_export(core::SubtitleKeeper& keeper, std::uint64_t now_ms);
+
+}  // namespace tavro::app::viewing

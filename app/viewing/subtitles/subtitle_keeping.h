@@ -1,0 +1,88 @@
+// Keeping subtitles: a SubtitleKeeper gathers the finished caption lines of a session with the spans they were
+// heard in; while keeping is on, every kept line rewrites the session's three subtitle files
+// ("viewing/subtitles/subtitle_files.h"). The operations on one keeper come first; the App's keeper (AppState's
+// `subtitles`, fed by the engine host through ViewingHooks) has its own below.
+//
+//   subtitles_start_at(keeper, 1700000000000);
+//   subtitles_add(keeper, {{"kind", "heard"}, {"id", 3}, {"from", 1.0}, {"to", 2.5}}, true, false, now_ms);
+//   subtitles_add(keeper, line_payload, /*viewing=*/true, /*mask=*/false, now_ms);       // kept, not written
+//   if (auto failed = subtitles_switch(keeper, folder, true, false, now_ms)) ...        // the files appear
+//
+// Every operation holds the keeper's lock for its whole run, the writes included, so the three files always
+// come from one state; nothing is emitted under it. Payloads of any shape are taken: a malformed one is
+// passed over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/state/guarded.h"
+#include "core/state/subtitle_keeper.h"
+#include "core/viewing_hooks.h"
+
+namespace tavro::app::core {
+class App;
+}
+
+namespace tavro::app::viewing {
+
+// kKeptCuesMost, kHeardSpansMost: the most cues and pending spans one keeper holds; past them the smallest id
+// goes.
+inline constexpr std::size_t kKeptCuesMost = 20'000;
+inline constexpr std::size_t kHeardSpansMost = 20'000;
+// kSubtitlesPrefix: the kept files' names: the prefix and the decimal start in ms.
+inline constexpr std::string_view kSubtitlesPrefix = "tavro-subtitles-";
+// kKeepingEvent: the event of the keeping status.
+inline constexpr std::string_view kKeepingEvent = "subtitles-keeping";
+
+using Keeper = core::Guarded<core::SubtitleKeeper>;
+
+// subtitles_start_at: the current session started at `start_ms`: the files kept from now are named by it.
+void subtitles_start_at(Keeper& keeper, std::uint64_t start_ms);
+
+// subtitles_switch: off: keeping stops (the error goes; the cues, the original choice and the start stay). On:
+// the base is "<folder>/tavro-subtitles-<ms>", ms being the session's start or else `now_ms`, kept when
+// keeping is on already; `original` is taken and every cue so far is written at once. A failed write turns
+// keeping off again and is the answer (e.g. "disk-full").
+std::optional<std::string> subtitles_switch(Keeper& keeper, const std::filesystem::path& folder, bool on, bool original,
+                                            std::uint64_t now_ms);
+
+// subtitles_add: while `viewing`, takes one page payload of the session: a "heard" span waits for its line; a
+// "line" with a span (its cue's own when it came before: a retranslation keeps its times) and some text
+// becomes the cue of its id, and the files are written when keeping is on. `mask` is the keeper's from now.
+// Answers the failure text of that write (keeping stays on, the next line tries again).
+std::optional<std::string> subtitles_add(Keeper& keeper, const nlohmann::json& payload, bool viewing, bool mask,
+                                         std::uint64_t now_ms);
+
+// keeping_status: {"cues": count, "error": text or null, "on": bool, "original": bool ("on" and "original")}.
+nlohmann::json keeping_status(const Keeper& keeper);
+
+// subtitles_reset: the keeper as fresh (its start too); whether keeping was on.
+bool subtitles_reset(Keeper& keeper);
+
+// --- the App's keeper (AppState::subtitles) ---
+
+// subtitles_wall_ms: the App's wall time in ms since 1970 (0 before 1970).
+std::uint64_t subtitles_wall_ms(core::App& app);
+
+// subtitles_keep_line: subtitles_add with the profile's "viewing" and the setting mask_personal in force;
+// a failed write is announced.
+void subtitles_keep_line(core::App& app, const nlohmann::json& payload);
+
+// subtitles_keeping_emit: the keeper starts afresh; when keeping was on, the pages hear it is off.
+void subtitles_keeping_emit(core::App& app);
+
+// subtitles_keeping_announce: "subtitles-keeping" with the keeping status to every window (a failed send is
+// passed over).
+void subtitles_keeping_announce(core::App& app);
+
+// program_viewing_hooks: the hooks of the core and the engine host over the App's keeper (AppParts::viewing).
+core::ViewingHooks program_viewing_hooks();
+
+}  // namespace tavro::app::viewing

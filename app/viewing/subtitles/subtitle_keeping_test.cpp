@@ -1,0 +1,308 @@
+#include "viewing/subtitles/subtitle_keeping.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "base/files.h"
+#include "base/testing/temp_folder.h"
+#include "core/app.h"
+#include "core/testing/test_app.h"
+#include "settings/record.h"
+
+namespace tavro::app::viewing {
+namespace {
+
+namespace fs = std::filesystem;
+using base::testing::TempFolder;
+using nlohmann::json;
+
+json heard(json id, json from, json to) { return {{"kind", "heard"}, {"id", id}, {"from", from}, {"to", to}}; }
+json line(json id, std::string source, std::string target, std::string via = "local") {
+  return {{"kind", "line"},   {"id", id},   {"source", source},
+          {"target", target}, {"via", via}, {"lang", {{"source", "en"}, {"target", "ko"}}}};
+}
+
+void add(Keeper& keeper, const json& payload) { (void)subtitles_add(keeper, payload, true, false, 1); }
+
+std::map<std::uint64_t, core::Cue> cues_of(const Keeper& keeper) {
+  return keeper.read([](const core::SubtitleKeeper& k) noexcept { return k.cues; });
+}
+
+TEST(SubtitlesAdd, TheKeepersEdgeCases) {
+  using Cues = std::map<std::uint64_t, core::Cue>;
+  struct Case {
+    const char* what;
+    std::vector<json> payloads;
+    Cues cues;
+  };
+  const std::vector<Case> cases = {
+      {"a line with its heard span is kept",
+       {heard(1, 0.5, 2), line(1, " Hi ", "안녕 ")},
+       {{1, {"Hi", "안녕", 0.5, 2}}}},
+      {"a line without a heard span is not kept", {line(1, "Hi", "안녕")}, {}},
+      {"a heard after its line does not move the cue",
+       {heard(1, 0.5, 2), line(1, "Hi", "안녕"), heard(1, 7, 8)},
+       {{1, {"Hi", "안녕", 0.5, 2}}}},
+      {"a retranslation replaces the texts and keeps the first times",
+       {heard(1, 0.5, 2), line(1, "Hi", "안녕"), line(1, "Hi", "안녕하세요", "retranslated")},
+       {{1, {"Hi", "안녕하세요", 0.5, 2}}}},
+      {"empty texts after trimming are not kept, and the span is used up",
+       {heard(1, 0.5, 2), line(1, " \n", "\u3000"), line(1, "Hi", "")},
+       {}},
+      {"a later heard of the same id replaces the span",
+       {heard(1, 0.5, 2), heard(1, 1, 3), line(1, "a", "")},
+       {{1, {"a", "", 1, 3}}}},
+      {"integer times count as numbers", {heard(2, 1, 2), line(2, "a", "b")}, {{2, {"a", "b", 1, 2}}}},
+      {"malformed ids, kinds and times are passed over",
+       {heard(-1, 0, 1),
+        line(-1, "a", "b"),
+        heard(1.5, 0, 1),
+        line(1.5, "a", "b"),
+        heard("3", 0, 1),
+        line("3", "a", "b"),
+        heard(4, "0", 1),
+        line(4, "a", "b"),
+        heard(5, 0, nullptr),
+        line(5, "a", "b"),
+        {{"kind", 7}, {"id", 6}, {"from", 0}, {"to", 1}},
+        {{"id", 6}, {"from", 0}, {"to", 1}},
+        json::array(),
+        json("line"),
+        {{"kind", "line"}, {"id", 6}, {"source", "a"}},
+        heard(7, 0, 1),
+        {{"kind", "line"}, {"id", 7}, {"source", 5}, {"target", nullptr}}},
+       {}},
+      {"other kinds fall out", {heard(1, 0, 1), {{"kind", "state"}, {"id", 1}, {"state", "listening"}}}, {}},
+  };
+  for (const Case& c : cases) {
+    Keeper keeper;
+    for (const json& payload : c.payloads) add(keeper, payload);
+    EXPECT_EQ(cues_of(keeper), c.cues) << c.what;
+  }
+}
+
+TEST(SubtitlesAdd, OutsideTheViewingProfileNothingIsGathered) {
+  Keeper keeper;
+  (void)subtitles_add(keeper, heard(1, 0, 1), false, true, 1);
+  (void)subtitles_add(keeper, line(1, "a", "b"), false, true, 1);
+  (void)subtitles_add(keeper, heard(2, 0, 1), true, false, 1);
+  const core::SubtitleKeeper seen = keeper.copy();
+  EXPECT_TRUE(seen.cues.empty());
+  EXPECT_EQ(seen.heard.size(), 1u);
+  EXPECT_FALSE(seen.mask);
+}
+
+TEST(SubtitlesAdd, TheCapsDropTheSmallestIds) {
+  Keeper keeper;
+  for (std::uint64_t id = 1; id <= kKeptCuesMost + 1; ++id) {
+    add(keeper, heard(id, 0, 1));
+    add(keeper, line(id, "a", "b"));
+  }
+  for (std::uint64_t id = 100000; id <= 100000 + kHeardSpansMost; ++id) add(keeper, heard(id, 0, 1));
+  const core::SubtitleKeeper seen = keeper.copy();
+  EXPECT_EQ(seen.cues.size(), kKeptCuesMost);
+  EXPECT_EQ(seen.cues.begin()->first, 2u);
+  EXPECT_EQ(seen.heard.size(), kHeardSpansMost);
+  EXPECT_EQ(seen.heard.begin()->first, 100001u);
+  EXPECT_EQ(keeping_status(keeper)["cues"], kKeptCuesMost);
+}
+
+TEST(SubtitlesAdd, AServerLineMarksTheSessionEvenAfterItsCueIsReplaced) {
+  Keeper keeper;
+  add(keeper, heard(1, 0, 1));
+  add(keeper, line(1, "a", "b", "cloud"));
+  add(keeper, line(1, "a", "c", "local"));
+  EXPECT_TRUE(keeper.copy().server);
+  EXPECT_EQ(keeper.copy().languages, json({{"source", "en"}, {"target", "ko"}}));
+}
+
+fs::path files_of(const fs::path& folder, std::uint64_t ms, const char* extension) {
+  return folder / ("tavro-subtitles-" + std::to_string(ms) + extension);
+}
+
+TEST(SubtitlesSwitch, TurningOnWritesWhatWasGatheredUnderTheSessionsStartAndEachLineAgain) {
+  TempFolder folder;
+  Keeper keeper;
+  subtitles_start_at(keeper, 1700000000000);
+  add(keeper, heard(1, 0.5, 2));
+  add(keeper, line(1, "Hi", "안녕"));
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+  EXPECT_EQ(subtitles_switch(keeper, folder.path(), true, true, 99), std::nullopt);
+  EXPECT_EQ(keeping_status(keeper), json({{"cues", 1}, {"error", nullptr}, {"on", true}, {"original", true}}));
+  const fs::path srt = files_of(folder.path(), 1700000000000, ".srt");
+  EXPECT_EQ(base::read_file(srt, 1 << 20).value_or(""), "1\r\n00:00:00,500 --> 00:00:02,000\r\n안녕\r\nHi\r\n\r\n");
+  add(keeper, heard(2, 3, 4));
+  add(keeper, line(2, "Bye", "잘 가"));
+  EXPECT_NE(base::read_file(srt, 1 << 20).value_or("").find("2\r\n00:00:03,000 --> 00:00:04,000\r\n잘 가\r\nBye"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(files_of(folder.path(), 1700000000000, ".vtt")));
+  EXPECT_TRUE(fs::exists(files_of(folder.path(), 1700000000000, ".json")));
+}
+
+TEST(SubtitlesSwitch, OffAndOnAgainKeepsTheNamesWithAKnownStartAndTakesTheTimeWithout) {
+  TempFolder folder;
+  Keeper known;
+  subtitles_start_at(known, 5);
+  ASSERT_EQ(subtitles_switch(known, folder.path(), true, false, 100), std::nullopt);
+  ASSERT_EQ(subtitles_switch(known, folder.path(), false, false, 200), std::nullopt);
+  EXPECT_EQ(keeping_status(known)["on"], false);
+  ASSERT_EQ(subtitles_switch(known, folder.path(), true, false, 300), std::nullopt);
+  EXPECT_EQ(known.copy().base, files_of(folder.path(), 5, ""));
+
+  Keeper unknown;
+  ASSERT_EQ(subtitles_switch(unknown, folder.path(), true, false, 100), std::nullopt);
+  ASSERT_EQ(subtitles_switch(unknown, folder.path(), true, true, 150), std::nullopt);
+  EXPECT_EQ(unknown.copy().started, 100u);
+  ASSERT_EQ(subtitles_switch(unknown, folder.path(), false, false, 200), std::nullopt);
+  ASSERT_EQ(subtitles_switch(unknown, folder.path(), true, false, 300), std::nullopt);
+  EXPECT_EQ(unknown.copy().started, 300u);
+  EXPECT_TRUE(fs::exists(files_of(folder.path(), 100, ".json")));
+  EXPECT_TRUE(fs::exists(files_of(folder.path(), 300, ".json")));
+}
+
+TEST(SubtitlesSwitch, AFailedFirstWriteTurnsKeepingOffAndKeepsTheError) {
+  TempFolder folder;
+  ASSERT_TRUE(base::write_file_atomic(folder / "file", "x"));
+  Keeper keeper;
+  add(keeper, heard(1, 0, 1));
+  add(keeper, line(1, "a", "b"));
+  const std::optional<std::string> failed = subtitles_switch(keeper, folder / "file", true, true, 1);
+  ASSERT_TRUE(failed.has_value());
+  const json status = keeping_status(keeper);
+  EXPECT_EQ(status["on"], false);
+  EXPECT_EQ(status["original"], false);
+  EXPECT_EQ(status["error"], *failed);
+  EXPECT_EQ(status["cues"], 1);
+  EXPECT_EQ(subtitles_switch(keeper, folder / "file", false, false, 1), std::nullopt);
+  EXPECT_EQ(keeping_status(keeper)["error"], nullptr);
+}
+
+TEST(SubtitlesAdd, AFailedWriteWhileKeepingStaysOnAndTheNextGoodWriteClearsIt) {
+  TempFolder folder;
+  Keeper keeper;
+  ASSERT_EQ(subtitles_switch(keeper, folder / "kept", true, false, 1), std::nullopt);
+  fs::remove_all(folder / "kept");
+  ASSERT_TRUE(base::write_file_atomic(folder / "kept", "x"));  // the folder is a file now
+  add(keeper, heard(1, 0, 1));
+  const std::optional<std::string> failed = subtitles_add(keeper, line(1, "a", "b"), true, false, 1);
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_EQ(keeping_status(keeper)["on"], true);
+  EXPECT_EQ(keeping_status(keeper)["error"], *failed);
+  fs::remove(folder / "kept");
+  add(keeper, heard(2, 1, 2));
+  EXPECT_EQ(subtitles_add(keeper, line(2, "c", "d"), true, false, 1), std::nullopt);
+  EXPECT_EQ(keeping_status(keeper)["error"], nullptr);
+  EXPECT_NE(base::read_file(folder / "kept" / "tavro-subtitles-1.srt", 1 << 20).value_or("").find("2\r\n"),
+            std::string::npos);
+}
+
+TEST(SubtitlesReset, EmptiesTheRecordAndSaysWhetherKeepingWasOn) {
+  TempFolder folder;
+  Keeper keeper;
+  subtitles_start_at(keeper, 9);
+  add(keeper, heard(1, 0, 1));
+  add(keeper, line(1, "a", "b", "cloud"));
+  EXPECT_FALSE(subtitles_reset(keeper));
+  add(keeper, heard(1, 0, 1));
+  ASSERT_EQ(subtitles_switch(keeper, folder.path(), true, true, 1), std::nullopt);
+  EXPECT_TRUE(subtitles_reset(keeper));
+  EXPECT_EQ(keeping_status(keeper), json({{"cues", 0}, {"error", nullptr}, {"on", false}, {"original", false}}));
+  const core::SubtitleKeeper fresh = keeper.copy();
+  EXPECT_EQ(fresh.start, std::nullopt);
+  EXPECT_TRUE(fresh.heard.empty());
+  EXPECT_FALSE(fresh.server);
+  EXPECT_TRUE(fresh.languages.is_null());
+}
+
+// The App's keeper, as the engine host's followers and the apply path reach it.
+struct AppKeeper : ::testing::Test {
+  core::testing::TestApp t;
+  core::App* app = nullptr;
+
+  void make(std::string profile, bool mask = false) {
+    settings::Settings settings;
+    settings.profile = std::move(profile);
+    settings.mask_personal = mask;
+    settings.notes_dir = (t.home.path() / "notes").string();
+    app = &t.make_with(settings);
+  }
+  std::vector<json> keeping_events() const {
+    std::vector<json> out;
+    for (const auto& sent : t.emitter.sent()) {
+      if (sent.event == "subtitles-keeping") out.push_back(sent.payload);
+    }
+    return out;
+  }
+};
+
+TEST_F(AppKeeper, LinesAreKeptInTheViewingProfileOnlyWithTheMaskInForce) {
+  make("viewing", true);
+  const core::ViewingHooks hooks = program_viewing_hooks();
+  hooks.subtitles_start_at(*app, 42);
+  hooks.subtitles_keep_line(*app, heard(1, 0, 1));
+  hooks.subtitles_keep_line(*app, line(1, "a", "b"));
+  const core::SubtitleKeeper seen = app->state().subtitles.copy();
+  EXPECT_EQ(seen.start, 42u);
+  EXPECT_EQ(seen.cues.size(), 1u);
+  EXPECT_TRUE(seen.mask);
+
+  core::testing::TestApp other;
+  core::App& meeting = other.make_with(settings::Settings{});
+  subtitles_keep_line(meeting, heard(1, 0, 1));
+  subtitles_keep_line(meeting, line(1, "a", "b"));
+  EXPECT_TRUE(meeting.state().subtitles.copy().cues.empty());
+}
+
+TEST_F(AppKeeper, ASessionChangeTellsThePagesOnlyWhenKeepingWasOn) {
+  make("viewing");
+  subtitles_keep_line(*app, heard(1, 0, 1));
+  subtitles_keep_line(*app, line(1, "a", "b"));
+  subtitles_keeping_emit(*app);
+  EXPECT_TRUE(keeping_events().empty());
+  EXPECT_EQ(app->state().subtitles.copy().cues.size(), 0u);
+  ASSERT_EQ(subtitles_switch(app->state().subtitles, t.home.path() / "notes", true, false, 1), std::nullopt);
+  subtitles_keeping_emit(*app);
+  EXPECT_EQ(keeping_events(),
+            std::vector<json>({{{"cues", 0}, {"error", nullptr}, {"on", false}, {"original", false}}}));
+}
+
+TEST_F(AppKeeper, AFailedWriteOfALineIsAnnounced) {
+  make("viewing");
+  const fs::path blocked = t.home.path() / "blocked";
+  ASSERT_EQ(subtitles_switch(app->state().subtitles, blocked, true, false, 1), std::nullopt);
+  fs::remove_all(blocked);
+  ASSERT_TRUE(base::write_file_atomic(blocked, "x"));
+  subtitles_keep_line(*app, heard(1, 0, 1));
+  subtitles_keep_line(*app, line(1, "a", "b"));
+  const std::vector<json> events = keeping_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["on"], true);
+  EXPECT_TRUE(events[0]["error"].is_string());
+}
+
+TEST(SubtitleKeeper, LinesFromTheHostAndSwitchesFromCommandsMeetUnderTheLock) {
+  TempFolder folder;
+  Keeper keeper;
+  std::thread host([&] {
+    for (std::uint64_t id = 1; id <= 200; ++id) {
+      add(keeper, heard(id, static_cast<double>(id), static_cast<double>(id) + 0.5));
+      add(keeper, line(id, "a", "b"));
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    (void)subtitles_switch(keeper, folder.path(), i % 2 == 0, i % 3 == 0, 1);
+    (void)keeping_status(keeper);
+  }
+  host.join();
+  EXPECT_EQ(keeping_status(keeper)["cues"], 200);
+}
+
+}  // namespace
+}  // namespace tavro::app::viewing
