@@ -304,6 +304,7 @@ notesPanel =
     tabs,
     relayout: () => areaCall("relayout"),
     mask: masked,
+    text: (s) => personal.text(s),
     notesSlow: () => page.notesSlow,
     mac: page.mac,
     openHistoryAt: (ids) => captionHistory && captionHistory.openHistoryAt(ids),

@@ -54,7 +54,7 @@ function drawNotesSection() {
 function notesCame(e) {
   room.notesNow = e;
   el("notes").hidden = false;
-  el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.html(s));
+  el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.text(s));
   drawTopicBanner(el("p-topic"), currentTopic(e), t, esc);
   if (room.notesShut) el("notes-new").hidden = false;
 }
