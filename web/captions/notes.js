@@ -537,7 +537,7 @@ function sameLanguageNotesHtml(t, esc, model) {
   if (model === "ready") return '<p class="n-empty">' + esc(t("notes.empty")) + "</p>";
   return (
     '<div class="n-same"><p>' + esc(t(model === "unavailable" ? "notes.same_language_failed" : "notes.same_language")) + "</p>" +
-    '<button type="button" class="btn" data-notes="take">' + esc(t("notes.same_language_take")) + "</button>" +
+    '<button type="button" class="btn soft sm" data-notes="take">' + esc(t("notes.same_language_take")) + "</button>" +
     '<p class="n-cost">' + esc(t("notes.same_language_cost")) + "</p></div>"
   );
 }

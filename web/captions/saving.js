@@ -35,7 +35,7 @@ function savingHtml(state, t, esc, { captionsOnly = false, card = null, language
   const s = state && typeof state === "object" ? state : {};
   const bilingual = typeof s.bilingual_language === "string" && s.bilingual_language !== "" && !captionsOnly;
   const error = typeof s.error === "string" && s.error ? '<p class="save-error" role="alert">' + esc(savingErrorText(s.error, t)) + "</p>" : "";
-  const button = (action, key, cls = "btn") => '<button type="button" class="' + cls + '" data-save="' + action + '">' + esc(t(key)) + "</button>";
+  const button = (action, key, cls = "btn soft sm") => '<button type="button" class="' + cls + '" data-save="' + action + '">' + esc(t(key)) + "</button>";
   const library = '<button type="button" class="save-link" data-save="library">' + esc(t("notes.save.library")) + "</button>";
   const choice = (name, key, ticked, vars) =>
     '<label class="save-choice"><input type="checkbox" data-save-choice="' + name + '"' + (ticked ? " checked" : "") + "> <span>" +
@@ -65,8 +65,8 @@ function savingHtml(state, t, esc, { captionsOnly = false, card = null, language
     }
     if (s.mask === true) html += '<p class="save-masked">' + esc(t("notes.save.masked")) + "</p>";
     html += '<p class="save-tell">' + esc(t("notes.save.tell")) + "</p>" + error;
-    return html + '<div class="save-buttons">' + button("tell", "notes.save.copy") + button("go", "notes.save.go", "btn primary") +
-      button("cancel", "notes.save.cancel", "btn ghost") + "</div></div>";
+    return html + '<div class="save-buttons">' + button("tell", "notes.save.copy") + button("go", "notes.save.go", "btn pri sm") +
+      button("cancel", "notes.save.cancel", "btn ghost sm") + "</div></div>";
   }
   return '<div class="save-face save-off">' + error + button("open", captionsOnly ? "notes.save.captions_label" : "notes.save.label") + library + "</div>";
 }
@@ -79,7 +79,8 @@ function savingFailure(err) {
 }
 
 // mountSaving: the saving switch in `box`; `head` (or null) gets the notes' status words on each redraw, and
-// `changed` hears the state. Options (the page's own by default): invoke, listen, t, esc, toast(text),
+// `changed` hears the state. Options (the page's own by default): invoke, listen, t, esc, toast(text) (the page's
+// short message; none without it),
 // captionsOnly (a function; without it the switch follows the settings: same-language captions or a computer
 // too slow for live notes), language(code). Returns a redraw, callable, or through its name.
 function mountSaving(box, head, options = {}) {
@@ -88,7 +89,7 @@ function mountSaving(box, head, options = {}) {
   const follow = o.listen || ((name, fn) => listen(name, fn));
   const tr = o.t || ((key, vars) => t(key, vars));
   const escape = o.esc || esc;
-  const say = o.toast || ((text) => (typeof appToast === "function" ? appToast(text) : undefined));
+  const say = typeof o.toast === "function" ? o.toast : () => {};
   const language = o.language || ((code) => (typeof languageName === "function" ? languageName(code, I18N.lang, true) : code));
   const own = { settings: {}, slow: false };
   const captionsOnly = () => (typeof o.captionsOnly === "function" ? !!o.captionsOnly() : sameLanguage(own.settings) || own.slow);

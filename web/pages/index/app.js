@@ -521,7 +521,7 @@ async function startUp() {
 
   follow("settings", (ev) => safely(onSettings, ev && ev.payload, report));
   followSystemContrast(() => applyLook(page.settings, root));
-  mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
+  mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged"), toast: (text) => flash(text) });
   mount(mountSubtitles, el("subtitles-card"), el("subtitles-tool"), {});
   mount(mountFileCaptions, el("file-card"), el("file-tool"), {});
   askBox =

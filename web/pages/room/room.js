@@ -357,6 +357,7 @@ async function startUp() {
   follow("ask-meeting", () => room.settings.profile !== "viewing" && askBox && askBox.focus());
   follow("resume", () => !room.reloadingAtEnd && quiet(startAgain()));
   saving = mountPart(mountSaving, el("notes-save"), null, {
+    toast: (text) => flash(text),
     changed: (state) => {
       room.saved = { on: !!(state && state.on), transcript: !!(state && state.transcript) };
       drawPrivacy();
