@@ -192,8 +192,10 @@ function notesWindowPage(options) {
         if (e) onEngine(e);
       });
       tell("notes-wanted");
+      const api = { view, onEngine, apply };
+      doc.defaultView.tavroNotesWindow = api; // for the page tests, as the other windows do
       doc.documentElement.dataset.ready = "1";
-      return { view, onEngine, apply };
+      return api;
     },
     () => null
   );
