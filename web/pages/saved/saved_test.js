@@ -244,3 +244,26 @@ test("a meeting deleted elsewhere closes on the next event; Enter opens an item"
   assert.equal(s.doc.getElementById("meeting").hidden, true);
   assert.equal(s.items().length, 1);
 });
+
+test("a new interface language redraws the window in place, keeping the meeting and the search", async () => {
+  const KO = require("../../i18n/ko.json");
+  let answer = { settings: { ui_language: "en" }, ui_pack: "en" };
+  const s = await openSaved({ hash: "#tavro-notes-2", answers: { get_settings: () => answer } });
+  const search = s.doc.getElementById("search");
+  search.value = "launch";
+  search.dispatchEvent(new s.page.window.Event("input"));
+  await s.run();
+  const loads = s.calls("saved_notes_list").length;
+  answer = { settings: { ui_language: "ko" }, ui_pack: "ko" };
+  s.page.window.marker = 1;
+  s.bridge.fire("settings", { ui_language: "ko" });
+  await settle(40);
+  assert.equal(s.page.window.marker, 1, "no reload");
+  assert.equal(s.doc.title, KO.saved.window);
+  assert.equal(s.doc.querySelector('[data-tool="copy"] span').textContent, KO.saved.copy);
+  assert.equal(s.doc.getElementById("search").placeholder, KO.saved.search);
+  assert.equal(s.doc.getElementById("search").value, "launch");
+  assert.equal(s.doc.getElementById("meeting").hidden, false, "the meeting stays open");
+  assert.ok(s.doc.querySelector(".saved-captions-head").textContent === KO.saved.transcript);
+  assert.deepEqual(s.calls("saved_notes_list").slice(loads), [{ query: "launch" }], "the list loaded again, with the search");
+});
