@@ -198,6 +198,7 @@ function notesCardsHtml(notes, t, esc, text, done) {
 
 // nowCardHtml: the docked strip's "This meeting" card: topic, latest decision, latest to-do and the question field.
 function nowCardHtml(notes, t, esc, text, done) {
+  if (!notesObject(notes)) return ""; // no notes yet: the strip keeps its room for the captions
   const said = saidHtml(esc, text);
   const decisions = notesObject(notes) ? notesList(notes.decisions) : [];
   const actions = notesObject(notes) ? notesList(notes.actions) : [];

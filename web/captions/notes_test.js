@@ -109,7 +109,8 @@ test("the cards, the tick keys and the This meeting card", () => {
   const now = dom(nowCardHtml(notes, t, esc, mask, new Set()));
   assert.deepEqual([...now.querySelectorAll(".nc-item, .nc-task")].map((e) => e.textContent), ["Now", "Latest", "<i>b</i>"]);
   assert.equal(now.querySelector("#now-ask").textContent, "Ask about the meeting");
-  assert.equal(dom(nowCardHtml(null, t, esc)).querySelectorAll(".nc-none").length, 3);
+  assert.equal(dom(nowCardHtml({}, t, esc)).querySelectorAll(".nc-none").length, 3);
+  assert.equal(nowCardHtml(null, t, esc), "", "before any notes the strip shows no card");
 });
 
 test("the tick key: FNV-1a over code points, in base 36, with the lines", () => {
