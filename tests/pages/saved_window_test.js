@@ -118,6 +118,7 @@ test("saved meetings: the list, search, two languages, copy, Markdown, print, de
     assert.match(heads[2], / · Same words as heard\.$/, "captions only: the opening line");
     assert.match(heads[3], / · <script>window.hit = 1<\/script>$/);
     assert.equal(await page.evaluate(() => document.title), "Saved meetings");
+    assert.equal(await page.evaluate(() => document.querySelector("header.titlebar .title").textContent), "Saved meetings", "the window's own title bar");
     assert.equal(await shown("#pick"), true);
     assert.equal(await shown("#share"), false, "sharing is not offered on this desktop");
     await painted(page);

@@ -3,7 +3,7 @@
 // the list and the meetings come from the saved-notes commands, loaded again whenever the core says they changed.
 // Loaded after the kit, the translation runtime, the dialogs and the notes module.
 //
-//   savedPage({ invoke, listen, win: tavro.window, files: tavro.dialog, place: location });   // what saved.html runs
+//   savedPage({ invoke, listen, files: tavro.dialog, place: location });   // what saved.html runs
 "use strict";
 
 const SAVED_SEARCH_MS = 200;
@@ -146,7 +146,7 @@ function savedFailed(err) {
   return String(err);
 }
 
-// savedPage: the window. Options: invoke, listen, win (the window's operations), files (the file dialogs),
+// savedPage: the window. Options: invoke, listen, files (the file dialogs),
 // place (location), doc, timers ({set, clear}), print (the page's own print), toast(text, ms), ask (appAsk).
 function savedPage(options) {
   const o = options || {};
@@ -409,10 +409,9 @@ function savedPage(options) {
     draw();
   }, () => call("get_settings"));
 
+  // titled: the window's own title bar (the window has no frame of the system's), named in the page's language.
   function titled() {
-    const title = appNamed(t("saved.window"));
-    doc.title = title;
-    if (o.win) Promise.resolve(o.win.setTitle(title)).catch(() => {});
+    titlebar("saved.window");
   }
 
   function onSettings(ev) {
@@ -451,5 +450,5 @@ function savedPage(options) {
 }
 
 if (document.documentElement.dataset.page === "saved") {
-  savedPage({ invoke, listen, win: tavro.window, files: tavro.dialog, place: location });
+  savedPage({ invoke, listen, files: tavro.dialog, place: location });
 }

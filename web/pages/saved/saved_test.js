@@ -130,6 +130,7 @@ async function openSaved({ hash = "", docs = { ...DOCS }, answers = {}, width = 
 test("the list, the search timer and the search mark", async () => {
   const s = await openSaved();
   assert.equal(s.doc.title, "Saved meetings");
+  assert.ok(s.doc.querySelector("body > header.titlebar .win .close"), "a title bar with its close button");
   assert.equal(s.items().length, 2);
   assert.match(s.items()[0], / · Launch$/);
   assert.match(s.items()[1], / · Budget <b>review<\/b>$/, "the summary's first sentence, as text");
@@ -266,4 +267,20 @@ test("a new interface language redraws the window in place, keeping the meeting 
   assert.equal(s.doc.getElementById("meeting").hidden, false, "the meeting stays open");
   assert.ok(s.doc.querySelector(".saved-captions-head").textContent === KO.saved.transcript);
   assert.deepEqual(s.calls("saved_notes_list").slice(loads), [{ query: "launch" }], "the list loaded again, with the search");
+});
+
+test("Share, where the system offers it, sends the title, the file name, the Markdown and the button's place", async () => {
+  const s = await openSaved({ hash: "#tavro-notes-2", answers: { saved_notes_share_available: true, saved_notes_share: null } });
+  assert.equal(s.doc.getElementById("share").hidden, false);
+  s.doc.getElementById("share").click();
+  await settle();
+  const [args] = s.calls("saved_notes_share");
+  assert.match(args.title, /^Meeting of /);
+  assert.match(args.name, /^Tavro 2026-11-0\d \d{4}\.md$/);
+  assert.match(args.text, /^---\ngenerator: "Tavro"/);
+  assert.deepEqual(Object.keys(args.anchor), ["left", "top", "width", "height"]);
+  const failing = await openSaved({ hash: "#tavro-notes-2", answers: { saved_notes_share_available: true, saved_notes_share: new Error("no sheet") } });
+  failing.doc.getElementById("share").click();
+  await settle();
+  assert.equal(failing.toast(), "That did not work: no sheet");
 });
