@@ -304,6 +304,7 @@ notesPanel =
     tabs,
     relayout: () => areaCall("relayout"),
     mask: masked,
+    text: (s) => personal.text(s),
     notesSlow: () => page.notesSlow,
     mac: page.mac,
     openHistoryAt: (ids) => captionHistory && captionHistory.openHistoryAt(ids),
@@ -520,7 +521,7 @@ async function startUp() {
 
   follow("settings", (ev) => safely(onSettings, ev && ev.payload, report));
   followSystemContrast(() => applyLook(page.settings, root));
-  mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged") });
+  mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged"), toast: (text) => flash(text) });
   subtitlesCard =
     mount(mountSubtitles, el("subtitles-card"), el("subtitles-tool"), {
       t: tt,

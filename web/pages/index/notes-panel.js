@@ -54,7 +54,7 @@ function starBadge(t, esc, svg) {
 
 // mountNotesPanel: the panel `notes`, the slide panel `slide`, the now card and the notes tool of `doc`.
 // Options: t, esc, invoke (a promise), emitTo(label, event, payload), settings(), tabs (the view tabs or
-// null), relayout(), mask(text), notesSlow(), mac, openHistoryAt(ids), askFocus(), size() ({width, height}),
+// null), relayout(), mask(text), text(said) (as markup), notesSlow(), mac, openHistoryAt(ids), askFocus(), size() ({width, height}),
 // linesOnScreen() (the ids of the lines the caption area shows). Returns the operations the page calls.
 function mountNotesPanel(doc, options) {
   const o = options || {};
@@ -65,6 +65,8 @@ function mountNotesPanel(doc, options) {
   const same = () => sameLanguage(settings());
   const tabbed = () => !!o.tabs && o.tabs.tabbed();
   const mask = (s) => (typeof o.mask === "function" ? o.mask(s) : s);
+  // What was said, as markup: the page's personal-details view, else masked and escaped.
+  const text = (s) => (typeof o.text === "function" ? o.text(s) : o.esc(mask(s)));
   const state = {
     notesNow: null,
     notesClosed: false,
@@ -147,7 +149,7 @@ function mountNotesPanel(doc, options) {
       card.hidden = true;
       return;
     }
-    card.innerHTML = nowCardHtml(state.notesNow, o.t, o.esc, mask, state.todosDone);
+    card.innerHTML = nowCardHtml(state.notesNow, o.t, o.esc, text, state.todosDone);
     card.hidden = card.childElementCount === 0;
     const where = card.querySelector("#now-where");
     if (where && el("notes-where")) where.textContent = el("notes-where").textContent;
@@ -162,8 +164,8 @@ function mountNotesPanel(doc, options) {
       let html;
       if (!state.notesNow && same()) html = sameLanguageNotesHtml(o.t, o.esc, state.notesModel);
       else if (!state.notesNow && typeof o.notesSlow === "function" && o.notesSlow()) html = slowNotesHtml(o.t, o.esc, !!o.mac);
-      else if (state.notesAsCards) html = notesCardsHtml(state.notesNow, o.t, o.esc, mask, state.todosDone);
-      else html = notesHtml(state.notesNow, o.t, o.esc, mask);
+      else if (state.notesAsCards) html = notesCardsHtml(state.notesNow, o.t, o.esc, text, state.todosDone);
+      else html = notesHtml(state.notesNow, o.t, o.esc, text);
       body.innerHTML = html;
     }
     drawNow();

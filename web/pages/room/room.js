@@ -54,7 +54,7 @@ function drawNotesSection() {
 function notesCame(e) {
   room.notesNow = e;
   el("notes").hidden = false;
-  el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.html(s));
+  el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.text(s));
   drawTopicBanner(el("p-topic"), currentTopic(e), t, esc);
   if (room.notesShut) el("notes-new").hidden = false;
 }
@@ -357,6 +357,7 @@ async function startUp() {
   follow("ask-meeting", () => room.settings.profile !== "viewing" && askBox && askBox.focus());
   follow("resume", () => !room.reloadingAtEnd && quiet(startAgain()));
   saving = mountPart(mountSaving, el("notes-save"), null, {
+    toast: (text) => flash(text),
     changed: (state) => {
       room.saved = { on: !!(state && state.on), transcript: !!(state && state.transcript) };
       drawPrivacy();
