@@ -49,8 +49,12 @@ void KeptLine(benchmark::State& state) {
   std::uint64_t turn = 0;
   tavro::bench::Turns turns;
   for (auto _ : state) {
-    turns.take([&] { benchmark::DoNotOptimize(viewing::subtitles_add(keeper, line(cues, "다시 " + std::to_string(++turn)), true, false, 2)); },
-               [&] { benchmark::DoNotOptimize(viewing::subtitle_texts(copy, 2)); });
+    turns.take(
+        [&] {
+          benchmark::DoNotOptimize(
+              viewing::subtitles_add(keeper, line(cues, "다시 " + std::to_string(++turn)), true, false, 2));
+        },
+        [&] { benchmark::DoNotOptimize(viewing::subtitle_texts(copy, 2)); });
   }
   fs::remove_all(folder);
   state.counters["us_per_line"] = turns.ours_median() * 1e6;
