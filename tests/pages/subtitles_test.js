@@ -84,9 +84,10 @@ test("a watched video's captions kept as subtitle files", async (t) => {
   });
 
   await t.test("a later line is written with its time, and the player's files agree", async () => {
+    // The three files are written one after another: each is read once all three hold the third line.
     await harness.eventually("the third line kept", () => {
       const k = kept(notes);
-      return k && k.srt && k.srt.includes("3\r\n");
+      return k && k.srt && k.srt.includes("3\r\n") && k.vtt && k.vtt.includes("01:02:05.500") && k.json && JSON.parse(k.json).cues === 3;
     }, 30000);
     const k = kept(notes);
     assert.match(k.srt, /3\r\n01:02:05,500 --> 01:02:07,000\r\n한 시간 뒤에도 여기 있어요\.\r\nAn hour later → still here\.\r\n\r\n$/);
