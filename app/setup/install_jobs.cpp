@@ -60,25 +60,31 @@ json install_outcome_json(core::App& app, const models::FetchResult<models::Fetc
 }
 
 void models_install_run(core::App& app, InstallJob job, bool fallback) {
-  const auto result = install_download(app, job);
+  auto result = install_download(app, job);
   install_job_clear(app);
-  install_emit(app, job.event, install_outcome_json(app, result, job.folder, job.components, fallback));
+  // The settings change is applied on the user interface thread, as every change the program makes on its own
+  // threads is (core/program_settings/program_changes.h): its effects ask the windows.
+  app.post_to_ui([&app, result = std::move(result), job = std::move(job), fallback] {
+    install_emit(app, job.event, install_outcome_json(app, result, job.folder, job.components, fallback));
+  });
 }
 
 void speaker_model_run(core::App& app, InstallJob job) { models_install_run(app, std::move(job), true); }
 
 void voice_quality_run(core::App& app, InstallJob job, std::string quality) {
-  const auto result = install_download(app, job);
+  auto result = install_download(app, job);
   install_job_clear(app);
-  json payload;
-  if (!result) {
-    payload = install_error_json(result.error());
-  } else if (auto applied = settings_patch_apply(app, json{{"voice_quality", quality}}); !applied) {
-    payload = install_failed_json(applied.error().message);
-  } else {
-    payload = json{{"state", "done"}, {"quality", quality}};
-  }
-  install_emit(app, job.event, payload);
+  app.post_to_ui([&app, result = std::move(result), event = std::move(job.event), quality = std::move(quality)] {
+    json payload;
+    if (!result) {
+      payload = install_error_json(result.error());
+    } else if (auto applied = settings_patch_apply(app, json{{"voice_quality", quality}}); !applied) {
+      payload = install_failed_json(applied.error().message);
+    } else {
+      payload = json{{"state", "done"}, {"quality", quality}};
+    }
+    install_emit(app, event, payload);
+  });
 }
 
 void component_install_run(core::App& app, InstallJob job) {

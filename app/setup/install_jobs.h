@@ -86,7 +86,8 @@ nlohmann::json install_outcome_json(core::App& app, const models::FetchResult<mo
                                     const std::filesystem::path& folder,
                                     const std::vector<const models::Component*>& components, bool fallback);
 
-// The job bodies, each: install_download, install_job_clear, then the final payload on the job's event.
+// The job bodies, each: install_download, install_job_clear, then the final payload on the job's event (sent
+// from the user interface thread by the two that apply a settings change, which is made there).
 // models_install_run: install_outcome_json with `fallback`.
 void models_install_run(core::App& app, InstallJob job, bool fallback);
 // speaker_model_run: install_outcome_json, counted as with the fallback (asr_fallback is left alone).

@@ -1,5 +1,6 @@
 #include "setup/install_jobs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "core/testing/fake_ui_thread.h"
 #include "setup/component_install.h"
 #include "setup/install_flows.h"
 #include "setup/testing/install_fixture.h"
@@ -212,6 +214,29 @@ TEST_F(InstallJobs, ASettingsFileThatCannotBeWrittenFailsTheJobWithoutAKind) {
   EXPECT_FALSE(failed.contains("kind"));
   EXPECT_TRUE(fs::exists(models_ / "spk.onnx"));  // the download stays
   EXPECT_EQ(app().state().settings_in_force().speaker_model, "");
+}
+
+// The finished job's settings change and its final payload are made on the user interface thread: a change's
+// effects ask the windows, and a save the user makes there at the same moment would wait for the job's turn.
+TEST_F(InstallJobs, TheFinishedJobsSettingsChangeIsMadeOnTheUserInterfaceThread) {
+  core::testing::FakeUiThread ui;
+  std::atomic<int> posted = 0;
+  std::string speaker_when_posted = "unread";
+  std::size_t finals_when_posted = 99;
+  t_.post_to_ui = [&](std::function<void()> work) {
+    if (posted++ == 0) {
+      speaker_when_posted = app().state().settings_in_force().speaker_model;
+      finals_when_posted = std::ranges::count_if(sent_on("speaker-model"), [](const json& p) {
+        return p.value("state", "") == "done" || p.value("state", "") == "failed";
+      });
+    }
+    ui.post(std::move(work));
+  };
+  ASSERT_TRUE(speaker_model_install(app(), services_).has_value());
+  ASSERT_TRUE(ui.run_until([&] { return !app().state().settings_in_force().speaker_model.empty(); }));
+  EXPECT_EQ(speaker_when_posted, "") << "the job's thread changed no setting";
+  EXPECT_EQ(finals_when_posted, 0u) << "nor sent its final payload";
+  EXPECT_EQ(final_on("speaker-model")["state"], "done");
 }
 
 TEST_F(InstallJobs, RacingInstallsTakeTheSlotOnceAndACancelFromAnotherThreadEndsTheJob) {
