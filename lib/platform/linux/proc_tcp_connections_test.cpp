@@ -78,11 +78,20 @@ TEST(ProcTcpConnections, ListsOwnListenersOfBothFamilies) {
       {"0.0.0.0", false, {}},
       {"::1", true, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
   };
+  // The listener's own rows: on a busy machine other processes' sockets may use the same port number at another
+  // address, or as their remote end.
+  auto listener_rows = [&table](const Case& c, std::uint16_t port, std::vector<std::uint32_t> owners) {
+    std::vector<TcpRow> rows = rows_at(*table, port, std::move(owners));
+    std::erase_if(rows, [&](const TcpRow& row) {
+      return row.local_port != port || row.ipv6 != c.ipv6 || row.local_address != c.bytes;
+    });
+    return rows;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     TestListener listener(c.address);
     ASSERT_NE(listener.port(), 0);
-    const std::vector<TcpRow> rows = rows_at(*table, listener.port(), {kSelf});
+    const std::vector<TcpRow> rows = listener_rows(c, listener.port(), {kSelf});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].ipv6, c.ipv6);
     EXPECT_EQ(rows[0].local_address, c.bytes);
@@ -91,12 +100,12 @@ TEST(ProcTcpConnections, ListsOwnListenersOfBothFamilies) {
     EXPECT_EQ(rows[0].owner, kSelf);
 
     // Not asked about: the same row without an owner. Closed: gone.
-    const std::vector<TcpRow> unasked = rows_at(*table, listener.port(), {});
+    const std::vector<TcpRow> unasked = listener_rows(c, listener.port(), {});
     ASSERT_EQ(unasked.size(), 1u);
     EXPECT_EQ(unasked[0].owner, std::nullopt);
     const std::uint16_t port = listener.port();
     listener.close();
-    EXPECT_TRUE(rows_at(*table, port, {kSelf}).empty());
+    EXPECT_TRUE(listener_rows(c, port, {kSelf}).empty());
   }
 }
 
