@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/private_tmpfs.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/testing/fake_ui_thread.h"
@@ -173,7 +174,7 @@ TEST_F(InstallJobs, AFullDiskEndsWithDiskAndAReadOnlyFolderWithFolder) {
     Result<void> started;
     // The job's thread is started from this one and shares its private mounts.
     std::thread runner([&] {
-      skipped = models::testing::enter_private_tmpfs(disk, 1 << 20, read_only);
+      skipped = base::testing::enter_private_tmpfs(disk, 1 << 20, read_only);
       if (skipped) return;
       FirstRunChoice onto_disk = choice();
       onto_disk.dir = disk.string();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json.h"
+#include "base/testing/private_tmpfs.h"
 #include "base/testing/temp_folder.h"
 #include "meeting/saved_notes/notes_id.h"
 
@@ -285,28 +286,6 @@ TEST(SavedNotesRemove, DeletesTheFileOrTheLinkAndLeavesTheTemporaryCompanion) {
   EXPECT_EQ(saved_notes_remove(folder.path(), "TAVRO-NOTES-5").error().message, "not a saved meeting: TAVRO-NOTES-5");
 }
 
-// on_private_mount: runs `body` on a thread of its own mount namespace with a tmpfs of `bytes` over
-// `mount_point`; the reason when no such mount can be made (not root).
-std::optional<std::string> on_private_mount(const fs::path& mount_point, std::size_t bytes,
-                                            const std::function<void()>& body) {
-  std::optional<std::string> skipped;
-  std::thread runner([&] {
-    const auto reason = [](const char* what) { return std::string(what) + ": " + std::strerror(errno); };
-    const std::string size = "size=" + std::to_string(bytes);
-    if (::unshare(CLONE_NEWNS) != 0) {
-      skipped = reason("no private mount namespace (needs root)");
-    } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      skipped = reason("mounts cannot be made private");
-    } else if (::mount("tavro-test", mount_point.c_str(), "tmpfs", 0, size.c_str()) != 0) {
-      skipped = reason("no tmpfs");
-    } else {
-      body();
-    }
-  });
-  runner.join();
-  return skipped;
-}
-
 TEST(SavedNotesWrite, AFullDiskIsDiskFullAndTheOldFileStays) {
   TempFolder folder;
   const fs::path mount = folder / "small";
@@ -314,7 +293,7 @@ TEST(SavedNotesWrite, AFullDiskIsDiskFullAndTheOldFileStays) {
   std::string old_text;
   std::optional<std::string> error;
   bool old_kept = false;
-  const auto skipped = on_private_mount(mount, 64 * 1024, [&] {
+  const auto skipped = base::testing::on_private_tmpfs(mount, 64 * 1024, [&] {
     core::MeetingNotesState record = saving_record(mount);
     record.save_transcript = true;
     (void)saved_notes_write(record, 1);
@@ -337,7 +316,7 @@ TEST(SavedNotesWrite, AFolderThatCannotBeWrittenGivesTheStepAndTheReason) {
   fs::create_directories(mount);
   std::optional<std::string> error;
   std::optional<std::string> in_sub;
-  const auto skipped = on_private_mount(mount, 64 * 1024, [&] {
+  const auto skipped = base::testing::on_private_tmpfs(mount, 64 * 1024, [&] {
     if (::mount("tavro-test", mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=65536") != 0) {
       error = "no read-only remount";
       return;

@@ -1,8 +1,5 @@
 #include "viewing/subtitles/subtitle_files.h"
 
-#include <sched.h>
-#include <sys/mount.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "base/testing/private_tmpfs.h"
 #include "base/testing/temp_folder.h"
 
 namespace tavro::app::viewing {
@@ -211,28 +209,6 @@ TEST(SubtitlesExport, AFolderThatCannotBeMadeGivesItsTextAndKeepsTheCues) {
   EXPECT_EQ(keeper.cues.size(), 6u);
 }
 
-// on_small_disk: runs `body` on a thread of its own mount namespace with a tmpfs of `bytes` over
-// `mount_point`; the reason when no such mount can be made (not root).
-std::optional<std::string> on_small_disk(const fs::path& mount_point, std::size_t bytes,
-                                         const std::function<void()>& body) {
-  std::optional<std::string> skipped;
-  std::thread runner([&] {
-    const auto reason = [](const char* what) { return std::string(what) + ": " + std::strerror(errno); };
-    const std::string size = "size=" + std::to_string(bytes);
-    if (::unshare(CLONE_NEWNS) != 0) {
-      skipped = reason("no private mount namespace (needs root)");
-    } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      skipped = reason("mounts cannot be made private");
-    } else if (::mount("tavro-test", mount_point.c_str(), "tmpfs", 0, size.c_str()) != 0) {
-      skipped = reason("no tmpfs");
-    } else {
-      body();
-    }
-  });
-  runner.join();
-  return skipped;
-}
-
 TEST(SubtitlesExport, AFullDiskIsDiskFullTheEarlierFilesKeptAndNoTemporaryLeft) {
   TempFolder folder;
   const fs::path mount = folder / "small";
@@ -242,7 +218,7 @@ TEST(SubtitlesExport, AFullDiskIsDiskFullTheEarlierFilesKeptAndNoTemporaryLeft) 
   bool srt_kept = false;
   bool no_tmp = true;
   std::size_t cues = 0;
-  const auto skipped = on_small_disk(mount, 64 * 1024, [&] {
+  const auto skipped = base::testing::on_private_tmpfs(mount, 64 * 1024, [&] {
     SubtitleKeeper keeper = scripted(false);
     keeper.base = mount / "tavro-subtitles-1";
     (void)subtitles_export(keeper, 1);

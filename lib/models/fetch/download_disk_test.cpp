@@ -2,6 +2,7 @@
 // and its kind. As root, a private tmpfs makes the disk real; elsewhere an injected writer fails in its place.
 #include <gtest/gtest.h>
 
+#include "base/testing/private_tmpfs.h"
 #include "base/testing/temp_folder.h"
 #include "models/fetch/download_component.h"
 #include "models/testing/download_fixture.h"
@@ -70,7 +71,7 @@ TEST_F(DownloadDiskTest, AFullDiskIsNoSpaceOnThePartFile) {
   const Component model = component("model", "model", {serve("a.onnx", bytes)});
   fs::create_directories(models_);
   const auto done =
-      run({&model}, {}, std::nullopt, [&] { return testing::enter_private_tmpfs(models_, 1 << 20, false); });
+      run({&model}, {}, std::nullopt, [&] { return base::testing::enter_private_tmpfs(models_, 1 << 20, false); });
   if (done.skipped) GTEST_SKIP() << *done.skipped;
   ASSERT_FALSE(done.result.has_value());
   EXPECT_EQ(done.result.error(),
@@ -81,7 +82,7 @@ TEST_F(DownloadDiskTest, AReadOnlyDiskIsAnErrorOnTheFolderThatCannotBeMade) {
   const Component model = component("model", "model", {serve("a.onnx", test_bytes(1000, 3))});
   fs::create_directories(models_);
   const auto done =
-      run({&model}, {}, std::nullopt, [&] { return testing::enter_private_tmpfs(models_, 1 << 20, true); });
+      run({&model}, {}, std::nullopt, [&] { return base::testing::enter_private_tmpfs(models_, 1 << 20, true); });
   if (done.skipped) GTEST_SKIP() << *done.skipped;
   ASSERT_FALSE(done.result.has_value());
   EXPECT_EQ(done.result.error(),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/private_tmpfs.h"
 #include "base/testing/temp_folder.h"
 #include "models/testing/download_fixture.h"
 
@@ -125,7 +126,7 @@ TEST_F(ReuseTest, FromAnotherFileSystemTheFileIsCopied) {
   const fs::path other = folder_ / "other-disk";
   fs::create_directories(other);
   const auto done = run({&wanted}, {other}, std::nullopt, [&]() -> std::optional<std::string> {
-    if (auto reason = testing::enter_private_tmpfs(other, 1 << 20, false)) return reason;
+    if (auto reason = base::testing::enter_private_tmpfs(other, 1 << 20, false)) return reason;
     put(other / "a.bin", bytes);
     return std::nullopt;
   });

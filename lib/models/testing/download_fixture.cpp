@@ -1,8 +1,5 @@
 #include "models/testing/download_fixture.h"
 
-#include <sched.h>
-#include <sys/mount.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -105,18 +102,6 @@ cloud::TrustRoots test_trust_roots() {
     return cloud::TrustRoots::built_in();
   }
   return *roots;
-}
-
-std::optional<std::string> enter_private_tmpfs(const fs::path& mount_point, std::size_t bytes, bool read_only) {
-  const auto reason = [](const char* what) { return std::string(what) + ": " + std::strerror(errno); };
-  if (::unshare(CLONE_NEWNS) != 0) return reason("no private mount namespace (needs root)");
-  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return reason("mounts cannot be made private");
-  const std::string size = "size=" + std::to_string(bytes);
-  if (::mount("tavro-test", mount_point.c_str(), "tmpfs", 0, size.c_str()) != 0) return reason("no tmpfs");
-  if (read_only && ::mount("tavro-test", mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, size.c_str()) != 0) {
-    return reason("the tmpfs cannot be made read-only");
-  }
-  return std::nullopt;
 }
 
 void DownloadTest::SetUp() {

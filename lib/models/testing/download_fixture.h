@@ -1,6 +1,6 @@
 // For the download tests: a fake model store with the test CA, a models folder, catalogue records made from
-// bytes, a run of download_component on its own thread while the test moves the manual clock, and a private
-// tmpfs for a full or read-only disk.
+// bytes, and a run of download_component on its own thread while the test moves the manual clock (a full or
+// read-only disk: base/testing/private_tmpfs.h).
 //
 //   class MyTest : public tavro::models::testing::DownloadTest {};
 //   TEST_F(MyTest, Downloads) {
@@ -58,12 +58,6 @@ const cloud::fakes::TestCertificates& test_certificates();
 
 // test_trust_roots: the built-in roots and the test CA.
 cloud::TrustRoots test_trust_roots();
-
-// enter_private_tmpfs: gives the calling thread a mount namespace of its own in which `mount_point` (an
-// existing folder) is a tmpfs of `bytes`, read-only when asked. The reason when that cannot be done (not root,
-// no mount namespaces here): the test is then skipped with it.
-std::optional<std::string> enter_private_tmpfs(const std::filesystem::path& mount_point, std::size_t bytes,
-                                               bool read_only);
 
 // DrivenRun: how a run ended, and how far the clock moved meanwhile.
 struct DrivenRun {
