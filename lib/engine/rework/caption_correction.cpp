@@ -39,7 +39,7 @@ struct CorrectionJob {
   RetranslateShared recent;
 };
 
-void correction_thread_body(CorrectionJob& job) {
+void caption_retranslate_thread_body(CorrectionJob& job) {
   auto checked = translate::translate_checked(caption_draft_translate(job.pack, job.model), job.pack, job.line.source,
                                               job.entries);
   CorrectionAnswer answer =
@@ -81,7 +81,8 @@ bool start_caption_retranslate_thread(const CaptionContext& context, std::uint64
                                                            .entries = std::move(entries),
                                                            .model = context.translation_model,
                                                            .recent = context.recent});
-  auto started = start_thread_let_run(*context.threads, kRetranslateThread, [job] { correction_thread_body(*job); });
+  auto started =
+      start_thread_let_run(*context.threads, kRetranslateThread, [job] { caption_retranslate_thread_body(*job); });
   if (!started) return refuse(line_id, failed_refusal(started.error().error.message), events);
   return true;
 }

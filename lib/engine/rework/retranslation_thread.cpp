@@ -72,13 +72,6 @@ void retranslate_thread_body(RetranslationRecord record) {
   (void)deliver_checked(checked, record.line_id, *record.jobs, record.events);
 }
 
-void caption_retranslate_thread_body(CaptionRetranslationRecord record) {
-  const auto answer = record.model(record.source, record.request);
-  record.model = nullptr;
-  const auto checked = record.jobs->check_condensed(record.line, answer);
-  (void)deliver_checked(checked, record.line_id, *record.jobs, record.events);
-}
-
 void refine_thread_body(RefineRecord record) {
   while (auto first = record.jobs_in.recv()) {
     for (const auto& job : newest_jobs(std::move(*first), record.jobs_in)) {

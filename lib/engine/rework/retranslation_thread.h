@@ -1,7 +1,8 @@
 // The bodies of the threads that improve lines already shown: one retranslation with the stronger cloud model
-// ("tavro-retranslate", on request), one with a model the caption worker passes ("tavro-retranslate"), and the
-// session-long refinement of finished lines with the cloud model ("tavro-refine"). Each delivers its line
-// through Retranslation::publish; the two retranslations report a refusal as Event::NotRetranslated.
+// ("tavro-retranslate", on request) and the session-long refinement of finished lines with the cloud model
+// ("tavro-refine"). Each delivers its line through Retranslation::publish; the retranslation reports a refusal as
+// Event::NotRetranslated. The caption worker's own retranslation, the heard-language correction, runs in
+// rework/caption_correction.h.
 //
 //   spawn_thread({.name = std::string(kRetranslateThread)},
 //                [record = std::move(record)]() mutable { retranslate_thread_body(std::move(record)); });
@@ -36,11 +37,6 @@ inline constexpr std::string_view kCondensedLossText =
 inline constexpr std::int32_t kRefineTokens = 300;
 inline constexpr std::size_t kRefineKept = 2;
 
-// CheckedModelCall: translates `source` with the chat request through the caption worker's model, with the
-// term-protecting check of the translation engine; its text or the display text of its error.
-using CheckedModelCall =
-    std::function<ModelAnswer(std::string_view source, std::span<const translate::ChatMessage> request)>;
-
 // RetranslationRecord: one retranslation with the stronger model.
 struct RetranslationRecord {
   translate::LanguagePack pack;
@@ -51,17 +47,6 @@ struct RetranslationRecord {
   std::vector<std::vector<std::string>> term_lists;  // names: each its target, source and variants
   std::string term_text;                             // where term mentions are looked up
   StrongerModelCall stronger_model_call;
-  std::uint64_t line_id = 0;
-  std::shared_ptr<Retranslation> jobs;
-};
-
-// CaptionRetranslationRecord: one retranslation with the caption worker's model.
-struct CaptionRetranslationRecord {
-  base::Sender<Event> events;
-  Event::Line line;
-  std::string source;
-  std::vector<translate::ChatMessage> request;
-  CheckedModelCall model;
   std::uint64_t line_id = 0;
   std::shared_ptr<Retranslation> jobs;
 };
@@ -89,10 +74,6 @@ struct RefineRecord {
 // Retranslation::check_answer) and publishes the checked line, or sends NotRetranslated with the reason (a
 // failed send is ignored).
 void retranslate_thread_body(RetranslationRecord record);
-
-// caption_retranslate_thread_body: translates once with the given model, checks it
-// (Retranslation::check_condensed) and publishes the checked line, or sends NotRetranslated with the reason.
-void caption_retranslate_thread_body(CaptionRetranslationRecord record);
 
 // refine_thread_body: until the job channel closes (after its last jobs) or a published line is not
 // delivered: waits for jobs, keeps the newest two of those queued (older ones are dropped unworked) and

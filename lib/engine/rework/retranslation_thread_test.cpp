@@ -87,29 +87,6 @@ TEST(CondensedAnswerCheck, OnlyCondensedRequestsAreHeldToEveryDetail) {
             ModelAnswer(std::string("금요일에 3상자 보내요.")));
 }
 
-TEST_F(EventsTest, CaptionRetranslationChecksAndPublishesOrRefuses) {
-  auto record = [&](ModelAnswer answer) {
-    return CaptionRetranslationRecord{
-        .events = events,
-        .line = {.id = 3, .target = "old"},
-        .source = "원문",
-        .request = plain_request("원문"),
-        .model = [answer](std::string_view, std::span<const translate::ChatMessage>) { return answer; },
-        .line_id = 3,
-        .jobs = jobs};
-  };
-  caption_retranslate_thread_body(record(std::string("new")));
-  ASSERT_EQ(jobs->published.size(), 1u);
-  EXPECT_EQ(jobs->published[0].line.target, "new");
-
-  jobs->check = [](const Event::Line&, const ModelAnswer&) -> CheckedLine {
-    return std::unexpected(failed_refusal("the translation was empty"));
-  };
-  caption_retranslate_thread_body(record(std::string("")));
-  EXPECT_EQ(sent(), (std::vector<Event>{Event::NotRetranslated{
-                        .id = 3, .reason = NotRetranslatedReason::Failed, .error = "the translation was empty"}}));
-}
-
 // A cloud model that answers by the job's source text and records what it was asked.
 class FakeCloudModel final : public CloudModel {
  public:
