@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "base/unicode.h"
+#include "engine/notes/summary_picks.h"
 #include "engine/notes/summary_shortening.h"
 #include "translate/checks/pack_checks.h"
 
@@ -17,7 +19,6 @@ constexpr std::int64_t kCueSpacing = 20;
 constexpr std::int64_t kPause = 8;
 constexpr std::int64_t kQuietWait = 30;
 constexpr std::size_t kLeastStoppedBatch = 4;
-constexpr std::size_t kSmallTopic = 20;
 constexpr std::size_t kMostTopics = 12;
 constexpr auto kStoppedRetry = std::chrono::seconds(3);
 constexpr auto kFailedRetry = std::chrono::seconds(15);
@@ -28,39 +29,24 @@ std::int64_t waited(base::SteadyTime since, base::SteadyTime now) {
   return std::chrono::duration_cast<std::chrono::seconds>(now - since).count();
 }
 
-bool topic_referenced(const MeetingNotes& notes, std::size_t topic) {
-  return std::ranges::any_of(notes.decisions, [&](const NotesDecision& d) { return d.topic == topic; }) ||
-         std::ranges::any_of(notes.actions, [&](const NotesAction& a) { return a.topic == topic; });
-}
-
-std::size_t topic_span(const NotesKeeper& keeper, std::size_t topic) {
-  const auto& topics = keeper.notes.topics;
-  const std::optional<std::uint64_t> next =
-      topic + 1 < topics.size() ? std::optional(topics[topic + 1].line) : std::nullopt;
-  return heard_between(keeper, topics[topic].line, next);
-}
-
-// topic_to_prune: the topic the next pruning step removes, if any.
+// topic_to_prune: the topic the next pruning step removes, if any: a small unreferenced one after the first,
+// else, while there are too many, the least of those after the first. The topics stand for the summary's
+// parts: each covers the heard lines up to the next, and an item belongs to the last topic it does not precede.
 std::optional<std::size_t> topic_to_prune(const NotesKeeper& keeper) {
-  const std::size_t count = keeper.notes.topics.size();
-  std::vector<std::size_t> spans(count);
-  std::vector<bool> referenced(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    spans[i] = topic_span(keeper, i);
-    referenced[i] = topic_referenced(keeper.notes, i);
-  }
-  std::optional<std::size_t> small;
-  for (std::size_t i = 1; i < count; ++i) {
-    if (referenced[i] || spans[i] >= kSmallTopic) continue;
-    if (!small || spans[i] < spans[*small]) small = i;
-  }
-  if (small) return small;
-  if (count <= kMostTopics) return std::nullopt;
-  std::size_t least = 1;
-  for (std::size_t i = 2; i < count; ++i) {
-    if (std::pair(referenced[i], spans[i]) < std::pair(referenced[least], spans[least])) least = i;
-  }
-  return least;
+  const MeetingNotes& notes = keeper.notes;
+  std::vector<std::uint64_t> first_ids;
+  for (const NotesTopic& topic : notes.topics) first_ids.push_back(topic.line);
+  std::vector<std::optional<std::size_t>> owners;
+  for (const NotesDecision& decision : notes.decisions) owners.push_back(decision.topic);
+  for (const NotesAction& action : notes.actions) owners.push_back(action.topic);
+  const PartRecords records{.first_ids = first_ids, .owners = owners, .heard = keeper.heard_ids};
+
+  constexpr std::size_t kNone = SIZE_MAX;
+  const PartChoice small = summary_part_pick_small(records, 1, {.part = 0, .lines = kNone});
+  if (small.lines != kNone) return small.part;
+  if (first_ids.size() <= kMostTopics) return std::nullopt;
+  const LeastChoice second{.part = 1, .referenced = part_referenced(records, 1), .lines = part_lines(records, 1)};
+  return summary_part_pick_least(records, 2, first_ids.size(), second);
 }
 
 std::string joined(const std::vector<std::string>& texts) {
