@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "base/text.h"
 #include "base/unicode.h"
 #include "engine/lines/text_measures.h"
 #include "engine/notes/notes_answer.h"
+#include "engine/notes/notes_rounds.h"
 #include "translate/text/check_words.h"
 #include "translate/text/content_words.h"
 
@@ -138,10 +140,7 @@ bool merge_topics(NotesKeeper& keeper, const NotesAnswer& answer, const RoundVie
     if (topic_repeats(candidate.title, topics)) continue;
     if (!topics.empty() && heard_between(keeper, topics.back().line, candidate.line) <= kTopicSpacing) continue;
     if (!pack.written_in_target(candidate.title)) continue;
-    std::vector<std::uint64_t> cited;
-    for (const std::uint64_t id : round.ids) {
-      if (id >= candidate.line && (last || id < next)) cited.push_back(id);
-    }
+    const std::vector<std::uint64_t> cited = ids_in_range(round.ids, candidate.line, last ? UINT64_MAX : next);
     if (!words_unsupported(candidate.title, cited, std::nullopt, round.lines, names_and_terms, pack).empty()) continue;
     topics.push_back({.title = candidate.title, .line = candidate.line});
     changed = true;
@@ -293,8 +292,7 @@ std::vector<std::string> words_unsupported(std::string_view text, std::span<cons
 bool owner_borne_out(std::string_view owner, std::span<const std::uint64_t> cited, std::span<const MeetingLine> lines,
                      std::string_view names_and_terms, const translate::LanguagePack& pack) {
   const std::vector<std::string> names = owner_names(owner, names_and_terms);
-  for (const MeetingLine& line : lines) {
-    if (!cited_has(cited, line.id)) continue;
+  for (const MeetingLine& line : lines_with_ids(lines, cited)) {
     if (line.speaker) {
       const std::string speaker = lower(base::trim_white_space(*line.speaker));
       const auto same = std::ranges::find_if(
