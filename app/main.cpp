@@ -14,6 +14,7 @@
 #include "engine_host/listening/start_listening.h"
 #include "engine_host/listening/stop_listening.h"
 #include "engine_host/trace/trace_log.h"
+#include "os/update/update_hooks.h"
 #include "program/program_commands.h"
 #include "program/program_context.h"
 #include "program/program_meeting.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   options.context = tavro::app::program::program_context_hooks();
   options.sharing = tavro::app::sharing::program_sharing_hooks();
   options.viewing = tavro::app::viewing::program_viewing_hooks();
+  options.updates = tavro::app::os::program_update_hooks();
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -29,6 +29,7 @@
 #include "assets/window_decl.h"
 #include "base/clock.h"
 #include "base/files.h"
+#include "core/app_context.h"
 #include "core/clipboard.h"
 #include "core/commands/picked_paths.h"
 #include "core/context_hooks.h"
@@ -44,6 +45,7 @@
 #include "core/state/managed_records.h"
 #include "core/tasks.h"
 #include "core/tray/tray_icon.h"
+#include "core/update_hooks.h"
 #include "core/viewing_hooks.h"
 #include "core/windows/boot_watchdog.h"
 #include "core/windows/window_events.h"
@@ -132,6 +134,10 @@ struct AppParts {
   Clipboard* clipboard = nullptr;
   // share_sheet: the desktop's share sheet; none: the program has none (nothing is shared).
   platform::ShareSheet* share_sheet = nullptr;
+  // updates: the updater's bodies of the core's steps ("core/update_hooks.h"); empty hooks do nothing.
+  UpdateHooks updates;
+  // update_settings: the update service's endpoint and key, as the application context holds them.
+  UpdateSettings update_settings;
 };
 
 class App {
@@ -171,6 +177,8 @@ class App {
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
   const ContextHooks& context_hooks() const { return parts_.context; }
   const SharingHooks& sharing_hooks() const { return parts_.sharing; }
+  const UpdateHooks& update_hooks() const { return parts_.updates; }
+  const UpdateSettings& update_settings() const { return parts_.update_settings; }
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
   Clipboard& clipboard() const;

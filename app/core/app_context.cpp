@@ -2,14 +2,17 @@
 
 #include <set>
 
+#include "base/unicode.h"
+
 namespace tavro::app::core {
 
 std::string update_endpoint(std::string_view host) {
   return "https://" + std::string(host) + "/latest.json?v={{current_version}}";
 }
 
-bool updater_configured(const UpdateSettings& updates) {
-  return updates.endpoint.has_value() && updates.public_key.has_value();
+bool updater_configured(const UpdateSettings& updates, const base::EnvLookup& env) {
+  if (!updates.public_key || base::trim_white_space(*updates.public_key).empty()) return false;
+  return updates.endpoint.has_value() || (env && env(kUpdateEndpointVariable).has_value());
 }
 
 Result<AppContext> app_context_build(std::span<const assets::WindowDecl> table, const assets::AssetMap& assets,

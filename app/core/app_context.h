@@ -22,6 +22,7 @@
 #include "assets/page_policy.h"
 #include "assets/window_decl.h"
 #include "base/error.h"
+#include "base/files.h"
 #include "core/commands/capability.h"
 #include "core/product.h"
 #include "core/semantic_version.h"
@@ -38,8 +39,13 @@ struct UpdateSettings {
 // place of "{{current_version}}" when it checks.
 std::string update_endpoint(std::string_view host);
 
-// updater_configured: whether the update service has both its endpoint and its key.
-bool updater_configured(const UpdateSettings& updates);
+// kUpdateEndpointVariable: one manifest address that replaces the built-in endpoint.
+inline constexpr std::string_view kUpdateEndpointVariable = "TAVRO_UPDATE_ENDPOINT";
+
+// updater_configured: whether updates can work: a key that is not blank, and the built-in endpoint or the
+// variable kUpdateEndpointVariable present in `env` with any value (even empty or not UTF-8: the check then
+// fails at reading the address, which tells the user why).
+bool updater_configured(const UpdateSettings& updates, const base::EnvLookup& env);
 
 struct AppContext {
   std::string name{kProductName};

@@ -1,6 +1,9 @@
 #include "core/app_context.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -47,9 +50,34 @@ TEST(AppContext, OnePolicyForEveryPageWithTheScriptHashesAdded) {
 TEST(AppContext, TheUpdaterHasNoHostOrKeyInThisBuild) {
   auto context = app_context_build(assets::window_table(), {});
   ASSERT_TRUE(context);
-  EXPECT_FALSE(updater_configured(context->updates));
+  const base::EnvLookup no_variables = [](std::string_view) { return std::optional<std::string>(); };
+  EXPECT_FALSE(updater_configured(context->updates, no_variables));
   EXPECT_EQ(update_endpoint("updates.example"), "https://updates.example/latest.json?v={{current_version}}");
-  EXPECT_TRUE(updater_configured({.endpoint = update_endpoint("u.example"), .public_key = "key"}));
+}
+
+// A key that is not blank, and an endpoint or the variable in any form; a blank key whatever the endpoints.
+TEST(AppContext, TheUpdaterIsConfiguredByAKeyAndAnEndpointOrTheVariable) {
+  const auto env_with = [](std::optional<std::string> value) -> base::EnvLookup {
+    return [value](std::string_view name) {
+      return name == kUpdateEndpointVariable ? value : std::optional<std::string>();
+    };
+  };
+  const std::string endpoint = update_endpoint("u.example");
+  struct Case {
+    std::string name;
+    UpdateSettings updates;
+    std::optional<std::string> variable;
+    bool configured;
+  };
+  const std::vector<Case> cases = {
+      {"key and endpoint", {.endpoint = endpoint, .public_key = "key"}, std::nullopt, true},
+      {"key, the variable empty", {.public_key = "key"}, "", true},
+      {"key, the variable not UTF-8", {.public_key = "key"}, "\xff\xfe", true},
+      {"key, no endpoint at all", {.public_key = "key"}, std::nullopt, false},
+      {"blank key", {.endpoint = endpoint, .public_key = " \t\n"}, "https://u.example", false},
+      {"no key", {.endpoint = endpoint}, "https://u.example", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(updater_configured(c.updates, env_with(c.variable)), c.configured) << c.name;
 }
 
 // The window table as the application context declares it, column by column.

@@ -1,6 +1,7 @@
 #include "core/semantic_version.h"
 
 #include <charconv>
+#include <tuple>
 #include <vector>
 
 namespace tavro::app::core {
@@ -47,7 +48,35 @@ bool identifiers_valid(std::string_view text, bool pre_release) {
   return true;
 }
 
+// identifier_compare: one pre-release identifier against another.
+std::strong_ordering identifier_compare(std::string_view a, std::string_view b) {
+  const bool a_number = all_digits(a);
+  const bool b_number = all_digits(b);
+  if (a_number && b_number) {
+    // Without leading zeros, the longer number is the larger one; this holds past 64 bits too.
+    if (a.size() != b.size()) return a.size() <=> b.size();
+    return a.compare(b) <=> 0;
+  }
+  if (a_number != b_number) return a_number ? std::strong_ordering::less : std::strong_ordering::greater;
+  return a.compare(b) <=> 0;
+}
+
 }  // namespace
+
+std::strong_ordering semantic_version_compare(const SemanticVersion& a, const SemanticVersion& b) {
+  if (const auto numbers = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch); numbers != 0) {
+    return numbers;
+  }
+  if (a.pre_release.empty() || b.pre_release.empty()) {
+    return a.pre_release.empty() <=> b.pre_release.empty();  // a pre-release comes before its release
+  }
+  const auto a_ids = split(a.pre_release, '.');
+  const auto b_ids = split(b.pre_release, '.');
+  for (std::size_t i = 0; i < a_ids.size() && i < b_ids.size(); ++i) {
+    if (const auto order = identifier_compare(a_ids[i], b_ids[i]); order != 0) return order;
+  }
+  return a_ids.size() <=> b_ids.size();
+}
 
 Result<SemanticVersion> semantic_version_parse(std::string_view text) {
   SemanticVersion version;

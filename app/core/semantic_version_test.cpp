@@ -1,5 +1,9 @@
 #include "core/semantic_version.h"
 
+#include <compare>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tavro::app::core {
@@ -37,6 +41,30 @@ TEST(SemanticVersionParse, RefusesWhatIsNotASemanticVersion) {
     ASSERT_FALSE(version) << text;
     EXPECT_EQ(version.error(), (Error{ErrorKind::InvalidInput, "the version is not a semantic version"})) << text;
   }
+}
+
+// The order of semantic versioning's own example, each before the next, and the build part ignored.
+TEST(SemanticVersionCompare, FollowsThePrecedenceOfSemanticVersioning) {
+  const std::vector<std::string> ascending = {"0.9.9",      "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                                              "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+                                              "1.0.0",      "1.0.1",        "1.1.0",         "2.0.0",
+                                              "10.0.0"};
+  for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
+    const auto a = semantic_version_parse(ascending[i]);
+    const auto b = semantic_version_parse(ascending[i + 1]);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(semantic_version_compare(*a, *b), std::strong_ordering::less)
+        << ascending[i] << " < " << ascending[i + 1];
+    EXPECT_EQ(semantic_version_compare(*b, *a), std::strong_ordering::greater) << ascending[i + 1];
+  }
+  const auto built = semantic_version_parse("1.0.0+linux");
+  const auto plain = semantic_version_parse("1.0.0");
+  ASSERT_TRUE(built && plain);
+  EXPECT_EQ(semantic_version_compare(*built, *plain), std::strong_ordering::equal);
+  const auto long_number = semantic_version_parse("1.0.0-rc.99999999999999999999");
+  const auto short_number = semantic_version_parse("1.0.0-rc.100");
+  ASSERT_TRUE(long_number && short_number);
+  EXPECT_EQ(semantic_version_compare(*short_number, *long_number), std::strong_ordering::less);
 }
 
 }  // namespace

@@ -207,6 +207,8 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.context = options.context;
   parts.sharing = options.sharing;
   parts.viewing = options.viewing;
+  parts.updates = options.updates;
+  parts.update_settings = context.updates;
   parts.app_sound = core::program_app_sound();
   parts.clipboard = &clipboard;
   parts.share_sheet = share_sheet.get();

@@ -11,9 +11,7 @@ void data_folder_migrate(App&) {}
 void run_markers_read(App&) {}
 void run_markers_delete(App&) {}
 void preview_windows_open(App&) {}
-void update_check_schedule(App&) {}
 void earlier_crash_offer(App&) {}
-std::optional<std::string> pending_update_version(App&) { return std::nullopt; }
 void preview_host_body(App&, std::uint64_t, HostStart) {}
 void usage_counts_set(App&, bool) {}
 void usage_summary_send(App&) {}

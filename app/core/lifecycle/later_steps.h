@@ -48,12 +48,8 @@ void run_markers_read(App& app);
 void run_markers_delete(App& app);
 // preview_windows_open: the windows preview mode opens.
 void preview_windows_open(App& app);
-// update_check_schedule: schedules an update check when allowed.
-void update_check_schedule(App& app);
 // earlier_crash_offer: offers the report of an earlier crash to the pages.
 void earlier_crash_offer(App& app);
-// pending_update_version: the version of an update waiting for the user; none.
-std::optional<std::string> pending_update_version(App& app);
 // preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs
 // (only while preview_enabled); `run_base` is the run's number times 100. Returns at once until the preview
 // meeting's thread is built, which plays its script through preview_play ("engine_host/preview_play.h").

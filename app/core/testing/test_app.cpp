@@ -47,6 +47,8 @@ App& TestApp::make() {
   parts.context = context;
   parts.sharing = sharing;
   parts.viewing = viewing;
+  parts.updates = updates;
+  parts.update_settings = update_settings;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
   parts.start_listening = start_listening;

@@ -51,9 +51,11 @@ struct TestApp {
   std::map<std::string, std::string> assets;  // embedded assets by path
   std::optional<std::string> meminfo;         // /proc/meminfo; nullopt: unreadable
   SettingsDerived derived;
-  ContextHooks context;  // the meeting context's hooks (AppParts::context); empty unless the test sets them
-  SharingHooks sharing;  // the sharing servers' hooks (AppParts::sharing); empty unless the test sets them
-  ViewingHooks viewing;  // the kept subtitles' hooks (AppParts::viewing); empty unless the test sets them
+  ContextHooks context;            // the meeting context's hooks (AppParts::context); empty unless the test sets them
+  SharingHooks sharing;            // the sharing servers' hooks (AppParts::sharing); empty unless the test sets them
+  ViewingHooks viewing;            // the kept subtitles' hooks (AppParts::viewing); empty unless the test sets them
+  UpdateHooks updates;             // the updater's hooks (AppParts::updates); empty unless the test sets them
+  UpdateSettings update_settings;  // the update service's endpoint and key (none, as in this build)
   engine::WarmShareOptions warm_share;  // the options of the warm-up share set-up makes
   base::ManualClock clock;
   FakeWindows windows;

@@ -14,10 +14,22 @@ std::vector<ProgramCall> FakePrograms::calls() {
   return calls_;
 }
 
-Result<base::ExitStatus> FakePrograms::run(const ProgramCall& call) {
+void FakePrograms::on_run(std::function<void(const ProgramCall&)> watcher) {
   std::lock_guard lock(mutex_);
-  calls_.push_back(call);
-  return answer_;
+  watcher_ = std::move(watcher);
+}
+
+Result<base::ExitStatus> FakePrograms::run(const ProgramCall& call) {
+  std::function<void(const ProgramCall&)> watcher;
+  Result<base::ExitStatus> answer = base::ExitStatus{};
+  {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+    watcher = watcher_;
+    answer = answer_;
+  }
+  if (watcher) watcher(call);
+  return answer;
 }
 
 }  // namespace tavro::platform

@@ -7,6 +7,7 @@
 //   EXPECT_EQ(programs.calls().front().program, "pkexec");
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,8 @@ class FakePrograms final : public Programs {
   void answer(Result<base::ExitStatus> answer);
   // calls: the calls so far, in order.
   std::vector<ProgramCall> calls();
+  // on_run: also called with every later call as it runs (to see it in order with other work).
+  void on_run(std::function<void(const ProgramCall&)> watcher);
 
   [[nodiscard]] Result<base::ExitStatus> run(const ProgramCall& call) override;
 
@@ -28,6 +31,7 @@ class FakePrograms final : public Programs {
   std::mutex mutex_;
   Result<base::ExitStatus> answer_ = base::ExitStatus{.code = 0};
   std::vector<ProgramCall> calls_;
+  std::function<void(const ProgramCall&)> watcher_;
 };
 
 }  // namespace tavro::platform

@@ -1,0 +1,168 @@
+#include "os/update/minisign.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <openssl/evp.h>
+
+#include "context/glossary_files.h"
+
+namespace tavro::app::os {
+namespace {
+
+constexpr std::string_view kUntrusted = "untrusted comment:";
+constexpr std::string_view kTrusted = "trusted comment: ";
+constexpr std::size_t kDigestBytes = 64;
+
+std::unexpected<Error> bad_key() {
+  return fail(ErrorKind::InvalidInput, "the update key is not a minisign public key");
+}
+std::unexpected<Error> bad_signature() {
+  return fail(ErrorKind::InvalidInput, "the update's signature is not a minisign signature");
+}
+
+// lines_of: the text's lines without their line ends ("\n" or "\r\n"); a last line end is optional.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::optional<std::string> decoded(std::string_view text) {
+  auto bytes = context::base64_decode(text);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+template <std::size_t N>
+void copy_bytes(std::string_view from, std::array<std::uint8_t, N>& to) {
+  std::copy_n(reinterpret_cast<const std::uint8_t*>(from.data()), N, to.begin());
+}
+
+struct PkeyFree {
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+// ed25519_holds: whether `signature` is the key's Ed25519 signature of `message`.
+bool ed25519_holds(const MinisignKey& key, const std::array<std::uint8_t, 64>& signature, std::string_view message) {
+  const std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.public_key.data(), key.public_key.size()));
+  const std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
+  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(),
+                          reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+}
+
+// Blake2b: the BLAKE2b-512 digest of what it is fed.
+class Blake2b {
+ public:
+  Blake2b() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_blake2b512(), nullptr) == 1; }
+  void feed(std::string_view bytes) { ok_ = ok_ && EVP_DigestUpdate(ctx_.get(), bytes.data(), bytes.size()) == 1; }
+  std::optional<std::string> digest() {
+    std::string out(kDigestBytes, '\0');
+    unsigned int size = 0;
+    if (!ok_ || EVP_DigestFinal_ex(ctx_.get(), reinterpret_cast<unsigned char*>(out.data()), &size) != 1 ||
+        size != kDigestBytes) {
+      return std::nullopt;
+    }
+    return out;
+  }
+
+ private:
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx_;
+  bool ok_ = false;
+};
+
+// verified: the checks over the signed message (the file, or its digest for a prehashed signature).
+Result<void> verified(const MinisignKey& key, const MinisignSignature& signature, std::string_view message) {
+  if (key.id != signature.key_id) return fail(ErrorKind::InvalidInput, "the update is signed with another key");
+  if (!ed25519_holds(key, signature.signature, message)) {
+    return fail(ErrorKind::InvalidInput, "the update's signature does not match it");
+  }
+  std::string global(signature.signature.begin(), signature.signature.end());
+  global += signature.trusted_comment;
+  if (!ed25519_holds(key, signature.global_signature, global)) {
+    return fail(ErrorKind::InvalidInput, "the update's trusted comment does not match its signature");
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<MinisignKey> minisign_key_parse(std::string_view base64_key_file) {
+  const std::optional<std::string> file = decoded(base64_key_file);
+  if (!file) return bad_key();
+  const std::vector<std::string_view> lines = lines_of(*file);
+  if (lines.size() != 2 || !lines[0].starts_with(kUntrusted)) return bad_key();
+  const std::optional<std::string> key = decoded(lines[1]);
+  if (!key || key->size() != 2 + 8 + 32 || !key->starts_with("Ed")) return bad_key();
+  MinisignKey parsed;
+  copy_bytes(std::string_view(*key).substr(2, 8), parsed.id);
+  copy_bytes(std::string_view(*key).substr(10), parsed.public_key);
+  return parsed;
+}
+
+Result<MinisignSignature> minisign_signature_parse(std::string_view base64_signature_file) {
+  const std::optional<std::string> file = decoded(base64_signature_file);
+  if (!file) return bad_signature();
+  const std::vector<std::string_view> lines = lines_of(*file);
+  if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
+    return bad_signature();
+  }
+  const std::optional<std::string> signed_part = decoded(lines[1]);
+  const std::optional<std::string> global = decoded(lines[3]);
+  if (!signed_part || signed_part->size() != 2 + 8 + 64 || !global || global->size() != 64) return bad_signature();
+  const std::string_view algorithm = std::string_view(*signed_part).substr(0, 2);
+  if (algorithm != "Ed" && algorithm != "ED") return bad_signature();
+  MinisignSignature parsed{.prehashed = algorithm == "ED"};
+  copy_bytes(std::string_view(*signed_part).substr(2, 8), parsed.key_id);
+  copy_bytes(std::string_view(*signed_part).substr(10), parsed.signature);
+  parsed.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
+  copy_bytes(*global, parsed.global_signature);
+  return parsed;
+}
+
+Result<void> minisign_verify(const MinisignKey& key, const MinisignSignature& signature, std::string_view content) {
+  if (!signature.prehashed) return verified(key, signature, content);
+  Blake2b hash;
+  hash.feed(content);
+  const std::optional<std::string> digest = hash.digest();
+  if (!digest) return fail(ErrorKind::Internal, "the update's digest could not be made");
+  return verified(key, signature, *digest);
+}
+
+Result<void> minisign_verify_file(const MinisignKey& key, const MinisignSignature& signature,
+                                  const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(ErrorKind::Io, "the update could not be read");
+  if (!signature.prehashed) {
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail(ErrorKind::Io, "the update could not be read");
+    return verified(key, signature, content);
+  }
+  Blake2b hash;
+  std::vector<char> piece(1 << 16);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    hash.feed(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  if (in.bad()) return fail(ErrorKind::Io, "the update could not be read");
+  const std::optional<std::string> digest = hash.digest();
+  if (!digest) return fail(ErrorKind::Internal, "the update's digest could not be made");
+  return verified(key, signature, *digest);
+}
+
+}  // namespace tavro::app::os

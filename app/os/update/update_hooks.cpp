@@ -1,0 +1,16 @@
+#include "os/update/update_hooks.h"
+
+#include <memory>
+
+#include "os/update/updates.h"
+
+namespace tavro::app::os {
+
+core::UpdateHooks program_update_hooks() {
+  auto pending = std::make_shared<UpdatePending>();
+  return {.startup_check = [pending](core::App& app) { update_startup_check(app, pending); },
+          .pending_version = [pending](core::App&) { return update_pending_version(*pending); },
+          .check_allowed = [](core::App& app) { return update_check_allowed(app); }};
+}
+
+}  // namespace tavro::app::os
