@@ -34,9 +34,9 @@ function folderLine(doc, path, empty) {
   line.innerHTML = icon("folder");
   const words = doc.createElement("span");
   words.className = "folder-path";
-  words.textContent = path || empty;
-  // the path reads left to right inside the cut-at-its-start box
-  words.append(doc.createTextNode("\u200e"));
+  // The box cuts the path at its start by laying it out right to left; a left-to-right mark on each side keeps
+  // the path's own order, so its leading "/" stays in front instead of moving to the end.
+  words.textContent = "\u200e" + (path || empty) + "\u200e";
   if (path) line.title = path;
   else if (!empty) line.hidden = true;
   line.append(words);
