@@ -1,7 +1,7 @@
 #include "settings/phrases.h"
 
 #include "base/text.h"
-#include "settings/internal/white_space.h"
+#include "base/unicode.h"
 
 namespace tavro::app::settings {
 
@@ -9,7 +9,7 @@ void settings_list_tidy(std::vector<std::string>& phrases) {
   if (phrases.size() > kMaxQuickPhrases) phrases.resize(kMaxQuickPhrases);
   for (std::string& phrase : phrases) {
     std::string tidy;
-    for (const std::string_view word : internal::split_white_space(phrase)) {
+    for (const std::string_view word : base::split_at_white_space(phrase)) {
       if (!tidy.empty()) tidy += ' ';
       tidy += word;
     }

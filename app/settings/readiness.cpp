@@ -1,8 +1,8 @@
 #include "settings/readiness.h"
 
 #include "asr/recognizer.h"
+#include "base/unicode.h"
 #include "settings/internal/exists.h"
-#include "settings/internal/white_space.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
 
@@ -10,7 +10,7 @@ namespace tavro::app::settings {
 namespace {
 
 bool model_missing(const std::string& value) {
-  return internal::trim_white_space(value).empty() || !internal::path_exists(value);
+  return base::trim_white_space(value).empty() || !internal::path_exists(value);
 }
 
 }  // namespace

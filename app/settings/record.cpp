@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/unicode.h"
 #include "settings/internal/fields.h"
 #include "settings/internal/read_value.h"
-#include "settings/internal/white_space.h"
 #include "settings/list_records.h"
 #include "settings/maps.h"
 
@@ -224,7 +224,7 @@ std::vector<std::string> comma_list(std::string_view rest) {
   std::vector<std::string> pieces;
   for (;;) {
     const std::size_t comma = rest.find(',');
-    const std::string_view piece = in::trim_white_space(rest.substr(0, comma));
+    const std::string_view piece = base::trim_white_space(rest.substr(0, comma));
     if (!piece.empty()) pieces.emplace_back(piece);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

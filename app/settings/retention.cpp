@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "settings/internal/white_space.h"
+#include "base/unicode.h"
 
 namespace tavro::app::settings {
 
 std::optional<std::uint32_t> notes_keep_days(const Settings& settings) {
-  std::string_view text = internal::trim_white_space(settings.notes_keep);
+  std::string_view text = base::trim_white_space(settings.notes_keep);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   std::uint64_t days = 0;

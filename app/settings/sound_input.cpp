@@ -1,6 +1,6 @@
 #include "settings/sound_input.h"
 
-#include "settings/internal/white_space.h"
+#include "base/unicode.h"
 
 namespace tavro::app::settings {
 
@@ -9,7 +9,7 @@ bool pc_sound(const Settings& settings) { return !(settings.source == "mic" && s
 std::optional<std::string> capture_app(const Settings& settings) {
   if (!pc_sound(settings)) return std::nullopt;
   const std::string_view app =
-      internal::trim_white_space(settings.profile == "viewing" ? settings.viewing_app : settings.meeting_app);
+      base::trim_white_space(settings.profile == "viewing" ? settings.viewing_app : settings.meeting_app);
   if (app.empty()) return std::nullopt;
   return std::string(app);
 }

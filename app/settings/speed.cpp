@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "settings/internal/white_space.h"
+#include "base/unicode.h"
 #include "settings/languages/languages.h"
 
 namespace tavro::app::settings {
@@ -25,7 +25,7 @@ std::string speed_key(const Settings& settings) {
   std::string key(kKeyScheme);
   for (const std::string* part : {&settings.llama_server, &settings.translation_model, &settings.translation_gpu}) {
     key += '|';
-    key += internal::trim_white_space(*part);
+    key += base::trim_white_space(*part);
   }
   return key;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/unicode.h"
 #include "settings/internal/exists.h"
 #include "settings/internal/packs.h"
-#include "settings/internal/white_space.h"
 #include "settings/languages/languages.h"
 
 namespace tavro::app::settings {
@@ -26,9 +26,9 @@ std::string_view other_language(std::string_view code) { return code == "en" ? "
 
 Result<fs::path> viewing_asr_model_path(const Settings& settings) {
   fs::path candidate;
-  if (const std::string_view model = internal::trim_white_space(settings.viewing_asr_model); !model.empty()) {
+  if (const std::string_view model = base::trim_white_space(settings.viewing_asr_model); !model.empty()) {
     candidate = fs::path(model);
-  } else if (const std::string_view models = internal::trim_white_space(settings.models_dir); !models.empty()) {
+  } else if (const std::string_view models = base::trim_white_space(settings.models_dir); !models.empty()) {
     candidate = fs::path(models) / kViewingModelFolder;
   } else {
     return fail(ErrorKind::NotFound, "viewing_asr_model not found");

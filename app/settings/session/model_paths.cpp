@@ -1,11 +1,11 @@
 #include "settings/session/model_paths.h"
 
 #include "asr/recognizer.h"
+#include "base/unicode.h"
 #include "models/installed.h"
 #include "models/lookups.h"
 #include "settings/internal/exists.h"
 #include "settings/internal/packs.h"
-#include "settings/internal/white_space.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
 
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> models_folder(const Settings& settings) {
-  const std::string_view folder = internal::trim_white_space(settings.models_dir);
+  const std::string_view folder = base::trim_white_space(settings.models_dir);
   if (folder.empty()) return std::nullopt;
   return fs::path(folder);
 }
@@ -50,7 +50,7 @@ std::optional<fs::path> separation_wanted(const Settings& settings) {
 }
 
 std::optional<fs::path> korean_recognizer_path(const Settings& settings, const SettingsServices& services) {
-  const std::string_view chosen = internal::trim_white_space(settings.nemotron_korean);
+  const std::string_view chosen = base::trim_white_space(settings.nemotron_korean);
   if (chosen == "off") return std::nullopt;
   fs::path folder;
   if (!chosen.empty()) {

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "asr/recognizer.h"
+#include "base/unicode.h"
 #include "settings/features.h"
 #include "settings/internal/exists.h"
 #include "settings/internal/packs.h"
-#include "settings/internal/white_space.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
 #include "settings/readiness.h"
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using engine::AudioSource;
 using engine::AudioSourceKind;
 
-bool blank(std::string_view text) { return internal::trim_white_space(text).empty(); }
+bool blank(std::string_view text) { return base::trim_white_space(text).empty(); }
 
 // A model file the settings name is there: not blank, and something exists at the value itself.
 bool model_there(const std::string& value) { return !blank(value) && internal::path_exists(value); }
@@ -41,7 +41,7 @@ engine::LanguagePair pair_of(const translate::LanguagePack& pack) {
 void set_translation(const Settings& settings, engine::SessionConfig& config) {
   config.translation.server_path = settings.llama_server;
   config.translation.model_path = settings.translation_model;
-  if (const std::string_view gpu = internal::trim_white_space(settings.translation_gpu); !gpu.empty()) {
+  if (const std::string_view gpu = base::trim_white_space(settings.translation_gpu); !gpu.empty()) {
     config.translation.device_name = std::string(gpu);
   }
   config.translation.in_process_wanted = settings.translation_in_app;
@@ -71,11 +71,11 @@ Result<AudioSource> session_audio(const Settings& settings) {
 }
 
 Result<AudioSource> my_speech_audio(const Settings& settings) {
-  if (const std::string_view recording = internal::trim_white_space(settings.my_speech_recording); !recording.empty()) {
+  if (const std::string_view recording = base::trim_white_space(settings.my_speech_recording); !recording.empty()) {
     return recording_source(fs::path(recording), AudioSourceKind::Recording);
   }
   AudioSource source{.kind = AudioSourceKind::Microphone};
-  if (const std::string_view mic = internal::trim_white_space(settings.my_speech_device); !mic.empty()) {
+  if (const std::string_view mic = base::trim_white_space(settings.my_speech_device); !mic.empty()) {
     source.device = std::string(mic);
   } else if (settings.source == "mic" && !blank(settings.device)) {
     source.device = settings.device;

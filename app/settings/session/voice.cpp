@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "base/text.h"
+#include "base/unicode.h"
 #include "models/installed.h"
 #include "settings/features.h"
-#include "settings/internal/white_space.h"
 #include "settings/languages/languages.h"
 #include "settings/sound_input.h"
 
@@ -38,7 +38,7 @@ std::string default_output(const SettingsServices& services) {
 
 // The device whose sound is captured: `device` trimmed, or the default output when that is blank.
 std::string captured_device(const Settings& settings, const SettingsServices& services) {
-  const std::string_view device = internal::trim_white_space(settings.device);
+  const std::string_view device = base::trim_white_space(settings.device);
   return device.empty() ? default_output(services) : std::string(device);
 }
 
@@ -52,7 +52,7 @@ std::optional<std::string> non_empty(std::string_view text) {
 std::map<std::string, std::string> voice_map(const StringMap& whisper_voices) {
   std::map<std::string, std::string> voices;
   for (const auto& [language, voice] : whisper_voices) {
-    const std::string_view trimmed = internal::trim_white_space(voice);
+    const std::string_view trimmed = base::trim_white_space(voice);
     if (!trimmed.empty()) voices[base::ascii_lower(language)] = std::string(trimmed);
   }
   return voices;
@@ -87,7 +87,7 @@ Result<std::optional<VoicePlan>> voice_plan(const Settings& settings, const std:
     return dub_voice_config(settings, models_folder, *services.catalogue);
   }
   if (!settings.whisper) return std::nullopt;
-  const std::string_view earphones = internal::trim_white_space(settings.whisper_device);
+  const std::string_view earphones = base::trim_white_space(settings.whisper_device);
   if (pc_sound_captured(settings) &&
       (earphones.empty() || same_device(earphones, captured_device(settings, services)))) {
     return fail(ErrorKind::InvalidInput, std::string(kWhisperSameDevice));
@@ -98,7 +98,7 @@ Result<std::optional<VoicePlan>> voice_plan(const Settings& settings, const std:
 }
 
 Result<std::optional<std::string>> speak_device_check(const Settings& settings, const SettingsServices& services) {
-  const std::string_view output = internal::trim_white_space(settings.my_speech_speak_device);
+  const std::string_view output = base::trim_white_space(settings.my_speech_speak_device);
   if (pc_sound_captured(settings)) {
     const std::string captured = captured_device(settings, services);
     const std::string compared = output.empty() ? default_output(services) : std::string(output);
