@@ -1,7 +1,9 @@
 // AppState: the application's central shared record, made once by set-up when the settings have been read
 // and reached through the application handle (app.state()) from every command, hook and worker.
 //
-// Each member has its own lock, or is itself an internally locked object; no code holds two of them at once.
+// Each member has its own lock, or is itself an internally locked object. Code holds one of them at a time, but
+// for the nearby share's slot, whose lock its server and rooms take inside (their order is in
+// "sharing/nearby/room_feed.h").
 // The settings in force are always read as a copy:
 //
 //   settings::Settings now = app.state().settings_in_force();
