@@ -220,12 +220,13 @@ TEST(SpokenLineAudio, ServesAStoredClipToAKnownListener) {
     std::string query;
     std::string body;  // empty: 404
   };
+  // Line 3 in Japanese is served though the listener chose Korean: any language with a clip is. Without a line
+  // (or with one that is not a number) line 0 is asked for.
   const std::vector<Case> cases = {
-      {"line=3&v=L1&lang=ko", "RIFF-3-ko"}, {"line=3&v=L1&lang=ja", "RIFF-3-ja"},  // any language with a clip, not only
-                                                                                   // the listener's
-      {"v=L1&lang=ko", "RIFF-0-ko"},                                               // no line: line 0
-      {"line=x&v=L1&lang=ko", "RIFF-0-ko"}, {"line=3&v=L2&lang=ko", ""},          {"line=3&lang=ko", ""},
-      {"line=4&v=L1&lang=ko", ""},          {"line=3&v=L1&lang=KO", ""},
+      {.query = "line=3&v=L1&lang=ko", .body = "RIFF-3-ko"}, {.query = "line=3&v=L1&lang=ja", .body = "RIFF-3-ja"},
+      {.query = "v=L1&lang=ko", .body = "RIFF-0-ko"},        {.query = "line=x&v=L1&lang=ko", .body = "RIFF-0-ko"},
+      {.query = "line=3&v=L2&lang=ko", .body = ""},          {.query = "line=3&lang=ko", .body = ""},
+      {.query = "line=4&v=L1&lang=ko", .body = ""},          {.query = "line=3&v=L1&lang=KO", .body = ""},
   };
   for (const Case& c : cases) {
     const SharingReply reply = ask(*server, "GET", under("audio?" + c.query));
