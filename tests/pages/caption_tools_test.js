@@ -2,8 +2,8 @@
 // menu lists the offered tools and a row acts once it is closed; the floating window's ask field asks in the
 // ask view and the scripted answer shows with its line chips, its markup as text; the end button asks first
 // in the app's modal and "keep" keeps the meeting; the alert words and the say card open from the menu;
-// sharing, refused by the policy at first, shows its code and address on 127.0.0.1 (the test seam's address)
-// and Stop sharing ends it. A screenshot of the open menu, of the answer, of the keyword editor, of the say
+// sharing, refused by the policy at first, shows its code and address on 127.0.0.1 (the test seam's address),
+// serves the viewer page and the page fonts there, and Stop sharing ends it. A screenshot of the open menu, of the answer, of the keyword editor, of the say
 // card, of the refused, running and stopped sharing card and of the end question beside the log.
 "use strict";
 const test = require("node:test");
@@ -26,6 +26,35 @@ function connectionEnd(port) {
     socket.setTimeout(10000, () => socket.destroy());
   });
 }
+
+// rawGet: the bytes a share at 127.0.0.1:`port` sends back to a GET of `target`, read until it closes.
+function rawGet(port, target) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect({ host: "127.0.0.1", port }, () =>
+      socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`),
+    );
+    const chunks = [];
+    socket.on("data", (chunk) => chunks.push(chunk));
+    socket.on("error", reject);
+    socket.on("close", () => resolve(Buffer.concat(chunks)));
+    socket.setTimeout(10000, () => socket.destroy());
+  });
+}
+
+// replyParts: a reply's head lines and its body.
+function replyParts(bytes) {
+  const end = bytes.indexOf("\r\n\r\n");
+  return { head: bytes.subarray(0, end).toString("utf8").split("\r\n"), body: bytes.subarray(end + 4) };
+}
+
+// The head every reply of the share carries after its first three lines.
+const SHARE_HEAD_TAIL = [
+  "Referrer-Policy: no-referrer",
+  "X-Content-Type-Options: nosniff",
+  "X-Frame-Options: DENY",
+  "Content-Security-Policy: default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; font-src 'self'; media-src blob:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'",
+  "Connection: close",
+];
 
 // shaped: the settings patched and the root's classes following them.
 async function shaped(page, patch, check, arg = null) {
@@ -172,8 +201,33 @@ test("the captions window's tools", async (t) => {
     assert.ok(shown.qr.startsWith("data:image/svg+xml"), JSON.stringify(shown));
     assert.deepEqual([shown.error, shown.asking, shown.pill], [null, false, true], JSON.stringify(shown));
     await run.screenshot("-sharing");
-    // The share listens: a connection is taken (and closed, as no page is served yet).
+    // The share serves the viewer page with its fixed head, and the page fonts byte for byte.
     const port = Number(address[1]);
+    const base = new URL(shown.url).pathname;
+    const viewer = replyParts(await rawGet(port, base));
+    assert.deepEqual(viewer.head, [
+      "HTTP/1.1 200 OK",
+      "Content-Type: text/html; charset=utf-8",
+      "Content-Length: " + viewer.body.length,
+      "Cache-Control: no-store",
+      ...SHARE_HEAD_TAIL,
+    ]);
+    const html = viewer.body.toString("utf8");
+    assert.ok(html.includes(`data-base="${base}"`), html.slice(0, 400));
+    assert.match(html, /<main><div id="prev"><\/div><div id="cur" class="note">[^<]+<\/div><\/main>/);
+    const font = replyParts(await rawGet(port, base + "fonts/NunitoVariable-latin.woff2"));
+    const nunito = fs.readFileSync(
+      path.join(__dirname, "../../web/node_modules/@fontsource-variable/nunito/files/nunito-latin-wght-normal.woff2"),
+    );
+    assert.deepEqual(font.head.slice(0, 4), [
+      "HTTP/1.1 200 OK",
+      "Content-Type: font/woff2",
+      "Content-Length: " + nunito.length,
+      "Cache-Control: private, max-age=86400",
+    ]);
+    assert.ok(font.body.equals(nunito), "the web map's font bytes");
+    assert.equal(replyParts(await rawGet(port, "/" + "0".repeat(32) + "/")).head[0], "HTTP/1.1 404 Not Found");
+    // A connection that sends nothing is closed unanswered at its deadline.
     assert.equal(await connectionEnd(port), "closed");
 
     await page.evaluate(() => document.getElementById("sharing-stop").click());

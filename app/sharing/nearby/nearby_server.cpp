@@ -37,9 +37,6 @@ std::optional<LimitOutcome> admit(NearbyServer& server, const boost::asio::ip::t
 
 }  // namespace
 
-void close_connection(base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&,
-                      bool) {}
-
 std::uint64_t nearby_session_next() { return session_counter.fetch_add(1) + 1; }
 std::uint64_t nearby_session_current() { return session_counter.load(); }
 

@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,7 +80,15 @@ struct ShareMode {
 // The records the share's pages fill (its confirmation cards and viewer table): empty at start, emptied at stop.
 // The rooms are "sharing/nearby/meeting_room.h" and "sharing/nearby/talk_room.h".
 struct ConfirmationStore {};
-struct ViewerTable {};
+
+// The most screens the viewer table counts, and the longest id a screen may give.
+inline constexpr std::size_t kViewerLimit = 64;
+inline constexpr std::size_t kViewerIdLimit = 32;
+
+// ViewerTable: when each screen of a meeting share last asked for captions, by the id its page chose.
+struct ViewerTable {
+  std::map<std::string, base::SteadyTime> seen;
+};
 
 struct NearbyServer {
   std::string token;                                      // 32 lower-case hex digits, the first segment of every path
@@ -104,9 +114,6 @@ struct NearbyServer {
 // Throttled. The thread gives back the count and the limiter's open request afterwards.
 using ConnectionHandler = std::function<void(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer,
                                              const std::shared_ptr<NearbyServer>& server, bool throttled)>;
-// close_connection: the handler until the pages are served: the connection is closed unanswered.
-void close_connection(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer,
-                      const std::shared_ptr<NearbyServer>& server, bool throttled);
 
 // ShareStop: the stop flag of a share's listener; raising it also ends the listener's sleep between two
 // accepts at once.

@@ -9,6 +9,7 @@
 #include "settings/policy.h"
 #include "sharing/common/seam_address.h"
 #include "sharing/nearby/address_choice.h"
+#include "sharing/nearby/nearby_connection.h"
 #include "sharing/nearby/nearby_event.h"
 
 namespace tavro::app::sharing {
@@ -96,7 +97,7 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
     nearby_emit(app, session, true, status, mode);
   };
   const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
-  const ConnectionHandler handler = services.connection ? services.connection : ConnectionHandler(&close_connection);
+  const ConnectionHandler handler = services.connection ? services.connection : ConnectionHandler(&nearby_connection);
   auto thread = spawn({.name = "tavro-nearby"}, [socket = std::make_shared<base::UniqueFd>(std::move(listener->socket)),
                                                  stop, server, on_status, handler, spawn]() mutable {
     nearby_serve(std::move(*socket), stop, server, on_status, handler, spawn);

@@ -35,7 +35,7 @@ struct NearbyServices {
   platform::Network* network = nullptr;                                 // null: the system's network
   std::function<Result<base::UniqueFd>(const platform::Ipv4&)> listen;  // empty: tcp_listen
   ThreadStart spawn;                                                    // empty: base::spawn_thread
-  ConnectionHandler connection;                                         // empty: close_connection
+  ConnectionHandler connection;                                         // empty: nearby_connection
   ListenersChanged listeners_changed;                                   // empty: nothing
 };
 

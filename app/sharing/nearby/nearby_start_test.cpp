@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "sharing/nearby/nearby_commands.h"
@@ -208,9 +209,20 @@ namespace tavro::app::sharing {
 namespace {
 
 // Starts and stops on one thread while phones connect, windows ask the status and the look changes on
-// others (run under the thread checker too).
+// others (run under the thread checker too). The connections are served by the real handler on threads counted
+// from their start, so that the test ends only after the last one (it reads the bench's clock) has returned.
 TEST(NearbyStart, StartsStopsAndConnectionsRace) {
   NearbyBench bench;
+  std::atomic<int> running{0};
+  bench.services.spawn = [&running](base::ThreadOptions options, std::function<void()> body) {
+    running.fetch_add(1);
+    Result<base::Thread> thread = base::spawn_thread(std::move(options), [&running, body = std::move(body)] {
+      body();
+      running.fetch_sub(1);
+    });
+    if (!thread) running.fetch_sub(1);
+    return thread;
+  };
   core::App& app = bench.app();
   std::atomic<bool> done{false};
   std::vector<std::thread> others;
@@ -242,6 +254,7 @@ TEST(NearbyStart, StartsStopsAndConnectionsRace) {
   }
   done = true;
   for (std::thread& thread : others) thread.join();
+  EXPECT_TRUE(base::testing::eventually([&] { return running.load() == 0; }));
   EXPECT_EQ(app.state().nearby.running.copy(), nullptr);
   const auto events = bench.events();
   ASSERT_EQ(events.size(), 2u * kRounds);

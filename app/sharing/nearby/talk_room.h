@@ -82,7 +82,15 @@ struct TalkListener {
   bool listening = false;  // asked for spoken lines in a voiced language
 };
 
+// LanguageChoice: one caption language a listener may pick; `original` for the spoken language itself.
+struct LanguageChoice {
+  std::string code;
+  bool original = false;
+  friend bool operator==(const LanguageChoice&, const LanguageChoice&) = default;
+};
+
 struct Talk {
+  std::vector<LanguageChoice> offer;                             // the languages a listener may pick, in order
   std::vector<std::string> voiced;                               // the languages the talk's voice reads aloud
   core::Guarded<std::map<std::string, TalkListener>> listeners;  // by listener id
   core::Guarded<TalkRoom> room;

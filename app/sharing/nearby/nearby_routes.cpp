@@ -1,0 +1,126 @@
+#include "sharing/nearby/nearby_routes.h"
+
+#include <algorithm>
+#include <string>
+
+#include "sharing/common/font_file.h"
+#include "sharing/common/request_values.h"
+#include "sharing/nearby/captions_answer.h"
+#include "sharing/nearby/nearby_pages.h"
+#include "sharing/nearby/page_files.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+constexpr std::string_view kFontsPrefix = "fonts/";
+constexpr std::string_view kConfirmationPrefix = "confirmation/";
+
+SharingReply not_found() { return text_reply(kNotFound, kNotFoundText); }
+
+SharingReply ok(std::string_view content_type, std::string body) {
+  return {std::string(kOk), std::string(content_type), std::move(body)};
+}
+
+// token_matches: `given` is the token, every byte pair looked at once the lengths match, so the time taken
+// does not show where a wrong token first differs.
+bool token_matches(std::string_view given, std::string_view token) {
+  if (given.size() != token.size()) return false;
+  unsigned char differences = 0;
+  for (std::size_t i = 0; i < token.size(); ++i) differences |= static_cast<unsigned char>(given[i] ^ token[i]);
+  return differences == 0;
+}
+
+bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+SharingReply meeting_route(std::string_view route, std::string_view query, NearbyServer& server,
+                           const settings::CaptionStyle& look, bool server_translation) {
+  if (route.empty()) return ok(kHtmlType, nearby_page(server, look));
+  if (route == "captions") {
+    if (const std::optional<std::string_view> viewer = query_param(query, "v")) viewer_seen(server, *viewer);
+    const std::optional<std::string_view> rev = query_param(query, "rev");
+    return captions_answer(server, rev ? parse_unsigned(*rev) : std::nullopt, server_translation, look);
+  }
+  if (const std::optional<PageFile> file = page_file(route, false))
+    return ok(file->content_type, std::string(file->bytes));
+  return not_found();
+}
+
+SharingReply talk_route(std::string_view route, std::string_view query, NearbyServer& server,
+                        const settings::CaptionStyle& look, bool server_translation) {
+  const Talk& talk = *server.talk;
+  if (route.empty()) return ok(kHtmlType, listener_page(talk, server.token, server.texts, server_translation, look));
+  if (route == "audio") {
+    const std::optional<std::string_view> line = query_param(query, "line");
+    const std::uint64_t number = line ? parse_unsigned(*line).value_or(0) : 0;
+    const auto clip =
+        spoken_line_audio(talk, query_param(query, "v").value_or(""), query_param(query, "lang").value_or(""), number);
+    if (!clip) return not_found();
+    return ok(kWavType, std::string(clip->begin(), clip->end()));
+  }
+  // "hand" and "captions" are answered by the talk's listener records once talks are served.
+  if (const std::optional<PageFile> file = page_file(route, true))
+    return ok(file->content_type, std::string(file->bytes));
+  return not_found();
+}
+
+}  // namespace
+
+SharingReply nearby_route(const NearbyRequest& request, NearbyServer& server) {
+  const std::string_view target = request.target;
+  const std::string_view path = target.substr(0, target.find('?'));
+  const std::string_view query = path.size() < target.size() ? target.substr(path.size() + 1) : std::string_view();
+  if (!path.starts_with('/')) return not_found();
+  const std::string_view rest = path.substr(1);
+  const std::size_t slash = rest.find('/');
+  if (!token_matches(rest.substr(0, slash), server.token)) return not_found();
+  const std::string_view route = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  const bool talk = server.talk != nullptr;
+
+  // The confirmation cards' routes check their own methods; they answer once the cards are served.
+  if (!talk && route.starts_with(kConfirmationPrefix)) return not_found();
+  const std::string_view method = talk && route == "hand" ? "POST" : "GET";
+  if (request.method != method) return text_reply(kMethodNotAllowed, kReadOnlyText);
+
+  const settings::CaptionStyle look = server.look.copy();
+  const bool server_translation = server.server_translation && server.server_translation->load();
+  if (route.size() >= kFontsPrefix.size() && route.starts_with(kFontsPrefix))
+    return font_route(route.substr(kFontsPrefix.size()));
+  return talk ? talk_route(route, query, server, look, server_translation)
+              : meeting_route(route, query, server, look, server_translation);
+}
+
+void viewer_seen(NearbyServer& server, std::string_view id) {
+  if (id.empty() || id.size() > kViewerIdLimit || !std::ranges::all_of(id, ascii_alnum)) return;
+  const base::SteadyTime now = server.clock->now();
+  std::string key(id);
+  server.viewers.with([&](ViewerTable& table) noexcept {
+    const auto found = table.seen.find(key);
+    if (found != table.seen.end()) {
+      found->second = now;
+    } else if (table.seen.size() < kViewerLimit) {
+      table.seen.emplace_hint(found, std::move(key), now);
+    }
+  });
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> spoken_line_audio(const Talk& talk, std::string_view listener,
+                                                                   std::string_view lang, std::uint64_t line) {
+  // The keys are made before the locks are taken: nothing that allocates runs under them.
+  const std::string id(listener);
+  const ClipKey key{line, std::string(lang)};
+  const bool known = talk.listeners.read(
+      [&](const std::map<std::string, TalkListener>& listeners) noexcept { return listeners.contains(id); });
+  if (!known) return nullptr;
+  return talk.room.read([&](const TalkRoom& room) noexcept -> std::shared_ptr<const std::vector<std::uint8_t>> {
+    const auto found = room.clips.find(key);
+    return found == room.clips.end() ? nullptr : found->second.bytes;
+  });
+}
+
+SharingReply font_route(std::string_view name) {
+  const std::optional<std::string_view> font = font_file(name);
+  if (!font) return not_found();
+  return ok(kFontType, std::string(*font));
+}
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,71 @@
+#include "sharing/nearby/page_files.h"
+
+#include <span>
+#include <string>
+
+#include "assets/asset_map.h"
+#include "embedded/sharing_confirmation_viewer_js.h"
+#include "embedded/sharing_listener_css.h"
+#include "embedded/sharing_listener_html.h"
+#include "embedded/sharing_listener_js.h"
+#include "embedded/sharing_page_theme_js.h"
+#include "embedded/sharing_page_words_js.h"
+#include "embedded/sharing_viewer_css.h"
+#include "embedded/sharing_viewer_html.h"
+#include "embedded/sharing_viewer_js.h"
+#include "embedded/web_assets.h"
+#include "sharing/common/sharing_reply.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+std::string_view text_of(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// joined: the pieces, each ended by a line break, with one empty line after each but the last.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (const std::string_view piece : pieces) {
+    if (!out.empty()) out += '\n';
+    out += piece;
+    if (!piece.ends_with('\n')) out += '\n';
+  }
+  return out;
+}
+
+struct Files {
+  std::string tokens = assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value_or("");
+  std::string viewer_js = joined({text_of(embedded::sharing_page_theme_js()), text_of(embedded::sharing_viewer_js())});
+  std::string listener_js =
+      joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_page_theme_js()),
+              text_of(embedded::sharing_listener_js())});
+  std::string confirmation_js =
+      joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_confirmation_viewer_js())});
+};
+
+const Files& files() {
+  static const Files held;
+  return held;
+}
+
+}  // namespace
+
+std::optional<PageFile> page_file(std::string_view route, bool talk) {
+  const Files& f = files();
+  if (route == "tokens.css") return PageFile{f.tokens, kCssType};
+  if (talk) {
+    if (route == "listener.css") return PageFile{text_of(embedded::sharing_listener_css()), kCssType};
+    if (route == "listener.js") return PageFile{f.listener_js, kScriptType};
+  } else {
+    if (route == "viewer.css") return PageFile{text_of(embedded::sharing_viewer_css()), kCssType};
+    if (route == "viewer.js") return PageFile{f.viewer_js, kScriptType};
+    if (route == "confirmation-viewer.js") return PageFile{f.confirmation_js, kScriptType};
+  }
+  return std::nullopt;
+}
+
+std::string_view viewer_template() { return text_of(embedded::sharing_viewer_html()); }
+std::string_view listener_template() { return text_of(embedded::sharing_listener_html()); }
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,27 @@
+// The files of the nearby share's pages, held in the program (app/sharing/pages/, and the desktop pages' own
+// tokens sheet): the two templates, and the sheets and scripts each mode serves under its base path. A joined
+// script is its pieces in order, one empty line between two. Made on first use and held read-only; any thread.
+//
+//   if (std::optional<PageFile> file = page_file("viewer.js", /*talk=*/false)) reply.body = file->bytes;
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace tavro::app::sharing {
+
+struct PageFile {
+  std::string_view bytes;
+  std::string_view content_type;
+};
+
+// page_file: the static file `route` of a talk's share (`talk`) or a meeting's: "tokens.css" in both,
+// "viewer.css", "viewer.js" and "confirmation-viewer.js" in a meeting, "listener.css" and "listener.js" in a talk;
+// none for any other route.
+std::optional<PageFile> page_file(std::string_view route, bool talk);
+
+// The templates, with their placeholders.
+std::string_view viewer_template();
+std::string_view listener_template();
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,1 @@
+// listener.js: written with the page that loads it; served as it is.

@@ -1,0 +1,1 @@
+// page_theme.js: written with the page that loads it; served as it is.

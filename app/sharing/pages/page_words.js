@@ -1,0 +1,1 @@
+// page_words.js: written with the page that loads it; served as it is.

@@ -1,0 +1,1 @@
+// viewer.js: written with the page that loads it; served as it is.

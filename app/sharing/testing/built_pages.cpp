@@ -1,0 +1,53 @@
+// Prints the nearby share's two pages built from words that hold every character a page must escape, for the
+// node test that reads them back in a browser's parser (pages/built_pages_test.js): one JSON object with the
+// pages and the words they were built from.
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "assets/asset_map.h"
+#include "embedded/web_assets.h"
+#include "sharing/nearby/nearby_pages.h"
+
+namespace {
+
+using namespace tavro::app::sharing;
+
+PageTexts hostile(std::string lang) {
+  PageTexts texts = page_texts_clean({});
+  texts.lang = std::move(lang);
+  texts.title = R"(Tom & "Jerry" <b>O'Neil</b> {base})";
+  texts.waiting = "{languages} </p><script>x()</script>";
+  texts.pick = "Pick & 'choose'";
+  texts.original = "<original>";
+  texts.page_language = "{packs}";
+  return texts;
+}
+
+}  // namespace
+
+int main() {
+  PageTexts texts = hostile("en");
+  texts.packs = {hostile("en"), hostile("ko")};
+  auto server = std::make_shared<NearbyServer>();
+  server->token = "0123456789abcdef0123456789abcdef";
+  server->texts = texts;
+  server->server_translation = std::make_shared<std::atomic<bool>>(true);
+  Talk talk;
+  talk.offer = {{"ko", false}, {"fr", false}, {"EN", false}, {"en", true}};
+  talk.voiced = {"fr"};
+  const tavro::app::settings::CaptionStyle look{"dyslexic", "wide", "yellow", "light"};
+
+  nlohmann::ordered_json packs = nlohmann::ordered_json::array();
+  for (const PageTexts& pack : texts.packs) packs.push_back(page_texts_json(pack));
+  const nlohmann::json out = {
+      {"viewer", nearby_page(*server, look)},
+      {"listener", listener_page(talk, server->token, texts, false, look)},
+      {"texts", nlohmann::json::parse(page_texts_json(texts).dump())},
+      {"packs", nlohmann::json::parse(packs.dump())},
+      {"confirmation_packs", page_language_rows(tavro::app::assets::asset_map_lookup(tavro::embedded::web_assets()))},
+  };
+  std::cout << out.dump() << '\n';
+  return 0;
+}
