@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include <pango/pangofc-fontmap.h>
@@ -38,7 +39,15 @@ struct GUnref {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_t, cairo_surface_destroy>>;
 using CairoPtr = std::unique_ptr<cairo_t, Freer<cairo_t, cairo_destroy>>;
 using ConfigPtr = std::unique_ptr<FcConfig, Freer<FcConfig, FcConfigDestroy>>;
-using FontMapPtr = std::unique_ptr<PangoFontMap, GUnref<PangoFontMap>>;
+// A font map lets go of its fonts and its font set only when shut down: its fonts hold it otherwise.
+struct FontMapShutdown {
+  void operator()(PangoFontMap* map) const {
+    if (!map) return;
+    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map));
+    g_object_unref(map);
+  }
+};
+using FontMapPtr = std::unique_ptr<PangoFontMap, FontMapShutdown>;
 using ContextPtr = std::unique_ptr<PangoContext, GUnref<PangoContext>>;
 using LayoutPtr = std::unique_ptr<PangoLayout, GUnref<PangoLayout>>;
 using DescriptionPtr = std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>;
@@ -63,7 +72,6 @@ CaptionPainter::CaptionPainter(std::unique_ptr<Parts> parts) : parts_(std::move(
 CaptionPainter::CaptionPainter(CaptionPainter&&) noexcept = default;
 CaptionPainter& CaptionPainter::operator=(CaptionPainter&&) noexcept = default;
 CaptionPainter::~CaptionPainter() = default;
-const CaptionLook& CaptionPainter::look() const { return parts_->look; }
 bool CaptionPainter::font_from_bytes() const { return parts_->font_from_bytes; }
 
 namespace {
@@ -166,10 +174,10 @@ CaptionMetrics metrics_of(PangoLayout* layout) {
 void rounded_box(cairo_t* cr, double left, double top, double right, double bottom) {
   const double r = kBoxRadius;
   cairo_new_sub_path(cr);
-  cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
-  cairo_arc(cr, left + r, bottom - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, left + r, top + r, r, M_PI, 3 * M_PI / 2);
+  cairo_arc(cr, right - r, top + r, r, -std::numbers::pi / 2, 0);
+  cairo_arc(cr, right - r, bottom - r, r, 0, std::numbers::pi / 2);
+  cairo_arc(cr, left + r, bottom - r, r, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr, left + r, top + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
   cairo_close_path(cr);
 }
 

@@ -47,7 +47,6 @@ class CaptionPainter {
   CaptionPainter& operator=(CaptionPainter&&) noexcept;
   ~CaptionPainter();
 
-  const CaptionLook& look() const;
   // font_from_bytes: whether the caption font was loaded (and the letter spacing applies).
   bool font_from_bytes() const;
   Parts& parts() { return *parts_; }

@@ -10,6 +10,11 @@
 #include "camera/testing/pictures.h"
 #include "test_paths.h"
 
+// fontconfig keeps some of what it read for a font added to a set and of its own configuration files past the
+// set's end; only leaks inside it are let through.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace tavro::camera {
 namespace {
 
