@@ -143,12 +143,15 @@ struct PaintCase {
   const char* name;
   const char* text;
   float opacity;
+  bool caption_font = true;  // false: the system's font
 };
 
 class CaptionPaint : public ::testing::TestWithParam<PaintCase> {};
 
 TEST_P(CaptionPaint, DrawsOnlyInsideTheRoundedBox) {
-  CaptionPainter painter = painter_with(caption_font(), camera_caption_look("auto", GetParam().opacity));
+  CaptionPainter painter = painter_with(
+      GetParam().caption_font ? std::optional<std::span<const std::uint8_t>>(caption_font()) : std::nullopt,
+      camera_caption_look("auto", GetParam().opacity));
   const auto overlay = caption_paint(painter, GetParam().text);
   ASSERT_TRUE(overlay) << overlay.error().message;
   ASSERT_EQ(overlay->width, 1280u);
@@ -172,13 +175,15 @@ TEST_P(CaptionPaint, DrawsOnlyInsideTheRoundedBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CaptionPaint,
-    ::testing::Values(PaintCase{"english", "We will start with the quarterly numbers and then the plan", 0.9F},
-                      PaintCase{
-                          "korean",
-                          "오늘 회의에서는 지난 분기 실적을 먼저 살펴보고, 다음 달 출시 일정과 담당자를 정하겠습니다. "
-                          "마지막으로 질문을 받겠습니다",
-                          0.9F},
-                      PaintCase{"opaque", "Short line", 1.0F}),
+    ::testing::Values(
+        PaintCase{"english", "We will start with the quarterly numbers and then the plan", 0.9F},
+        PaintCase{"korean",
+                  "오늘 회의에서는 지난 분기 실적을 먼저 살펴보고, 다음 달 출시 일정과 담당자를 정하겠습니다. "
+                  "마지막으로 질문을 받겠습니다",
+                  0.9F},
+        PaintCase{"opaque", "Short line", 1.0F},
+        PaintCase{"japanese", "本日の会議では、まず前四半期の実績を確認し、次に来月の発売日程を決めます", 0.9F},
+        PaintCase{"fallback", "Without the caption font: the system's sans-serif", 0.9F, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaptionPaint, RepaintingClearsTheLastText) {
