@@ -96,7 +96,8 @@ class Following {
       }
       engine_host::SessionReceive next = session.session_receive(kEventWait, clock_);
       if (std::holds_alternative<engine_host::SessionTimedOut>(next)) continue;
-      if (std::holds_alternative<engine_host::SessionClosed>(next)) return fail(ErrorKind::Unavailable, std::string(kEngineStopped));
+      if (std::holds_alternative<engine_host::SessionClosed>(next))
+        return fail(ErrorKind::Unavailable, std::string(kEngineStopped));
       const engine::Event& event = std::get<engine::Event>(next);
       last_event_ = clock_.now();
       TAVRO_TRY(take(event));
@@ -292,9 +293,9 @@ Result<std::unique_ptr<engine_host::SessionHandle>> program_file_session_start(c
 #else
   (void)app;
 #endif
-  return engine_host::live_session_starter(
-      [](const engine_host::SessionStart& s) { return engine_host::program_engine_services(s); })(std::move(config),
-                                                                                                  start);
+  return engine_host::live_session_starter([](const engine_host::SessionStart& s) {
+    return engine_host::program_engine_services(s);
+  })(std::move(config), start);
 }
 
 }  // namespace tavro::app::viewing

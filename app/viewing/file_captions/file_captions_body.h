@@ -36,8 +36,8 @@ inline constexpr base::Duration kFollowProgressEvery = std::chrono::milliseconds
 
 // FileSessionStart: starts the file's session of `config` for the run of `app`; fails with the start's error,
 // nothing left running.
-using FileSessionStart = std::function<Result<std::unique_ptr<engine_host::SessionHandle>>(
-    core::App& app, engine::SessionConfig config)>;
+using FileSessionStart =
+    std::function<Result<std::unique_ptr<engine_host::SessionHandle>>(core::App& app, engine::SessionConfig config)>;
 
 struct FileRunServices {
   FileSessionStart start;

@@ -1,8 +1,8 @@
 #include "viewing/file_captions/file_captions_body.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,11 +66,12 @@ class FileCaptionsBodyTest : public ::testing::Test {
   }
 
   RunServices services() {
-    RunServices made = file_run_services(
-        {.start = [this](core::App&, engine::SessionConfig config) {
-           return sessions->starter()(std::move(config), {.hold_while_paused = true});
-         },
-         .limit_seconds = limit});
+    RunServices made =
+        file_run_services({.start =
+                               [this](core::App&, engine::SessionConfig config) {
+                                 return sessions->starter()(std::move(config), {.hold_while_paused = true});
+                               },
+                           .limit_seconds = limit});
     made.thread_start = [this](std::function<void()> body) -> Result<void> {
       run_thread = std::thread([this, body = std::move(body)] {
         body();

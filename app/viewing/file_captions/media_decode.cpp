@@ -60,8 +60,8 @@ class FloatFrames {
     if (room < 0) return false;
     out.resize(static_cast<std::size_t>(room) * static_cast<std::size_t>(channels));
     auto* into = reinterpret_cast<std::uint8_t*>(out.data());
-    const int got = swr_convert(swr_.get(), &into, room, const_cast<const std::uint8_t**>(frame.extended_data),
-                                frame.nb_samples);
+    const int got =
+        swr_convert(swr_.get(), &into, room, const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
     if (got < 0) return false;
     out.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(channels));
     return true;
@@ -78,8 +78,8 @@ class FloatFrames {
     if (av_channel_layout_copy(&layout_, &frame.ch_layout) < 0) return false;
     SwrContext* made = nullptr;
     const auto format = static_cast<AVSampleFormat>(frame.format);
-    if (swr_alloc_set_opts2(&made, &layout_, AV_SAMPLE_FMT_FLT, frame.sample_rate, &layout_, format,
-                            frame.sample_rate, 0, nullptr) < 0) {
+    if (swr_alloc_set_opts2(&made, &layout_, AV_SAMPLE_FMT_FLT, frame.sample_rate, &layout_, format, frame.sample_rate,
+                            0, nullptr) < 0) {
       return false;
     }
     swr_.reset(made);
@@ -157,8 +157,8 @@ class Decoding {
     // Whole time-base periods, then the fraction, as media_length reads the stated length.
     const double num = static_cast<double>(track.time_base_num);
     const double den = static_cast<double>(track.time_base_den);
-    const double seconds =
-        static_cast<double>(stamp / track.time_base_den) * num + static_cast<double>(stamp % track.time_base_den) * num / den;
+    const double seconds = static_cast<double>(stamp / track.time_base_den) * num +
+                           static_cast<double>(stamp % track.time_base_den) * num / den;
     const double at = std::round(std::max(seconds, 0.0) * static_cast<double>(rate_));
     if (!(at < static_cast<double>(std::numeric_limits<std::uint64_t>::max()))) {
       return std::numeric_limits<std::uint64_t>::max();
@@ -254,8 +254,8 @@ Result<std::unique_ptr<AVCodecContext, CodecFree>> decoder_open(const OpenedMedi
   if (!codec || avcodec_parameters_to_context(codec.get(), media.parameters.get()) < 0)
     return std::unexpected(word(kUnsupported));
   if (media.track.time_base_num > 0 && media.track.time_base_den > 0) {
-    codec->pkt_timebase = AVRational{static_cast<int>(media.track.time_base_num),
-                                     static_cast<int>(media.track.time_base_den)};
+    codec->pkt_timebase =
+        AVRational{static_cast<int>(media.track.time_base_num), static_cast<int>(media.track.time_base_den)};
   }
   if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return std::unexpected(word(kUnsupported));
   return codec;

@@ -25,8 +25,8 @@ std::string word_of(const Result<std::vector<float>>& decoded) {
 
 // reference_samples: how many samples FFmpeg's own command decodes from the first sound track of `file`.
 std::uint64_t reference_samples(const std::filesystem::path& file) {
-  const std::string bytes = run_text("ffmpeg -nostdin -v error -i '" + file.string() +
-                                     "' -map 0:a:0 -ac 1 -f f32le - | wc -c");
+  const std::string bytes =
+      run_text("ffmpeg -nostdin -v error -i '" + file.string() + "' -map 0:a:0 -ac 1 -f f32le - | wc -c");
   return std::stoull(bytes) / 4;
 }
 
@@ -119,7 +119,7 @@ TEST(MediaDecode, FilesThatCannotBeDecodedAnswerTheirWords) {
     const char* file;
     std::string_view word;
   };
-  const Case cases[] = {{"missing.m4a", kUnreadable}, {"text.mp4", kUnsupported}, {"sound.aiff", kUnsupported},
+  const Case cases[] = {{"missing.m4a", kUnreadable}, {"text.mp4", kUnsupported},  {"sound.aiff", kUnsupported},
                         {"video.mp4", kNoAudio},      {"empty.m4a", kUnsupported}, {"absurd-rate.wav", kUnsupported}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -134,10 +134,10 @@ TEST(MediaDecode, MoreThanTheLimitIsTooLongAndALyingTimeStampAsksForNoSilenceBey
     std::string word;
   };
   const Case cases[] = {
-      {"mono16k.wav", 3.0, "(48000 samples)"},        // exactly the limit passes
-      {"mono16k.wav", 2.99, std::string(kTooLong)},   // one packet beyond it does not
-      {"jump-2.mkv", 4.0, std::string(kTooLong)},     // the gap alone passes the limit: nothing is added
-      {"jump-2.mkv", 5.0, "(80000 samples)"},         // the gap and the rest fit
+      {"mono16k.wav", 3.0, "(48000 samples)"},                     // exactly the limit passes
+      {"mono16k.wav", 2.99, std::string(kTooLong)},                // one packet beyond it does not
+      {"jump-2.mkv", 4.0, std::string(kTooLong)},                  // the gap alone passes the limit: nothing is added
+      {"jump-2.mkv", 5.0, "(80000 samples)"},                      // the gap and the rest fit
       {"jump-10800.mkv", kLongestSeconds, std::string(kTooLong)},  // three hours of silence never asked for
   };
   for (const Case& c : cases) {

@@ -126,8 +126,9 @@ function fileHtml(view, t, esc) {
   else if (run.state !== "finishing") buttons += button("pause", "captions.file.pause");
   buttons += button("stop", "captions.file.stop", ` title="${esc(t("captions.file.stop_tip"))}"`);
   return (
-    `<div class="txt"><b>${esc(parts.join(" · "))}</b>` +
-    `<progress max="100" value="${percent}"></progress></div><div class="btns">${buttons}</div>`
+    // The bar sits in the line: the band's one-row card shows nothing else of its text.
+    `<div class="txt"><b>${esc(parts.join(" · "))} <progress class="file-progress" max="100" value="${percent}"></progress></b>` +
+    `</div><div class="btns">${buttons}</div>`
   );
 }
 

@@ -13,7 +13,7 @@ const t = (key, values) => key + (values ? " " + JSON.stringify(values) : "");
 const textOf = (html) => {
   const box = doc.createElement("div");
   box.innerHTML = html;
-  return box.querySelector("b").textContent;
+  return box.querySelector("b").textContent.trim();
 };
 const marks = (html) => Array.from(html.matchAll(/data-fc="([a-z]+)"/g), (m) => m[1]);
 
@@ -85,7 +85,7 @@ test("the card by run state", () => {
     textOf(running),
     'captions.file.running {"percent":25} · captions.file.left {"left":"captions.file.minutes {\\"n\\":2}"} · captions.subtitles.count {"count":4}'
   );
-  assert.match(running, /<progress max="100" value="25">/);
+  assert.match(running, /<progress class="file-progress" max="100" value="25">/);
   assert.deepEqual(marks(running), ["pause", "stop"]);
   assert.match(running, /title="captions\.file\.stop_tip"/);
 
