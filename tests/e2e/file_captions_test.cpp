@@ -4,11 +4,11 @@
 // lie where the sentences are spoken in the file.
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -73,12 +73,13 @@ TEST_F(FileCaptionsEndToEnd, ThreeSpokenSentencesInAnM4aBecomeThreeCuesWhereThey
   const std::filesystem::path wav = folder.path() / "spoken.wav";
   const std::filesystem::path m4a = folder.path() / "spoken.m4a";
   wav_write(wav, *recording_);
-  const std::string encode = "ffmpeg -nostdin -v error -y -i '" + wav.string() + "' -ar 44100 -c:a aac '" +
-                             m4a.string() + "'";
+  const std::string encode =
+      "ffmpeg -nostdin -v error -y -i '" + wav.string() + "' -ar 44100 -c:a aac '" + m4a.string() + "'";
   ASSERT_EQ(std::system(encode.c_str()), 0) << encode;
 
   app::core::testing::TestApp t;
-  t.derived.session_config_build = [](app::core::App&, const app::settings::Settings&) -> Result<app::core::SessionBuild> {
+  t.derived.session_config_build = [](app::core::App&,
+                                      const app::settings::Settings&) -> Result<app::core::SessionBuild> {
     app::core::SessionBuild built;
     built.setup.config.pack = {.source = "en", .target = "ko"};
     built.setup.config.translation_off = true;  // captions as heard, by the caption worker
