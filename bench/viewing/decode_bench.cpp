@@ -3,8 +3,8 @@
 // same file ("ratio" = its time / ours).
 //
 // - Decode/m4a, Decode/flac: a 10-minute stereo 44.1 kHz tone with noise, made by ffmpeg in a temporary folder
-//   removed after it. Counters media_s_per_s (seconds of media decoded per wall second, ours), reference_media_s_per_s, and
-//   peak_mb (the process's peak resident memory after the turns: the 16 kHz samples of 600 s are 38.4 MB). Goal:
+//   removed after it. Counters media_s_per_s (seconds of media decoded per wall second, ours), reference_media_s_per_s,
+//   and peak_mb (the process's peak resident memory after the turns: the 16 kHz samples of 600 s are 38.4 MB). Goal:
 //   ratio at least 0.5 (ours at most twice the bare loop's time, its down-mix, gap check and resampler included).
 #include <sys/resource.h>
 

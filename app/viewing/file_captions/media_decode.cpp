@@ -152,7 +152,7 @@ class Decoding {
   std::optional<std::uint64_t> expected_fed(const AVPacket& packet) const {
     const MediaTrack& track = media_.track;
     if (track.time_base_num <= 0 || track.time_base_den <= 0) return std::nullopt;
-    const std::int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    const std::int64_t stamp = packet.pts;
     if (stamp == AV_NOPTS_VALUE) return std::nullopt;
     // Whole time-base periods, then the fraction, as media_length reads the stated length.
     const double num = static_cast<double>(track.time_base_num);
