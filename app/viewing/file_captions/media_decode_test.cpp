@@ -173,6 +173,13 @@ TEST(MediaDecode, ProgressIsReportedAtMostOncePerQuarterSecondWithTheSecondsDeco
   ASSERT_FALSE(reports.empty());
   for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i], reports[i - 1]);
   EXPECT_LE(reports.back(), 3.0);
+
+  // A millisecond a reading: the whole file is read before a quarter of a second has passed.
+  SteppingClock quick(std::chrono::milliseconds(1));
+  std::vector<double> none;
+  ASSERT_TRUE(media_decode(media_files() / "mono16k.wav",
+                           {.clock = &quick, .progress = [&](double seconds) { none.push_back(seconds); }}));
+  EXPECT_TRUE(none.empty()) << none.size() << " reports";
 }
 
 }  // namespace
