@@ -58,6 +58,7 @@ engine::EngineServices program_engine_services(const SessionStart& start, std::s
   };
   loop.pack_for_pair = [translation](const engine::LanguagePair& pair) { return translation->pack_for_pair(pair); };
   loop.first_line_id = start.first_line_id;
+  loop.hold_while_paused = start.hold_while_paused;
   loop.level = app::core::live_level_cell();
 
   engine::EngineServices services;

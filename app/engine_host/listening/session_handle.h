@@ -57,6 +57,9 @@ struct SessionStart {
   // (capture_share_audio, "engine_host/listening/shared_capture.h").
   app::core::CaptureShare capture;
   bool capture_reused = false;  // the share is the previous run's, with its open capture
+  // hold_while_paused: an unpaced recording stays where it is while paused (a media file's session), for the
+  // session loop's options (engine::SessionLoopOptions::hold_while_paused).
+  bool hold_while_paused = false;
 };
 
 // SessionStarter: starts the session of `config`; fails with the start's error, nothing left running.

@@ -92,6 +92,7 @@ let ready = null;
 let live = null;
 let modeSwitch = null;
 let subtitlesCard = null;
+let fileCard = null;
 let termTips = null;
 
 const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
@@ -242,6 +243,7 @@ function applySettings(s) {
   el("mini-tool").title = tt(el("mini-tool").dataset.i18nTitle);
   if (!classes.viewing) {
     if (subtitlesCard) subtitlesCard.close();
+    if (fileCard) fileCard.close();
     setHidden("subtitles-card", true);
     setHidden("file-card", true);
   } else setHidden("notes", true);

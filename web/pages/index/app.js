@@ -536,7 +536,15 @@ async function startUp() {
         areaCall("startChanged");
       },
     }) || null;
-  mount(mountFileCaptions, el("file-card"), el("file-tool"), {});
+  fileCard =
+    mount(mountFileCaptions, el("file-card"), el("file-tool"), {
+      t: tt,
+      esc,
+      invoke,
+      listen,
+      say: flash,
+      dialog: (request) => tavro.dialog.open(request),
+    }) || null;
   askBox =
     mount(mountAsk, el("ask"), {
       t: tt,
