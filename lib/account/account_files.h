@@ -17,9 +17,9 @@ namespace tavro::account {
 
 // write_atomically: creates the missing folders above `path`, then base::write_file_atomic: "<name>.tmp"
 // beside the target, flushed, renamed over it; `mode` as write_file_atomic's (none: 0644 for a new file, a
-// replaced file keeps its permissions). Fails with the first failure (Io). Unlike a temporary file that is
-// kept after a failed write or rename, the ".tmp" is removed then: a failure leaves the old file (or none) and
-// nothing else. Writes of one path are serialised by the caller.
+// replaced file keeps its permissions). Fails with the first failure (Io). A failed write or rename removes its
+// ".tmp" rather than leaving it for the next write to overwrite: a failure leaves the old file (or none) and
+// nothing beside it. Writes of one path are serialised by the caller.
 [[nodiscard]] Result<void> write_atomically(const std::filesystem::path& path, std::string_view bytes,
                                             std::optional<std::filesystem::perms> mode = std::nullopt);
 
