@@ -5,6 +5,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "cloud/cloud_request.h"
+#include "cloud/json_text.h"
 
 namespace tavro::account {
 
@@ -16,14 +17,23 @@ constexpr std::string_view kNoCount = "no count";
 
 std::string status_text(std::uint16_t status) { return "HTTP " + std::to_string(status); }
 
-// A refusal's own text: a string of valid UTF-8 of at most kMaxRefusalText bytes, else none.
-std::optional<std::string> refusal_text(const json& answer, std::string_view name) {
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD, what utf8_lossy puts for broken bytes
+
+// A refusal's own text: a string of valid UTF-8 of at most kMaxRefusalText bytes, else none. From a body that
+// was mended (`mended`), a text holding U+FFFD had broken bytes and is none too.
+std::optional<std::string> refusal_text(const json& answer, std::string_view name, bool mended) {
   if (!answer.is_object()) return std::nullopt;
   const auto found = answer.find(name);
   if (found == answer.end() || !found->is_string()) return std::nullopt;
   const auto& text = found->get_ref<const std::string&>();
   if (text.size() > kMaxRefusalText || !base::is_valid_utf8(text)) return std::nullopt;
+  if (mended && text.find(kReplacement) != std::string::npos) return std::nullopt;
   return text;
+}
+
+AccountError refusal(const json& answer, std::uint16_t status, bool mended) {
+  return AccountError::refused(refusal_text(answer, "error", mended).value_or("http_" + std::to_string(status)),
+                               refusal_text(answer, "message", mended).value_or(status_text(status)));
 }
 
 AccountError unexpected_member(std::string_view name, std::string_view wanted) {
@@ -89,12 +99,17 @@ AccountResult<json> account_post(const AccountClient& client, std::string_view p
   }
   if (!reply) return std::unexpected(AccountError::transport(reply.error().display()));
   const std::uint16_t status = reply->head.status;
+  const bool success = status >= 200 && status <= 299;
   auto answer = cloud::reply_json(*reply);
+  if (!answer && !success && !base::is_valid_utf8(reply->body)) {
+    // A refusal whose texts hold broken bytes is still a refusal: those texts count as absent.
+    if (auto mended = cloud::json_text_parse(base::utf8_lossy(reply->body))) {
+      return std::unexpected(refusal(*mended, status, true));
+    }
+  }
   if (!answer) return std::unexpected(AccountError::unexpected(status_text(status) + ": " + answer.error().message));
-  if (status >= 200 && status <= 299) return std::move(*answer);
-  return std::unexpected(
-      AccountError::refused(refusal_text(*answer, "error").value_or("http_" + std::to_string(status)),
-                            refusal_text(*answer, "message").value_or(status_text(status))));
+  if (success) return std::move(*answer);
+  return std::unexpected(refusal(*answer, status, false));
 }
 
 AccountResult<json> account_signed_in_body(const SessionKeys& keys) {

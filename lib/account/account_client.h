@@ -73,7 +73,8 @@ AccountClient account_client_new(std::string_view base_url, std::string platform
 // reply's JSON value for a 2xx status. Fails with Transport when no answer arrived (connection, TLS, the time
 // limit); Unexpected "HTTP {status}: {reason}" when the body is empty, not JSON or larger than
 // kMaxAccountAnswer; Refused for any other status: code "error" (else "http_{status}"), message "message"
-// (else "HTTP {status}"), each only when it is a text of at most kMaxRefusalText bytes in an object.
+// (else "HTTP {status}"), each only when it is a text of at most kMaxRefusalText bytes in an object. A refusal
+// whose body is JSON but for broken UTF-8 is read with the broken texts counting as absent.
 [[nodiscard]] AccountResult<nlohmann::json> account_post(const AccountClient& client, std::string_view path,
                                                          const nlohmann::json& body);
 
