@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "account/account_hooks.h"
 #include "core/commands/dispatch.h"
 #include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   options.sharing = tavro::app::sharing::program_sharing_hooks();
   options.viewing = tavro::app::viewing::program_viewing_hooks();
   options.updates = tavro::app::os::program_update_hooks();
+  options.account = tavro::app::account::program_account_hooks();
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

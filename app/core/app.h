@@ -29,6 +29,7 @@
 #include "assets/window_decl.h"
 #include "base/clock.h"
 #include "base/files.h"
+#include "core/account_hooks.h"
 #include "core/app_context.h"
 #include "core/clipboard.h"
 #include "core/commands/picked_paths.h"
@@ -130,6 +131,9 @@ struct AppParts {
   // viewing: the kept subtitles' bodies of the core's and the engine host's steps ("core/viewing_hooks.h");
   // empty hooks do nothing.
   ViewingHooks viewing;
+  // account: the account's bodies of the core's and the engine host's steps ("core/account_hooks.h"); empty
+  // hooks: no account.
+  AccountHooks account;
   // clipboard: the system clipboard; none: every write fails with kNoClipboard.
   Clipboard* clipboard = nullptr;
   // share_sheet: the desktop's share sheet; none: the program has none (nothing is shared).
@@ -180,6 +184,7 @@ class App {
   const UpdateHooks& update_hooks() const { return parts_.updates; }
   const UpdateSettings& update_settings() const { return parts_.update_settings; }
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
+  const AccountHooks& account_hooks() const { return parts_.account; }
   // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
   Clipboard& clipboard() const;
   // share_sheet: the desktop's share sheet, or null.

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/program_settings/settings_services.h"
 #include "core/state/app_state.h"
+#include "engine_host/cloud_speech.h"
 #include "engine_host/payloads/payload_values.h"
 #include "engine_host/program_speech.h"
 #include "engine_host/voice_notices.h"
@@ -43,6 +44,7 @@ SpeakingRequest speaking_request(const Result<std::optional<settings::VoicePlan>
                              .per_speaker = voice.voice_per_speaker};
   if (voice.voice_model) config.models = voice.voice_model->parent_path().string();
   for (const auto& [language, id] : voice.voices) config.voices[language] = id;
+  if (voice.cloud_voice) config.cloud = cloud_speech_voice(voice.cloud_voice);
   return config;
 }
 

@@ -208,6 +208,12 @@ TEST(SpeakingRequest, APlanBecomesItsConfigurationAndARefusalItsWord) {
   EXPECT_EQ(config.voices.at("ko"), "ko_1");
   EXPECT_FALSE(config.cloud);
   EXPECT_FALSE(config.observer);
+
+  // The plan's cloud voice reaches the speech queue as its cloud synthesizer.
+  plan.cloud_voice = std::make_shared<cloud::CloudVoice>(cloud::voice_token_source_new({}), cloud::CloudVoiceConfig{});
+  auto clouded = speaking_request(std::optional<settings::VoicePlan>(plan));
+  ASSERT_TRUE(std::holds_alternative<speech::VoiceConfig>(clouded));
+  EXPECT_TRUE(std::get<speech::VoiceConfig>(clouded).cloud);
 }
 
 TEST_F(WhisperStartTest, TheProgramsStartRefusesALanguageNoVoiceSpeaks) {

@@ -53,6 +53,7 @@ struct UiOptions {
   core::SharingHooks sharing;  // AppParts::sharing
   core::ViewingHooks viewing;  // AppParts::viewing
   core::UpdateHooks updates;   // AppParts::updates
+  core::AccountHooks account;  // AppParts::account
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/strict_json.h"
 #include "models/catalogue_check.h"
-#include "models/internal/strict_json.h"
 
 namespace tavro::models {
 namespace {
@@ -94,7 +94,7 @@ class Members {
   // The member's value; nullptr when absent or after a failure.
   const json* optional(std::string_view key) {
     if (error_) return nullptr;
-    if (internal::given_twice(object_, key)) {
+    if (base::given_twice(object_, key)) {
       refuse(quoted(key) + " is given twice");
       return nullptr;
     }
@@ -173,8 +173,8 @@ Result<Component> read_component(const json& value, const std::string& where) {
 }  // namespace
 
 Result<Manifest> read_manifest(std::string_view text) {
-  const auto root = internal::parse_strict_json(text);
-  if (!root) return std::unexpected(root.error());
+  const auto root = base::parse_strict_json(text);
+  if (!root) return fail(ErrorKind::InvalidInput, "the catalogue is " + root.error().message);
   if (!root->is_object()) return fail(ErrorKind::InvalidInput, "the catalogue is not a JSON object");
   Members members(*root, "");
   const json& components = members.list("components");

@@ -29,11 +29,8 @@ void notes_record_reset(App& app) {
   if (const auto& hook = app.meeting_hooks().record_reset) hook(app);
 }
 void marks_emit(App&) {}
-Result<void> account_state_load(App&) { return {}; }
-std::optional<std::string> service_base_url(App&) { return std::nullopt; }
 std::string team_glossary(App&) { return {}; }
 void cloud_access_attach(App&, engine::SessionConfig&, bool) {}
-void cloud_voice_start(App&, settings::VoicePlan&, const settings::Settings&) {}
 void setup_flow_start_checks(App&) {}
 void engine_use_phone_audio(App&, engine::SessionConfig&, const std::optional<std::filesystem::path>&) {}
 void start_session(App& app) {

@@ -21,6 +21,11 @@
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
 //   signing in through the browser: page_text_escape (the sign-in completion page)
 //   the participant notice: pack_texts_all (its texts in the notice's language)
+//   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'
+//     AccountState::status, account_status_json and account_failure_word; the browser sign-in's site_url,
+//     sign_in_providers, sign_in_redeem and account_record_sign_in; the team glossary's team_glossary_fetch and
+//     signed_out_by_service; the uploads' crash_report_upload, improve_upload, improve_delete_remote,
+//     usage_upload and account_error_kind; sign_out_remote; the privacy status's account_signed_in; unix_now
 #pragma once
 
 #include <cstdint>
@@ -35,7 +40,6 @@
 #include "engine/notice.h"
 #include "engine/session_config.h"
 #include "settings/record.h"
-#include "settings/session/voice.h"
 
 namespace tavro::app::core {
 
@@ -80,19 +84,12 @@ void notes_record_reset(App& app);
 void marks_emit(App& app);
 
 // --- account ---
-// account_state_load: the signed-in account from its state file; its failure ends set-up.
-[[nodiscard]] Result<void> account_state_load(App& app);
-// service_base_url: the maker's service address; none is configured yet.
-std::optional<std::string> service_base_url(App& app);
 // team_glossary: the signed-in account's team glossary; empty without one.
 std::string team_glossary(App& app);
 // cloud_access_attach: the account service's token sources into a session's configuration: the cloud
 // features' one when `config` holds no cloud key of the user's own, the boosted recognition's one
 // (config.boost_route) when `boost`. Attaches nothing: there is no account service client yet.
 void cloud_access_attach(App& app, engine::SessionConfig& config, bool boost);
-// cloud_voice_start: the cloud voice, with the maker's service as its token source, into a session's voice
-// `plan` when `settings` choose it. Puts nothing there: there is no signed-in account yet.
-void cloud_voice_start(App& app, settings::VoicePlan& plan, const settings::Settings& settings);
 
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);

@@ -101,7 +101,9 @@ Result<void> app_setup(App& app) {
   ducking_journal_check(app);
   update_check_schedule(app);
   meeting_housekeeping(app);
-  if (auto account = account_state_load(app); !account) return account;
+  if (const auto& load = app.account_hooks().state_load) {
+    if (auto account = load(app); !account) return account;
+  }
   state.engine.engine_send_glossaries(now.glossary, team_glossary(app));
   if (setup_done) setup_flow_start_checks(app);                               // 12
   if (translate::in_process_marker_start(program.data / kInProcessMarker)) {  // 13

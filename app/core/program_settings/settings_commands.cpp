@@ -37,7 +37,7 @@ nlohmann::json settings_run_facts(App& app) {
   return app.state().settings_facts.run([&app] {
     settings::RunFacts facts;
     facts.path = app.state().settings_path();
-    facts.usage_offered = service_base_url(app).has_value();
+    facts.usage_offered = app.account_hooks().service_address(app.env()).has_value();
     const auto& updates_allowed = app.update_hooks().check_allowed;
     facts.updates = updates_allowed && updates_allowed(app);
     facts.dub_supported = audio::process_loopback_supported(app.app_sound().get());

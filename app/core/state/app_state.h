@@ -49,6 +49,10 @@
 #include "settings/in_force.h"
 #include "settings/record.h"
 
+namespace tavro::app::account {
+class AccountState;  // "account/account_state.h"
+}  // namespace tavro::app::account
+
 namespace tavro::app::core {
 
 class AppState {
@@ -143,6 +147,9 @@ class AppState {
   std::shared_ptr<engine::MicShare> mic_share = engine::new_mic_share();
   std::shared_ptr<engine::PlaybackLevels> playback_levels = engine::new_playback_levels();
   std::shared_ptr<engine::Hush> hush = std::make_shared<engine::Hush>();
+  // account: the account state, registered once by set-up (AccountHooks::state_load); none before, or without
+  // the account feature.
+  Guarded<std::shared_ptr<account::AccountState>> account;
   // shortcuts: the global shortcuts (late: the facility's thread, which reads the members above, ends first).
   ShortcutHold shortcuts;
   // usage: the usage thread (last: it goes first).

@@ -49,6 +49,7 @@ App& TestApp::make() {
   parts.viewing = viewing;
   parts.updates = updates;
   parts.update_settings = update_settings;
+  parts.account = account;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
   parts.start_listening = start_listening;

@@ -15,8 +15,8 @@ bool usage_counting_allowed(const settings::Settings& settings, const std::optio
 
 void usage_pass(App& app, const UsageActions& actions) {
   const settings::Settings now = app.state().settings_in_force();
-  const bool allowed =
-      usage_counting_allowed(now, service_base_url(app), settings::load_policy(settings::policy_path(), app.env()));
+  const bool allowed = usage_counting_allowed(now, app.account_hooks().service_address(app.env()),
+                                              settings::load_policy(settings::policy_path(), app.env()));
   if (actions.counts_set) {
     actions.counts_set(app, allowed);
   } else {

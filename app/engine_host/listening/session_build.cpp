@@ -45,7 +45,9 @@ Result<app::core::SessionBuild> session_config_build(app::core::App& app, const 
                                     viewing_model ? std::optional(std::move(*viewing_model)) : std::nullopt);
   built.voice = settings::voice_plan(settings, app::core::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
-  if (voice != nullptr) app::core::cloud_voice_start(app, *voice, settings);
+  if (const auto& cloud_voice = app.account_hooks().cloud_voice_start; voice != nullptr && cloud_voice) {
+    cloud_voice(app, *voice, settings);
+  }
   // Read afresh, over what the application attached above.
   settings::policy_to_session(services.policy ? services.policy() : settings::load_policy(), built.setup, voice);
   // A session that speaks checks its utterances against what its voice played, and drops the ones it hears.

@@ -6,10 +6,10 @@
 //   if (!built) return fail_start(settings::missing_models_reason(copy), built.error().message);
 //   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
 //
-// Cloud access from the account, the phones' audio and the cloud voice are steps of their own
-// ("core/lifecycle/later_steps.h") that add nothing until those features are built; the ducking of a dub is the
-// speaking request's (dub_ducking_prepare). Any thread but the user interface thread (it tests the file system and
-// reads the glossary packs).
+// Cloud access from the account and the phones' audio are steps of their own ("core/lifecycle/later_steps.h")
+// that add nothing until those features are built; the cloud voice is the account's (AccountHooks); the ducking of a
+// dub is the speaking request's (dub_ducking_prepare). Any thread but the user interface thread (it tests the file
+// system and reads the glossary packs).
 #pragma once
 
 #include "base/error.h"
@@ -32,10 +32,10 @@ namespace tavro::app::engine_host {
 // (ContextHooks::session_glossary), then the meeting's material terms (ContextHooks::session_material); the
 // phones' audio (engine_use_phone_audio, with viewing_asr_model_path when it succeeds); the speech-output plan
 // (settings::voice_plan over the models folder in force, its refusal word kept as the plan's error), which
-// cloud_voice_start may give the cloud voice; the machine policy read afresh through `services`, taken once
-// more over the session and the plan (settings::policy_to_session); with a plan left, the checking part of the
-// echo leak check over AppState's playback levels, which the plan's voice fills ("engine_host/voice_reference.h").
-// `settings` is not changed.
+// the account's cloud_voice_start (AccountHooks) may give the cloud voice; the machine policy read afresh through
+// `services`, taken once more over the session and the plan (settings::policy_to_session); with a plan left, the
+// checking part of the echo leak check over AppState's playback levels, which the plan's voice fills
+// ("engine_host/voice_reference.h"). `settings` is not changed.
 [[nodiscard]] Result<app::core::SessionBuild> session_config_build(app::core::App& app,
                                                                    const settings::Settings& settings,
                                                                    const settings::SettingsServices& services);

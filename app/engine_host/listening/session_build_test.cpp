@@ -81,6 +81,35 @@ TEST_F(SessionBuildTest, ASessionThatSpeaksChecksItsUtterancesAgainstTheProcesss
   EXPECT_FALSE(silent->setup.config.echo_leak) << "nothing of its own to keep out";
 }
 
+// The account's step gives a speaking session its cloud voice; the machine policy read afresh takes it out
+// again, and a session that does not speak never asks.
+TEST_F(SessionBuildTest, TheCloudVoiceComesThroughTheAccountsHookUnderThePolicy) {
+  settings.source = "mic";
+  settings.whisper = true;
+  settings.whisper_device = "Headphones";
+  int asked = 0;
+  t.account.cloud_voice_start = [&asked](core::App&, settings::VoicePlan& plan, const settings::Settings&) {
+    ++asked;
+    plan.cloud_voice =
+        std::make_shared<cloud::CloudVoice>(cloud::voice_token_source_new({}), cloud::CloudVoiceConfig{});
+  };
+  app::core::App& app = t.make_with(settings);
+  auto built = session_config_build(app, settings, services);
+  ASSERT_TRUE(built && built->voice && *built->voice);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE((*built->voice)->cloud_voice, nullptr);
+
+  services.policy = [] { return settings::Policy{.disable_cloud = true}; };
+  auto closed = session_config_build(app, settings, services);
+  ASSERT_TRUE(closed && closed->voice && *closed->voice);
+  EXPECT_EQ((*closed->voice)->cloud_voice, nullptr);
+
+  settings.whisper = false;
+  services.policy = [] { return settings::Policy{}; };
+  ASSERT_TRUE(session_config_build(app, settings, services));
+  EXPECT_EQ(asked, 2);
+}
+
 TEST_F(SessionBuildTest, AVoiceThatCannotSpeakIsThePlansWordAndTheSessionStillBuilds) {
   settings.profile = "viewing";
   settings.viewing_language = "en";

@@ -302,7 +302,9 @@ TEST_F(SessionBuilders, AClosedPolicyLeavesNoCloudPart) {
   setup.config.boost_route = engine::BoostRoute{.base_url = "https://s", .credential = "c", .device = "d"};
   setup.config.system_recognizer = std::make_shared<engine::SystemRecognizer>();
   setup.config.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::System);
-  VoicePlan voice{.language = "ko", .cloud_voice = true};
+  VoicePlan voice{
+      .language = "ko",
+      .cloud_voice = std::make_shared<cloud::CloudVoice>(cloud::voice_token_source_new({}), cloud::CloudVoiceConfig{})};
   policy_to_session(Policy{}, setup, &voice);
   EXPECT_TRUE(setup.extras.cloud && setup.config.cloud && setup.config.boost_route && setup.config.system_recognizer &&
               voice.cloud_voice);

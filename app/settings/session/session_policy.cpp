@@ -13,7 +13,7 @@ void policy_to_session(const Policy& policy, SessionSetup& session, VoicePlan* v
   if (session.config.recognizer_kind == static_cast<std::uint8_t>(asr::RecognizerKind::System)) {
     session.config.recognizer_kind = engine::kRecognizerByLanguage;
   }
-  if (voice != nullptr) voice->cloud_voice = false;
+  if (voice != nullptr) voice->cloud_voice.reset();
 }
 
 }  // namespace tavro::app::settings

@@ -12,12 +12,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "base/error.h"
+#include "cloud/voice/cloud_voice.h"
 #include "models/catalogue.h"
 #include "settings/record.h"
 #include "settings/session/services.h"
@@ -40,7 +42,9 @@ struct VoicePlan {
   std::unordered_map<std::string, std::string> voices;
   double rate = 1.2;              // `whisper_rate`
   bool voice_per_speaker = true;  // `voice_per_speaker`
-  bool cloud_voice = false;       // a cloud voice reads instead; set when the cloud voice starts
+  // cloud_voice: the cloud voice that reads before the local ones, shared with the speech queue; the account
+  // puts it here when the settings ask for it (replacing one put before), the machine policy takes it away.
+  std::shared_ptr<cloud::CloudVoice> cloud_voice;
 
   friend bool operator==(const VoicePlan&, const VoicePlan&) = default;
 };

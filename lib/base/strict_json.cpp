@@ -1,11 +1,11 @@
-#include "models/internal/strict_json.h"
+#include "base/strict_json.h"
 
 #include <exception>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace tavro::models::internal {
+namespace tavro::base {
 namespace {
 
 // The member that lists an object's names given twice. Its name is one byte 0xFF, which no JSON text can
@@ -53,9 +53,9 @@ Result<nlohmann::json> parse_strict_json(std::string_view text) {
     return nlohmann::json::parse(text.begin(), text.end(), note_twice, /*allow_exceptions=*/true,
                                  /*ignore_comments=*/false);
   } catch (const nlohmann::json::exception& e) {
-    return fail(ErrorKind::InvalidInput, "the catalogue is not valid JSON: " + parser_message(e.what()));
+    return fail(ErrorKind::InvalidInput, "not valid JSON: " + parser_message(e.what()));
   } catch (const std::exception&) {
-    return fail(ErrorKind::InvalidInput, "the catalogue is not valid JSON: it could not be read");
+    return fail(ErrorKind::InvalidInput, "not valid JSON: it could not be read");
   }
 }
 
@@ -68,4 +68,4 @@ bool given_twice(const nlohmann::json& object, std::string_view name) {
   return false;
 }
 
-}  // namespace tavro::models::internal
+}  // namespace tavro::base

@@ -1,0 +1,38 @@
+// AccountHooks: what the core and the engine host ask of the account (app/account), which sits above them.
+// app/account fills the record (program_account_hooks) and app/main.cpp hands it to the App; an empty hook
+// answers the feature's absence: no account state, no service address, no cloud voice.
+//
+//   options.account = account::program_account_hooks();
+//   if (auto loaded = app.account_hooks().state_load(app); !loaded) return loaded;   // set-up
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/error.h"
+#include "base/files.h"
+#include "settings/record.h"
+#include "settings/session/voice.h"
+
+namespace tavro::app::core {
+
+class App;
+
+struct AccountHooks {
+  // state_load: makes and registers the account state at set-up; its failure ends set-up.
+  std::function<Result<void>(App&)> state_load;
+  // service_base_url: the account service's address from the environment `env`, read afresh; none when it is
+  // not configured there.
+  std::function<std::optional<std::string>(const base::EnvLookup& env)> service_base_url;
+  // cloud_voice_start: gives a session's voice `plan` the cloud voice when `settings` ask for it and the account
+  // can give it; otherwise leaves the plan as it is.
+  std::function<void(App&, settings::VoicePlan& plan, const settings::Settings& settings)> cloud_voice_start;
+
+  // service_address: service_base_url over `env`, none without the hook.
+  std::optional<std::string> service_address(const base::EnvLookup& env) const {
+    return service_base_url ? service_base_url(env) : std::nullopt;
+  }
+};
+
+}  // namespace tavro::app::core
