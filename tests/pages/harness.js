@@ -158,10 +158,14 @@ async function start(options) {
   });
   let errors = "";
   let exited = null;
+  // The program's last lines can arrive after its exit: the log stays open until its standard error has closed.
+  let logOpen = true;
+  let streamsClosed = false;
   child.stderr.on("data", (chunk) => {
     errors += chunk.toString();
-    fs.writeSync(log, chunk);
+    if (logOpen) fs.writeSync(log, chunk);
   });
+  child.on("close", () => (streamsClosed = true));
   child.on("exit", (code, signal) => (exited = { code, signal }));
   // A program that cannot be started at all ends the run's waits with the reason, not the test file.
   child.on("error", (error) => (exited = exited || { error: error.message }));
@@ -180,7 +184,16 @@ async function start(options) {
     page: (match, timeoutMs = 60000) => findPage(run, match, timeoutMs),
     pages: () => run.browser.pages(),
     screenshot: (suffix = "") => screenshot(run, suffix),
-    stop: () => stop(run, log),
+    stop: () => stop(run),
+    streamsClosed: () => streamsClosed,
+    closeLog: () => {
+      logOpen = false;
+      try {
+        fs.closeSync(log);
+      } catch (e) {
+        // closed already
+      }
+    },
   };
   try {
     // The address the program itself printed, with its browser's id: a port picked beforehand can be taken by
@@ -270,7 +283,7 @@ async function screenshot(run, suffix) {
   return file;
 }
 
-async function stop(run, log) {
+async function stop(run) {
   for (const browser of [...(run.earlierBrowsers || []), run.browser].filter(Boolean)) {
     try {
       browser.disconnect();
@@ -296,11 +309,10 @@ async function stop(run, log) {
       while (run.exited() === null) await sleep(20);
     }
   }
-  try {
-    fs.closeSync(log);
-  } catch (e) {
-    // closed already
-  }
+  // A helper of the web engine may keep the stream open a little longer; its lines are not waited for past 2 s.
+  const closing = Date.now() + 2000;
+  while (!run.streamsClosed() && Date.now() < closing) await sleep(20);
+  run.closeLog();
   fs.rmSync(run.home, { recursive: true, force: true });
 }
 

@@ -6,7 +6,8 @@
 //   if (file_captions_running(app)) { ... a live start sends "file-captions-busy" instead ... }
 //   app.state().file_captions.status->read([](const FileCaptionsStatus& s) noexcept { return s.state; });
 //
-// The commands and the run's thread are app/viewing's ("viewing/file_captions/file_captions_commands.h").
+// The commands and the run's thread are app/viewing's ("viewing/file_captions/file_captions_run.h" and
+// "viewing/file_captions/file_captions_body.h").
 #pragma once
 
 #include <atomic>
