@@ -7,6 +7,7 @@
 #include "core/state/closing_threads.h"
 #include "core/state/managed_records.h"
 #include "engine_host/notes_retention.h"
+#include "meeting/marks/marks.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/rehearsal/rehearsal.h"
 
@@ -33,7 +34,9 @@ core::MeetingHooks program_meeting_hooks() {
                 meeting::saved_notes_settings_changed(app, changed);
               },
           .rehearsal_suspend = [](core::App& app) { meeting::rehearsal_suspend(app); },
-          .rehearsal_release = [](core::App& app) { meeting::rehearsal_take(app); }};
+          .rehearsal_release = [](core::App& app) { meeting::rehearsal_take(app); },
+          .mark_shortcut = [](core::App& app) { meeting::mark_shortcut_action(app); },
+          .notes_status = [](core::App& app) { return meeting::notes_status(app); }};
 }
 
 }  // namespace tavro::app::program

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include "assets/ui_packs.h"
 #include "base/unicode.h"
 #include "core/app.h"
 #include "core/caption_window/caption_sample.h"
+#include "core/commands/participant_notice.h"
 #include "core/commands/shell_commands.h"
 #include "core/engine_slot/session_operations.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/device_list.h"
 #include "core/program_settings/modes.h"
+#include "core/sharing_hooks.h"
 #include "core/state/app_state.h"
 #include "engine/controls.h"
 #include "platform/linux/pulse_playback.h"
@@ -64,7 +67,35 @@ CommandResult devices_command(std::string_view source) {
   return device_list(source, *devices.audio, *devices.playback);
 }
 
-CommandResult tell_participants_command(App&, std::optional<bool>) { return not_available_yet(); }
+namespace {
+
+// notice_facts: the notice's inputs as they are now, each record copied under its own lock.
+NoticeFacts notice_facts(App& app, std::optional<bool> saving) {
+  NoticeFacts facts{.settings = app.state().settings_in_force(),
+                    .saving = saving,
+                    .nearby = app.state().nearby.running.copy() != nullptr || phones_running(app),
+                    .own_voice = my_voice_speaking(app)};
+  if (const auto& status_of = app.meeting_hooks().notes_status) {
+    const nlohmann::json status = status_of(app);
+    facts.saving_on = status.is_object() && status.value("on", false) == true;
+    const auto transcript = status.is_object() ? status.find("transcript") : status.end();
+    facts.transcript = transcript != status.end() && transcript->is_boolean() && transcript->get<bool>();
+  }
+  return facts;
+}
+
+}  // namespace
+
+CommandResult tell_participants_command(App& app, std::optional<bool> saving) {
+  const NoticeFacts facts = notice_facts(app, saving);
+  const assets::PackPair packs = assets::ui_packs([&app](std::string_view path) { return app.asset(path); },
+                                                  facts.settings.ui_language, assets::system_ui_languages(app.env()));
+  std::string notice = participant_notice_text(facts, packs.chosen, packs.english);
+  const Result<void> copied = app.clipboard().clipboard_write_text(notice);
+  (void)app.emitter().emit_all("participant-notice", copied.has_value());
+  if (!copied) return std::unexpected(copied.error());
+  return notice;
+}
 
 CommandResult play_aloud_command(AppState& state) {
   held_speech_play_aloud(state.engine);

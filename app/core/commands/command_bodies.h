@@ -36,8 +36,11 @@ inline constexpr std::uint32_t kRecallMost = 120;
 std::uint32_t recall_span(std::uint32_t seconds);
 // devices_command: device_list ("core/program_settings/device_list.h") over the audio server.
 [[nodiscard]] CommandResult devices_command(std::string_view source);
-// tell_participants_command: the text that tells the meeting's participants that captions are in use; it
-// belongs to the saved notes, which are not built: "not available yet".
+// tell_participants_command: the participant notice ("core/commands/participant_notice.h") over the facts read
+// now (the settings in force, the meeting record's saving status through MeetingHooks::notes_status, the
+// nearby share or the phones server running, my_voice_speaking) in the interface pack and the English pack,
+// put on the clipboard; "participant-notice" with whether the clipboard took it goes to every window after
+// every attempt. The notice, or the clipboard's error.
 [[nodiscard]] CommandResult tell_participants_command(App& app, std::optional<bool> saving);
 // play_aloud_command: plays the held-back line aloud on the current output (no speech queue:
 // nothing); null.

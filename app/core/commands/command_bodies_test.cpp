@@ -117,11 +117,5 @@ TEST_F(MeetingBodiesTest, PlayAloudReachesARunningSpeechQueueOnly) {
   EXPECT_EQ(output->play_aloud_calls.load(), 1u);
 }
 
-TEST_F(MeetingBodiesTest, TellingParticipantsWaitsForTheSavedNotes) {
-  auto told = tell_participants_command(app, std::nullopt);
-  ASSERT_FALSE(told);
-  EXPECT_EQ(told.error().message, kNotAvailableYet);
-}
-
 }  // namespace
 }  // namespace tavro::app::core

@@ -310,7 +310,8 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
        R"({"mode": "online"})"},  // the mode in force: nothing is written or sent
       {"hide_captions", R"({})", nullptr, nullptr, true},
       {"tell_participants", R"({"saving": true})", R"({"saving": "no"})",
-       R"(invalid args `saving` for command `tell_participants`: invalid type: string "no", expected a boolean)"},
+       R"(invalid args `saving` for command `tell_participants`: invalid type: string "no", expected a boolean)", true,
+       R"("")"},  // this App has no packs: the notice has no sentences
       {"whisper_play_aloud", R"({})", nullptr, nullptr, true},
       {"disconnect_computer", R"({})", nullptr, nullptr},
       {"open_speech_settings", R"({})", nullptr, nullptr, false, "null", "this system has no speech settings page"},
@@ -336,11 +337,13 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
       EXPECT_EQ(error_of(replies.got[1].second), c.error);
     }
   }
-  // Only the question is answered, at once and trimmed: no session runs.
-  ASSERT_EQ(t.emitter.sent().size(), 1u);
+  // The question is answered, at once and trimmed: no session runs; the notice went to the clipboard.
+  ASSERT_EQ(t.emitter.sent().size(), 2u);
   EXPECT_EQ(t.emitter.sent()[0].event, "engine");
   EXPECT_EQ(t.emitter.sent()[0].payload,
             (json{{"kind", "answer"}, {"id", 1}, {"question", "why?"}, {"outcome", "unavailable"}}));
+  EXPECT_EQ(t.emitter.sent()[1].event, "participant-notice");
+  EXPECT_EQ(t.emitter.sent()[1].payload, json(true));
   EXPECT_TRUE(t.opener.opened().empty());
 }
 

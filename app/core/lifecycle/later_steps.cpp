@@ -18,6 +18,7 @@ void usage_summary_send(App&) {}
 void own_voice_check(App&) {}
 void assist_stop(App&) {}
 void assist_give_way(App&) {}
+bool my_voice_speaking(App&) { return false; }
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }
@@ -28,7 +29,6 @@ void notes_saving_announce(App& app) {
 void notes_record_reset(App& app) {
   if (const auto& hook = app.meeting_hooks().record_reset) hook(app);
 }
-void marks_emit(App&) {}
 std::string team_glossary(App&) { return {}; }
 void cloud_access_attach(App&, engine::SessionConfig&, bool) {}
 void setup_flow_start_checks(App&) {}

@@ -3,8 +3,8 @@
 // its body; the callers already run them in order.
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
-//   saved meetings: ended_card_get, ended_ask_close, marks_json, mark_label_of, mark_relabel, and of the
-//     meetings feature (app/meeting) saved_notes_delete_all, notes_marks, notes_line_count, notes_made_json
+//   saved meetings: ended_card_get, ended_ask_close, marks_json, and of the meetings feature (app/meeting)
+//     saved_notes_delete_all, notes_line_count, notes_made_json
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
 //   assist: ProgramClipboard (clipboard_put_text and its steps), my_speech_config, speak_device_check,
@@ -20,7 +20,6 @@
 //     preview_window_list, system_problem_json
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
 //   signing in through the browser: page_text_escape (the sign-in completion page)
-//   the participant notice: pack_texts_all (its texts in the notice's language)
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'
 //     AccountState::status, account_status_json and account_failure_word; the browser sign-in's site_url,
 //     sign_in_providers, sign_in_redeem and account_record_sign_in; the team glossary's team_glossary_fetch and
@@ -70,6 +69,9 @@ void own_voice_check(App& app);
 void assist_stop(App& app);
 // assist_give_way: a live run starts: the selection window's pending action closes and my speech stops.
 void assist_give_way(App& app);
+// my_voice_speaking: whether the user's own lines are being read aloud in the user's own voice; no own-speech
+// voice runs yet: false.
+bool my_voice_speaking(App& app);
 
 // --- meetings ---
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
@@ -80,8 +82,6 @@ void notes_saving_announce(App& app);
 // notes_record_reset: empties the meeting record, telling the pages when saving or marks were on
 // (MeetingHooks::record_reset).
 void notes_record_reset(App& app);
-// marks_emit: sends the meeting's marks to the pages ("marks").
-void marks_emit(App& app);
 
 // --- account ---
 // team_glossary: the signed-in account's team glossary; empty without one.

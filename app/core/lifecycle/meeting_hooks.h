@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace tavro::app::core {
 
 class App;
@@ -27,6 +29,11 @@ struct MeetingHooks {
   std::function<void(App&)> rehearsal_suspend;
   // rehearsal_release: the running rehearsal is taken out and ended (its window was destroyed).
   std::function<void(App&)> rehearsal_release;
+  // mark_shortcut: the global shortcut mark_moment was pressed (mark_shortcut_action).
+  std::function<void(App&)> mark_shortcut;
+  // notes_status: the meeting record's saving status {"bilingual", "error", "on", "transcript"}; empty: not
+  // saving.
+  std::function<nlohmann::json(App&)> notes_status;
 };
 
 }  // namespace tavro::app::core

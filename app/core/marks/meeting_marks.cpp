@@ -20,10 +20,11 @@ std::string mark_label_of(std::string_view text) {
       continue;
     }
     if (blank_pending) {
+      // A blank in the last place would end the label: the cut leaves no white space at the end.
+      if (characters + 1 == kMarkLabelMax) break;
       label += ' ';
       ++characters;
       blank_pending = false;
-      if (characters == kMarkLabelMax) break;
     }
     base::append_utf8(label, cp.value);
     ++characters;

@@ -28,7 +28,8 @@ using MeetingMarks = std::map<std::uint64_t, nlohmann::json>;
 using LineEntries = std::map<std::uint64_t, nlohmann::json>;
 
 // mark_label_of: the words of `text` (split at runs of Unicode white space) joined by single blanks, cut to
-// the first kMarkLabelMax characters (code points; invalid UTF-8 counts as U+FFFD).
+// the first kMarkLabelMax characters (code points; invalid UTF-8 counts as U+FFFD), with no blank left at the
+// end of the cut.
 std::string mark_label_of(std::string_view text);
 
 // mark_relabel: when the mark `id` exists and its "label" differs from mark_label_of(text), stores that label

@@ -33,6 +33,12 @@ TEST(MarkRelabel, KeepsTheFirstSixtyCharacters) {
   EXPECT_EQ(mark_label_of(" \n "), "");
 }
 
+TEST(MarkRelabel, LeavesNoBlankWhereTheCutFalls) {
+  // The 60th character would be the blank between two words: the label ends with the first word.
+  EXPECT_EQ(mark_label_of(std::string(59, 'x') + "   yz"), std::string(59, 'x'));
+  EXPECT_EQ(mark_label_of(std::string(58, 'x') + " yz"), std::string(58, 'x') + " y");
+}
+
 TEST(MarksJson, LeavesOutWaitingMarksAndTheWaitingMember) {
   const MeetingMarks marks = {{1, {{"label", "a"}, {"waiting", false}}},
                               {2, {{"label", "b"}, {"waiting", true}}},

@@ -171,7 +171,10 @@ void on_shortcut(App& app, const platform::KeyAccelerator& pressed) {
       emit(app, "ask-meeting");
       break;
     case kBandUnlock: band_unlock_toggle(app); break;
-    default:  // marking the moment, the selection and speak-to-type belong to features not built
+    case kMarkMoment:
+      if (const auto& mark = app.meeting_hooks().mark_shortcut) mark(app);
+      break;
+    default:  // the selection and speak-to-type belong to features not built
       break;
   }
 }

@@ -169,6 +169,16 @@ TEST_F(Shortcuts, ListenPauseHistoryAndAskAct) {
                                     "notes-window", "resume"));
 }
 
+TEST_F(Shortcuts, MarkingTheMomentIsTheMeetingsFeaturesToDo) {
+  int marks = 0;
+  t.meeting.mark_shortcut = [&marks](App&) { ++marks; };
+  make(settings::settings_default());
+  ASSERT_TRUE(press("CommandOrControl+Shift+8"));
+  EXPECT_EQ(marks, 1);
+  EXPECT_TRUE(events().empty());
+  EXPECT_EQ(t.tasks.waiting(), 0u);
+}
+
 TEST_F(Shortcuts, AskDoesNothingWhileWatching) {
   settings::Settings s = settings::settings_default();
   s.profile = "viewing";

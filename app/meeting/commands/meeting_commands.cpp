@@ -9,6 +9,7 @@
 #include "meeting/commands/notes_share.h"
 #include "meeting/commands/saved_list.h"
 #include "meeting/commands/saving_switch.h"
+#include "meeting/marks/marks.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/rehearsal/rehearsal_commands.h"
 #include "meeting/retention/notes_retention.h"
@@ -98,6 +99,7 @@ Result<void> meeting_commands_add(core::CommandHandlers& handlers) {
       {"saved_notes_share", &share_command, core::TaskPool::Blocking},
   };
   for (const core::HandlerEntry& entry : entries) TAVRO_TRY(handlers.add(entry));
+  TAVRO_TRY(marks_commands_add(handlers));
   return rehearsal_commands_add(handlers);
 }
 

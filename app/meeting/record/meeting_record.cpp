@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
+#include "meeting/marks/marks.h"
 #include "meeting/record/notes_record.h"
 #include "meeting/retention/notes_retention.h"
 #include "meeting/saved_notes/notes_file.h"
@@ -20,7 +20,7 @@ core::Guarded<core::MeetingNotesState>& record_of(core::App& app) { return app.s
 
 void send(core::App& app, const NotesEvents& events) {
   if (events.saving_status) (void)app.emitter().emit_all("notes-saving", *events.saving_status);
-  if (events.marks_due) app::core::marks_emit(app);
+  if (events.marks_due) marks_emit(app);
 }
 
 bool has(std::span<const std::string> keys, std::string_view key) { return std::ranges::find(keys, key) != keys.end(); }

@@ -332,6 +332,11 @@ function markNow() {
   if (Number.isInteger(id)) marking.mark(id);
 }
 el("mark-tool").addEventListener("click", markNow);
+// The star on a line of the history marks that line, or takes its mark away.
+el("hist").addEventListener("click", (ev) => {
+  const star = ev.target && ev.target.closest ? ev.target.closest("[data-star]") : null;
+  if (star && marking) marking.toggle(Number(star.getAttribute("data-star")));
+});
 el("english").addEventListener("click", () => {
   page.settings = Object.assign({}, page.settings, { show_english: !showEnglishFor(page.settings), show_english_chosen: true });
   applySettings(page.settings);
