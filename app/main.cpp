@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "assist/speak_to_type/program_runs.h"
+#include "assist/speak_to_type/speak_to_type.h"
 #include "core/commands/dispatch.h"
 #include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   options.context = tavro::app::program::program_context_hooks();
   options.sharing = tavro::app::sharing::program_sharing_hooks();
   options.viewing = tavro::app::viewing::program_viewing_hooks();
+  options.assist = tavro::app::assist::program_assist_hooks(tavro::app::assist::program_speak_to_type_runs());
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

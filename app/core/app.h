@@ -29,6 +29,7 @@
 #include "assets/window_decl.h"
 #include "base/clock.h"
 #include "base/files.h"
+#include "core/assist_hooks.h"
 #include "core/clipboard.h"
 #include "core/commands/picked_paths.h"
 #include "core/context_hooks.h"
@@ -132,6 +133,8 @@ struct AppParts {
   Clipboard* clipboard = nullptr;
   // share_sheet: the desktop's share sheet; none: the program has none (nothing is shared).
   platform::ShareSheet* share_sheet = nullptr;
+  // assist: speak-to-type's bodies of the core's steps ("core/assist_hooks.h"); empty hooks do nothing.
+  AssistHooks assist;
 };
 
 class App {
@@ -172,6 +175,7 @@ class App {
   const ContextHooks& context_hooks() const { return parts_.context; }
   const SharingHooks& sharing_hooks() const { return parts_.sharing; }
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
+  const AssistHooks& assist_hooks() const { return parts_.assist; }
   // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
   Clipboard& clipboard() const;
   // share_sheet: the desktop's share sheet, or null.

@@ -207,6 +207,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.context = options.context;
   parts.sharing = options.sharing;
   parts.viewing = options.viewing;
+  parts.assist = options.assist;
   parts.app_sound = core::program_app_sound();
   parts.clipboard = &clipboard;
   parts.share_sheet = share_sheet.get();

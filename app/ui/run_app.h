@@ -52,6 +52,7 @@ struct UiOptions {
   core::ContextHooks context;  // AppParts::context
   core::SharingHooks sharing;  // AppParts::sharing
   core::ViewingHooks viewing;  // AppParts::viewing
+  core::AssistHooks assist;    // AppParts::assist
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -47,6 +47,7 @@ App& TestApp::make() {
   parts.context = context;
   parts.sharing = sharing;
   parts.viewing = viewing;
+  parts.assist = assist;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
   parts.start_listening = start_listening;

@@ -54,6 +54,7 @@ struct TestApp {
   ContextHooks context;  // the meeting context's hooks (AppParts::context); empty unless the test sets them
   SharingHooks sharing;  // the sharing servers' hooks (AppParts::sharing); empty unless the test sets them
   ViewingHooks viewing;  // the kept subtitles' hooks (AppParts::viewing); empty unless the test sets them
+  AssistHooks assist;    // speak-to-type's hooks (AppParts::assist); empty unless the test sets them
   engine::WarmShareOptions warm_share;  // the options of the warm-up share set-up makes
   base::ManualClock clock;
   FakeWindows windows;
