@@ -40,8 +40,10 @@ SpeakToTypeRuns program_speak_to_type_runs() {
       .setup = &speak_to_type_translation_setup,
       .engine_thread = &speak_to_type_engine_thread,
       .preview_thread = &speak_to_type_preview_thread,
-      .memory_fit = [](core::App& app,
-                       const engine::SessionConfig& config) { return engine::model_memory_fit({.gpu = app.gpu()}, config); },
+      .memory_fit =
+          [](core::App& app, const engine::SessionConfig& config) {
+            return engine::model_memory_fit({.gpu = app.gpu()}, config);
+          },
       .my_speech_running = [](core::App&) { return false; },
   };
 }

@@ -16,7 +16,7 @@ inline constexpr std::string_view kRunsNotBuilt = "not available yet";
 // speak_to_type_translation_setup: the run's session configuration under `settings`; fails with
 // kRunsNotBuilt (with the test seam: an empty configuration).
 [[nodiscard]] Result<engine::SessionConfig> speak_to_type_translation_setup(core::App& app,
-                                                                          const settings::Settings& settings);
+                                                                            const settings::Settings& settings);
 
 // speak_to_type_engine_thread: a live run's body: waits for its stop flag, then sends SessionEnded (with the test
 // seam: the script's records first).

@@ -20,11 +20,11 @@ void assist_send(core::App& app, const SpeakToTypeRuns& runs, Message message) {
   app.state().assist.speak_to_type.send(
       std::move(message),
       [&app, &runs](core::SpeakToTypeReceiver receiver, core::SpeakToTypeSender own, const std::atomic<bool>& closing) {
-        auto thread = base::spawn_thread(
-            {.name = "tavro-typing"}, [&app, runs, receiver = std::move(receiver), own = std::move(own), &closing]() mutable {
-              SpeakToTypeWorker worker(app, std::move(runs), std::move(own));
-              speak_to_type_on_event(worker, receiver, closing, app.clock());
-            });
+        auto thread = base::spawn_thread({.name = "tavro-typing"}, [&app, runs, receiver = std::move(receiver),
+                                                                    own = std::move(own), &closing]() mutable {
+          SpeakToTypeWorker worker(app, std::move(runs), std::move(own));
+          speak_to_type_on_event(worker, receiver, closing, app.clock());
+        });
         if (!thread) core::fatal("failed to spawn thread");
         return std::move(*thread);
       });
@@ -75,9 +75,8 @@ core::AssistHooks program_assist_hooks(const SpeakToTypeRuns& runs) {
               assist_send(app, runs, {Message::GiveWay{}});
             }
           },
-      .shortcut = [runs](core::App& app, const platform::KeyAccelerator& key, bool released) {
-        return assist_shortcut_pressed(app, runs, key, released);
-      },
+      .shortcut = [runs](core::App& app, const platform::KeyAccelerator& key,
+                         bool released) { return assist_shortcut_pressed(app, runs, key, released); },
   };
 }
 

@@ -29,7 +29,9 @@ SpeakToTypeRuns waiting_runs() {
     (void)run.sender.send({SpeakToTypeMessage::SessionEnded{run.generation}});
   };
   return {
-      .setup = [](core::App&, const settings::Settings&) -> Result<engine::SessionConfig> { return engine::SessionConfig{}; },
+      .setup = [](core::App&, const settings::Settings&) -> Result<engine::SessionConfig> {
+        return engine::SessionConfig{};
+      },
       .engine_thread = [body](core::App&, engine::SessionConfig, SpeakToTypeRun run) { body(std::move(run)); },
       .preview_thread = [body](core::App&, SpeakToTypeRun run) { body(std::move(run)); },
       .memory_fit = [](core::App&, const engine::SessionConfig&) { return engine::MemoryFit{}; },
@@ -58,10 +60,11 @@ class SpeakToType : public ::testing::Test {
 
   Result<json> command(std::string name, json args) {
     std::optional<Result<json>> got;
-    (void)core::dispatch_command(*t.app,
-                                 core::InvokeCall{std::move(name), core::CallArguments{std::move(args)}, "typing",
-                                                  core::InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })},
-                                 handlers);
+    (void)core::dispatch_command(
+        *t.app,
+        core::InvokeCall{std::move(name), core::CallArguments{std::move(args)}, "typing",
+                         core::InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })},
+        handlers);
     if (!got) return fail(ErrorKind::Internal, "no reply");
     return std::move(*got);
   }

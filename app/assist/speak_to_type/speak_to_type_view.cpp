@@ -54,22 +54,22 @@ platform::WmRect typing_place(const platform::WmRect& area, std::int32_t width, 
   return {x, y, width, height};
 }
 
-void SpeakToTypeWorker::render() {
+void SpeakToTypeWorker::speak_to_type_render() {
   if (run_state_ == RunState::Idle) return;
   const char* phase = run_state_ == RunState::Finishing ? "finishing"
                       : run_state_ == RunState::Preview ? "preview"
                       : listening_                      ? "listening"
                                                         : "loading";
-  emit({{"phase", phase},
-        {"text", joined()},
-        {"draft", draft_ ? draft_->text : std::string()},
-        {"what", what_ ? json(*what_) : json(nullptr)},
-        {"rewriting", !rewriting_.empty()}},
-       base::Duration::zero());
+  speak_to_type_emit({{"phase", phase},
+                      {"text", joined()},
+                      {"draft", draft_ ? draft_->text : std::string()},
+                      {"what", what_ ? json(*what_) : json(nullptr)},
+                      {"rewriting", !rewriting_.empty()}},
+                     base::Duration::zero());
 }
 
-void SpeakToTypeWorker::emit(json view, base::Duration close_after) {
-  keys();
+void SpeakToTypeWorker::speak_to_type_emit(json view, base::Duration close_after) {
+  speak_to_type_keys();
   const settings::Settings settings = app_.state().settings_in_force();
   if (view.is_object()) {
     view["toggle"] = toggle_;
@@ -84,7 +84,7 @@ void SpeakToTypeWorker::emit(json view, base::Duration close_after) {
   (void)app_.emitter().emit_to(kTyping, "speak-to-type", view);
 }
 
-void SpeakToTypeWorker::keys() {
+void SpeakToTypeWorker::speak_to_type_keys() {
   for (SpeakToTypeKey& key : keys_) {
     const std::string_view text = key.text;
     const bool wanted = text == "Escape" ? active() || undo_until_.has_value() : run_state_ == RunState::Preview;

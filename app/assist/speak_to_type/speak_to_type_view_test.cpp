@@ -20,9 +20,9 @@ TEST(TypingPlace, CentredWithItsBottomHalfItsHeightAboveTheAreasBottom) {
   for (const Case& c : {
            Case{{0, 0, 1920, 1040}, 600, 150, 660, 815},
            Case{{-1920, -200, 1920, 1080}, 600, 150, -1260, 655},  // a monitor left of and above the primary one
-           Case{{0, 0, 601, 1000}, 600, 151, 0, 774},               // integer halving
-           Case{{100, 50, 400, 100}, 600, 150, 100, 50},            // larger than the area: its top-left corner
-           Case{{0, 0, 1000, 200}, 600, 150, 200, 0},               // y never above the area
+           Case{{0, 0, 601, 1000}, 600, 151, 0, 774},              // integer halving
+           Case{{100, 50, 400, 100}, 600, 150, 100, 50},           // larger than the area: its top-left corner
+           Case{{0, 0, 1000, 200}, 600, 150, 200, 0},              // y never above the area
        }) {
     const platform::WmRect at = typing_place(c.area, c.width, c.height);
     EXPECT_EQ(at.x, c.x) << c.area.x << "," << c.area.y;
@@ -33,13 +33,13 @@ TEST(TypingPlace, CentredWithItsBottomHalfItsHeightAboveTheAreasBottom) {
 // first_emission: the window "typing" after the worker's first emission under `s`, with the monitors `list` and
 // the pointer at `pointer`.
 std::optional<core::testing::FakeWindows::State> first_emission(settings::Settings s, core::ScreenList list,
-                                                                 std::optional<core::Pointer> pointer) {
+                                                                std::optional<core::Pointer> pointer) {
   core::testing::TestApp t;
   t.windows.set_screens(std::move(list));
   t.windows.set_pointer(pointer);
   core::App& app = t.make_with(std::move(s));
   SpeakToTypeWorker worker(app, {}, {});
-  worker.emit({{"phase", "cancelled"}}, kShowCancelled);
+  worker.speak_to_type_emit({{"phase", "cancelled"}}, kShowCancelled);
   return t.windows.state("typing");
 }
 
@@ -71,14 +71,20 @@ TEST(TypingWindow, HiddenFromScreenCaptureByAnyOfFourSettings) {
            Case{none, false},
            Case{[](settings::Settings&) {}, true},
            Case{[&](settings::Settings& s) {
-             none(s);
-             s.profile = "viewing"; }, true},
+                  none(s);
+                  s.profile = "viewing";
+                },
+                true},
            Case{[&](settings::Settings& s) {
-             none(s);
-             s.screen_terms = true; }, true},
+                  none(s);
+                  s.screen_terms = true;
+                },
+                true},
            Case{[&](settings::Settings& s) {
-             none(s);
-             s.slide_translation = true; }, true},
+                  none(s);
+                  s.slide_translation = true;
+                },
+                true},
        }) {
     settings::Settings s = settings::settings_default();
     c.change(s);
@@ -93,16 +99,16 @@ TEST(TypingWindow, AnOpenWindowIsNotTouchedAndAFailedMakeStillEmits) {
   core::App& app = t.make_with(settings::settings_default());
   SpeakToTypeWorker worker(app, {}, {});
   t.windows.refuse_create("no");
-  worker.emit({{"phase", "cancelled"}}, kShowCancelled);
+  worker.speak_to_type_emit({{"phase", "cancelled"}}, kShowCancelled);
   EXPECT_FALSE(t.windows.exists("typing"));
   ASSERT_EQ(t.emitter.sent().size(), 1u);
   EXPECT_EQ(app.state().assist.speak_to_type.view.copy()["phase"], "cancelled");
   t.windows.refuse_create(std::nullopt);
-  worker.emit({{"phase", "nothing"}}, kShowNothing);
+  worker.speak_to_type_emit({{"phase", "nothing"}}, kShowNothing);
   ASSERT_TRUE(t.windows.exists("typing"));
   t.windows.set_geometry("typing", {5, 6, 600, 150});
   t.windows.clear_requests();
-  worker.emit({{"phase", "slow"}}, kShowNothing);
+  worker.speak_to_type_emit({{"phase", "slow"}}, kShowNothing);
   EXPECT_TRUE(t.windows.requests().empty());
   EXPECT_EQ(t.windows.state("typing")->geometry.x, 5);
 }

@@ -61,7 +61,7 @@ std::string event_what(const json& record) { return trimmed_string(record, "what
 SpeakToTypeWorker::SpeakToTypeWorker(core::App& app, SpeakToTypeRuns runs, core::SpeakToTypeSender own)
     : app_(app), runs_(std::move(runs)), own_(std::move(own)), clock_(app.clock()) {}
 
-SpeakToTypeWorker::~SpeakToTypeWorker() { release(); }
+SpeakToTypeWorker::~SpeakToTypeWorker() { speak_to_type_release(); }
 
 void SpeakToTypeWorker::on_message(Message message) {
   std::visit(
@@ -69,30 +69,30 @@ void SpeakToTypeWorker::on_message(Message message) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, Message::ShortcutPressed>) {
           if (run_state_ == RunState::Listening || run_state_ == RunState::Finishing) {
-            if (toggle_) finish();
+            if (toggle_) speak_to_type_finish();
           } else {
             start_run();
           }
         } else if constexpr (std::is_same_v<M, Message::ShortcutReleased>) {
-          if (run_state_ == RunState::Listening && !toggle_) finish();
+          if (run_state_ == RunState::Listening && !toggle_) speak_to_type_finish();
         } else if constexpr (std::is_same_v<M, Message::Escape>) {
-          cancel();
+          speak_to_type_cancel();
         } else if constexpr (std::is_same_v<M, Message::Enter>) {
-          insert_text();
+          speak_to_type_insert_text();
         } else if constexpr (std::is_same_v<M, Message::Tab>) {
-          tone_switch();
+          speak_to_type_tone_switch();
         } else if constexpr (std::is_same_v<M, Message::Action>) {
           if (m.action == "tone") {
-            tone_switch();
+            speak_to_type_tone_switch();
           } else if (m.action == "undo") {
-            undo();
+            speak_to_type_undo();
           } else if (m.action == "insert") {
-            insert_text();
+            speak_to_type_insert_text();
           } else if (m.action == "cancel" && active()) {
-            cancel();
+            speak_to_type_cancel();
           }
         } else if constexpr (std::is_same_v<M, Message::GiveWay>) {
-          if (!active()) release();
+          if (!active()) speak_to_type_release();
         } else if constexpr (std::is_same_v<M, Message::EngineRecord>) {
           on_record(m.record, m.generation);
         } else if constexpr (std::is_same_v<M, Message::SessionEnded>) {
@@ -121,27 +121,27 @@ void SpeakToTypeWorker::timers() {
         run_state_ = RunState::Preview;
         finishing_since_.reset();
         preview_until_ = now + kPreviewLimit;
-        render();
+        speak_to_type_render();
       } else {
         end_run();
         preview_until_.reset();
-        emit({{"phase", slow_ ? "slow" : "nothing"}}, kShowNothing);
+        speak_to_type_emit({{"phase", slow_ ? "slow" : "nothing"}}, kShowNothing);
       }
     }
   }
   if (rewrite_since_ && now - *rewrite_since_ >= kRewriteLimit && !rewriting_.empty()) {
     rewriting_.clear();
     rewrite_since_.reset();
-    render();
+    speak_to_type_render();
   }
   if (passed(preview_until_, now) && run_state_ == RunState::Preview) {
     end_run();
     preview_until_.reset();
-    emit({{"phase", "expired"}}, kShowNothing);
+    speak_to_type_emit({{"phase", "expired"}}, kShowNothing);
   }
   if (passed(undo_until_, now)) {
     undo_until_.reset();
-    keys();
+    speak_to_type_keys();
   }
   if (passed(close_at_, now)) {
     // A run that began meanwhile keeps its window; the close is tried again once it has ended.
@@ -155,11 +155,11 @@ void SpeakToTypeWorker::timers() {
 void SpeakToTypeWorker::idle_release() {
   if (run_state_ == RunState::Idle && passed(release_at_, clock_.now())) {
     release_at_.reset();
-    release();
+    speak_to_type_release();
   }
 }
 
-void SpeakToTypeWorker::release() {
+void SpeakToTypeWorker::speak_to_type_release() {
   if (session_) {
     SpeakToTypeSession session = std::move(*session_);
     session_.reset();
@@ -220,13 +220,13 @@ void SpeakToTypeWorker::start_run() {
   const std::string& language = settings.speak_to_type_language;
   separator_ = std::string(language == "ja" || language == "zh" ? 0 : 1, ' ');
   release_at_.reset();
-  render();
+  speak_to_type_render();
   const bool reuse = session_ && session_->language == language && !session_->thread.try_join();
   if (!reuse) {
-    release();
+    speak_to_type_release();
     if (!start_session(settings)) return;
   }
-  if (auto kept = controls()) engine::controls_speak_to_type(*kept, polite_, {});
+  if (auto kept = speak_to_type_controls()) engine::controls_speak_to_type(*kept, polite_, {});
 }
 
 bool SpeakToTypeWorker::start_session(const settings::Settings& settings) {
@@ -239,18 +239,20 @@ bool SpeakToTypeWorker::start_session(const settings::Settings& settings) {
     };
   } else {
     Result<engine::SessionConfig> config =
-        runs_.setup ? runs_.setup(app_, settings) : Result<engine::SessionConfig>(tavro::fail(ErrorKind::Unavailable, "none"));
+        runs_.setup ? runs_.setup(app_, settings)
+                    : Result<engine::SessionConfig>(tavro::fail(ErrorKind::Unavailable, "none"));
     if (!config) {
-      fail(settings::missing_models_code(settings), {{"error", config.error().message}});
+      speak_to_type_fail(settings::missing_models_code(settings), {{"error", config.error().message}});
       return false;
     }
     if (settings::load_policy().cloud_off()) cloud_drop(*config);
     app_.state().engine.engine_stop_with(true);
-    const bool beside = app_.state().engine.engine_alive() || (runs_.my_speech_running && runs_.my_speech_running(app_));
+    const bool beside =
+        app_.state().engine.engine_alive() || (runs_.my_speech_running && runs_.my_speech_running(app_));
     if (beside && runs_.memory_fit) {
       const engine::MemoryFit fit = runs_.memory_fit(app_, *config);
       if (const auto* short_of = std::get_if<engine::MemoryFit::Short>(&fit.answer); short_of && short_of->known) {
-        fail("no-room", {{"free_mb", short_of->free_mb}, {"needed_mb", short_of->needed_mb}});
+        speak_to_type_fail("no-room", {{"free_mb", short_of->free_mb}, {"needed_mb", short_of->needed_mb}});
         return false;
       }
     }
@@ -265,7 +267,7 @@ bool SpeakToTypeWorker::start_session(const settings::Settings& settings) {
   return true;
 }
 
-std::optional<engine::Controls> SpeakToTypeWorker::controls() const {
+std::optional<engine::Controls> SpeakToTypeWorker::speak_to_type_controls() const {
   if (!session_) return std::nullopt;
   return session_->run.controls->copy();
 }
@@ -278,10 +280,10 @@ void SpeakToTypeWorker::on_record(const json& record, std::uint64_t generation) 
   if (kind == "state" && (denied || state == "failed")) {
     drop_detached();
     if (denied) {
-      fail("mic-denied", json::object());
+      speak_to_type_fail("mic-denied", json::object());
     } else {
       const std::string code = string_of(record, "code");
-      fail(code.empty() ? "engine" : code, {{"error", record.value("error", json())}});
+      speak_to_type_fail(code.empty() ? "engine" : code, {{"error", record.value("error", json())}});
     }
     return;
   }
@@ -301,9 +303,9 @@ void SpeakToTypeWorker::on_record(const json& record, std::uint64_t generation) 
       listening_ = true;
       what_.reset();
     }
-    if (active()) render();
+    if (active()) speak_to_type_render();
   } else if (kind == "not-retranslated") {
-    if (std::erase(rewriting_, id) > 0 && active()) render();
+    if (std::erase(rewriting_, id) > 0 && active()) speak_to_type_render();
   } else if (kind == "notice") {
     const std::string notice = string_of(record, "notice");
     if (notice == "recognition-on-cpu" || notice == "recognition-slow") slow_ = true;
@@ -313,7 +315,7 @@ void SpeakToTypeWorker::on_record(const json& record, std::uint64_t generation) 
       if (line == lines_.end()) return;
       if (std::string text = event_text(record); !text.empty()) line->text = std::move(text);
       std::erase(rewriting_, id);
-      render();
+      speak_to_type_render();
     } else if (running) {
       if (std::string text = event_text(record); !text.empty()) {
         const auto line = std::ranges::find(lines_, id, &SpeakToTypeLine::id);
@@ -326,7 +328,7 @@ void SpeakToTypeWorker::on_record(const json& record, std::uint64_t generation) 
       std::erase(rewriting_, id);
       if (draft_ && draft_->id == id) draft_.reset();
       last_record_at_ = now;
-      render();
+      speak_to_type_render();
     }
   } else if (running && (kind == "draft" || kind == "partial" || kind == "discard")) {
     if (kind == "draft") {
@@ -337,7 +339,7 @@ void SpeakToTypeWorker::on_record(const json& record, std::uint64_t generation) 
       draft_.reset();
     }
     last_record_at_ = now;
-    render();
+    speak_to_type_render();
   }
 }
 
@@ -347,39 +349,39 @@ void SpeakToTypeWorker::on_session_ended(std::uint64_t generation) {
   drop_detached();
 }
 
-void SpeakToTypeWorker::finish() {
+void SpeakToTypeWorker::speak_to_type_finish() {
   if (run_state_ != RunState::Listening) {
-    render();
+    speak_to_type_render();
     return;
   }
   if (listening_ || !lines_.empty()) {
     run_state_ = RunState::Finishing;
     finishing_since_ = clock_.now();
-    render();
+    speak_to_type_render();
     return;
   }
   end_run();
-  emit({{"phase", "not_ready"}}, kShowNotReady);
+  speak_to_type_emit({{"phase", "not_ready"}}, kShowNotReady);
 }
 
-void SpeakToTypeWorker::cancel() {
+void SpeakToTypeWorker::speak_to_type_cancel() {
   if (!active()) {
-    undo();
+    speak_to_type_undo();
     return;
   }
   end_run();
-  emit({{"phase", "cancelled"}}, kShowCancelled);
+  speak_to_type_emit({{"phase", "cancelled"}}, kShowCancelled);
 }
 
-void SpeakToTypeWorker::tone_switch() {
+void SpeakToTypeWorker::speak_to_type_tone_switch() {
   if (!active()) return;
   polite_ = !polite_;
   (void)setup::settings_patch_apply(app_, {{"speak_to_type_tone", polite_ ? "polite" : "casual"}});
-  std::optional<engine::Controls> kept = controls();
+  std::optional<engine::Controls> kept = speak_to_type_controls();
   std::vector<std::uint64_t> ids;
   for (const SpeakToTypeLine& line : lines_) ids.push_back(line.id);
   if (!kept) {
-    render();
+    speak_to_type_render();
     return;
   }
   if (!ids.empty()) {
@@ -387,15 +389,15 @@ void SpeakToTypeWorker::tone_switch() {
     rewrite_since_ = clock_.now();
   }
   engine::controls_speak_to_type(*kept, polite_, ids);
-  render();
+  speak_to_type_render();
 }
 
 // Inserting the preview into the target application, and taking an insertion back, belong to the insertion,
 // which is not built yet: Enter and Insert leave the preview up, and nothing can be undone.
-void SpeakToTypeWorker::insert_text() {}
-void SpeakToTypeWorker::undo() {}
+void SpeakToTypeWorker::speak_to_type_insert_text() {}
+void SpeakToTypeWorker::speak_to_type_undo() {}
 
-void SpeakToTypeWorker::fail(std::string_view code, const json& extra) {
+void SpeakToTypeWorker::speak_to_type_fail(std::string_view code, const json& extra) {
   const bool was_active = active();
   run_state_ = RunState::Idle;
   clear_run();
@@ -407,7 +409,7 @@ void SpeakToTypeWorker::fail(std::string_view code, const json& extra) {
   if (extra.is_object()) {
     for (const auto& [key, value] : extra.items()) view[key] = value;
   }
-  emit(std::move(view), kShowFailed);
+  speak_to_type_emit(std::move(view), kShowFailed);
 }
 
 std::string SpeakToTypeWorker::joined() const {
@@ -429,7 +431,7 @@ void speak_to_type_on_event(SpeakToTypeWorker& worker, core::SpeakToTypeReceiver
     if (closing.load()) break;
     worker.timers();
   }
-  worker.release();
+  worker.speak_to_type_release();
 }
 
 }  // namespace tavro::app::assist

@@ -75,7 +75,7 @@ class SpeakToTypeWorker {
   // SpeakToTypeWorker: idle, no target, no undo, no session, hold mode and polite; `own` is the sender its runs
   // get.
   SpeakToTypeWorker(core::App& app, SpeakToTypeRuns runs, core::SpeakToTypeSender own);
-  // ~SpeakToTypeWorker: release.
+  // ~SpeakToTypeWorker: speak_to_type_release.
   ~SpeakToTypeWorker();
   SpeakToTypeWorker(const SpeakToTypeWorker&) = delete;
   SpeakToTypeWorker& operator=(const SpeakToTypeWorker&) = delete;
@@ -87,17 +87,17 @@ class SpeakToTypeWorker {
   void timers();
   // idle_release: when idle and the release time has passed, the session goes (the loop's first step).
   void idle_release();
-  // release: the session's stop flag raised and its thread waited for; listening, what and slow cleared.
-  void release();
+  // speak_to_type_release: the session's stop flag raised and its thread waited for; listening, what and slow cleared.
+  void speak_to_type_release();
 
   // --- what the indicator shows (speak_to_type_view.cpp) ---
-  // render: the running view (phase, text, draft, what, rewriting); nothing while idle.
-  void render();
-  // emit: `view` with the settings' additions into the view slot and to the window "typing" (made when
+  // speak_to_type_render: the running view (phase, text, draft, what, rewriting); nothing while idle.
+  void speak_to_type_render();
+  // speak_to_type_emit: `view` with the settings' additions into the view slot and to the window "typing" (made when
   // missing); the indicator closes `close_after` later (zero: it stays).
-  void emit(nlohmann::json view, base::Duration close_after);
-  // keys: Escape held while a run is active or an undo can be made, Enter and Tab during the preview.
-  void keys();
+  void speak_to_type_emit(nlohmann::json view, base::Duration close_after);
+  // speak_to_type_keys: Escape held while a run is active or an undo can be made, Enter and Tab during the preview.
+  void speak_to_type_keys();
 
   // For tests: where the worker stands.
   RunState run_state() const { return run_state_; }
@@ -116,15 +116,15 @@ class SpeakToTypeWorker {
   void start_run();
   bool start_session(const settings::Settings& settings);
   void drop_detached();
-  std::optional<engine::Controls> controls() const;
+  std::optional<engine::Controls> speak_to_type_controls() const;
   void on_record(const nlohmann::json& record, std::uint64_t generation);
   void on_session_ended(std::uint64_t generation);
-  void finish();
-  void cancel();
-  void tone_switch();
-  void insert_text();
-  void undo();
-  void fail(std::string_view code, const nlohmann::json& extra);
+  void speak_to_type_finish();
+  void speak_to_type_cancel();
+  void speak_to_type_tone_switch();
+  void speak_to_type_insert_text();
+  void speak_to_type_undo();
+  void speak_to_type_fail(std::string_view code, const nlohmann::json& extra);
   std::string joined() const;
 
   core::App& app_;

@@ -86,7 +86,8 @@ struct ScriptedRuns {
   std::vector<std::pair<bool, std::vector<std::uint64_t>>> tones() {
     std::vector<std::pair<bool, std::vector<std::uint64_t>>> seen;
     while (auto command = commands.try_recv()) {
-      if (auto* tone = std::get_if<engine::Command::SpeakToType>(&command->value)) seen.emplace_back(tone->style, tone->lines);
+      if (auto* tone = std::get_if<engine::Command::SpeakToType>(&command->value))
+        seen.emplace_back(tone->style, tone->lines);
     }
     return seen;
   }
@@ -429,8 +430,13 @@ TEST(SpeakToTypeWorker, NoRoomOnlyBesideAnotherSessionAndOnlyWhenTheFreeMemoryIs
       EXPECT_EQ(r.phase(), "loading");
       EXPECT_TRUE(r.worker->session_generation());
     } else {
-      EXPECT_EQ(r.view(), (json{{"phase", "failed"}, {"code", "no-room"}, {"free_mb", 500}, {"needed_mb", 4100},
-                                {"toggle", false}, {"tone", "polite"}, {"undo", false},
+      EXPECT_EQ(r.view(), (json{{"phase", "failed"},
+                                {"code", "no-room"},
+                                {"free_mb", 500},
+                                {"needed_mb", 4100},
+                                {"toggle", false},
+                                {"tone", "polite"},
+                                {"undo", false},
                                 {"keys", "CommandOrControl+Alt+KeyK"}}));
       EXPECT_FALSE(r.worker->session_generation());
       EXPECT_EQ(r.scripted.count(), 0u);
@@ -452,7 +458,9 @@ TEST(SpeakToTypeWorker, FailuresShowTheirCodeForSixSeconds) {
            Case{std::nullopt,
                 {{"kind", "state"}, {"state", "failed"}, {"code", "korean-missing"}, {"error", {{"at", 3}}}},
                 {{"code", "korean-missing"}, {"error", {{"at", 3}}}}},
-           Case{std::nullopt, {{"kind", "state"}, {"state", "failed"}, {"code", 7}}, {{"code", "engine"}, {"error", nullptr}}},
+           Case{std::nullopt,
+                {{"kind", "state"}, {"state", "failed"}, {"code", 7}},
+                {{"code", "engine"}, {"error", nullptr}}},
        }) {
     SCOPED_TRACE(c.shown.dump());
     Rig r;
