@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "core/state/file_captions.h"
 #include "core/state/guarded.h"
 #include "core/state/speak_to_type_handle.h"
 #include "engine/controls.h"
@@ -27,15 +28,12 @@ class App;
 
 namespace tavro::app::assist {
 
-// ControlsSlot: the Controls of a run's live session: put there by the run's thread once the session started,
-// emptied before the run ends; the worker reads a clone.
-using ControlsSlot = core::Guarded<std::optional<engine::Controls>>;
-
-// SpeakToTypeRun: what a run's thread gets: its stop flag (raised by the worker), its Controls slot, a sender of
-// the worker's channel, its generation (in its SessionEnded), and the tone its translations start in.
+// SpeakToTypeRun: what a run's thread gets: its stop flag (raised by the worker), its Controls slot (filled by the
+// run's thread once its session started, emptied before the run ends; the worker reads a clone), a sender of the
+// worker's channel, its generation (in its SessionEnded), and the tone its translations start in.
 struct SpeakToTypeRun {
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<ControlsSlot> controls = std::make_shared<ControlsSlot>();
+  core::ControlsSlot controls = std::make_shared<core::Guarded<std::optional<engine::Controls>>>();
   core::SpeakToTypeSender sender;
   std::uint64_t generation = 0;
   bool polite = true;
