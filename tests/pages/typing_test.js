@@ -1,7 +1,7 @@
 // Speak to type in the real program, as a user dictating would, over a scripted speak-to-type session: holding
 // the shortcut opens the indicator at the bottom centre, listening with the draft; letting go finishes the
 // sentence into its preview; Tab flips the tone and saves it; Escape cancels, and afterwards Enter, Tab and
-// Escape reach another application again (an xterm that writes what it is typed). Screenshots beside the log.
+// Escape reach another application again (xev, which prints the keys it gets). Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("../../web/testing/assert.js");
@@ -79,24 +79,26 @@ test("holding the shortcut dictates into the indicator, Tab switches the tone, E
     await harness.painted(page);
     await run.screenshot("-cancelled");
 
-    // Another application that writes the line it is typed: the three keys reach it, none is held any more.
-    const typed = path.join(folder, "typed.txt");
-    const term = spawn("xterm", ["-title", "typed", "-e", "sh", "-c", `stty -icanon -echo; head -c 5 > '${typed}'`], { stdio: "ignore" });
-    t.after(() => term.kill());
-    const id = await harness.eventually("the xterm", () => {
+    // Another application that prints each key it gets (xev): the three keys reach it, none is held any more.
+    let printed = "";
+    const xev = spawn("xev", ["-name", "typed", "-event", "keyboard"], { stdio: ["ignore", "pipe", "ignore"] });
+    xev.stdout.on("data", (chunk) => (printed += chunk.toString()));
+    t.after(() => xev.kill());
+    const id = await harness.eventually("the other application's window", () => {
       try {
         return xdotool("search", "--sync", "--onlyvisible", "--name", "^typed$").split("\n")[0];
       } catch (e) {
         return null;
       }
     });
-    await harness.eventually("the xterm focused", () => {
+    await harness.eventually("the other application focused", () => {
       xdotool("windowactivate", "--sync", id);
       return xdotool("getactivewindow") === id;
     });
     // Through XTest, as a keyboard types: a key still grabbed would go to the program instead.
     xdotool("key", "a", "Escape", "Tab", "Return", "b");
-    await harness.eventually("what the xterm was typed", () => fs.existsSync(typed) && fs.readFileSync(typed).length === 5);
-    assert.deepEqual([...fs.readFileSync(typed)], [0x61, 0x1b, 0x09, 0x0a, 0x62]);
+    const pressed = () => [...printed.matchAll(/KeyPress event[\s\S]*?keysym 0x[0-9a-f]+, (\w+)\)/g)].map((m) => m[1]);
+    await harness.eventually("the keys the other application got", () => pressed().includes("b"));
+    assert.deepEqual(pressed(), ["a", "Escape", "Tab", "Return", "b"]);
   });
 });

@@ -106,7 +106,6 @@ class SpeakToTypeWorker {
     return session_ ? std::optional(session_->run.generation) : std::nullopt;
   }
   bool listening() const { return listening_; }
-  bool polite() const { return polite_; }
 
  private:
   bool active() const { return run_state_ != RunState::Idle; }

@@ -22,11 +22,6 @@ bool SpeakToTypeHandle::worker_made() const {
   return sender_.has_value();
 }
 
-std::optional<SpeakToTypeSender> SpeakToTypeHandle::sender() const {
-  std::lock_guard lock(mutex_);
-  return sender_;
-}
-
 void SpeakToTypeHandle::stop() {
   std::optional<SpeakToTypeSender> sender;
   base::Thread worker;

@@ -68,8 +68,6 @@ class SpeakToTypeHandle {
   void send(SpeakToTypeMessage message, const WorkerStart& start);
   // worker_made: whether a worker was made (and not stopped).
   bool worker_made() const;
-  // sender: a sender of the worker's channel, none before the first message or after stop.
-  std::optional<SpeakToTypeSender> sender() const;
   // stop: no message is taken any more; the worker is told to end (closing raised, GiveWay sent to wake it) and
   // joined. Again later: nothing.
   void stop();
