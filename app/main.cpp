@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "account/account_hooks.h"
+#include "assist/speak_to_type/program_runs.h"
+#include "assist/speak_to_type/speak_to_type.h"
 #include "core/commands/dispatch.h"
 #include "core/lifecycle/entry.h"
 #include "engine/other_side/warm_check_hooks.h"
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   options.viewing = tavro::app::viewing::program_viewing_hooks();
   options.updates = tavro::app::os::program_update_hooks();
   options.account = tavro::app::account::program_account_hooks();
+  options.assist = tavro::app::assist::program_assist_hooks(tavro::app::assist::program_speak_to_type_runs());
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -31,6 +31,7 @@
 #include "base/files.h"
 #include "core/account_hooks.h"
 #include "core/app_context.h"
+#include "core/assist_hooks.h"
 #include "core/clipboard.h"
 #include "core/commands/picked_paths.h"
 #include "core/context_hooks.h"
@@ -142,6 +143,8 @@ struct AppParts {
   UpdateHooks updates;
   // update_settings: the update service's endpoint and key, as the application context holds them.
   UpdateSettings update_settings;
+  // assist: speak-to-type's bodies of the core's steps ("core/assist_hooks.h"); empty hooks do nothing.
+  AssistHooks assist;
 };
 
 class App {
@@ -185,6 +188,7 @@ class App {
   const UpdateSettings& update_settings() const { return parts_.update_settings; }
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   const AccountHooks& account_hooks() const { return parts_.account; }
+  const AssistHooks& assist_hooks() const { return parts_.assist; }
   // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
   Clipboard& clipboard() const;
   // share_sheet: the desktop's share sheet, or null.

@@ -1,5 +1,7 @@
 #include "program/program_commands.h"
 
+#include "assist/speak_to_type/program_runs.h"
+#include "assist/speak_to_type/speak_to_type.h"
 #include "context/context_commands.h"
 #include "core/lifecycle/fatal.h"
 #include "engine_host/commands/host_commands.h"
@@ -33,6 +35,8 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the watching mode's commands: " + added.error().message);
     if (auto added = meeting::meeting_commands_add(made); !added)
       core::fatal("the saved meetings' commands: " + added.error().message);
+    if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
+      core::fatal("the speak-to-type commands: " + added.error().message);
     return made;
   }();
   return handlers;

@@ -54,6 +54,7 @@ struct UiOptions {
   core::ViewingHooks viewing;  // AppParts::viewing
   core::UpdateHooks updates;   // AppParts::updates
   core::AccountHooks account;  // AppParts::account
+  core::AssistHooks assist;    // AppParts::assist
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -58,7 +58,7 @@ std::optional<std::string> key_of(std::string_view part) {
     if (number >= 1 && number <= 24 && part[1] != '0') return "F" + std::to_string(number);
     return std::nullopt;
   }
-  for (std::string_view name : {"Space", "Period", "Slash"}) {
+  for (std::string_view name : {"Space", "Period", "Slash", "Escape", "Enter", "Tab"}) {
     if (same_text(part, name)) return std::string(name);
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 // The global keys on a real X server: presses made through XTest (xdotool) reach the handler of a grabbed
-// combination only, also with Num Lock on, and a combination another client holds is refused as busy.
+// combination only, also with Num Lock on, and a combination another client holds is refused as busy; a held
+// key gives one press and one release.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,14 +19,18 @@ using platform::KeyAccelerator;
 
 XSession* session = nullptr;
 
-// Presses: what the handler was given, for a test thread to wait on.
+// Presses: what the handler was given, for a test thread to wait on: the presses, or with `releases` every
+// event, a release written as the key's text with "up" after it.
 class Presses {
  public:
+  explicit Presses(bool releases = false) : releases_(releases) {}
   platform::KeyPressHandler handler() {
-    return [this](const KeyAccelerator& pressed) {
+    return [this](const KeyAccelerator& key, bool released) {
+      if (released && !releases_) return;
       {
         std::lock_guard lock(mutex_);
-        seen_.push_back(pressed);
+        seen_.push_back(key);
+        if (released) seen_.back().key += " up";
       }
       changed_.notify_all();
     };
@@ -40,6 +45,7 @@ class Presses {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<KeyAccelerator> seen_;
+  bool releases_ = false;
 };
 
 KeyAccelerator keys(std::string_view text) {
@@ -48,10 +54,12 @@ KeyAccelerator keys(std::string_view text) {
   return parsed ? *parsed : KeyAccelerator{};
 }
 
-void press(std::string_view xdotool_keys) {
-  auto ran = session->run("xdotool", {"key", std::string(xdotool_keys)});
+void xdotool(std::vector<std::string> args) {
+  auto ran = session->run("xdotool", args);
   ASSERT_TRUE(ran) << ran.error().message;
 }
+
+void press(std::string_view xdotool_keys) { xdotool({"key", std::string(xdotool_keys)}); }
 
 TEST(X11GlobalKeys, OnlyAGrabbedCombinationReachesTheHandlerAlsoWithNumLockOn) {
   Presses presses;
@@ -102,6 +110,35 @@ TEST(X11GlobalKeys, ACombinationAnotherClientHoldsIsBusyUntilItLetsGo) {
   auto seen = second_presses.await(1);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], listen);
+}
+
+TEST(X11GlobalKeys, AHeldGrabbedKeyGivesOnePressAndOneRelease) {
+  Presses events(true);
+  auto made = platform::x11_global_keys(events.handler());
+  ASSERT_TRUE(made) << made.error().message;
+  ASSERT_TRUE((*made)->grab(keys("Escape")));
+  ASSERT_TRUE((*made)->grab(keys("CommandOrControl+Alt+KeyK")));
+
+  // Held long enough for the server's auto-repeat (660 ms by default) to repeat it.
+  xdotool({"keydown", "Escape", "sleep", "1.2", "keyup", "Escape"});
+  auto seen = events.await(2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], keys("Escape"));
+  EXPECT_EQ(seen[1].key, "Escape up");
+
+  // The user lets go of the modifiers before the key: the release still comes.
+  xdotool({"keydown", "ctrl+alt+k", "keyup", "ctrl", "keyup", "alt", "keyup", "k"});
+  seen = events.await(4);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2], keys("Control+Alt+K"));
+  EXPECT_EQ(seen[3].key, "K up");
+
+  (*made)->release(keys("Escape"));
+  press("Escape");
+  press("ctrl+alt+k");
+  seen = events.await(6);
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[4], keys("Control+Alt+K"));  // the released Escape went elsewhere
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "cloud/boost_routes_fetch.h"
 #include "core/app.h"
+#include "core/assist_hooks.h"
 #include "core/caption_window/app_bar.h"
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/watch_slot.h"

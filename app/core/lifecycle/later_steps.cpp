@@ -16,8 +16,6 @@ void preview_host_body(App&, std::uint64_t, HostStart) {}
 void usage_counts_set(App&, bool) {}
 void usage_summary_send(App&) {}
 void own_voice_check(App&) {}
-void assist_stop(App&) {}
-void assist_give_way(App&) {}
 bool my_voice_speaking(App&) { return false; }
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);

@@ -8,7 +8,7 @@
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
 //   assist: ProgramClipboard (clipboard_put_text and its steps), my_speech_config, speak_device_check,
-//     controls_speak_to_type, own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
+//     own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
 //     language_pack_for (engine: the my-speech pack slot's update looks up the Korean pack of each line with it)
 //   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
 //     caption_font_bytes, text_tail; the camera worker's frame loop will run the camera library (lib/camera):
@@ -66,9 +66,6 @@ void usage_summary_send(App& app);
 
 // --- assist ---
 void own_voice_check(App& app);
-void assist_stop(App& app);
-// assist_give_way: a live run starts: the selection window's pending action closes and my speech stops.
-void assist_give_way(App& app);
 // my_voice_speaking: whether the user's own lines are being read aloud in the user's own voice; no own-speech
 // voice runs yet: false.
 bool my_voice_speaking(App& app);

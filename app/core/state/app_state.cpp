@@ -10,6 +10,7 @@ AppState::AppState(std::unique_ptr<settings::SettingsFile> file, settings::Setti
       engine(std::move(warm)) {}
 
 AppState::~AppState() {
+  assist.speak_to_type.stop();
   usage.stop();
   engine.engine_stop();
 }

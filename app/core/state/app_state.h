@@ -9,8 +9,6 @@
 //   settings::Settings now = app.state().settings_in_force();
 //   if (app.state().settings_error()) { ... the settings file could not be read at start ... }
 //
-// Members that belong to features not built yet are empty records under their owners' names
-// ("core/state/feature_records.h").
 #pragma once
 
 #include <atomic>
@@ -27,7 +25,7 @@
 #include "core/marks/contributions.h"
 #include "core/program_settings/settings_facts.h"
 #include "core/sharing_slots.h"
-#include "core/state/feature_records.h"
+#include "core/state/assist_state.h"
 #include "core/state/file_captions.h"
 #include "core/state/guarded.h"
 #include "core/state/install_slot.h"
@@ -62,7 +60,8 @@ class AppState {
   // `warm` must not be null.
   AppState(std::unique_ptr<settings::SettingsFile> file, settings::Settings in_force, bool first_run,
            std::shared_ptr<engine::LiveWarmShare> warm);
-  // ~AppState: ends the usage loop and stops the engine's host before the records they read go.
+  // ~AppState: ends speak-to-type's worker and the usage loop and stops the engine's host before the records
+  // they read go.
   ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
@@ -106,6 +105,7 @@ class AppState {
   // nearby, phones: the two sharing servers' slots ("core/sharing_slots.h").
   NearbySlot nearby;
   PhonesSlot phones;
+  // assist: speak-to-type's handle and the ends of its dropped sessions ("core/state/assist_state.h").
   AssistState assist;
   Guarded<Contributions> contributions;
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one

@@ -50,6 +50,7 @@ App& TestApp::make() {
   parts.updates = updates;
   parts.update_settings = update_settings;
   parts.account = account;
+  parts.assist = assist;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
   parts.start_listening = start_listening;

@@ -56,6 +56,7 @@ void ShortcutHold::install(std::unique_ptr<platform::GlobalKeys> keys) {
     std::lock_guard lock(mutex_);
     old = std::exchange(keys_, std::move(keys));
     registered_.clear();
+    held_keys_.clear();
     busy_.clear();
   }
 }
@@ -84,6 +85,22 @@ void ShortcutHold::register_wanted(const std::map<std::uint8_t, platform::KeyAcc
   }
 }
 
+void ShortcutHold::key_hold(const platform::KeyAccelerator& key, bool on) {
+  std::lock_guard lock(mutex_);
+  if (!keys_) return;
+  const bool held = std::ranges::find(held_keys_, key) != held_keys_.end();
+  if (on && !held && keys_->grab(key)) held_keys_.push_back(key);
+  if (!on && held) {
+    keys_->release(key);
+    std::erase(held_keys_, key);
+  }
+}
+
+bool ShortcutHold::key_held(const platform::KeyAccelerator& key) const {
+  std::lock_guard lock(mutex_);
+  return std::ranges::find(held_keys_, key) != held_keys_.end();
+}
+
 std::vector<std::uint8_t> ShortcutHold::busy() const {
   std::lock_guard lock(mutex_);
   return busy_;
@@ -100,8 +117,10 @@ void ShortcutHold::release_all() {
     std::lock_guard lock(mutex_);
     if (keys_) {
       for (const auto& [action, accelerator] : registered_) keys_->release(accelerator);
+      for (const auto& key : held_keys_) keys_->release(key);
     }
     registered_.clear();
+    held_keys_.clear();
     keys = std::move(keys_);
   }
 }
@@ -128,7 +147,9 @@ void shortcuts_register(App& app) {
   }
 }
 
-void on_shortcut(App& app, const platform::KeyAccelerator& pressed) {
+void on_shortcut(App& app, const platform::KeyAccelerator& pressed, bool released) {
+  if (const auto& assist = app.assist_hooks().shortcut; assist && assist(app, pressed, released)) return;
+  if (released) return;
   const settings::Settings copy = app.state().settings_in_force();
   const std::optional<std::uint8_t> action = shortcut_action_of(copy, pressed);
   if (!action) return;
@@ -174,14 +195,15 @@ void on_shortcut(App& app, const platform::KeyAccelerator& pressed) {
     case kMarkMoment:
       if (const auto& mark = app.meeting_hooks().mark_shortcut) mark(app);
       break;
-    default:  // the selection and speak-to-type belong to features not built
+    default:  // the selection belongs to a feature not built; speak-to-type took its own above
       break;
   }
 }
 
 void shortcut_handler_install(App& app) {
   if (!app.global_keys()) return;
-  auto keys = app.global_keys()([&app](const platform::KeyAccelerator& pressed) { on_shortcut(app, pressed); });
+  auto keys = app.global_keys()(
+      [&app](const platform::KeyAccelerator& pressed, bool released) { on_shortcut(app, pressed, released); });
   if (!keys) {
     base::log_line("shortcuts", keys.error().message);
     return;

@@ -5,8 +5,9 @@
 //   shortcut_handler_install(app);        // end of set-up: the facility, then the shortcuts of the settings
 //   shortcuts_register(app);              // after a change of `shortcuts`, `speak_to_type` or the profile
 //
-// A press is matched against the actions in the order show_hide, listen, pause, history, mode_menu, ask,
-// mark_moment, band_unlock, selection, speak_to_type; the first whose accelerator equals it acts.
+// Speak-to-type sees every press and release first (AssistHooks::shortcut); a press it leaves is matched against
+// the actions in the order show_hide, listen, pause, history, mode_menu, ask, mark_moment, band_unlock,
+// selection, speak_to_type; the first whose accelerator equals it acts.
 #pragma once
 
 #include <array>
@@ -76,6 +77,12 @@ class ShortcutHold {
   // order; an accelerator refused (or already taken by an earlier action) makes its action busy. Nothing
   // without a facility.
   void register_wanted(const std::map<std::uint8_t, platform::KeyAccelerator>& wanted);
+  // key_hold: grabs `key` beside the actions' registrations (speak-to-type's Escape, Enter and Tab while its
+  // indicator needs them), or with `on` false lets it go; register_wanted never releases these. A refused grab
+  // is not kept. Nothing without a facility.
+  void key_hold(const platform::KeyAccelerator& key, bool on);
+  // key_held: whether key_hold holds `key` now.
+  bool key_held(const platform::KeyAccelerator& key) const;
   // busy: the actions whose registration failed in the last pass.
   std::vector<std::uint8_t> busy() const;
   bool installed() const;
@@ -86,6 +93,7 @@ class ShortcutHold {
   mutable std::mutex mutex_;
   std::unique_ptr<platform::GlobalKeys> keys_;
   std::map<std::uint8_t, platform::KeyAccelerator> registered_;
+  std::vector<platform::KeyAccelerator> held_keys_;  // key_hold's
   std::vector<std::uint8_t> busy_;
 };
 
@@ -96,8 +104,9 @@ std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings
 // shortcuts_register: registers the shortcuts of the settings in force; each busy one is logged.
 void shortcuts_register(App& app);
 
-// on_shortcut: a press of `pressed`: the action it matches acts (see the match order above).
-void on_shortcut(App& app, const platform::KeyAccelerator& pressed);
+// on_shortcut: a press (or with `released`, a release) of `pressed`: speak-to-type's hook first; a press it
+// leaves runs the action it matches (see the match order above).
+void on_shortcut(App& app, const platform::KeyAccelerator& pressed, bool released = false);
 
 // shortcut_handler_install: installs the App's global-key facility with on_shortcut as its handler, then
 // registers the shortcuts and logs "shortcuts: the global keys are held"; a facility that cannot be made is

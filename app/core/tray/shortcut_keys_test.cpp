@@ -189,5 +189,33 @@ TEST_F(Shortcuts, AskDoesNothingWhileWatching) {
   EXPECT_TRUE(events().empty());
 }
 
+TEST_F(Shortcuts, SpeakToTypeSeesEveryPressAndReleaseFirstAndAReleaseRunsNoAction) {
+  std::vector<std::pair<std::string, bool>> seen;
+  t.assist.shortcut = [&](App&, const platform::KeyAccelerator& key, bool released) {
+    seen.emplace_back(platform::accelerator_text(key), released);
+    return key.key == "K";  // it takes its own shortcut only
+  };
+  App& app = make(settings::settings_default());
+  ASSERT_TRUE(press("CommandOrControl+Alt+KeyK"));
+  ASSERT_TRUE(fake->release_key(keys(LISTEN)));
+  EXPECT_EQ(t.tasks.waiting(), 0u);  // a release of listen's shortcut does not listen
+  ASSERT_TRUE(press(LISTEN));
+  EXPECT_EQ(t.tasks.waiting(), 1u);  // left by speak-to-type: the action runs
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {"Control+Alt+K", false}, {"Control+Shift+9", true}, {"Control+Shift+9", false}}));
+
+  // Its own keys, held beside the actions' registrations, which a new registration pass leaves alone.
+  app.state().shortcuts.key_hold(keys("Escape"), true);
+  EXPECT_TRUE(app.state().shortcuts.key_held(keys("Escape")));
+  shortcuts_register(app);
+  EXPECT_TRUE(holds(fake->grabbed(), keys("Escape")));
+  app.state().shortcuts.key_hold(keys("Escape"), false);
+  EXPECT_FALSE(app.state().shortcuts.key_held(keys("Escape")));
+  EXPECT_FALSE(holds(fake->grabbed(), keys("Escape")));
+  app.state().shortcuts.key_hold(keys("Tab"), true);
+  app.state().shortcuts.release_all();
+  EXPECT_FALSE(app.state().shortcuts.key_held(keys("Tab")));
+}
+
 }  // namespace
 }  // namespace tavro::app::core

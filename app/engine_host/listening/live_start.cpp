@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/app.h"
+#include "core/assist_hooks.h"
 #include "core/caption_window/caption_sample.h"
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/input_level.h"

@@ -28,12 +28,16 @@ void FakeGlobalKeys::held_elsewhere(const KeyAccelerator& accelerator) {
   elsewhere_.push_back(accelerator);
 }
 
-bool FakeGlobalKeys::press(const KeyAccelerator& accelerator) {
+bool FakeGlobalKeys::press(const KeyAccelerator& accelerator) { return deliver(accelerator, false); }
+
+bool FakeGlobalKeys::release_key(const KeyAccelerator& accelerator) { return deliver(accelerator, true); }
+
+bool FakeGlobalKeys::deliver(const KeyAccelerator& accelerator, bool released) {
   {
     std::lock_guard lock(mutex_);
     if (!holds(grabbed_, accelerator)) return false;
   }
-  handler_(accelerator);
+  handler_(accelerator, released);
   return true;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/linux/x11_hotkeys.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -37,6 +39,9 @@ KeySym key_sym(const std::string& key) {
   if (key == "Space") return XK_space;
   if (key == "Period") return XK_period;
   if (key == "Slash") return XK_slash;
+  if (key == "Escape") return XK_Escape;
+  if (key == "Enter") return XK_Return;
+  if (key == "Tab") return XK_Tab;
   if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return XK_a + (key[0] - 'A');
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return XK_0 + (key[0] - '0');
   if (key.size() >= 2 && key[0] == 'F') return XK_F1 + (std::stoi(key.substr(1)) - 1);
@@ -89,6 +94,11 @@ class X11Keys final : public GlobalKeys {
 
   Result<void> start() {
     if (::pipe(wake_.data()) != 0) return fail(ErrorKind::Io, "no pipe for the key thread");
+    // A held key repeats as presses alone, without the release between them, so that a held shortcut gives one
+    // press and one release (a server without the extension repeats with releases; the down marks still hold
+    // off the repeated presses).
+    Bool supported = False;
+    (void)XkbSetDetectableAutoRepeat(display_, True, &supported);
     auto thread = base::spawn_thread({.name = "tavro-keys"}, [this] { loop(); });
     if (!thread) return std::unexpected(thread.error());
     thread_ = std::move(*thread);
@@ -156,6 +166,7 @@ class X11Keys final : public GlobalKeys {
     const Window root = DefaultRootWindow(display_);
     std::erase_if(grabs_, [&](const Grab& held) {
       if (held.accelerator != accelerator) return false;
+      std::erase(down_, accelerator);
       for (unsigned lock_variant : kLockVariants) XUngrabKey(display_, held.code, held.mask | lock_variant, root);
       return true;
     });
@@ -176,6 +187,31 @@ class X11Keys final : public GlobalKeys {
     if (!jobs.empty()) answered_.notify_all();
   }
 
+  // on_press: the first press of a grabbed combination reaches the handler; the repeats of a held key do not.
+  void on_press(const XKeyEvent& key) {
+    const unsigned mask = key.state & kKeptModifiers;
+    for (const Grab& held : grabs_) {
+      if (held.code != key.keycode || held.mask != mask) continue;
+      if (std::ranges::find(down_, held.accelerator) != down_.end()) return;
+      down_.push_back(held.accelerator);
+      handler_(held.accelerator, false);
+      return;
+    }
+  }
+
+  // on_release: the release of a key that went down as a grabbed combination, whatever modifiers are still
+  // held (the user may let go of Ctrl before the key).
+  void on_release(const XKeyEvent& key) {
+    for (const Grab& held : grabs_) {
+      if (held.code != key.keycode) continue;
+      const auto at = std::ranges::find(down_, held.accelerator);
+      if (at == down_.end()) continue;
+      down_.erase(at);
+      handler_(held.accelerator, true);
+      return;
+    }
+  }
+
   void loop() {
     while (!stop_.load()) {
       std::array<pollfd, 2> fds = {pollfd{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0},
@@ -189,13 +225,10 @@ class X11Keys final : public GlobalKeys {
       while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
-        if (event.type != KeyPress) continue;
-        const unsigned mask = event.xkey.state & kKeptModifiers;
-        for (const Grab& held : grabs_) {
-          if (held.code == event.xkey.keycode && held.mask == mask) {
-            handler_(held.accelerator);
-            break;
-          }
+        if (event.type == KeyPress) {
+          on_press(event.xkey);
+        } else if (event.type == KeyRelease) {
+          on_release(event.xkey);
         }
       }
     }
@@ -213,7 +246,8 @@ class X11Keys final : public GlobalKeys {
   std::mutex mutex_;
   std::condition_variable answered_;
   std::deque<std::shared_ptr<Job>> jobs_;
-  std::vector<Grab> grabs_;  // the key thread's own
+  std::vector<Grab> grabs_;           // the key thread's own
+  std::vector<KeyAccelerator> down_;  // the grabbed combinations pressed and not released yet (key thread)
   base::Thread thread_;
 };
 

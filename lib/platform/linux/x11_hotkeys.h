@@ -1,8 +1,10 @@
 // Global keys on X11: each accelerator is grabbed on the root window (also with Num Lock and Caps Lock
-// held, which X counts as modifiers), and the presses come from the facility's own thread "tavro-keys",
-// which makes every call to its display connection.
+// held, which X counts as modifiers), and the presses and releases come from the facility's own thread
+// "tavro-keys", which makes every call to its display connection. The connection's auto-repeat is detectable
+// (XkbSetDetectableAutoRepeat): a held key gives one press, and its release comes whatever modifiers were let go
+// of first.
 //
-//   auto keys = x11_global_keys([](const KeyAccelerator& pressed) { ... });   // DISPLAY names the server
+//   auto keys = x11_global_keys([](const KeyAccelerator& key, bool released) { ... });   // DISPLAY names the server
 //   if (!keys) return keys.error();                                           // "no X display"
 //
 // A grab another client holds is refused with kKeyBusy.

@@ -1,0 +1,104 @@
+// Speak to type in the real program, as a user dictating would, over a scripted speak-to-type session: holding
+// the shortcut opens the indicator at the bottom centre, listening with the draft; letting go finishes the
+// sentence into its preview; Tab flips the tone and saves it; Escape cancels, and afterwards Enter, Tab and
+// Escape reach another application again (xev, which prints the keys it gets). Screenshots beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("../../web/testing/assert.js");
+const { execFileSync, spawn } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const harness = require("./harness");
+
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8", timeout: 20000 }).trim();
+
+test("holding the shortcut dictates into the indicator, Tab switches the tone, Escape cancels", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-typing-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const run = await harness.start({
+    name: "typing",
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), ui_language: "en", auto_listen: false, speak_to_type_mode: "hold" },
+    env: { TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "typing.jsonl") },
+  });
+  t.after(() => run.stop());
+  await run.waitForLog("shortcuts: the global keys are held", 60000);
+
+  let page;
+  const status = () => page.evaluate(() => document.getElementById("typing-status-text").textContent);
+
+  await t.test("holding the shortcut opens the indicator at the bottom centre, listening with the draft", async () => {
+    xdotool("keydown", "ctrl+alt+k");
+    page = await run.page("/typing.html");
+    await harness.eventually("the draft while listening", async () => {
+      const seen = await page.evaluate(() => ({
+        status: document.getElementById("typing-status-text").textContent,
+        draft: document.getElementById("typing-draft").textContent,
+      }));
+      return seen.status === "Listening. Speak Korean" && seen.draft === "I think I'll be a little late";
+    });
+    assert.equal(await page.evaluate(() => document.getElementById("typing-hint").textContent), "Let go to finish");
+    const at = await page.evaluate(() => ({
+      x: window.screenX, y: window.screenY, w: window.outerWidth, h: window.outerHeight, sw: screen.width, sh: screen.height,
+      title: document.title,
+    }));
+    assert.equal(at.title, "Speak to type");
+    assert.ok(Math.abs(at.x + at.w / 2 - at.sw / 2) <= 2, JSON.stringify(at));
+    assert.ok(Math.abs(at.y + at.h + Math.floor(at.h / 2) - at.sh) <= 2, JSON.stringify(at));
+    await harness.painted(page);
+    await run.screenshot("-listening");
+  });
+
+  await t.test("letting go finishes the sentence into its preview", async () => {
+    xdotool("keyup", "ctrl+alt+k");
+    await harness.eventually("the preview", async () => (await status()) === "Check the text", 30000);
+    const shown = await page.evaluate(() => ({
+      text: document.getElementById("typing-text").textContent,
+      hint: document.getElementById("typing-hint").textContent,
+      buttons: [...document.querySelectorAll("[data-act]")].filter((b) => !b.hidden).map((b) => b.textContent),
+    }));
+    assert.deepEqual(shown, {
+      text: "I think I'll be a little late for the meeting.",
+      hint: "Enter inserts · Tab tone · Esc cancels",
+      buttons: ["Insert", "Polite", "Cancel"],
+    });
+    await harness.painted(page);
+    await run.screenshot("-preview");
+  });
+
+  await t.test("Tab flips the tone and saves it", async () => {
+    xdotool("key", "Tab");
+    await harness.eventually("the casual tone", () => page.evaluate(() => document.getElementById("typing-tone").textContent === "Casual"));
+    await harness.eventually("the tone saved", () => (harness.savedSettings(run) || {}).speak_to_type_tone === "casual");
+  });
+
+  await t.test("Escape cancels and gives Enter, Tab and Escape back to other windows", async () => {
+    xdotool("key", "Escape");
+    await harness.eventually("the cancel", async () => (await status()) === "Cancelled. Nothing was inserted.");
+    await harness.painted(page);
+    await run.screenshot("-cancelled");
+
+    // Another application that prints each key it gets (xev): the three keys reach it, none is held any more.
+    let printed = "";
+    const xev = spawn("xev", ["-name", "typed", "-event", "keyboard"], { stdio: ["ignore", "pipe", "ignore"] });
+    xev.stdout.on("data", (chunk) => (printed += chunk.toString()));
+    t.after(() => xev.kill());
+    const id = await harness.eventually("the other application's window", () => {
+      try {
+        return xdotool("search", "--sync", "--onlyvisible", "--name", "^typed$").split("\n")[0];
+      } catch (e) {
+        return null;
+      }
+    });
+    await harness.eventually("the other application focused", () => {
+      xdotool("windowactivate", "--sync", id);
+      return xdotool("getactivewindow") === id;
+    });
+    // Through XTest, as a keyboard types: a key still grabbed would go to the program instead.
+    xdotool("key", "a", "Escape", "Tab", "Return", "b");
+    const pressed = () => [...printed.matchAll(/KeyPress event[\s\S]*?keysym 0x[0-9a-f]+, (\w+)\)/g)].map((m) => m[1]);
+    await harness.eventually("the keys the other application got", () => pressed().includes("b"));
+    assert.deepEqual(pressed(), ["a", "Escape", "Tab", "Return", "b"]);
+  });
+});
