@@ -27,14 +27,10 @@ InsertResult<> paste_and_restore(const InsertParts& parts, const core::PutText& 
 
 std::string_view insert_error_word(InsertError error) {
   switch (error) {
-    case InsertError::Permission:
-      return "permission";
-    case InsertError::Clipboard:
-      return "clipboard";
-    case InsertError::Blocked:
-      return "blocked";
-    case InsertError::Unsupported:
-      return "unsupported";
+    case InsertError::Permission: return "permission";
+    case InsertError::Clipboard: return "clipboard";
+    case InsertError::Blocked: return "blocked";
+    case InsertError::Unsupported: return "unsupported";
   }
   return "blocked";
 }

@@ -1,6 +1,8 @@
 // Putting text into another application on a real X server with openbox: the keyboard through XTest, the
 // window manager's activation, and pasting through the program's clipboard into the test text client (another
 // X client), while what the user copied with xclip (a third client) comes back whole.
+#include "assist/insert_text.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -14,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include "assist/insert_text.h"
 #include "base/testing/temp_folder.h"
 #include "platform/linux/x11_text_input.h"
 #include "platform/linux/x11_window_manager.h"
@@ -91,7 +92,7 @@ class InsertTextTest : public ::testing::Test {
     wm = std::move(*made_wm);
   }
 
-  // client: starts the text client and answers its window once it is the active one.
+  // client: starts the text client and answers its window once it is the active one and has the keyboard.
   std::optional<platform::WindowId> client(const std::string& title) {
     auto run = session->launch(TAVRO_TEXT_CLIENT, {title});
     EXPECT_TRUE(run) << run.error().message;
@@ -107,11 +108,13 @@ class InsertTextTest : public ::testing::Test {
     });
     EXPECT_TRUE(window) << started.errors();
     if (!window) return std::nullopt;
+    // The window manager may still name an earlier client's window of the same id as the active one: the
+    // client's own word that it has the keyboard focus counts.
     const bool active = spin_until(seconds(20), [&] {
       (void)wm->activate(*window);
       QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
       auto now = wm->active_window();
-      return now && *now == window;
+      return now && *now == window && started.errors().find("focus\n") != std::string::npos;
     });
     EXPECT_TRUE(active) << "the text client never became the active window";
     if (!active) return std::nullopt;
@@ -120,7 +123,8 @@ class InsertTextTest : public ::testing::Test {
 
   // received: whether the last text client reports `text` as all it received.
   bool received(const std::string& text, milliseconds timeout = milliseconds(20'000)) {
-    return spin_until(timeout, [&] { return clients.back().errors().find("text " + hex_of(text) + "\n") != std::string::npos; });
+    return spin_until(timeout,
+                      [&] { return clients.back().errors().find("text " + hex_of(text) + "\n") != std::string::npos; });
   }
   std::string client_report() { return clients.back().errors(); }
 
@@ -137,8 +141,9 @@ class InsertTextTest : public ::testing::Test {
   // read_clipboard: what another client (xclip) reads from the clipboard as `target`; nullopt when it gets
   // nothing.
   std::optional<std::string> read_clipboard(const std::string& target) {
-    auto read = on_worker<Result<std::string>>(
-        [&] { return session->run("xclip", {"-selection", "clipboard", "-o", "-t", target}, seconds(30)); });
+    auto read = on_worker<Result<std::string>>([&] {
+      return session->run("xclip", {"-selection", "clipboard", "-o", "-t", target}, seconds(30));
+    });
     if (!read) return std::nullopt;
     return *read;
   }
@@ -244,7 +249,8 @@ TEST_F(InsertTextTest, ACopyMadeWhileTheClientReadsIsNotOverwritten) {
   clock.hook_ = [&] {
     // Within the pause after Ctrl+V: the client reads the text, then the user copies something else.
     ProgramRun& reader = clients.back();
-    EXPECT_TRUE(eventually(seconds(20), [&] { return reader.errors().find("text " + hex_of("pasted") + "\n") != std::string::npos; }));
+    EXPECT_TRUE(eventually(
+        seconds(20), [&] { return reader.errors().find("text " + hex_of("pasted") + "\n") != std::string::npos; }));
     auto file = folder.path() / "newer";
     std::ofstream(file) << "copied meanwhile";
     auto run = session->launch("xclip", {"-quiet", "-selection", "clipboard", "-i", file.string()});
@@ -279,8 +285,7 @@ TEST_F(InsertTextTest, ATargetThatIsGoneIsNoTargetAndTheClipboardIsLeftAlone) {
 TEST_F(InsertTextTest, ContentAboveTheSaveBudgetRefusesTheSaveAndStaysOnTheClipboard) {
   const std::string large((65u << 20), 'x');
   copy_with_xclip("application/x-large", large);
-  const auto put =
-      on_worker<Result<app::core::PutText>>([&] { return clipboard.clipboard_put_text("never put"); });
+  const auto put = on_worker<Result<app::core::PutText>>([&] { return clipboard.clipboard_put_text("never put"); });
   ASSERT_FALSE(put);
   EXPECT_EQ(put.error().message, app::core::kNoClipboard);
   EXPECT_EQ(read_clipboard("application/x-large"), large);

@@ -117,8 +117,8 @@ class X11TextInput final : public TextInput {
       for (int level = 0; level < std::min(per_code, 2); ++level) {
         if (row[level] == NoSymbol) continue;
         // The first key that gives it wins, and an unshifted one over a shifted one.
-        auto [at, added] = layout.keys.try_emplace(static_cast<Keysym>(row[level]),
-                                                   LayoutKey{static_cast<KeyCode>(code), level == 1});
+        auto [at, added] =
+            layout.keys.try_emplace(static_cast<Keysym>(row[level]), LayoutKey{static_cast<KeyCode>(code), level == 1});
         if (!added && at->second.shifted && level == 0) at->second = {static_cast<KeyCode>(code), false};
       }
     }

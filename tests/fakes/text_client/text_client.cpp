@@ -3,6 +3,7 @@
 //   "window <id>"     once it is shown (its X window id, decimal)
 //   "text <hex>"      the whole text received so far, as the hexadecimal of its UTF-8, after each change
 //   "enter"           a Return or Enter key, which adds nothing
+//   "focus"           each time the text box gets the keyboard focus
 // The characters of key presses are added as they come, control characters too; Ctrl+V adds the text of the
 // clipboard (CLIPBOARD), read from its owner as any application would.
 #include <QApplication>
@@ -21,6 +22,10 @@ void report(const QByteArray& line) {
 
 class TextBox final : public QPlainTextEdit {
  protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QPlainTextEdit::focusInEvent(event);
+    report("focus");
+  }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
       report("enter");
