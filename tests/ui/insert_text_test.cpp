@@ -291,6 +291,20 @@ TEST_F(InsertTextTest, ContentAboveTheSaveBudgetRefusesTheSaveAndStaysOnTheClipb
   EXPECT_EQ(read_clipboard("application/x-large"), large);
 }
 
+// An owner that never answers holds no content the program can keep: the save ends with what came in time
+// (nothing), and the paste neither hangs nor fails.
+TEST_F(InsertTextTest, AnOwnerThatNeverAnswersDoesNotHangThePaste) {
+  ASSERT_TRUE(client("pasting over a silent owner"));
+  auto owner = session->launch(TAVRO_X_SILENT_OWNER, {});
+  ASSERT_TRUE(owner) << owner.error().message;
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return owner->errors().find("owned\n") != std::string::npos; }));
+  auto keys = parts();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(on_worker<app::assist::InsertResult<>>([&] { return app::assist::paste_text(keys, "over silence"); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(30));
+  EXPECT_TRUE(received("over silence")) << client_report();
+}
+
 }  // namespace
 }  // namespace tavro::testing
 
