@@ -81,7 +81,7 @@ T on_worker(std::function<T()> work) {
   return result.get();
 }
 
-class InsertTextTest : public ::testing::Test {
+class InsertIntoClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto made_input = platform::x11_text_input();
@@ -162,7 +162,7 @@ class InsertTextTest : public ::testing::Test {
   std::vector<ProgramRun> copiers;
 };
 
-TEST_F(InsertTextTest, TheModifiersHeldAreReadFromTheKeyboard) {
+TEST_F(InsertIntoClientTest, TheModifiersHeldAreReadFromTheKeyboard) {
   ASSERT_EQ(input->modifiers_held().value(), 0);
   ASSERT_TRUE(session->run("xdotool", {"keydown", "ctrl", "keydown", "super"}));
   EXPECT_EQ(input->modifiers_held().value(), platform::kHeldControl | platform::kHeldSuperLeft);
@@ -170,7 +170,7 @@ TEST_F(InsertTextTest, TheModifiersHeldAreReadFromTheKeyboard) {
   EXPECT_EQ(input->modifiers_held().value(), 0);
 }
 
-TEST_F(InsertTextTest, TypedTextArrivesWholeAsTyped) {
+TEST_F(InsertIntoClientTest, TypedTextArrivesWholeAsTyped) {
   ASSERT_TRUE(client("typing"));
   auto keys = parts();
   ASSERT_TRUE(app::assist::type_text(keys, ""));  // nothing: the first report below is the next text alone
@@ -189,7 +189,7 @@ TEST_F(InsertTextTest, TypedTextArrivesWholeAsTyped) {
   EXPECT_EQ(client_report().find("enter"), std::string::npos);
 }
 
-TEST_F(InsertTextTest, AnotherProgramsCopyMovesTheChangeCount) {
+TEST_F(InsertIntoClientTest, AnotherProgramsCopyMovesTheChangeCount) {
   const std::uint64_t before = clipboard.sequence();
   copy_with_xclip("UTF8_STRING", "copied by xclip");
   EXPECT_TRUE(spin_until(seconds(10), [&] { return clipboard.sequence() > before; }));
@@ -204,7 +204,7 @@ struct UserCopy {
   std::string bytes;
 };
 
-TEST_F(InsertTextTest, APastedTextArrivesAndWhatTheUserCopiedComesBackWhole) {
+TEST_F(InsertIntoClientTest, APastedTextArrivesAndWhatTheUserCopiedComesBackWhole) {
   ASSERT_TRUE(client("pasting"));
   const std::vector<UserCopy> copies_made = {
       {"text", "UTF8_STRING", "the user's own text, 회의"},
@@ -227,7 +227,7 @@ TEST_F(InsertTextTest, APastedTextArrivesAndWhatTheUserCopiedComesBackWhole) {
   }
 }
 
-TEST_F(InsertTextTest, AnEmptyClipboardStaysEmpty) {
+TEST_F(InsertIntoClientTest, AnEmptyClipboardStaysEmpty) {
   auto target = client("pasting into an empty one");
   ASSERT_TRUE(target);
   // The program's own copy, then nothing: the clipboard has no owner.
@@ -241,7 +241,7 @@ TEST_F(InsertTextTest, AnEmptyClipboardStaysEmpty) {
   EXPECT_EQ(read_clipboard("TARGETS"), std::nullopt);
 }
 
-TEST_F(InsertTextTest, ACopyMadeWhileTheClientReadsIsNotOverwritten) {
+TEST_F(InsertIntoClientTest, ACopyMadeWhileTheClientReadsIsNotOverwritten) {
   ASSERT_TRUE(client("pasting while the user copies"));
   copy_with_xclip("UTF8_STRING", "the first copy");
   SleepHook clock;
@@ -266,7 +266,7 @@ TEST_F(InsertTextTest, ACopyMadeWhileTheClientReadsIsNotOverwritten) {
   EXPECT_EQ(read_clipboard("UTF8_STRING"), "copied meanwhile");
 }
 
-TEST_F(InsertTextTest, ATargetThatIsGoneIsNoTargetAndTheClipboardIsLeftAlone) {
+TEST_F(InsertIntoClientTest, ATargetThatIsGoneIsNoTargetAndTheClipboardIsLeftAlone) {
   auto target = client("closing");
   ASSERT_TRUE(target);
   copy_with_xclip("UTF8_STRING", "left alone");
@@ -282,7 +282,7 @@ TEST_F(InsertTextTest, ATargetThatIsGoneIsNoTargetAndTheClipboardIsLeftAlone) {
   EXPECT_EQ(read_clipboard("UTF8_STRING"), "left alone");
 }
 
-TEST_F(InsertTextTest, ContentAboveTheSaveBudgetRefusesTheSaveAndStaysOnTheClipboard) {
+TEST_F(InsertIntoClientTest, ContentAboveTheSaveBudgetRefusesTheSaveAndStaysOnTheClipboard) {
   const std::string large((65u << 20), 'x');
   copy_with_xclip("application/x-large", large);
   const auto put = on_worker<Result<app::core::PutText>>([&] { return clipboard.clipboard_put_text("never put"); });
@@ -293,7 +293,7 @@ TEST_F(InsertTextTest, ContentAboveTheSaveBudgetRefusesTheSaveAndStaysOnTheClipb
 
 // An owner that never answers holds no content the program can keep: the save ends with what came in time
 // (nothing), and the paste neither hangs nor fails.
-TEST_F(InsertTextTest, AnOwnerThatNeverAnswersDoesNotHangThePaste) {
+TEST_F(InsertIntoClientTest, AnOwnerThatNeverAnswersDoesNotHangThePaste) {
   ASSERT_TRUE(client("pasting over a silent owner"));
   auto owner = session->launch(TAVRO_X_SILENT_OWNER, {});
   ASSERT_TRUE(owner) << owner.error().message;
