@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -35,9 +34,17 @@ inline constexpr std::string_view kNoClipboard = "the clipboard could not be use
 // caller types the text instead where it can.
 inline constexpr std::size_t kSavedMostBytes = 64u << 20;
 
-// SavedClipboard: the clipboard's formats (MIME types) with their bytes, in the order it listed them.
+// SavedFormat: one saved format of the clipboard: its name (a MIME type or the X target's name) and a copy of
+// its bytes.
+struct SavedFormat {
+  std::string format;
+  std::string bytes;
+  friend bool operator==(const SavedFormat&, const SavedFormat&) = default;
+};
+
+// SavedClipboard: the clipboard's formats with their bytes, in the order it listed them.
 struct SavedClipboard {
-  std::vector<std::pair<std::string, std::string>> formats;
+  std::vector<SavedFormat> formats;
   friend bool operator==(const SavedClipboard&, const SavedClipboard&) = default;
 };
 
