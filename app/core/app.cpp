@@ -12,6 +12,16 @@ class NoClipboard final : public Clipboard {
   Result<void> clipboard_write_text(std::string_view) override {
     return fail(ErrorKind::Unavailable, std::string(kNoClipboard));
   }
+  bool clipboard_open() override { return false; }
+  Result<SavedClipboard> clipboard_save() override { return fail(ErrorKind::Unavailable, std::string(kNoClipboard)); }
+  Result<PutText> clipboard_put_text(std::string_view) override {
+    return fail(ErrorKind::Unavailable, std::string(kNoClipboard));
+  }
+  Result<void> clipboard_restore(const SavedClipboard&) override {
+    return fail(ErrorKind::Unavailable, std::string(kNoClipboard));
+  }
+  std::uint64_t sequence() const override { return 0; }
+  bool clipboard_history_clean(std::string_view, base::WallTime) override { return false; }
 };
 
 }  // namespace

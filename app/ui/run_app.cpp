@@ -165,7 +165,7 @@ int run_app(int argc, char** argv, UiOptions options) {
       window_manager.get(), print_dialogs.get());
   QtTrayIcons trays(invoker, app_icon());
   PortalTheme theme;
-  QtClipboard clipboard(invoker);
+  ProgramClipboard clipboard(invoker);
   const std::unique_ptr<platform::ShareSheet> share_sheet = platform::no_share_sheet();
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
   core::PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));

@@ -1,6 +1,6 @@
 // WindowManager: what the desktop's window manager knows and does for top-level windows: the active window,
-// its process and class, the stacking order, each window's states and types, restacking, keep-on-top, the
-// edge a panel reserves and the work area the panels leave.
+// its process and class, whether a window still exists, activating one, the stacking order, each window's
+// states and types, restacking, keep-on-top, the edge a panel reserves and the work area the panels leave.
 //
 //   auto wm = platform::x11_window_manager();                 // DISPLAY names the server
 //   auto active = (*wm)->active_window();                     // nullopt: nothing has the focus
@@ -76,6 +76,12 @@ class WindowManager {
   [[nodiscard]] virtual Result<std::uint32_t> window_pid(WindowId window) = 0;
   // window_class: the class part of the window's class hint ("XLogo").
   [[nodiscard]] virtual Result<std::string> window_class(WindowId window) = 0;
+  // window_exists: whether `window` is still a window of the display; false also when the display does not
+  // answer.
+  [[nodiscard]] virtual bool window_exists(WindowId window) = 0;
+  // activate: asks the window manager to give `window` the focus, on its desktop and raised, as a pager or
+  // task bar does. Only the request is sent: a window manager may refuse it (active_window tells).
+  [[nodiscard]] virtual Result<void> activate(WindowId window) = 0;
   // stacking: the managed windows from the bottom to the top.
   [[nodiscard]] virtual Result<std::vector<WindowId>> stacking() = 0;
   [[nodiscard]] virtual Result<WindowStates> window_states(WindowId window) = 0;

@@ -27,7 +27,6 @@ namespace tavro::testing {
 namespace {
 
 using app::ui::ProgramClipboard;
-using app::ui::SavedClipboard;
 using std::chrono::seconds;
 
 XSession* session = nullptr;
@@ -86,7 +85,8 @@ class ShellServicesTest : public ::testing::Test {
 TEST_F(ShellServicesTest, PrivateTextIsMarkedAndTheOtherProgramsContentComesBack) {
   base::Child other = other_owner();
   const std::uint64_t before = clipboard.sequence();
-  auto put = on_worker<Result<app::ui::PutText>>([&] { return clipboard.clipboard_put_text("Dictated: 회의 & <b>"); });
+  auto put =
+      on_worker<Result<app::core::PutText>>([&] { return clipboard.clipboard_put_text("Dictated: 회의 & <b>"); });
   ASSERT_TRUE(put) << put.error().message;
   EXPECT_GT(put->sequence, before);
 
@@ -104,6 +104,9 @@ TEST_F(ShellServicesTest, PrivateTextIsMarkedAndTheOtherProgramsContentComesBack
   };
   EXPECT_EQ(format("text/plain"), kUserText);
   EXPECT_EQ(format("image/png"), png_of(8, 8, true));
+  for (std::string_view target : app::ui::kNeverSavedTargets) {
+    EXPECT_EQ(format(std::string(target)), std::nullopt) << target << " is the display's, not content";
+  }
 
   ASSERT_TRUE(on_worker<Result<void>>([&] { return clipboard.clipboard_restore(put->saved); }));
   const QMimeData* back = QGuiApplication::clipboard()->mimeData();
@@ -117,7 +120,7 @@ TEST_F(ShellServicesTest, PrivateTextIsMarkedAndTheOtherProgramsContentComesBack
 TEST_F(ShellServicesTest, ContentTooLargeToSaveIsLeftAloneAndTheTextIsNotPut) {
   base::Child other = other_owner();
   ProgramClipboard small{invoker, 16};
-  auto put = on_worker<Result<app::ui::PutText>>([&] { return small.clipboard_put_text("Dictated"); });
+  auto put = on_worker<Result<app::core::PutText>>([&] { return small.clipboard_put_text("Dictated"); });
   ASSERT_FALSE(put);
   EXPECT_EQ(put.error().message, "the clipboard could not be used");
   const QMimeData* now = QGuiApplication::clipboard()->mimeData();
@@ -127,7 +130,7 @@ TEST_F(ShellServicesTest, ContentTooLargeToSaveIsLeftAloneAndTheTextIsNotPut) {
 }
 
 TEST_F(ShellServicesTest, AnEmptyTextIsStillAText) {
-  auto put = on_worker<Result<app::ui::PutText>>([&] { return clipboard.clipboard_put_text(""); });
+  auto put = on_worker<Result<app::core::PutText>>([&] { return clipboard.clipboard_put_text(""); });
   ASSERT_TRUE(put) << put.error().message;
   const QMimeData* now = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(now, nullptr);
@@ -140,10 +143,9 @@ TEST_F(ShellServicesTest, AnEmptyTextIsStillAText) {
 // The plain copy is an ordinary text: another client of the desktop (xclip) reads it back, and no hint keeps it
 // out of the clipboard managers' history.
 TEST_F(ShellServicesTest, ACopiedTextIsWhatAnotherClientReadsBack) {
-  app::ui::QtClipboard plain{invoker};
   base::Child other = other_owner();
   const std::string text = "# Weekly\n\n- 회의: launch & <b>moved</b>";
-  const Result<void> written = on_worker<Result<void>>([&] { return plain.clipboard_write_text(text); });
+  const Result<void> written = on_worker<Result<void>>([&] { return clipboard.clipboard_write_text(text); });
   ASSERT_TRUE(written) << written.error().message;
   // xclip asks this program for the text, which its event loop answers meanwhile.
   auto read_back = std::async(std::launch::async, [] {

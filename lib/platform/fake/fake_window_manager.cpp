@@ -34,6 +34,23 @@ Result<std::string> FakeWindowManager::window_class(WindowId window) {
   return windows_.at(window).window_class;
 }
 
+bool FakeWindowManager::window_exists(WindowId window) {
+  std::lock_guard lock(mutex_);
+  return known(window).has_value();
+}
+
+Result<void> FakeWindowManager::activate(WindowId window) {
+  std::lock_guard lock(mutex_);
+  TAVRO_TRY(known(window));
+  requests_.push_back("activate " + std::to_string(window));
+  if (!refusing_activation_) {
+    active_ = window;
+    std::erase(stacking_, window);
+    stacking_.push_back(window);
+  }
+  return {};
+}
+
 Result<std::vector<WindowId>> FakeWindowManager::stacking() {
   std::lock_guard lock(mutex_);
   if (failing_) return no_answer();
@@ -155,6 +172,11 @@ void FakeWindowManager::set_desktop(WmRect desktop, WmRect work_area) {
 void FakeWindowManager::fail_queries(bool fail) {
   std::lock_guard lock(mutex_);
   failing_ = fail;
+}
+
+void FakeWindowManager::refuse_activation(bool refuse) {
+  std::lock_guard lock(mutex_);
+  refusing_activation_ = refuse;
 }
 
 std::vector<std::string> FakeWindowManager::requests() const {

@@ -1,7 +1,8 @@
 // FakeWindowManager: a window manager for tests. The test sets the active window and each window's process,
-// class, states and types; restacking, keep-on-top and reserved edges change the fake's stacking order and
-// states and are recorded in order ("below 7 3", "top 7", "above 7 on", "edge 7"). fail_queries() makes every
-// query fail, as a display that went away. Any thread.
+// class, states and types; activation, restacking, keep-on-top and reserved edges change the fake's active
+// window, stacking order and states and are recorded in order ("activate 7", "below 7 3", "top 7", "above 7 on",
+// "edge 7"). fail_queries() makes every query fail, as a display that went away; refuse_activation() makes
+// the window manager leave the active window as it is. Any thread.
 #pragma once
 
 #include <map>
@@ -28,6 +29,8 @@ class FakeWindowManager final : public WindowManager {
   Result<std::optional<WindowId>> active_window() override;
   Result<std::uint32_t> window_pid(WindowId window) override;
   Result<std::string> window_class(WindowId window) override;
+  bool window_exists(WindowId window) override;
+  Result<void> activate(WindowId window) override;
   Result<std::vector<WindowId>> stacking() override;
   Result<WindowStates> window_states(WindowId window) override;
   Result<std::vector<WindowType>> window_types(WindowId window) override;
@@ -48,6 +51,7 @@ class FakeWindowManager final : public WindowManager {
   void set_primary_down(bool down);
   void set_desktop(WmRect desktop, WmRect work_area);
   void fail_queries(bool fail);
+  void refuse_activation(bool refuse);
 
   // What happened.
   std::vector<std::string> requests() const;
@@ -67,6 +71,7 @@ class FakeWindowManager final : public WindowManager {
   WmRect desktop_{0, 0, 1920, 1080};
   WmRect work_area_{0, 0, 1920, 1080};
   bool failing_ = false;
+  bool refusing_activation_ = false;
   std::size_t active_queries_ = 0;
   std::vector<std::string> requests_;
 };

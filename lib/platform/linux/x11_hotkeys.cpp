@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "platform/linux/x11_errors.h"
 
 namespace tavro::platform {
 namespace {
@@ -48,27 +49,6 @@ KeySym key_sym(const std::string& key) {
   return NoSymbol;
 }
 
-// The error handler is the process's; it notes the refusals of our own connections' grabs and hands every
-// other error to the handler that was there before.
-std::atomic<XErrorHandler> g_previous{nullptr};
-std::mutex g_displays_mutex;
-std::vector<Display*> g_displays;
-thread_local bool t_access_refused = false;
-
-int note_error(Display* display, XErrorEvent* error) {
-  bool ours = false;
-  {
-    std::lock_guard lock(g_displays_mutex);
-    for (Display* d : g_displays) ours = ours || d == display;
-  }
-  if (ours) {
-    if (error->error_code == BadAccess) t_access_refused = true;
-    return 0;
-  }
-  XErrorHandler previous = g_previous.load();
-  return previous != nullptr ? previous(display, error) : 0;
-}
-
 struct Grab {
   KeyAccelerator accelerator;
   KeyCode code = 0;
@@ -83,10 +63,7 @@ class X11Keys final : public GlobalKeys {
     stop_.store(true);
     wake();
     thread_.join();
-    {
-      std::lock_guard lock(g_displays_mutex);
-      std::erase(g_displays, display_);
-    }
+    x11_errors_forget(display_);
     XCloseDisplay(display_);
     ::close(wake_[0]);
     ::close(wake_[1]);
@@ -147,15 +124,15 @@ class X11Keys final : public GlobalKeys {
     if (code == 0) return fail(ErrorKind::InvalidInput, "no key for " + accelerator_text(accelerator));
     const unsigned mask = x_modifiers(accelerator.modifiers);
     const Window root = DefaultRootWindow(display_);
-    t_access_refused = false;
+    (void)x11_errors_take();
     for (unsigned lock_variant : kLockVariants) {
       XGrabKey(display_, code, mask | lock_variant, root, False, GrabModeAsync, GrabModeAsync);
     }
     XSync(display_, False);
-    if (t_access_refused) {
+    if (x11_errors_take().access_refused) {
       for (unsigned lock_variant : kLockVariants) XUngrabKey(display_, code, mask | lock_variant, root);
       XSync(display_, False);
-      t_access_refused = false;
+      (void)x11_errors_take();
       return fail(ErrorKind::Unavailable, std::string(kKeyBusy));
     }
     grabs_.push_back({accelerator, code, mask});
@@ -256,14 +233,7 @@ class X11Keys final : public GlobalKeys {
 Result<std::unique_ptr<GlobalKeys>> x11_global_keys(KeyPressHandler handler) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return fail(ErrorKind::Unavailable, "no X display");
-  {
-    std::lock_guard lock(g_displays_mutex);
-    if (g_displays.empty()) {
-      XErrorHandler previous = XSetErrorHandler(note_error);
-      if (previous != note_error) g_previous.store(previous);
-    }
-    g_displays.push_back(display);
-  }
+  x11_errors_watch(display);
   auto keys = std::make_unique<X11Keys>(display, std::move(handler));
   TAVRO_TRY(keys->start());
   return std::unique_ptr<GlobalKeys>(std::move(keys));

@@ -72,6 +72,28 @@ class X11WindowManager final : public WindowManager {
     return std::string(cls);
   }
 
+  bool window_exists(WindowId window) override {
+    std::lock_guard lock(mutex_);
+    xcb_generic_error_t* error = nullptr;  // taken here, so that it does not wait among the events
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), &error),
+        &std::free);
+    std::free(error);
+    return attributes != nullptr;
+  }
+
+  Result<void> activate(WindowId window) override {
+    std::lock_guard lock(mutex_);
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (xcb_ewmh_get_active_window_reply(&ewmh_, xcb_ewmh_get_active_window(&ewmh_, screen_), &active, nullptr) == 0) {
+      active = XCB_WINDOW_NONE;
+    }
+    // As a pager: window managers apply their focus-stealing rules to applications, not to the user's tools.
+    xcb_ewmh_request_change_active_window(&ewmh_, screen_, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                          active);
+    return flushed();
+  }
+
   Result<std::vector<WindowId>> stacking() override {
     std::lock_guard lock(mutex_);
     xcb_ewmh_get_windows_reply_t list;
