@@ -25,9 +25,8 @@ core::CommandResult with_open_store(const core::CommandContext& call, Step&& ste
         if (!running) return got;
         NearbyServer& server = *running->server;
         if (server.talk || !server.running.load() || !server.confirmations_open.load()) return got;
-        got = server.confirmations.with([&](ConfirmationStore& store) noexcept -> ConfirmationOutcome {
-          return step(store, server.clock->now());
-        });
+        got = server.confirmations.with(
+            [&](ConfirmationStore& store) noexcept -> ConfirmationOutcome { return step(store, server.clock->now()); });
         return got;
       });
   if (!outcome) return refuse(kSharingOffWord);
@@ -64,7 +63,7 @@ core::CommandResult confirmation_send_command(const core::CommandContext& call) 
   const std::uint64_t id = call.args.u64("id");
   const std::string& revision = call.args.text("revision");
   const std::string& recipient = call.args.text("recipient");
-  const TokenSource tokens = &random_token;
+  const RandomTokens tokens = &random_token;
   return with_open_store(call, [&](ConfirmationStore& store, base::SteadyTime now) noexcept -> ConfirmationOutcome {
     return confirmation_send(store, id, revision, recipient, now, tokens);
   });

@@ -42,8 +42,8 @@ std::pair<std::string, json> http(const std::shared_ptr<NearbyServer>& server, c
                                   const std::string& body = "") {
   std::string bytes = method + " /" + server->token + "/" + route + " HTTP/1.1\r\nHost: " + server->host + "\r\n";
   if (method == "POST") {
-    bytes += "Origin: http://" + server->host + "\r\nContent-Type: application/json\r\nContent-Length: " +
-             std::to_string(body.size()) + "\r\n";
+    bytes += "Origin: http://" + server->host +
+             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   }
   if (!capability.empty()) bytes += "X-Tavro-Confirmation: " + capability + "\r\n";
   bytes += "\r\n" + body;
@@ -123,7 +123,9 @@ TEST_F(ConfirmationCommandsTest, ReviewsAndSendsTheFinalLines) {
   core::NearbySlot& slot = bench.app().state().nearby;
   nearby_room_apply(slot, line(3, "hello", "hola"));
   const json reviewed = bench.call("confirmation_review", {{"id", 3}}).value();
-  EXPECT_EQ(reviewed, (json{{"id", 3}, {"revision", confirmation_revision(3, "hello", "hola")}, {"source", "hello"},
+  EXPECT_EQ(reviewed, (json{{"id", 3},
+                            {"revision", confirmation_revision(3, "hello", "hola")},
+                            {"source", "hello"},
                             {"target", "hola"}}));
   EXPECT_EQ(error_of(bench.call("confirmation_review", {{"id", 9}})), "final-caption-unavailable");
   confirmation_retranslating(slot, 3);
@@ -134,7 +136,8 @@ TEST_F(ConfirmationCommandsTest, ReviewsAndSendsTheFinalLines) {
   ASSERT_EQ(status, "200 OK");
   const std::string revision = bench.call("confirmation_review", {{"id", 3}}).value()["revision"];
   nearby_room_apply(slot, line(3, "hello", "hola!"));
-  EXPECT_EQ(error_of(bench.call("confirmation_send", {{"id", 3}, {"revision", revision}, {"recipient", joined["recipient"]}})),
+  EXPECT_EQ(error_of(bench.call("confirmation_send",
+                                {{"id", 3}, {"revision", revision}, {"recipient", joined["recipient"]}})),
             "caption-changed");
   EXPECT_EQ(error_of(bench.call("confirmation_send", {{"id", 3},
                                                       {"revision", confirmation_revision(3, "hello", "hola!")},
@@ -154,7 +157,8 @@ TEST_F(ConfirmationCommandsTest, AJoinedBrowserAnswersTheCardItWasSent) {
   nearby_room_apply(bench.app().state().nearby, line(7, "the meeting starts", "la reunión empieza"));
   const json reviewed = bench.call("confirmation_review", {{"id", 7}}).value();
   const json sent =
-      bench.call("confirmation_send", {{"id", 7}, {"revision", reviewed["revision"]}, {"recipient", recipient}}).value();
+      bench.call("confirmation_send", {{"id", 7}, {"revision", reviewed["revision"]}, {"recipient", recipient}})
+          .value();
   EXPECT_EQ(sent["recipients"], json::array({recipient}));
   EXPECT_EQ(sent["card"]["caption"], reviewed);
   EXPECT_EQ(sent["card"]["response"], nullptr);
@@ -196,8 +200,9 @@ TEST_F(ConfirmationCommandsTest, RoutesCommandsAndTheFeedRace) {
       for (std::uint64_t id = 0; id < 80; ++id) {
         const auto reviewed = bench.call("confirmation_review", {{"id", id}});
         if (!reviewed) continue;
-        (void)bench.call("confirmation_send",
-                         {{"id", id}, {"revision", (*reviewed)["revision"]}, {"recipient", (*status)["recipients"][0]}});
+        (void)bench.call(
+            "confirmation_send",
+            {{"id", id}, {"revision", (*reviewed)["revision"]}, {"recipient", (*status)["recipients"][0]}});
         break;
       }
     }
@@ -208,7 +213,8 @@ TEST_F(ConfirmationCommandsTest, RoutesCommandsAndTheFeedRace) {
     const auto [poll_status, polled] = http(server, "GET", "confirmation/poll", joined["capability"]);
     EXPECT_TRUE(poll_status == "200 OK" || poll_status == "409 Conflict") << poll_status;
     if (poll_status == "200 OK" && polled["card"].is_object()) {
-      const json body = {{"card", polled["card"]["id"]}, {"revision", polled["card"]["caption"]["revision"]},
+      const json body = {{"card", polled["card"]["id"]},
+                         {"revision", polled["card"]["caption"]["revision"]},
                          {"choice", "needs-correction"}};
       (void)http(server, "POST", "confirmation/answer", joined["capability"], body.dump());
     }

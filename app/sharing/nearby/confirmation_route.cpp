@@ -50,7 +50,7 @@ SharingReply confirmation_route(const NearbyRequest& request, NearbyServer& serv
   if (!request_passes(request, server, post)) return bad_request();
   const std::string capability(header_value(request.headers, "x-tavro-confirmation").value_or(""));
   const std::optional<boost::asio::ip::address> address = peer_address(request);
-  const TokenSource tokens = &random_token;
+  const RandomTokens tokens = &random_token;
   return server.confirmations.with([&](ConfirmationStore& store) noexcept -> SharingReply {
     const base::SteadyTime now = server.clock->now();
     if (!server.running.load()) return text_reply(kNotFound, kNotFoundText);

@@ -39,8 +39,8 @@ struct Ask {
 };
 
 Reply send(const std::shared_ptr<NearbyServer>& server, const Ask& ask) {
-  std::string bytes = ask.method + " /" + std::string(kToken) + "/" + ask.route + " HTTP/1.1\r\nHost: " +
-                      std::string(kHost) + "\r\n";
+  std::string bytes =
+      ask.method + " /" + std::string(kToken) + "/" + ask.route + " HTTP/1.1\r\nHost: " + std::string(kHost) + "\r\n";
   for (const std::string& header : ask.headers) bytes += header + "\r\n";
   if (ask.length) bytes += "Content-Length: " + std::to_string(ask.body.size()) + "\r\n";
   bytes += "\r\n" + ask.body;
@@ -78,11 +78,15 @@ struct ConfirmationRouteTest : ::testing::Test {
     return {value["capability"], value["recipient"]};
   }
   Ask poll(const std::string& capability) {
-    return {.method = "GET", .route = "confirmation/poll", .headers = {"X-Tavro-Confirmation: " + capability},
-            .body = "", .length = false};
+    return {.method = "GET",
+            .route = "confirmation/poll",
+            .headers = {"X-Tavro-Confirmation: " + capability},
+            .body = "",
+            .length = false};
   }
   Ask answer(const std::string& capability, const json& body) {
-    return {.method = "POST", .route = "confirmation/answer",
+    return {.method = "POST",
+            .route = "confirmation/answer",
             .headers = {"Origin: http://127.0.0.1:5000", "Content-Type: application/json",
                         "x-tavro-confirmation: " + capability},
             .body = body.dump()};
@@ -98,7 +102,10 @@ TEST_F(ConfirmationRouteTest, RefusesRequestsThatAreNotTheSameOriginsJson) {
     Ask ask;
   };
   auto join_with = [](std::vector<std::string> headers, std::string body = "{}", bool length = true) {
-    return Ask{.method = "POST", .route = "confirmation/join", .headers = std::move(headers), .body = std::move(body),
+    return Ask{.method = "POST",
+               .route = "confirmation/join",
+               .headers = std::move(headers),
+               .body = std::move(body),
                .length = length};
   };
   const std::string origin = std::string("Origin: ") + std::string(kOrigin);
@@ -124,10 +131,13 @@ TEST_F(ConfirmationRouteTest, RefusesRequestsThatAreNotTheSameOriginsJson) {
        Ask{.method = "GET", .route = "confirmation/answer", .headers = {}, .body = "", .length = false}},
       {"POST on poll", Ask{.method = "POST", .route = "confirmation/poll", .headers = {origin, type}, .body = "{}"}},
       {"PUT on join", Ask{.method = "PUT", .route = "confirmation/join", .headers = {origin, type}, .body = "{}"}},
-      {"another route", Ask{.method = "GET", .route = "confirmation/status", .headers = {}, .body = "", .length = false}},
-      {"a poll cross-site",
-       Ask{.method = "GET", .route = "confirmation/poll", .headers = {"Sec-Fetch-Site: none"}, .body = "",
-           .length = false}},
+      {"another route",
+       Ask{.method = "GET", .route = "confirmation/status", .headers = {}, .body = "", .length = false}},
+      {"a poll cross-site", Ask{.method = "GET",
+                                .route = "confirmation/poll",
+                                .headers = {"Sec-Fetch-Site: none"},
+                                .body = "",
+                                .length = false}},
   };
   for (const Case& c : cases) {
     const Reply got = send(server, c.ask);
@@ -190,7 +200,8 @@ TEST_F(ConfirmationRouteTest, JoinsPollsAndAnswersWithTheWordsOnEvery200) {
   EXPECT_EQ(polled["card"]["caption"]["target"], "hola");
   EXPECT_EQ(polled["words"], words);
 
-  const Reply accepted = send(server, answer(capability, {{"card", card}, {"revision", revision}, {"choice", "correct"}}));
+  const Reply accepted =
+      send(server, answer(capability, {{"card", card}, {"revision", revision}, {"choice", "correct"}}));
   EXPECT_EQ(accepted.status, "200 OK");
   EXPECT_EQ(accepted.value(), (json{{"accepted", true}, {"words", words}}));
   const Reply again = send(server, answer(capability, {{"card", card}, {"revision", revision}, {"choice", "correct"}}));
@@ -215,7 +226,8 @@ TEST_F(ConfirmationRouteTest, StoreWordsAnswer409) {
       {"an answer without a card", answer(capability, {{"card", "c"}, {"revision", "r"}, {"choice", "correct"}}),
        R"({"error":"stale-card"})"},
       {"an answer that repeats a key",
-       Ask{.method = "POST", .route = "confirmation/answer",
+       Ask{.method = "POST",
+           .route = "confirmation/answer",
            .headers = {std::string("Origin: ") + std::string(kOrigin), "Content-Type: application/json",
                        "X-Tavro-Confirmation: " + capability},
            .body = R"({"card":"c","revision":"r","choice":"correct","choice":"correct"})"},

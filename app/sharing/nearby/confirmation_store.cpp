@@ -1,11 +1,11 @@
 #include "sharing/nearby/confirmation_store.h"
 
-#include <openssl/crypto.h>
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
+
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
 
 #include "base/strict_json.h"
 #include "base/unicode.h"
@@ -122,8 +122,8 @@ std::optional<ConfirmationAnswer> confirmation_answer_read(std::string_view body
 }
 
 json confirmation_snapshot_json(const ConfirmationSnapshot& snapshot) {
-  return {{"id", snapshot.id}, {"revision", snapshot.revision}, {"source", snapshot.source},
-          {"target", snapshot.target}};
+  return {
+      {"id", snapshot.id}, {"revision", snapshot.revision}, {"source", snapshot.source}, {"target", snapshot.target}};
 }
 
 void confirmation_prune(ConfirmationStore& store, base::SteadyTime now) {
@@ -133,11 +133,11 @@ void confirmation_prune(ConfirmationStore& store, base::SteadyTime now) {
 }
 
 ConfirmationOutcome confirmation_join(ConfirmationStore& store, const boost::asio::ip::address& address,
-                                      base::SteadyTime now, const TokenSource& tokens) {
+                                      base::SteadyTime now, const RandomTokens& tokens) {
   confirmation_prune(store, now);
   if (store.recipients.size() >= kConfirmationRecipientLimit) return std::unexpected(kCapacityWord);
-  const auto from_address = std::ranges::count_if(
-      store.recipients, [&](const auto& entry) { return entry.second.address == address; });
+  const auto from_address =
+      std::ranges::count_if(store.recipients, [&](const auto& entry) { return entry.second.address == address; });
   if (static_cast<std::size_t>(from_address) >= kConfirmationPeerLimit) return std::unexpected(kPeerCapacityWord);
   Result<std::string> capability = tokens();
   if (!capability) return std::unexpected(kUnavailableWord);
@@ -205,12 +205,13 @@ std::expected<ConfirmationSnapshot, std::string_view> confirmation_caption(const
 }
 
 ConfirmationOutcome confirmation_send(ConfirmationStore& store, std::uint64_t id, std::string_view revision,
-                                      std::string_view recipient, base::SteadyTime now, const TokenSource& tokens) {
+                                      std::string_view recipient, base::SteadyTime now, const RandomTokens& tokens) {
   confirmation_prune(store, now);
   auto caption = confirmation_caption(store, id);
   if (!caption) return std::unexpected(caption.error());
   if (caption->revision != revision) return std::unexpected(kCaptionChangedWord);
-  const bool known = std::ranges::any_of(store.recipients, [&](const auto& entry) { return entry.second.id == recipient; });
+  const bool known =
+      std::ranges::any_of(store.recipients, [&](const auto& entry) { return entry.second.id == recipient; });
   if (!known) return std::unexpected(kRecipientDisconnectedWord);
   Result<std::string> card_id = tokens();
   if (!card_id) return std::unexpected(kUnavailableWord);

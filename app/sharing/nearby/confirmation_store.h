@@ -77,9 +77,9 @@ struct ConfirmationRecipient {
 };
 
 struct ConfirmationStore {
-  std::deque<ConfirmationSnapshot> finals;    // oldest first, one per line id
-  std::deque<std::uint64_t> retranslating;    // oldest first, no id twice
-  std::optional<ConfirmationCard> card;       // at most one
+  std::deque<ConfirmationSnapshot> finals;                  // oldest first, one per line id
+  std::deque<std::uint64_t> retranslating;                  // oldest first, no id twice
+  std::optional<ConfirmationCard> card;                     // at most one
   std::map<std::string, ConfirmationRecipient> recipients;  // by capability; never listed
 };
 
@@ -94,9 +94,9 @@ struct ConfirmationAnswer {
 // ConfirmationOutcome: an operation's JSON result, or its failure word.
 using ConfirmationOutcome = std::expected<nlohmann::json, std::string_view>;
 
-// TokenSource: 32 random lower-case hex digits (random_token of "sharing/nearby/nearby_server.h"); tests give
+// RandomTokens: 32 random lower-case hex digits (random_token of "sharing/nearby/nearby_server.h"); tests give
 // one that fails or repeats.
-using TokenSource = std::function<Result<std::string>()>;
+using RandomTokens = std::function<Result<std::string>()>;
 
 // confirmation_revision: the SHA-256 of `id` (8 bytes little-endian), the byte length of `source` (8 bytes
 // little-endian), the bytes of `source` and those of `target`, as 64 lower-case hex digits.
@@ -118,7 +118,7 @@ void confirmation_prune(ConfirmationStore& store, base::SteadyTime now);
 // kConfirmationRecipientLimit held, "peer-capacity" with kConfirmationPeerLimit from `address`, "unavailable"
 // when `tokens` fails.
 ConfirmationOutcome confirmation_join(ConfirmationStore& store, const boost::asio::ip::address& address,
-                                      base::SteadyTime now, const TokenSource& tokens);
+                                      base::SteadyTime now, const RandomTokens& tokens);
 
 // confirmation_authorize: prunes, then the id of the recipient holding `capability` (compared in a time that does
 // not show where it differs), whose contact time becomes `now`; "unauthorized" when none holds it.
@@ -147,7 +147,7 @@ std::expected<ConfirmationSnapshot, std::string_view> confirmation_caption(const
 // The caption's words; "caption-changed" when `revision` is not the final's; "recipient-disconnected" when no
 // recipient has the id; "unavailable" when `tokens` fails.
 ConfirmationOutcome confirmation_send(ConfirmationStore& store, std::uint64_t id, std::string_view revision,
-                                      std::string_view recipient, base::SteadyTime now, const TokenSource& tokens);
+                                      std::string_view recipient, base::SteadyTime now, const RandomTokens& tokens);
 
 // confirmation_record_line: one engine event payload. The states "failed", "loading" and "stopped" empty the
 // store; a "line" with an unsigned id replaces that line's final (when both texts are non-blank, at most

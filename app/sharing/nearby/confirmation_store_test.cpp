@@ -13,8 +13,8 @@ namespace tavro::app::sharing {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
 using boost::asio::ip::make_address;
+using nlohmann::json;
 
 // Tokens: distinct tokens in the order drawn ("00000001..." and so on), or those queued first; fails once
 // `fail_after` have been drawn.
@@ -23,7 +23,7 @@ struct Tokens {
   std::size_t drawn = 0;
   std::size_t fail_after = SIZE_MAX;
 
-  TokenSource source() {
+  RandomTokens source() {
     return [this]() -> Result<std::string> {
       if (drawn >= fail_after) return fail(ErrorKind::Unavailable, "no randomness");
       ++drawn;
@@ -47,7 +47,7 @@ struct ConfirmationStoreTest : ::testing::Test {
   base::ManualClock clock;
   ConfirmationStore store;
   Tokens tokens;
-  TokenSource source = tokens.source();
+  RandomTokens source = tokens.source();
 
   ConfirmationOutcome join(const char* address = "192.168.1.20") {
     return confirmation_join(store, make_address(address), clock.now(), source);
@@ -252,9 +252,10 @@ TEST_F(ConfirmationStoreTest, AnswersInTheOrderOfTheirChecks) {
             kInvalidAnswerWord},
            {"a number", a, json{{"card", card}, {"revision", revision}, {"choice", 1}}.dump(), kInvalidAnswerWord},
            {"another recipient", b, good.dump(), kStaleCardWord},
-           {"another card", a, json{{"card", "0"}, {"revision", revision}, {"choice", "correct"}}.dump(), kStaleCardWord},
-           {"another revision", a, json{{"card", card}, {"revision", confirmation_revision(1, "one", "una")},
-                                        {"choice", "correct"}}.dump(),
+           {"another card", a, json{{"card", "0"}, {"revision", revision}, {"choice", "correct"}}.dump(),
+            kStaleCardWord},
+           {"another revision", a,
+            json{{"card", card}, {"revision", confirmation_revision(1, "one", "una")}, {"choice", "correct"}}.dump(),
             kStaleCardWord},
            {"stale before the choice", a, json{{"card", "0"}, {"revision", revision}, {"choice", "Correct"}}.dump(),
             kStaleCardWord},
@@ -267,8 +268,9 @@ TEST_F(ConfirmationStoreTest, AnswersInTheOrderOfTheirChecks) {
     EXPECT_FALSE(store.card->response) << c.name;
   }
   // The array form reads like the object; a second answer keeps the first.
-  EXPECT_EQ(confirmation_answer(store, a, json::array({card, revision, "needs-correction"}).dump(), clock.now()).value(),
-            (json{{"accepted", true}}));
+  EXPECT_EQ(
+      confirmation_answer(store, a, json::array({card, revision, "needs-correction"}).dump(), clock.now()).value(),
+      (json{{"accepted", true}}));
   EXPECT_EQ(answer(a, good).error(), kAlreadyAnsweredWord);
   EXPECT_EQ(store.card->response, "needs-correction");
   EXPECT_EQ(confirmation_status(store, clock.now())["card"]["response"], "needs-correction");
@@ -344,9 +346,9 @@ TEST_F(ConfirmationStoreTest, OnlyGoodLinesBecomeFinals) {
     EXPECT_FALSE(store.card) << c.name;
   }
   // The edges that still count.
-  for (const json& event : {line(1, std::string(8192, 'a'), std::string(8192, 'b')),
-                            with(line(1, "one", "uno"), "error", nullptr),
-                            with(line(1, "one", "uno"), "untranslated", false)}) {
+  for (const json& event :
+       {line(1, std::string(8192, 'a'), std::string(8192, 'b')), with(line(1, "one", "uno"), "error", nullptr),
+        with(line(1, "one", "uno"), "untranslated", false)}) {
     confirmation_record_line(store, event);
     EXPECT_TRUE(confirmation_caption(store, 1).has_value()) << event.dump().substr(0, 60);
   }
@@ -400,8 +402,8 @@ TEST_F(ConfirmationStoreTest, ARetranslatedLineWaitsForAGoodLine) {
 }
 
 TEST_F(ConfirmationStoreTest, ListsTheRecipientsInByteOrder) {
-  tokens.queued = {"c1", "ffffffff" + std::string(24, '0'), "c2", "00000000" + std::string(24, '0'), "c3",
-                   "aaaaaaaa" + std::string(24, '0')};
+  tokens.queued = {"c1", "ffffffff" + std::string(24, '0'), "c2", "00000000" + std::string(24, '0'),
+                   "c3", "aaaaaaaa" + std::string(24, '0')};
   for (int i = 0; i < 3; ++i) joined();
   EXPECT_EQ(confirmation_status(store, clock.now()),
             (json{{"card", nullptr},
@@ -416,8 +418,9 @@ TEST_F(ConfirmationStoreTest, EmptyingForgetsEveryCapability) {
   confirmation_record_line(store, line(1, "one", "uno"));
   ASSERT_TRUE(send(1, a_id).has_value());
   const std::string revision = revision_of(1);
-  for (const json& closing : {json{{"kind", "state"}, {"state", "failed"}}, json{{"kind", "state"}, {"state", "loading"}},
-                              json{{"kind", "state"}, {"state", "stopped"}}, json()}) {
+  for (const json& closing :
+       {json{{"kind", "state"}, {"state", "failed"}}, json{{"kind", "state"}, {"state", "loading"}},
+        json{{"kind", "state"}, {"state", "stopped"}}, json()}) {
     const auto [capability, recipient] = joined();
     confirmation_record_line(store, line(1, "one", "uno"));
     if (closing.is_null()) {
