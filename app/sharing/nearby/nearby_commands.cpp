@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
+#include "sharing/nearby/confirmation_commands.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/nearby/share_code.h"
 
@@ -75,8 +76,10 @@ Result<void> nearby_commands_add(core::CommandHandlers& handlers, NearbyServices
       {"nearby_start", [shared](const core::CommandContext& call) { return nearby_start_command(call, *shared); }}));
   TAVRO_TRY(handlers.add({"nearby_stop", &nearby_stop_command}));
   TAVRO_TRY(handlers.add({"nearby_status", &nearby_status_command}));
-  return handlers.add({"nearby_networks",
-                       [shared](const core::CommandContext& call) { return nearby_networks_command(call, *shared); }});
+  TAVRO_TRY(handlers.add({"nearby_networks", [shared](const core::CommandContext& call) {
+                            return nearby_networks_command(call, *shared);
+                          }}));
+  return confirmation_commands_add(handlers);
 }
 
 }  // namespace tavro::app::sharing

@@ -28,7 +28,8 @@ void nearby_stop_and_emit(core::App& app);
 [[nodiscard]] core::CommandResult nearby_networks_command(const core::CommandContext& call,
                                                           const NearbyServices& services);
 
-// nearby_commands_add: gives the four commands their handlers in `handlers`.
+// nearby_commands_add: gives the four commands and the confirmation cards' three ("confirmation_commands.h")
+// their handlers in `handlers`.
 [[nodiscard]] Result<void> nearby_commands_add(core::CommandHandlers& handlers, NearbyServices services);
 
 }  // namespace tavro::app::sharing

@@ -6,6 +6,7 @@
 #include "sharing/common/font_file.h"
 #include "sharing/common/request_values.h"
 #include "sharing/nearby/captions_answer.h"
+#include "sharing/nearby/confirmation_route.h"
 #include "sharing/nearby/nearby_pages.h"
 #include "sharing/nearby/page_files.h"
 
@@ -76,8 +77,10 @@ SharingReply nearby_route(const NearbyRequest& request, NearbyServer& server) {
   const std::string_view route = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   const bool talk = server.talk != nullptr;
 
-  // The confirmation cards' routes check their own methods; they answer once the cards are served.
-  if (!talk && route.starts_with(kConfirmationPrefix)) return not_found();
+  // The confirmation cards' routes check their own methods.
+  if (!talk && route.starts_with(kConfirmationPrefix)) {
+    return confirmation_route(request, server, route);
+  }
   const std::string_view method = talk && route == "hand" ? "POST" : "GET";
   if (request.method != method) return text_reply(kMethodNotAllowed, kReadOnlyText);
 

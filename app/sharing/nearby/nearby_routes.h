@@ -6,8 +6,9 @@
 //
 //   SharingReply reply = nearby_route(request, *server);   // on the connection's thread
 //
-// Locks taken, each only for a copy or a lookup and never two at once: the look's, the viewer table's, the
-// talk's listener table's and the talk room's.
+// Locks taken, never two at once: the look's, the viewer table's, the talk's listener table's and the talk
+// room's, each only for a copy or a lookup; the confirmation cards' for one whole operation of theirs
+// ("sharing/nearby/confirmation_route.h").
 #pragma once
 
 #include <cstdint>

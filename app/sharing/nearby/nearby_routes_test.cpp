@@ -96,10 +96,10 @@ TEST(NearbyRoute, FindsTheTokenAndTheMeetingRoutes) {
                     {"get", under(""), "405 Method Not Allowed"},
                     {"", under(""), "405 Method Not Allowed"},
                     {"POST", under("hand"), "405 Method Not Allowed"},
-                    // The confirmation cards' routes answer once the cards are served, whatever the method.
-                    {"GET", under("confirmation/status"), "404 Not Found"},
-                    {"POST", under("confirmation/answer"), "404 Not Found"},
-                    {"PUT", under("confirmation/"), "404 Not Found"},
+                    // The confirmation cards' routes check their methods themselves (their own tests).
+                    {"GET", under("confirmation/status"), "409 Conflict", "application/json; charset=utf-8"},
+                    {"POST", under("confirmation/answer"), "400 Bad Request"},
+                    {"PUT", under("confirmation/"), "400 Bad Request"},
                 });
 }
 

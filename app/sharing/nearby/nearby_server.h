@@ -34,6 +34,7 @@
 #include "settings/caption_style.h"
 #include "sharing/common/rate_limit.h"
 #include "sharing/common/socket.h"
+#include "sharing/nearby/confirmation_store.h"
 #include "sharing/nearby/meeting_room.h"
 #include "sharing/nearby/page_texts.h"
 #include "sharing/nearby/talk_room.h"
@@ -78,8 +79,8 @@ struct ShareMode {
 };
 
 // The records the share's pages fill (its confirmation cards and viewer table): empty at start, emptied at stop.
-// The rooms are "sharing/nearby/meeting_room.h" and "sharing/nearby/talk_room.h".
-struct ConfirmationStore {};
+// The rooms are "sharing/nearby/meeting_room.h" and "sharing/nearby/talk_room.h", the cards
+// "sharing/nearby/confirmation_store.h".
 
 // The most screens the viewer table counts, and the longest id a screen may give.
 inline constexpr std::size_t kViewerLimit = 64;

@@ -12,24 +12,11 @@ namespace {
 
 using Running = std::shared_ptr<NearbyRunning>;
 
-void confirmations_empty(ConfirmationStore& store) noexcept { store = {}; }
-
-// confirmation_record_line: the cards' step for one event; the cards keep no lines yet, so only its emptying
-// on "failed", "loading" and "stopped" acts.
-void confirmation_record_line(ConfirmationStore& store, const RoomEvent& event) noexcept {
-  if (event.kind == "state" && (event.state == "failed" || event.state == "loading" || event.state == "stopped")) {
-    confirmations_empty(store);
-  }
-}
-
-// confirmation_mark_retranslating: the cards' step for a line translated again: with no lines kept, no card can
-// name it.
-void confirmation_mark_retranslating(ConfirmationStore&, std::uint64_t) noexcept {}
-
-void meeting_feed(NearbyServer& server, const RoomEvent& event) noexcept {
+// meeting_feed: the cards read the payload itself: whether its id is a number and its error null count there.
+void meeting_feed(NearbyServer& server, const RoomEvent& event, const nlohmann::json& payload) noexcept {
   server.meeting_room.with([&](MeetingRoom& room) noexcept {
     if (server.confirmations_open.load()) {
-      server.confirmations.with([&](ConfirmationStore& store) noexcept { confirmation_record_line(store, event); });
+      server.confirmations.with([&](ConfirmationStore& store) noexcept { confirmation_record_line(store, payload); });
     }
     (void)meeting_room_apply(room, event);
   });
@@ -67,14 +54,14 @@ void nearby_room_apply(core::NearbySlot& slot, const nlohmann::json& payload) {
       slot.confirmations_open.store(false);
       if (running) {
         running->server->confirmations_open.store(false);
-        running->server->confirmations.with(&confirmations_empty);
+        running->server->confirmations.with(&confirmation_empty);
       }
     }
     if (!running) return;
     if (running->server->talk) {
       talk_feed(*running, event);
     } else {
-      meeting_feed(*running->server, event);
+      meeting_feed(*running->server, event, payload);
     }
   });
 }
@@ -84,13 +71,13 @@ void set_confirmation_input(core::NearbySlot& slot, bool closed) {
     slot.confirmations_open.store(!closed);
     if (!running) return;
     running->server->confirmations.with([&](ConfirmationStore& store) noexcept {
-      confirmations_empty(store);
+      confirmation_empty(store);
       running->server->confirmations_open.store(!closed);
     });
   });
 }
 
-void confirmations_forget(core::NearbySlot& slot) { with_open_cards(slot, &confirmations_empty); }
+void confirmations_forget(core::NearbySlot& slot) { with_open_cards(slot, &confirmation_empty); }
 
 void confirmation_retranslating(core::NearbySlot& slot, std::uint64_t id) {
   with_open_cards(slot, [id](ConfirmationStore& store) noexcept { confirmation_mark_retranslating(store, id); });

@@ -1,0 +1,75 @@
+#include "sharing/nearby/confirmation_route.h"
+
+#include "sharing/common/request_values.h"
+#include "sharing/nearby/confirmation_store.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::string_view kJoin = "confirmation/join";
+constexpr std::string_view kPoll = "confirmation/poll";
+constexpr std::string_view kAnswer = "confirmation/answer";
+
+SharingReply bad_request() { return text_reply(kBadRequest, kBadRequestText); }
+
+// json_text: compact JSON; a text that is not UTF-8 is written with U+FFFD rather than failing under the lock.
+std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+SharingReply conflict(std::string_view word) {
+  return {"409 Conflict", std::string(kJsonType), json_text(json{{"error", word}})};
+}
+
+// request_passes: the checks made before the store is looked at.
+bool request_passes(const NearbyRequest& request, const NearbyServer& server, bool post) {
+  if (request.method != (post ? "POST" : "GET")) return false;
+  if (post) {
+    const std::optional<std::string_view> origin = header_value(request.headers, "origin");
+    if (!origin || *origin != "http://" + server.host) return false;
+    if (header_value(request.headers, "content-type") != std::optional<std::string_view>("application/json")) {
+      return false;
+    }
+    if (!header_value(request.headers, "content-length")) return false;
+  }
+  const std::optional<std::string_view> site = header_value(request.headers, "sec-fetch-site");
+  return !site || *site == "same-origin";
+}
+
+// peer_address: the client's address; none when the connection gave none.
+std::optional<boost::asio::ip::address> peer_address(const NearbyRequest& request) {
+  const boost::asio::ip::address address = request.peer.address();
+  if (address.is_unspecified()) return std::nullopt;
+  return address;
+}
+
+}  // namespace
+
+SharingReply confirmation_route(const NearbyRequest& request, NearbyServer& server, std::string_view route) {
+  const bool post = route == kJoin || route == kAnswer;
+  if (!request_passes(request, server, post)) return bad_request();
+  const std::string capability(header_value(request.headers, "x-tavro-confirmation").value_or(""));
+  const std::optional<boost::asio::ip::address> address = peer_address(request);
+  const RandomTokens tokens = &random_token;
+  return server.confirmations.with([&](ConfirmationStore& store) noexcept -> SharingReply {
+    const base::SteadyTime now = server.clock->now();
+    if (!server.running.load()) return text_reply(kNotFound, kNotFoundText);
+    if (!server.confirmations_open.load()) return conflict(kPausedWord);
+    ConfirmationOutcome outcome;
+    if (route == kAnswer) {
+      outcome = confirmation_answer(store, capability, request.body, now);
+    } else if (route == kJoin) {
+      if (request.body != "{}" || !address) return bad_request();
+      outcome = confirmation_join(store, *address, now, tokens);
+    } else if (route == kPoll) {
+      outcome = confirmation_poll(store, capability, now);
+    } else {
+      return bad_request();
+    }
+    if (!outcome) return conflict(outcome.error());
+    (*outcome)["words"] = server.texts.confirmation;
+    return {std::string(kOk), std::string(kJsonType), json_text(*outcome)};
+  });
+}
+
+}  // namespace tavro::app::sharing
