@@ -4,10 +4,10 @@
 // thread call it at once.
 //
 //   UsageRecords usage(clock);
-//   usage.folder_set(records_folder);               // once, at start-up; until then no file is touched
-//   usage.usage_counts_set(allowed);                      // off: the running count dropped, "usage.json" deleted
-//   usage.usage_take_event(event);                        // every engine event, on the host's thread
-//   usage.usage_summary_send(send);                       // the hourly run
+//   usage.folder_set(records_folder);    // once, at start-up; until then no file is touched
+//   usage.usage_counts_set(allowed);     // off: the running count dropped, "usage.json" deleted
+//   usage.usage_take_event(event);       // every engine event, on the host's thread
+//   usage.usage_summary_send(send);      // the hourly run
 //
 // Every change of the record reads "usage.json", brings it to today (core::usage_set_day), changes it and
 // writes it back, with the file lock held. Lock order: the pair clock's, then the file's.
