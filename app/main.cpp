@@ -18,6 +18,7 @@
 #include "engine_host/listening/stop_listening.h"
 #include "engine_host/trace/trace_log.h"
 #include "os/update/update_hooks.h"
+#include "os/usage/usage_hooks.h"
 #include "program/program_commands.h"
 #include "program/program_context.h"
 #include "program/program_meeting.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   options.sharing = tavro::app::sharing::program_sharing_hooks();
   options.viewing = tavro::app::viewing::program_viewing_hooks();
   options.updates = tavro::app::os::program_update_hooks();
+  options.usage = tavro::app::os::program_usage_hooks();
   options.account = tavro::app::account::program_account_hooks();
   options.assist = tavro::app::assist::program_assist_hooks(tavro::app::assist::program_speak_to_type_runs());
   tavro::engine::other_side_warm_hooks(options.warm_share);

@@ -48,6 +48,7 @@
 #include "core/tasks.h"
 #include "core/tray/tray_icon.h"
 #include "core/update_hooks.h"
+#include "core/usage_hooks.h"
 #include "core/viewing_hooks.h"
 #include "core/windows/boot_watchdog.h"
 #include "core/windows/window_events.h"
@@ -141,6 +142,9 @@ struct AppParts {
   platform::ShareSheet* share_sheet = nullptr;
   // updates: the updater's bodies of the core's steps ("core/update_hooks.h"); empty hooks do nothing.
   UpdateHooks updates;
+  // usage: the usage records' bodies of the core's and the engine host's steps ("core/usage_hooks.h"); empty
+  // hooks: nothing is counted.
+  UsageHooks usage;
   // update_settings: the update service's endpoint and key, as the application context holds them.
   UpdateSettings update_settings;
   // assist: speak-to-type's bodies of the core's steps ("core/assist_hooks.h"); empty hooks do nothing.
@@ -185,6 +189,7 @@ class App {
   const ContextHooks& context_hooks() const { return parts_.context; }
   const SharingHooks& sharing_hooks() const { return parts_.sharing; }
   const UpdateHooks& update_hooks() const { return parts_.updates; }
+  const UsageHooks& usage_hooks() const { return parts_.usage; }
   const UpdateSettings& update_settings() const { return parts_.update_settings; }
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   const AccountHooks& account_hooks() const { return parts_.account; }

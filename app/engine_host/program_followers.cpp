@@ -62,4 +62,17 @@ void ProgramFollowers::packs_used_add(const std::string& pack_id) {
   app_.state().heard_packs.replace(std::move(ids));
 }
 
+void ProgramFollowers::usage_note_event(const nlohmann::json& payload) {
+  if (const auto& hook = app_.usage_hooks().take_event) hook(payload);
+}
+
+bool ProgramFollowers::usage_counting() {
+  const auto& hook = app_.usage_hooks().counting;
+  return hook && hook();
+}
+
+void ProgramFollowers::usage_session_end() {
+  if (const auto& hook = app_.usage_hooks().session_end) hook();
+}
+
 }  // namespace tavro::app::engine_host

@@ -5,7 +5,8 @@
 // through SharingHooks), the meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a
 // meeting's corrections (materials_clear) and the glossary packs the session turned on (packs_used_add, into
 // AppState::heard_packs), and the kept subtitles (the three subtitles_ operations, through the App's
-// ViewingHooks).
+// ViewingHooks), and the usage records' pair clock (usage_note_event, usage_counting, usage_session_end, through
+// UsageHooks).
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
@@ -53,6 +54,12 @@ class ProgramFollowers final : public NoFollowers {
 
   // packs_used_add: `pack_id` joins AppState::heard_packs unless it is there.
   void packs_used_add(const std::string& pack_id) override;
+
+  // The usage records' followers: the App's UsageHooks (each nothing, or off, when its hook is empty). They
+  // count language pairs, not runs: usage_run_start and usage_run_end keep NoFollowers' answers.
+  void usage_note_event(const nlohmann::json& payload) override;
+  bool usage_counting() override;
+  void usage_session_end() override;
 
  private:
   app::core::App& app_;

@@ -61,5 +61,23 @@ TEST(ProgramFollowers, TheOthersAnswerAsNoFollowers) {
   EXPECT_FALSE(followers.usage_run_start(0).has_value());
 }
 
+TEST(ProgramFollowers, TheUsageFollowersReachTheUsageHooks) {
+  app::core::testing::TestApp t;
+  std::vector<std::string> calls;
+  bool counting = true;
+  t.usage = {.take_event = [&](const json& event) { calls.push_back("event " + event.value("kind", "")); },
+             .counting = [&] { return counting; },
+             .session_end = [&] { calls.push_back("session end"); }};
+  ProgramFollowers followers(t.make_with(settings::settings_default()));
+  followers.usage_note_event(json{{"kind", "state"}});
+  EXPECT_TRUE(followers.usage_counting());
+  counting = false;
+  EXPECT_FALSE(followers.usage_counting());
+  followers.usage_session_end();
+  EXPECT_EQ(calls, (std::vector<std::string>{"event state", "session end"}));
+  // Runs are not counted: the usage records count language pairs.
+  EXPECT_FALSE(followers.usage_run_start(1).has_value());
+}
+
 }  // namespace
 }  // namespace tavro::app::engine_host

@@ -208,6 +208,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.sharing = options.sharing;
   parts.viewing = options.viewing;
   parts.updates = options.updates;
+  parts.usage = options.usage;
   parts.update_settings = context.updates;
   parts.account = options.account;
   parts.assist = options.assist;

@@ -53,6 +53,7 @@ struct UiOptions {
   core::SharingHooks sharing;  // AppParts::sharing
   core::ViewingHooks viewing;  // AppParts::viewing
   core::UpdateHooks updates;   // AppParts::updates
+  core::UsageHooks usage;      // AppParts::usage
   core::AccountHooks account;  // AppParts::account
   core::AssistHooks assist;    // AppParts::assist
 };

@@ -14,8 +14,9 @@
 //     caption_font_bytes, text_tail; the camera worker's frame loop will run the camera library (lib/camera):
 //     frame_section_open/_close, frame_publish, frame_reader_look/_present, image_fit_cover, image_blend_over,
 //     bgra_to_nv12, camera_caption_look, caption_painter_create, caption_paint
-//   updates, reports, usage, shortcuts, preview: update_endpoint, updater_configured, usage_random_id,
-//     usage_set_day, improve_mark, improve_model_id, improve_record, report_safe_text, report_settings_values,
+//   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
+//   updates, reports, usage, shortcuts, preview: update_endpoint, updater_configured, improve_mark, improve_model_id,
+//   improve_record, report_safe_text, report_settings_values,
 //     contributions_clean, reserved_shortcuts, shortcut_action_parse, shortcut_reserved, preview_slide_lines,
 //     preview_window_list, system_problem_json
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
@@ -23,8 +24,8 @@
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'
 //     AccountState::status, account_status_json and account_failure_word; the browser sign-in's site_url,
 //     sign_in_providers, sign_in_redeem and account_record_sign_in; the team glossary's team_glossary_fetch and
-//     signed_out_by_service; the uploads' crash_report_upload, improve_upload, improve_delete_remote,
-//     usage_upload and account_error_kind; sign_out_remote; the privacy status's account_signed_in; unix_now
+//     signed_out_by_service; the uploads' crash_report_upload, improve_upload, improve_delete_remote
+//     and account_error_kind; sign_out_remote; the privacy status's account_signed_in; unix_now
 #pragma once
 
 #include <cstdint>
@@ -59,10 +60,6 @@ void earlier_crash_offer(App& app);
 // (only while preview_enabled); `run_base` is the run's number times 100. Returns at once until the preview
 // meeting's thread is built, which plays its script through preview_play ("engine_host/preview_play.h").
 void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
-// usage_counts_set: switches local usage counting on or off.
-void usage_counts_set(App& app, bool on);
-// usage_summary_send: sends the waiting usage summary, when there is one; there never is yet.
-void usage_summary_send(App& app);
 
 // --- assist ---
 void own_voice_check(App& app);

@@ -20,6 +20,7 @@
 #include "core/tray/shortcut_keys.h"
 #include "core/tray/tray.h"
 #include "core/usage/usage_loop.h"
+#include "core/usage_hooks.h"
 #include "core/windows/main_window.h"
 #include "core/windows/window_open.h"
 #include "engine/models/live_warm_share.h"
@@ -110,6 +111,7 @@ Result<void> app_setup(App& app) {
     base::log_line("translation", "the last run ended inside llama.cpp; the separate server translates");
   }
   llama::install_in_process_runner();
+  usage_records_start(app);
   usage_loop_start(app);
   if (setup_done && !preview) earlier_crash_offer(app);                                   // 14
   state.engine.warm().warm_request(engine::keep_warm_seconds(now.keep_warm_minutes), 0);  // 15

@@ -16,6 +16,7 @@
 #include "core/state/process_flags.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/tray/tray.h"
+#include "core/usage_hooks.h"
 #include "core/windows/front.h"
 #include "core/windows/live_windows.h"
 #include "core/windows/notes_window.h"
@@ -85,7 +86,11 @@ void AppApplyEffects::phone_model_log_state(const settings::Settings& settings) 
   app::core::phone_model_log_state(settings, /*asked=*/false);
 }
 
-void AppApplyEffects::usage_counts_set(bool on) { app::core::usage_counts_set(app_, on); }
+// `on` is the new `usage_counts` and not offline; the service address completes usage_counting_allowed, so
+// that counting never starts without a service to send to.
+void AppApplyEffects::usage_counts_set(bool on) {
+  app::core::usage_counts_set(app_, on && app_.account_hooks().service_address(app_.env()).has_value());
+}
 
 void AppApplyEffects::warm_request(std::uint64_t seconds) { app_.state().engine.warm().warm_request(seconds, 0); }
 

@@ -48,6 +48,7 @@ App& TestApp::make() {
   parts.sharing = sharing;
   parts.viewing = viewing;
   parts.updates = updates;
+  parts.usage = usage;
   parts.update_settings = update_settings;
   parts.account = account;
   parts.assist = assist;

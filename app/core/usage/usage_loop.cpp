@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/usage_hooks.h"
 
 namespace tavro::app::core {
 
@@ -13,10 +13,13 @@ bool usage_counting_allowed(const settings::Settings& settings, const std::optio
   return settings.usage_counts && service_url.has_value() && !policy.offline;
 }
 
+bool usage_allowed_now(App& app) {
+  return usage_counting_allowed(app.state().settings_in_force(), app.account_hooks().service_address(app.env()),
+                                settings::load_policy(settings::policy_path(), app.env()));
+}
+
 void usage_pass(App& app, const UsageActions& actions) {
-  const settings::Settings now = app.state().settings_in_force();
-  const bool allowed = usage_counting_allowed(now, app.account_hooks().service_address(app.env()),
-                                              settings::load_policy(settings::policy_path(), app.env()));
+  const bool allowed = usage_allowed_now(app);
   if (actions.counts_set) {
     actions.counts_set(app, allowed);
   } else {

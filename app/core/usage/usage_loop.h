@@ -31,6 +31,10 @@ inline constexpr base::Duration kUsagePassEvery = std::chrono::seconds(3600);
 bool usage_counting_allowed(const settings::Settings& settings, const std::optional<std::string>& service_url,
                             const settings::Policy& policy);
 
+// usage_allowed_now: usage_counting_allowed for the settings in force, the service address and the machine
+// policy, each read afresh. AppState must be registered.
+bool usage_allowed_now(App& app);
+
 // UsageActions: what a pass does with its answer; the usage records' operations by default.
 struct UsageActions {
   std::function<void(App&, bool on)> counts_set;  // none: usage_counts_set

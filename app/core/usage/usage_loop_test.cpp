@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/program_settings/settings_effects.h"
 #include "core/testing/test_app.h"
+#include "core/usage_hooks.h"
 
 namespace tavro::app::core {
 namespace {
@@ -96,6 +98,46 @@ TEST(UsageLoop, AStoppedLoopEndsAtOnceAndDoesNotStartAgain) {
   t.clock.advance(kUsageFirstPassAfter);
   EXPECT_EQ(t.clock.waiters(), 0u);
   EXPECT_TRUE(recorded.copy().empty());
+}
+
+// The usage records' hooks of a TestApp, recording the switch.
+UsageHooks recording_hooks(Recorded& recorded) {
+  return {.folder_set = [&recorded](App&) { recorded.note("folder set"); },
+          .counts_set = [&recorded](App&, bool on) { recorded.note(on ? "counting on" : "counting off"); }};
+}
+
+TEST(UsageRecordsStart, SetsTheFolderThenSwitchesCountingToTheAnswer) {
+  for (const bool addressed : {false, true}) {
+    SCOPED_TRACE(addressed);
+    testing::TestApp t;
+    Recorded recorded;
+    t.usage = recording_hooks(recorded);
+    if (addressed) {
+      t.account.service_base_url = [](const base::EnvLookup&) { return std::optional<std::string>("https://x.test"); };
+    }
+    settings::Settings s = settings::settings_default();
+    s.usage_counts = true;
+    App& app = t.make_with(s);
+    usage_records_start(app);
+    EXPECT_THAT(recorded.copy(), ElementsAre("folder set", addressed ? "counting on" : "counting off"));
+  }
+}
+
+TEST(UsageSettingsEffect, NeverSwitchesCountingOnWithoutTheServiceAddress) {
+  for (const bool addressed : {false, true}) {
+    SCOPED_TRACE(addressed);
+    testing::TestApp t;
+    Recorded recorded;
+    t.usage = recording_hooks(recorded);
+    if (addressed) {
+      t.account.service_base_url = [](const base::EnvLookup&) { return std::optional<std::string>("https://x.test"); };
+    }
+    App& app = t.make_with(settings::settings_default());
+    AppApplyEffects effects(app);
+    effects.usage_counts_set(true);
+    effects.usage_counts_set(false);
+    EXPECT_THAT(recorded.copy(), ElementsAre(addressed ? "counting on" : "counting off", "counting off"));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// UsageHooks: what the core and the engine host ask of the usage records (app/os), which sit above them. app/os
+// fills the record (os::program_usage_hooks) and app/main.cpp hands it to the App; an empty hook does nothing
+// (or answers that counting is off).
+//
+//   options.usage = os::program_usage_hooks();
+//   usage_records_start(app);          // the start-up, before the usage loop starts
+//   usage_counts_set(app, allowed);    // the usage loop, the settings change
+#pragma once
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+namespace tavro::app::core {
+
+class App;
+
+struct UsageHooks {
+  // folder_set: hands the usage records their folder (the records folder of the App's environment), once.
+  std::function<void(App&)> folder_set;
+  // counts_set: switches counting on or off; off drops the running count and deletes "usage.json".
+  std::function<void(App&, bool on)> counts_set;
+  // summary_send: one attempt to send the waiting summary.
+  std::function<void(App&)> summary_send;
+  // take_event: an engine event, on the engine host's thread.
+  std::function<void(const nlohmann::json& event)> take_event;
+  // counting: whether counting is on.
+  std::function<bool()> counting;
+  // session_end: a session's events ended while counting: the pair's time is added and counting stops.
+  std::function<void()> session_end;
+};
+
+// The core's steps that reach the hooks of the App (AppParts::usage), each nothing when its hook is empty.
+// usage_records_start: the folder set, then usage_counts_set with usage_counting_allowed now (so that a
+// "usage.json" left while counting is off goes at once).
+void usage_records_start(App& app);
+void usage_counts_set(App& app, bool on);
+void usage_summary_send(App& app);
+
+}  // namespace tavro::app::core

@@ -1,0 +1,34 @@
+#include "os/usage/usage_hooks.h"
+
+#include <utility>
+
+#include "base/clock.h"
+#include "core/app.h"
+#include "core/product.h"
+#include "os/records_folder.h"
+#include "settings/policy.h"
+
+namespace tavro::app::os {
+
+core::UsageHooks usage_hooks_over(std::shared_ptr<UsageRecords> records, tavro::account::AccountClientOptions client) {
+  return {
+      .folder_set = [records](core::App& app) { records->folder_set(records_folder(app.env(), app.folders())); },
+      .counts_set = [records](core::App&, bool on) { records->usage_counts_set(on); },
+      .summary_send =
+          [records, client = std::move(client)](core::App& app) {
+            records->usage_summary_send({.service_address = app.account_hooks().service_address(app.env()),
+                                         .offline = settings::load_policy(settings::policy_path(), app.env()).offline,
+                                         .version = std::string(core::kVersionText),
+                                         .client = client});
+          },
+      .take_event = [records](const nlohmann::json& event) { records->usage_take_event(event); },
+      .counting = [records] { return records->counting(); },
+      .session_end = [records] { records->usage_clock_update(UsageClockChange::none()); },
+  };
+}
+
+core::UsageHooks program_usage_hooks() {
+  return usage_hooks_over(std::make_shared<UsageRecords>(base::system_clock()));
+}
+
+}  // namespace tavro::app::os
