@@ -68,6 +68,7 @@ class LoopRig {
     const base::SteadyTime end = clock.now() + d;
     while (clock.now() < end && clock.step(end - clock.now())) {
     }
+    (void)clock.step(1ns);  // what the last move woke has run its course
   }
 
   // stop: raises the flag; answers how much clock time the loop took to end.
@@ -224,7 +225,7 @@ TEST(FrameLoop, UnpluggedWebcamGivesThePlainFrameAndIsNotRestartedUntilIdle) {
 
 TEST(FrameLoop, AWebcamThreadThatCannotStartIsTriedAgainAfterIdle) {
   LoopRig rig;
-  int starts = 0;
+  std::atomic<int> starts{0};
   rig.loop.capture_start = [&starts](platform::Webcams&, base::Clock&,
                                      std::optional<std::string>) -> Result<WebcamCapture> {
     ++starts;
@@ -233,7 +234,7 @@ TEST(FrameLoop, AWebcamThreadThatCannotStartIsTriedAgainAfterIdle) {
   rig.camera.reader_start(kNode);
   rig.start();
   rig.run(500ms);
-  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(starts.load(), 1);
   EXPECT_EQ(rig.snapshot_now(), (CameraSnapshot{std::nullopt, true, true}));
   EXPECT_EQ(rig.last_frame()[kTopLuma], PLAIN_Y);
   rig.camera.reader_stop(kNode);
@@ -241,7 +242,7 @@ TEST(FrameLoop, AWebcamThreadThatCannotStartIsTriedAgainAfterIdle) {
   rig.camera.reader_start(kNode);
   rig.run(500ms);
   rig.stop();
-  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(starts.load(), 2);
 }
 
 TEST(FrameLoop, AttachesAgainThroughTheGateWhenTheDeviceComesBack) {

@@ -42,6 +42,8 @@ void camera_worker_main(CameraWorld world, CameraShared& shared,
                         const std::function<void(std::optional<std::string>)>& report,
                         std::optional<std::string> webcam, CaptionLook look,
                         std::optional<std::vector<std::uint8_t>> font) {
+  // A wait that returns at once: a manual clock knows the thread from here on and waits for its turns.
+  world.clock.sleep_until(world.clock.now());
   auto section = virtual_camera_create(world.camera);
   if (!section) return report(std::move(section.error()));
   report(std::nullopt);
