@@ -18,7 +18,7 @@ SKIP_LABELS ?=
 SANITIZE_SKIP_LABELS := web|install
 # The libraries whose threads meet, and the program's modules whose task pools and host threads reply to the
 # user interface thread: their tests run under the thread checker in `make sanitize`.
-THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|account|speech|models|app|engine_host|setup|meeting|context|sharing|viewing|assist|os
+THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|account|speech|models|app|engine_host|setup|meeting|context|sharing|viewing|assist|os|camera
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
 .PHONY: all setup configure build test test-busy bench sanitize format format-check run run-tiny package clean

@@ -11,14 +11,14 @@
 //     own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
 //     language_pack_for (engine: the my-speech pack slot's update looks up the Korean pack of each line with it)
 //   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
-//     caption_font_bytes, text_tail; the camera worker's frame loop will run the camera library (lib/camera):
-//     frame_section_open/_close, frame_publish, frame_reader_look/_present, image_fit_cover, image_blend_over,
-//     bgra_to_nv12, camera_caption_look, caption_painter_create, caption_paint
+//     caption_font_bytes, text_tail; the camera commands will start the camera worker (lib/camera/worker.h:
+//     camera_start, camera_show_caption, camera_clear_caption, camera_state, camera_caption_look), whose frame
+//     loop runs the rest of the camera library (the frame channel, composing, painting, the webcam capture)
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
-//   updates, reports, usage, shortcuts, preview: update_endpoint, updater_configured, improve_mark, improve_model_id,
-//   improve_record, report_safe_text, report_settings_values,
-//     contributions_clean, reserved_shortcuts, shortcut_action_parse, shortcut_reserved, preview_slide_lines,
-//     preview_window_list, system_problem_json
+//   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
+//     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,
+//     improve_record, report_safe_text, report_settings_values, contributions_clean, reserved_shortcuts,
+//     shortcut_action_parse, shortcut_reserved, preview_slide_lines, preview_window_list, system_problem_json
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
 //   signing in through the browser: page_text_escape (the sign-in completion page)
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'

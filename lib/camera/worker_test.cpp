@@ -1,0 +1,209 @@
+#include "camera/worker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "camera/testing/pictures.h"
+#include "platform/fake/fake_loopback_camera.h"
+#include "platform/fake/fake_webcams.h"
+#include "test_paths.h"
+
+namespace tavro::camera {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::FakeLoopbackCamera;
+using platform::FakeNode;
+using platform::FakeWebcam;
+using platform::FakeWebcams;
+
+constexpr const char* kNode = "/dev/video7";
+constexpr const char* kWebcamNode = "/dev/video0";
+
+bool camera_thread_live() {
+  const auto names = base::live_thread_names();
+  return std::find(names.begin(), names.end(), "tavro-camera") != names.end();
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Eight vertical colour bars, 640 x 360 (B, G, R, X).
+FakeWebcam bars_webcam() {
+  static constexpr std::uint8_t kBars[8][3] = {{255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},
+                                               {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {0, 0, 0}};
+  std::vector<std::uint8_t> picture;
+  for (int y = 0; y < 360; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const auto& bar = kBars[x / 80];
+      picture.insert(picture.end(), {bar[0], bar[1], bar[2], 0});
+    }
+  }
+  return {
+      .name = "USB Video", .modes = {{640, 360, 30, 1}}, .output = {640, 360, 640 * 4}, .picture = std::move(picture)};
+}
+
+// nv12_to_bgra: a reader's frame as a picture to look at (BT.601 studio range back to full range).
+BgraImage nv12_to_bgra(const std::vector<std::uint8_t>& frame) {
+  BgraImage image{WIDTH, HEIGHT, std::vector<std::uint8_t>(CANVAS_SIZE)};
+  const auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+  for (std::uint32_t y = 0; y < HEIGHT; ++y) {
+    for (std::uint32_t x = 0; x < WIDTH; ++x) {
+      const int c = 298 * (frame[y * WIDTH + x] - 16);
+      const std::size_t uv = CHROMA_OFFSET + (y / 2) * WIDTH + (x / 2) * 2;
+      const int d = frame[uv] - 128;
+      const int e = frame[uv + 1] - 128;
+      std::uint8_t* out = &image.bytes[(std::size_t{y} * WIDTH + x) * 4];
+      out[0] = clamp((c + 516 * d + 128) >> 8);
+      out[1] = clamp((c - 100 * d - 208 * e + 128) >> 8);
+      out[2] = clamp((c + 409 * e + 128) >> 8);
+      out[3] = 255;
+    }
+  }
+  return image;
+}
+
+class WorkerRig {
+ public:
+  WorkerRig() {
+    camera.add_node(kNode, std::string(kCameraLabel));
+    webcams.add(kWebcamNode, bars_webcam());
+  }
+
+  std::expected<CameraHandle, std::string> start(std::optional<std::vector<std::uint8_t>> font = std::nullopt) {
+    return camera_start({clock, camera, webcams}, std::nullopt, CaptionLook{}, std::move(font));
+  }
+  void run(base::Duration d) {
+    const base::SteadyTime end = clock.now() + d;
+    while (clock.now() < end && clock.step(end - clock.now())) {
+    }
+    (void)clock.step(1ns);  // what the last move woke has run its course
+  }
+  // drop: the handle dropped while the clock moves; answers the clock time it took.
+  base::Duration drop(std::optional<CameraHandle>& handle) {
+    const base::SteadyTime from = clock.now();
+    std::atomic<bool> dropped{false};
+    std::thread dropper([&] {
+      handle.reset();
+      dropped.store(true);
+    });
+    while (!dropped.load() && clock.step(10ms, [&] { return dropped.load(); })) {
+    }
+    dropper.join();
+    return clock.now() - from;
+  }
+
+  base::ManualClock clock;
+  FakeLoopbackCamera camera;
+  FakeWebcams webcams{clock};
+};
+
+TEST(CameraStart, RunsUntilTheHandleIsDropped) {
+  WorkerRig rig;
+  auto started = rig.start();
+  ASSERT_TRUE(started) << started.error();
+  std::optional<CameraHandle> handle(std::move(*started));
+  EXPECT_TRUE(camera_thread_live());
+  EXPECT_TRUE(rig.camera.attached(kNode));  // applications can pick the camera from now on
+  rig.run(1s);
+  EXPECT_EQ(camera_state(*handle), CameraSnapshot{});
+  rig.camera.reader_start(kNode);
+  rig.run(300ms);
+  EXPECT_EQ(camera_state(*handle), (CameraSnapshot{"USB Video", true, false}));
+  EXPECT_LE(rig.drop(handle), kFramePeriod + kReadWait);
+  EXPECT_FALSE(camera_thread_live());
+  EXPECT_FALSE(rig.camera.attached(kNode));
+  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 0u);
+}
+
+TEST(CameraStart, AnActivationThatFailsGivesItsCodeAndLeavesNoThread) {
+  struct FailCase {
+    std::optional<FakeNode> node;
+    std::string error;
+  };
+  const std::vector<FailCase> cases = {
+      {FakeNode{.label = std::string(kCameraLabel), .open_error = "Permission denied"},
+       "open /dev/video7: Permission denied (0x0000000d)"},
+      {std::nullopt, "open Tavro Camera: no such device (0x00000000)"},
+  };
+  for (const FailCase& c : cases) {
+    base::ManualClock clock;
+    FakeLoopbackCamera camera;
+    FakeWebcams webcams(clock);
+    if (c.node) camera.add_node(kNode, *c.node);
+    auto started = camera_start({clock, camera, webcams}, std::nullopt, CaptionLook{}, std::nullopt);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), c.error);
+    EXPECT_FALSE(camera_thread_live());
+  }
+}
+
+// A camera whose device listing throws: the worker dies before it reports.
+class ThrowingCamera final : public platform::LoopbackCamera {
+ public:
+  Result<std::string> find(std::string_view) override { throw std::runtime_error("broken"); }
+  std::expected<std::unique_ptr<platform::LoopbackWriter>, platform::AttachError> attach(
+      const std::string&, const platform::VideoFormat&) override {
+    return std::unexpected(platform::AttachError{});
+  }
+};
+
+TEST(CameraStart, AWorkerThatDiesBeforeReportingEnds) {
+  base::ManualClock clock;
+  ThrowingCamera camera;
+  FakeWebcams webcams(clock);
+  auto started = camera_start({clock, camera, webcams}, std::nullopt, CaptionLook{}, std::nullopt);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), kCameraThreadEnded);
+}
+
+TEST(ErrorCodeText, NamesTheSystemErrorWhoseTextEndsTheMessage) {
+  EXPECT_EQ(error_code_text("open /dev/video7: Permission denied"), "open /dev/video7: Permission denied (0x0000000d)");
+  EXPECT_EQ(error_code_text("open /dev/video7: No such device"), "open /dev/video7: No such device (0x00000013)");
+  EXPECT_EQ(error_code_text("the camera's frame section has another layout"),
+            "the camera's frame section has another layout (0x00000000)");
+}
+
+// A reader sees the webcam's bars with the caption in the lower third; the webcam closes 2 s after it stops.
+TEST(CameraStart, AReaderSeesTheWebcamWithTheCaption) {
+  WorkerRig rig;
+  auto started = rig.start(read_bytes(TAVRO_CAPTION_FONT));
+  ASSERT_TRUE(started) << started.error();
+  std::optional<CameraHandle> handle(std::move(*started));
+  rig.camera.reader_start(kNode);
+  camera_show_caption(*handle, "  Hello from the   virtual camera ");
+  rig.run(500ms);
+  const auto frame = rig.camera.frames(kNode).back();
+  const BgraImage picture = nv12_to_bgra(frame);
+  EXPECT_TRUE(testing::png_save(picture, fs::path(TAVRO_CAMERA_PICTURES) / "reader-frame.png"));
+  // The bars above the caption: white on the left, black on the right (row 100).
+  EXPECT_GT(frame[100 * WIDTH + 40], 200);
+  EXPECT_LT(frame[100 * WIDTH + WIDTH - 40], 40);
+  // The caption's dark box across the middle of the lower third, where the bars are bright.
+  EXPECT_LT(frame[600 * WIDTH + 400], 120);
+  camera_clear_caption(*handle);
+  rig.run(100ms);
+  EXPECT_GT(rig.camera.frames(kNode).back()[600 * WIDTH + 400], 120);
+
+  rig.camera.reader_stop(kNode);
+  rig.run(1900ms);
+  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 1u);
+  rig.run(400ms);
+  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 0u);
+  EXPECT_FALSE(camera_state(*handle).in_use);
+  rig.drop(handle);
+}
+
+}  // namespace
+}  // namespace tavro::camera
