@@ -2,7 +2,8 @@
 // headless chromium opens the address at phone and TV sizes, the meeting's Korean lines appear with three
 // earlier ones above the newest, the card's pill counts the screen, a yellow-contrast look set in the settings
 // reaches the open page within a poll, and Stop sharing makes the page say that sharing has ended.
-// Screenshots of each, dark and light, beside the log.
+// Screenshots of each, dark and light, beside the log. The meeting's script holds its last four lines back
+// 10 s, so that they reach the share while the pages are open.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -52,7 +53,7 @@ test("the viewer page on a phone and a TV", async (t) => {
 
   await t.test("one phone open: the card's pill counts one screen", async () => {
     await visit("phone");
-    await harness.eventually("the pill", () => page.evaluate(() => /screen$/.test(document.querySelector("#sharing-pill span").textContent.trim())), 15000);
+    await harness.eventually("the pill", () => page.evaluate(() => /· \d+ screens?$/.test(document.querySelector("#sharing-pill span").textContent.trim())), 15000);
     assert.equal(await page.evaluate(() => document.querySelector("#sharing-pill span").textContent.trim()), "Sharing · 1 screen");
     await harness.painted(page);
     await run.screenshot("-sharing-pill");
@@ -61,7 +62,7 @@ test("the viewer page on a phone and a TV", async (t) => {
 
   await t.test("the meeting's lines appear, three earlier ones above the newest", async () => {
     for (const [name, tab] of Object.entries(tabs)) {
-      await harness.eventually(name + ": the lines", async () => (await shown(tab)).prev.length === 3, 15000);
+      await harness.eventually(name + ": the lines", async () => /질문/.test((await shown(tab)).cur), 30000);
       const s = await shown(tab);
       assert.deepEqual(s.prev, ["출시는 금요일로 옮겨요.", "미나가 목요일에 자료를 보내요.", "수요일에 가입 과정을 시험해요."], JSON.stringify(s));
       assert.equal(s.cur, "<script>alert(1)</script> 지금까지 질문 있나요?", "markup arrives as text");
@@ -90,8 +91,13 @@ test("the viewer page on a phone and a TV", async (t) => {
 
   await t.test("Stop sharing makes the page say that sharing has ended", async () => {
     await page.evaluate(() => document.getElementById("sharing-stop").click());
+    await harness.eventually("sharing off", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
+    // The stopped share's port refuses the pages' requests: they end by the give-up rule, about 30 s after
+    // their last answer.
+    const stopped = Date.now();
     for (const [name, tab] of Object.entries(tabs)) {
-      await harness.eventually(name + ": ended", async () => (await shown(tab)).cur === "Sharing has ended.", 5000);
+      await harness.eventually(name + ": ended", async () => (await shown(tab)).cur === "Sharing has ended.", 45000);
+      assert.ok(Date.now() - stopped >= 25000, name + ": not before the give-up time");
       const s = await shown(tab);
       assert.deepEqual([s.prev, s.curClass, s.dot], [[], "note", "dot"]);
       await phone.screenshot(tab, `viewer-${name}-${s.theme}-ended`);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "sharing/nearby/nearby_event.h"
 #include "sharing/testing/nearby_bench.h"
 
 namespace tavro::app::sharing {
@@ -79,6 +80,14 @@ TEST(NearbyStatus, ATalkCountsLanguagesInOfferOrderVoicesListenedToAndHandsByNum
   EXPECT_EQ(status.speech, (std::vector<std::string>{"ko"}));
   EXPECT_EQ(status.hands, (std::vector<RaisedHand>{{"ko", 1, false}, {"en", 2, false}, {"ko", 3, true}}));
   EXPECT_EQ(talk->listeners.copy().count("d"), 0u);
+  // The status object the pages read: the same rows, each with its members in name order.
+  const nlohmann::json payload = nearby_status_payload(status, ShareMode{.talk = true, .max = 10});
+  EXPECT_EQ(
+      payload["hands"].dump(),
+      R"([{"lang":"ko","n":1,"taken":false},{"lang":"en","n":2,"taken":false},{"lang":"ko","n":3,"taken":true}])");
+  EXPECT_EQ(payload["languages"].dump(),
+            R"([{"count":2,"lang":"ko"},{"count":1,"lang":"ja"},{"count":1,"lang":"en"}])");
+  EXPECT_EQ(payload["speech"].dump(), R"(["ko"])");
 }
 
 TEST(NearbyStatus, TheTablesExampleTwoKoreanAndOneOriginalEnglish) {
