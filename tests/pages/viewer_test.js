@@ -74,6 +74,13 @@ test("the viewer page on a phone and a TV", async (t) => {
     }
     assert.equal((await shown(tabs.phone)).theme, "dark");
     assert.equal((await shown(tabs.tv)).theme, "light", "the host's system theme follows the device");
+    // Each device turns its appearance: the open pages follow it.
+    for (const [name, tab] of Object.entries(tabs)) {
+      const to = (await shown(tab)).theme === "dark" ? "light" : "dark";
+      await tab.emulateMediaFeatures([{ name: "prefers-color-scheme", value: to }]);
+      await harness.eventually(name + ": " + to, async () => (await shown(tab)).theme === to, 5000);
+      await phone.screenshot(tab, `viewer-${name}-${to}`);
+    }
   });
 
   await t.test("a yellow-contrast look set in the settings reaches the open pages within a poll", async () => {
@@ -86,7 +93,7 @@ test("the viewer page on a phone and a TV", async (t) => {
       await phone.screenshot(tab, `viewer-${name}-yellow`);
     }
     await page.evaluate(() => tavro.invoke("save_settings", { patch: { caption_contrast: "auto" } }));
-    await harness.eventually("tv: light again", async () => (await shown(tabs.tv)).theme === "light", 5000);
+    await harness.eventually("phone: light again", async () => (await shown(tabs.phone)).theme === "light", 5000);
   });
 
   await t.test("Stop sharing makes the page say that sharing has ended", async () => {
