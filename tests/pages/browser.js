@@ -57,6 +57,8 @@ async function visit(browser, url, { width, height, scheme = "dark", languages =
 async function screenshot(page, name) {
   fs.mkdirSync(logFolder, { recursive: true });
   const file = path.join(logFolder, name + ".png");
+  // A tab behind another draws no frames in headless chromium: its capture would wait for one.
+  await page.bringToFront();
   await page.screenshot({ path: file });
   return file;
 }
