@@ -8,6 +8,7 @@
 #include "core/engine_slot/session_operations.h"
 #include "sharing/nearby/confirmation_commands.h"
 #include "sharing/nearby/nearby_event.h"
+#include "sharing/nearby/nearby_status.h"
 #include "sharing/nearby/share_code.h"
 
 namespace tavro::app::sharing {
@@ -53,12 +54,12 @@ core::CommandResult nearby_stop_command(const core::CommandContext& call) {
 }
 
 core::CommandResult nearby_status_command(const core::CommandContext& call) {
-  const std::shared_ptr<NearbyRunning> running = call.state().nearby.running.copy();
-  if (!running) return nlohmann::json{{"on", false}};
-  nlohmann::json answer = nearby_status_payload(nearby_status_record(*running->server), running->mode);
+  const std::optional<NearbyState> state = nearby_state(call.state().nearby);
+  if (!state) return nlohmann::json{{"on", false}};
+  nlohmann::json answer = nearby_status_payload(state->status, ShareMode{.talk = state->talk, .max = state->max});
   answer["on"] = true;
-  answer["qr"] = share_code_value(running->url);
-  answer["url"] = running->url;
+  answer["qr"] = share_code_value(state->url);
+  answer["url"] = state->url;
   return answer;
 }
 

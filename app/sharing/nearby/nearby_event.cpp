@@ -4,15 +4,21 @@
 
 namespace tavro::app::sharing {
 
+nlohmann::json language_count_rows(std::span<const LanguageCount> languages) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const LanguageCount& entry : languages) rows.push_back({{"count", entry.count}, {"lang", entry.lang}});
+  return rows;
+}
+
+nlohmann::json hand_rows(std::span<const RaisedHand> hands) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const RaisedHand& hand : hands) rows.push_back({{"lang", hand.lang}, {"n", hand.n}, {"taken", hand.taken}});
+  return rows;
+}
+
 nlohmann::json nearby_status_payload(const NearbyStatus& status, const ShareMode& mode) {
-  nlohmann::json languages = nlohmann::json::array();
-  for (const LanguageCount& entry : status.languages)
-    languages.push_back({{"count", entry.count}, {"lang", entry.lang}});
-  nlohmann::json hands = nlohmann::json::array();
-  for (const RaisedHand& hand : status.hands)
-    hands.push_back({{"lang", hand.lang}, {"n", hand.n}, {"taken", hand.taken}});
-  return {{"hands", std::move(hands)},
-          {"languages", std::move(languages)},
+  return {{"hands", hand_rows(status.hands)},
+          {"languages", language_count_rows(status.languages)},
           {"max", mode.talk ? mode.max : kMaxListeners},
           {"speech", status.speech},
           {"talk", mode.talk},

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,11 @@ class App;
 }
 
 namespace tavro::app::sharing {
+
+// language_count_rows: {"count", "lang"} per entry; hand_rows: {"lang", "n", "taken"} per hand; both in the
+// status's order.
+nlohmann::json language_count_rows(std::span<const LanguageCount> languages);
+nlohmann::json hand_rows(std::span<const RaisedHand> hands);
 
 // nearby_status_payload: {"hands", "languages", "max", "speech", "talk", "viewers"}: the status of a share
 // of `mode` ("max" the talk's limit, kMaxListeners for a meeting share too).

@@ -193,13 +193,22 @@ TEST(ConfirmationPack, TakesTheTwoValuesOrNull) {
   EXPECT_EQ(confirmation_pack("xx", "X", nullptr)["confirmation"], nullptr);
 }
 
-TEST(PageFiles, JoinTheScriptsWithOneEmptyLine) {
-  for (const auto& [route, talk] :
-       {std::pair{"viewer.js", false}, {"listener.js", true}, {"confirmation-viewer.js", false}}) {
-    const std::optional<PageFile> file = page_file(route, talk);
-    ASSERT_TRUE(file) << route;
-    EXPECT_EQ(count_of(file->bytes, "\n\n//"), std::string_view(route) == "listener.js" ? 2u : 1u) << route;
-    EXPECT_FALSE(file->bytes.ends_with("\n\n")) << route;
+TEST(PageFiles, JoinTheScriptsAndSheetsWithOneEmptyLine) {
+  // The joins between pieces: theme, poll and viewer; words, theme, poll and listener; words and confirmation;
+  // each sheet and the caption look.
+  struct Case {
+    const char* route;
+    bool talk;
+    std::size_t joins;
+    const char* piece_start;
+  };
+  for (const Case& c : {Case{"viewer.js", false, 2, "\n\n//"}, Case{"listener.js", true, 3, "\n\n//"},
+                        Case{"confirmation-viewer.js", false, 1, "\n\n//"}, Case{"viewer.css", false, 1, "\n\n/*"},
+                        Case{"listener.css", true, 1, "\n\n/*"}}) {
+    const std::optional<PageFile> file = page_file(c.route, c.talk);
+    ASSERT_TRUE(file) << c.route;
+    EXPECT_EQ(count_of(file->bytes, c.piece_start), c.joins) << c.route;
+    EXPECT_FALSE(file->bytes.ends_with("\n\n")) << c.route;
   }
   EXPECT_EQ(page_file("tokens.css", true)->bytes,
             assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value());

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/random.h"
 #include "sharing/nearby/address_choice.h"
+#include "sharing/nearby/nearby_status.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -41,8 +42,6 @@ std::uint64_t nearby_session_next() { return session_counter.fetch_add(1) + 1; }
 std::uint64_t nearby_session_current() { return session_counter.load(); }
 
 Result<std::string> random_token() { return base::random_hex(16); }
-
-NearbyStatus nearby_status_record(const NearbyServer&) { return {}; }
 
 void ShareStop::raise() {
   {
@@ -87,11 +86,7 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
     }
     if (!stop->raised() && clock.now() - last_check >= kStatusEvery) {
       last_check = clock.now();
-      NearbyStatus status = nearby_status_record(*server);
-      if (status != last_status) {
-        last_status = std::move(status);
-        if (on_status) on_status(last_status);
-      }
+      status_check(*server, last_status, on_status);
     }
   }
 }

@@ -160,15 +160,12 @@ std::uint64_t nearby_session_current();
 // the generator's error when it fails.
 [[nodiscard]] Result<std::string> random_token();
 
-// nearby_status_record: the share's status now; the empty status until the pages count their viewers.
-NearbyStatus nearby_status_record(const NearbyServer& server);
-
 // nearby_serve: the listener thread's body, until `stop` is set: accepts from the non-blocking `listener`
 // (sleeping kAcceptPoll on the server's clock when none waits), closes clients that client_allowed refuses, that the
 // limiter refuses or that would be above max_open (giving the count and the limiter back), and serves each
 // other on a thread of its own started with `spawn` running `handler`; a refused start closes that connection
-// the same way, with one "nearby: " line. At most every kStatusEvery it calls `on_status` with a status that
-// changed. Closes the listener when it returns.
+// the same way, with one "nearby: " line. At most every kStatusEvery it checks the status (status_check,
+// "sharing/nearby/nearby_status.h"), calling `on_status` with one that changed. Closes the listener when it returns.
 void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
                   std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,
                   const ThreadStart& spawn);

@@ -11,6 +11,7 @@
 #include "sharing/nearby/address_choice.h"
 #include "sharing/nearby/nearby_connection.h"
 #include "sharing/nearby/nearby_event.h"
+#include "sharing/nearby/nearby_status.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -88,14 +89,9 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   server->clock = &app.clock();
 
   auto stop = std::make_shared<ShareStop>();
-  auto on_status = [&app, session, mode, listeners = services.listeners_changed](const NearbyStatus& status) {
-    if (mode.talk && listeners) {
-      std::vector<std::string> langs;
-      for (const LanguageCount& entry : status.languages) langs.push_back(entry.lang);
-      listeners(app, std::nullopt, langs);
-    }
-    nearby_emit(app, session, true, status, mode);
-  };
+  const std::optional<engine::LanguagePair> pair =
+      server->talk ? std::optional<engine::LanguagePair>(server->talk->pair) : std::nullopt;
+  StatusPush on_status = nearby_on_status(app, session, mode, pair, services.listeners_changed);
   const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
   const ConnectionHandler handler = services.connection ? services.connection : ConnectionHandler(&nearby_connection);
   auto thread = spawn({.name = "tavro-nearby"}, [socket = std::make_shared<base::UniqueFd>(std::move(listener->socket)),

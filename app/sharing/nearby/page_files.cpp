@@ -4,10 +4,12 @@
 #include <string>
 
 #include "assets/asset_map.h"
+#include "embedded/sharing_caption_look_css.h"
 #include "embedded/sharing_confirmation_viewer_js.h"
 #include "embedded/sharing_listener_css.h"
 #include "embedded/sharing_listener_html.h"
 #include "embedded/sharing_listener_js.h"
+#include "embedded/sharing_page_poll_js.h"
 #include "embedded/sharing_page_theme_js.h"
 #include "embedded/sharing_page_words_js.h"
 #include "embedded/sharing_viewer_css.h"
@@ -36,10 +38,16 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 struct Files {
   std::string tokens = assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value_or("");
-  std::string viewer_js = joined({text_of(embedded::sharing_page_theme_js()), text_of(embedded::sharing_viewer_js())});
+  std::string viewer_js = joined({text_of(embedded::sharing_page_theme_js()), text_of(embedded::sharing_page_poll_js()),
+                                  text_of(embedded::sharing_viewer_js())});
   std::string listener_js =
       joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_page_theme_js()),
-              text_of(embedded::sharing_listener_js())});
+              text_of(embedded::sharing_page_poll_js()), text_of(embedded::sharing_listener_js())});
+  // Each page sheet carries the caption look rules after its own.
+  std::string viewer_css =
+      joined({text_of(embedded::sharing_viewer_css()), text_of(embedded::sharing_caption_look_css())});
+  std::string listener_css =
+      joined({text_of(embedded::sharing_listener_css()), text_of(embedded::sharing_caption_look_css())});
   std::string confirmation_js =
       joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_confirmation_viewer_js())});
 };
@@ -55,10 +63,10 @@ std::optional<PageFile> page_file(std::string_view route, bool talk) {
   const Files& f = files();
   if (route == "tokens.css") return PageFile{f.tokens, kCssType};
   if (talk) {
-    if (route == "listener.css") return PageFile{text_of(embedded::sharing_listener_css()), kCssType};
+    if (route == "listener.css") return PageFile{f.listener_css, kCssType};
     if (route == "listener.js") return PageFile{f.listener_js, kScriptType};
   } else {
-    if (route == "viewer.css") return PageFile{text_of(embedded::sharing_viewer_css()), kCssType};
+    if (route == "viewer.css") return PageFile{f.viewer_css, kCssType};
     if (route == "viewer.js") return PageFile{f.viewer_js, kScriptType};
     if (route == "confirmation-viewer.js") return PageFile{f.confirmation_js, kScriptType};
   }

@@ -20,6 +20,7 @@
 
 #include "base/clock.h"
 #include "core/state/guarded.h"
+#include "engine/services/language_pair.h"
 #include "sharing/nearby/meeting_room.h"
 #include "sharing/nearby/room_event.h"
 
@@ -76,10 +77,16 @@ struct SpokenLineJob {
   friend bool operator==(const SpokenLineJob&, const SpokenLineJob&) = default;
 };
 
+// HandState: a listener's hand: down, raised, or taken by the host (who gives the floor).
+enum class HandState { Down, Raised, Taken };
+
 struct TalkListener {
   base::SteadyTime last_seen{};
   std::string lang;        // the caption language the listener chose
   bool listening = false;  // asked for spoken lines in a voiced language
+  bool original = false;   // `lang` is the spoken language itself, not a translation into it
+  std::uint32_t hand = 0;  // the hand's number, given when it was raised
+  HandState hand_state = HandState::Down;
 };
 
 // LanguageChoice: one caption language a listener may pick; `original` for the spoken language itself.
@@ -90,6 +97,7 @@ struct LanguageChoice {
 };
 
 struct Talk {
+  engine::LanguagePair pair;                                     // the talk's spoken language and its target
   std::vector<LanguageChoice> offer;                             // the languages a listener may pick, in order
   std::vector<std::string> voiced;                               // the languages the talk's voice reads aloud
   core::Guarded<std::map<std::string, TalkListener>> listeners;  // by listener id

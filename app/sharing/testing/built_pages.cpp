@@ -1,14 +1,17 @@
 // Prints the nearby share's two pages built from words that hold every character a page must escape, for the
 // node test that reads them back in a browser's parser (pages/built_pages_test.js): one JSON object with the
-// pages and the words they were built from.
+// pages, the words they were built from, and every script and sheet each mode serves ("served", by route).
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "assets/asset_map.h"
 #include "embedded/web_assets.h"
 #include "sharing/nearby/nearby_pages.h"
+#include "sharing/nearby/page_files.h"
 
 namespace {
 
@@ -41,11 +44,17 @@ int main() {
 
   nlohmann::ordered_json packs = nlohmann::ordered_json::array();
   for (const PageTexts& pack : texts.packs) packs.push_back(page_texts_json(pack));
+  nlohmann::json served = nlohmann::json::object();
+  for (const bool talk : {false, true})
+    for (const char* route :
+         {"tokens.css", "viewer.css", "viewer.js", "confirmation-viewer.js", "listener.css", "listener.js"})
+      if (const std::optional<PageFile> file = page_file(route, talk)) served[route] = std::string(file->bytes);
   const nlohmann::json out = {
       {"viewer", nearby_page(*server, look)},
       {"listener", listener_page(talk, server->token, texts, false, look)},
       {"texts", nlohmann::json::parse(page_texts_json(texts).dump())},
       {"packs", nlohmann::json::parse(packs.dump())},
+      {"served", served},
       {"confirmation_packs", page_language_rows(tavro::app::assets::asset_map_lookup(tavro::embedded::web_assets()))},
   };
   std::cout << out.dump() << '\n';

@@ -1,0 +1,20 @@
+// PagePoll: how long one captions request may wait, so that none waits past the moment the page gives up.
+// Shared by the viewer and listener pages. Plain ECMAScript 5.
+var PagePoll = (function () {
+  "use strict";
+
+  // pollTimeout: the larger of `shortest` and the smaller of `wait` and what is left of `giveUp` since the
+  // last answer (`since` ms ago).
+  function pollTimeout(since, wait, giveUp, shortest) {
+    return Math.max(shortest, Math.min(wait, giveUp - since));
+  }
+
+  // pollGiveUp: at least `least` failures in a row, and at least `giveUp` ms since the last answer.
+  function pollGiveUp(failures, since, least, giveUp) {
+    return failures >= least && since >= giveUp;
+  }
+
+  return { pollTimeout: pollTimeout, pollGiveUp: pollGiveUp };
+})();
+
+if (typeof module !== "undefined" && module.exports) module.exports = PagePoll;
