@@ -8,6 +8,7 @@
 
 #include <openssl/evp.h>
 
+#include "base/text.h"
 #include "context/glossary_files.h"
 
 namespace tavro::app::os {
@@ -22,20 +23,6 @@ std::unexpected<Error> bad_key() {
 }
 std::unexpected<Error> bad_signature() {
   return fail(ErrorKind::InvalidInput, "the update's signature is not a minisign signature");
-}
-
-// lines_of: the text's lines without their line ends ("\n" or "\r\n"); a last line end is optional.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 std::optional<std::string> decoded(std::string_view text) {
@@ -105,7 +92,7 @@ Result<void> verified(const MinisignKey& key, const MinisignSignature& signature
 Result<MinisignKey> minisign_key_parse(std::string_view base64_key_file) {
   const std::optional<std::string> file = decoded(base64_key_file);
   if (!file) return bad_key();
-  const std::vector<std::string_view> lines = lines_of(*file);
+  const std::vector<std::string_view> lines = base::split_lines(*file);
   if (lines.size() != 2 || !lines[0].starts_with(kUntrusted)) return bad_key();
   const std::optional<std::string> key = decoded(lines[1]);
   if (!key || key->size() != 2 + 8 + 32 || !key->starts_with("Ed")) return bad_key();
@@ -118,7 +105,7 @@ Result<MinisignKey> minisign_key_parse(std::string_view base64_key_file) {
 Result<MinisignSignature> minisign_signature_parse(std::string_view base64_signature_file) {
   const std::optional<std::string> file = decoded(base64_signature_file);
   if (!file) return bad_signature();
-  const std::vector<std::string_view> lines = lines_of(*file);
+  const std::vector<std::string_view> lines = base::split_lines(*file);
   if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
     return bad_signature();
   }

@@ -40,23 +40,10 @@ std::optional<std::uint64_t> parse_id(std::string_view digits) {
   return id;
 }
 
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 AsrResult<Vocab> parakeet_parse_vocab(std::string_view text) {
-  const auto lines = lines_of(text);
+  const auto lines = base::split_lines(text);
   const std::uint64_t id_limit = static_cast<std::uint64_t>(lines.size()) + kVocabIdMargin;
   Vocab vocab;
   for (const std::string_view line : lines) {
