@@ -28,7 +28,7 @@ InsertResult<> paste_and_restore(const InsertParts& parts, const core::PutText& 
 std::string_view insert_error_word(InsertError error) {
   switch (error) {
     case InsertError::Permission: return "permission";
-    case InsertError::Clipboard: return "clipboard";
+    case InsertError::Clipboard: return kClipboardWord;
     case InsertError::Blocked: return "blocked";
     case InsertError::Unsupported: return "unsupported";
   }
@@ -92,11 +92,8 @@ TargetResult focus_target(const InsertParts& parts, const SelectionTarget& targe
 
 TargetResult paste_into_target(const InsertParts& parts, const SelectionTarget& target, std::string_view text) {
   if (auto focused = focus_target(parts, target); !focused) return focused;
-  const Result<core::PutText> put = parts.clipboard.clipboard_put_text(text);
-  if (!put) return std::unexpected(std::string(kClipboardWord));
-  if (auto pasted = paste_and_restore(parts, *put); !pasted) {
+  if (auto pasted = paste_text(parts, text); !pasted)
     return std::unexpected(std::string(insert_error_word(pasted.error())));
-  }
   return {};
 }
 

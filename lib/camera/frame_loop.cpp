@@ -1,5 +1,6 @@
 #include "camera/frame_loop.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -124,9 +125,11 @@ class LoopRun {
       bgra_to_nv12(canvas_, *frame_);
       return;
     }
-    Canvas copy = canvas_;
-    image_blend_over(copy.surface(), overlay_->second, 0, kOverlayTop);
-    bgra_to_nv12(copy, *frame_);
+    // The canvas keeps the webcam's last picture clean of overlays; the caption goes on a copy held for the run,
+    // so that a frame allocates nothing.
+    std::ranges::copy(canvas_.bytes(), blended_.bytes().begin());
+    image_blend_over(blended_.surface(), overlay_->second, 0, kOverlayTop);
+    bgra_to_nv12(blended_, *frame_);
   }
 
   void stop_webcam() {
@@ -146,6 +149,7 @@ class LoopRun {
   std::optional<WebcamCapture> capture_;
   bool capture_failed_ = false;
   Canvas canvas_;
+  Canvas blended_;  // the canvas with the caption, for the frame being composed
   std::unique_ptr<Nv12Frame> frame_;
   std::optional<std::pair<std::string, BgraImage>> overlay_;
 };

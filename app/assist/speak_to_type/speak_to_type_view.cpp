@@ -8,6 +8,7 @@
 #include "core/caption_window/caption_geometry.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/windows/window_open.h"
+#include "settings/features.h"
 
 namespace tavro::app::assist {
 namespace {
@@ -16,17 +17,10 @@ using nlohmann::json;
 
 constexpr std::string_view kTyping = "typing";
 
-// hidden_from_capture: the indicator shows what the user dictates: it stays out of screen capture whenever the
-// user asked for that, or the screen may be captured for others (watching, the screen's terms, slides).
-bool hidden_from_capture(const settings::Settings& settings) {
-  return settings.hide_from_screen_capture || settings.profile == "viewing" || settings.screen_terms ||
-         settings.slide_translation;
-}
-
 // typing_window_make: the indicator, made and placed on the monitor under the pointer.
 void typing_window_make(core::App& app, const settings::Settings& settings) {
   if (!core::create_with(app, kTyping, false, std::nullopt)) return;
-  (void)app.windows().set_content_protected(kTyping, hidden_from_capture(settings));
+  (void)app.windows().set_content_protected(kTyping, settings::screen_capture_hidden(settings));
   const Result<core::WindowRect> outer = app.windows().geometry(kTyping);
   if (!outer) return;
   std::optional<core::Screen> screen;

@@ -42,19 +42,15 @@ std::optional<std::string_view> mark(core::MeetingNotesState& record, std::optio
   return std::nullopt;
 }
 
-void send(core::App& app, const NotesEvents& events) {
-  if (events.saving_status) (void)app.emitter().emit_all("notes-saving", *events.saving_status);
-  if (events.marks_due) marks_emit(app);
-}
-
 core::CommandResult label_command(const core::CommandContext& call) {
-  send(call.app, notes_label_mark(call.app.state().meeting_notes, call.args.u64("id"), call.args.text("label"),
-                                  notes_wall_ms(call.app)));
+  notes_events_send(call.app, notes_label_mark(call.app.state().meeting_notes, call.args.u64("id"),
+                                               call.args.text("label"), notes_wall_ms(call.app)));
   return notes_marks(call.app);
 }
 
 core::CommandResult unmark_command(const core::CommandContext& call) {
-  send(call.app, notes_unmark(call.app.state().meeting_notes, call.args.u64("id"), notes_wall_ms(call.app)));
+  notes_events_send(call.app,
+                    notes_unmark(call.app.state().meeting_notes, call.args.u64("id"), notes_wall_ms(call.app)));
   return notes_marks(call.app);
 }
 
@@ -111,7 +107,7 @@ core::CommandResult mark_moment_command(core::App& app, std::optional<std::uint6
   if (!app.state().engine.session_live()) return fail(ErrorKind::Unavailable, std::string(kMarkNoMeeting));
   const Result<MarkedMoment> marked = notes_mark_moment(app.state().meeting_notes, id, notes_wall_ms(app));
   if (!marked) return std::unexpected(marked.error());
-  send(app, marked->events);
+  notes_events_send(app, marked->events);
   return json{{"id", marked->id}, {"marks", notes_marks(app)}};
 }
 

@@ -18,14 +18,14 @@ using nlohmann::json;
 
 core::Guarded<core::MeetingNotesState>& record_of(core::App& app) { return app.state().meeting_notes; }
 
-void send(core::App& app, const NotesEvents& events) {
-  if (events.saving_status) (void)app.emitter().emit_all("notes-saving", *events.saving_status);
-  if (events.marks_due) marks_emit(app);
-}
-
 bool has(std::span<const std::string> keys, std::string_view key) { return std::ranges::find(keys, key) != keys.end(); }
 
 }  // namespace
+
+void notes_events_send(core::App& app, const NotesEvents& events) {
+  if (events.saving_status) (void)app.emitter().emit_all("notes-saving", *events.saving_status);
+  if (events.marks_due) marks_emit(app);
+}
 
 std::uint64_t notes_wall_ms(core::App& app) {
   const auto since = app.clock().wall_now().time_since_epoch();
@@ -39,7 +39,7 @@ void saved_notes_take_event(core::App& app, const json& payload) {
   const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
   const NotesEvents events = record_of(app).with(
       [&](core::MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
-  send(app, events);
+  notes_events_send(app, events);
 }
 
 json notes_status(core::App& app) {
@@ -132,8 +132,8 @@ void notes_record_reset(core::App& app) {
     seen.status = notes_status_of(record);
     return seen;
   });
-  send(app, {.saving_status = before.saving ? std::optional<json>(before.status) : std::nullopt,
-             .marks_due = before.marked});
+  notes_events_send(app, {.saving_status = before.saving ? std::optional<json>(before.status) : std::nullopt,
+                          .marks_due = before.marked});
 }
 
 void saved_notes_settings_changed(core::App& app, std::span<const std::string> changed) {
@@ -147,7 +147,7 @@ void saved_notes_settings_changed(core::App& app, std::span<const std::string> c
       if (saved_notes_write(record, facts.now_ms)) status = notes_status_of(record);
       return status;
     });
-    send(app, {.saving_status = failed});
+    notes_events_send(app, {.saving_status = failed});
   }
   if (has(changed, "notes_dir") || has(changed, "notes_keep")) (void)notes_retention_pass(app);
   if (has(changed, "profile") || has(changed, "talk_language")) meeting::notes_record_reset(app);

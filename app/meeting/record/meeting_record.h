@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/marks/meeting_marks.h"
+#include "meeting/record/notes_record.h"
 
 namespace tavro::app::core {
 class App;
@@ -76,5 +77,9 @@ void saved_notes_settings_changed(core::App& app, std::span<const std::string> c
 
 // notes_wall_ms: the App's wall time in milliseconds since 1970 (0 before 1970).
 std::uint64_t notes_wall_ms(core::App& app);
+
+// notes_events_send: what a change of the record asks to tell, once its lock is let go: the saving status
+// ("notes-saving") and the marks (marks_emit).
+void notes_events_send(core::App& app, const NotesEvents& events);
 
 }  // namespace tavro::app::meeting

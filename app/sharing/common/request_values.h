@@ -29,7 +29,4 @@ using HeaderList = std::span<const std::pair<std::string, std::string>>;
 // header_value: the value of the first header whose name equals `name` without regard to ASCII case.
 std::optional<std::string_view> header_value(HeaderList headers, std::string_view name);
 
-// ascii_iequal: `a` and `b` are the same bytes once ASCII letters are lower-cased.
-bool ascii_iequal(std::string_view a, std::string_view b);
-
 }  // namespace tavro::app::sharing

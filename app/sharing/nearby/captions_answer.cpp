@@ -1,5 +1,7 @@
 #include "sharing/nearby/captions_answer.h"
 
+#include "base/json.h"
+
 namespace tavro::app::sharing {
 namespace {
 
@@ -26,7 +28,7 @@ SharingReply captions_answer(const NearbyServer& server, std::optional<std::uint
       answer["draft"] = room.draft ? line_value(*room.draft) : nlohmann::json(nullptr);
     }
     // Invalid UTF-8 (any engine text) is written as U+FFFD rather than failing the answer.
-    return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return base::dump_json(answer);
   });
   return {std::string(kOk), std::string(kJsonType), std::move(body)};
 }

@@ -1,5 +1,6 @@
 #include "sharing/nearby/confirmation_route.h"
 
+#include "base/json.h"
 #include "sharing/common/request_values.h"
 #include "sharing/nearby/confirmation_store.h"
 
@@ -15,7 +16,7 @@ constexpr std::string_view kAnswer = "confirmation/answer";
 SharingReply bad_request() { return text_reply(kBadRequest, kBadRequestText); }
 
 // json_text: compact JSON; a text that is not UTF-8 is written with U+FFFD rather than failing under the lock.
-std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string json_text(const json& value) { return base::dump_json(value); }
 
 SharingReply conflict(std::string_view word) {
   return {"409 Conflict", std::string(kJsonType), json_text(json{{"error", word}})};

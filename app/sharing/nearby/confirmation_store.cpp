@@ -7,6 +7,7 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include "base/json.h"
 #include "base/strict_json.h"
 #include "base/unicode.h"
 
@@ -62,11 +63,8 @@ void drop_card_of(ConfirmationStore& store, std::uint64_t id) {
 // line_id: a "line" event's id when it is a non-negative integer (a number the program built is signed).
 std::optional<std::uint64_t> line_id(const json& event) {
   const auto it = event.find("id");
-  if (it == event.end() || !it->is_number_integer()) return std::nullopt;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  const std::int64_t value = it->get<std::int64_t>();
-  if (value < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(value);
+  if (it == event.end()) return std::nullopt;
+  return base::json_unsigned(*it);
 }
 
 std::string text_member(const json& event, const char* name) {

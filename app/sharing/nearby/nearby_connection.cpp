@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 
+#include "base/text.h"
 #include "sharing/common/request_values.h"
 #include "sharing/nearby/nearby_routes.h"
 
@@ -107,7 +108,7 @@ std::string reply_head(const SharingReply& reply) {
 SharingReply nearby_answer(const NearbyRequest& request, NearbyServer& server, bool throttled) {
   if (throttled) return text_reply(kTooManyRequests, kTooManyRequestsText);
   if (!server.running.load()) return text_reply(kNotFound, kNotFoundText);
-  if (!ascii_iequal(request.host_header, server.host)) return text_reply(kNotFound, kNotFoundText);
+  if (!base::iequals_ascii(request.host_header, server.host)) return text_reply(kNotFound, kNotFoundText);
   return nearby_route(request, server);
 }
 

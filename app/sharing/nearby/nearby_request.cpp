@@ -15,13 +15,6 @@ bool name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // request_line: method, target and version at exactly two spaces.
 bool request_line(std::string_view line, NearbyRequest& request) {
   if (std::ranges::count(line, ' ') != 2) return false;
@@ -41,7 +34,7 @@ bool header_line(std::string_view line, NearbyRequest& request) {
   const std::string_view name = line.substr(0, colon);
   if (!std::ranges::all_of(name, name_char)) return false;
   if (header_value(request.headers, name)) return false;
-  request.headers.emplace_back(lower_ascii(name), std::string(base::trim_white_space(line.substr(colon + 1))));
+  request.headers.emplace_back(base::ascii_lower(name), std::string(base::trim_white_space(line.substr(colon + 1))));
   return true;
 }
 

@@ -18,6 +18,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "audio/frames.h"
 #include "audio/resample.h"
 #include "viewing/file_captions/file_captions_run.h"
 #include "viewing/file_captions/media_open.h"
@@ -184,13 +185,8 @@ class Decoding {
     if (!floats_.convert(frame, interleaved_)) return std::unexpected(word(kUnsupported));
     TAVRO_TRY(gap_fill());
     mono_.clear();
-    const std::size_t width = static_cast<std::size_t>(channels);
-    const float share = 1.0f / static_cast<float>(channels);
-    for (std::size_t at = 0; at + width <= interleaved_.size(); at += width) {
-      float sum = 0;
-      for (std::size_t c = 0; c < width; ++c) sum += interleaved_[at + c];
-      mono_.push_back(sum * share);
-    }
+    audio::append_mono(audio::SampleFormat::F32, static_cast<std::uint16_t>(channels),
+                       std::as_bytes(std::span<const float>(interleaved_)), mono_);
     push(mono_);
     return limit_check();
   }

@@ -1,8 +1,6 @@
 #include "models/testing/download_fixture.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <random>
 #include <thread>
 
