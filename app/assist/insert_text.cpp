@@ -49,6 +49,12 @@ void refocus_window(const InsertParts& parts, platform::WindowId window) {
   (void)parts.windows->activate(window);
 }
 
+bool target_in_front(const InsertParts& parts, platform::WindowId window) {
+  if (parts.windows == nullptr) return false;
+  const Result<std::optional<platform::WindowId>> active = parts.windows->active_window();
+  return active && *active == window;
+}
+
 InsertResult<> send_ctrl_chord(const InsertParts& parts, platform::Keysym key) {
   const auto chord = platform::ctrl_chord(key);
   if (auto sent = parts.keys.send_keys(chord); !sent) return std::unexpected(input_error(sent.error()));
@@ -85,8 +91,7 @@ TargetResult focus_target(const InsertParts& parts, const SelectionTarget& targe
   if (!parts.windows->window_exists(window) || !parts.windows->activate(window)) return no_target();
   parts.clock.sleep_for(kFocusSettle);
   // A window manager may refuse the activation (focus stealing prevention): typing then would go elsewhere.
-  const Result<std::optional<platform::WindowId>> active = parts.windows->active_window();
-  if (!active || *active != window) return no_target();
+  if (!target_in_front(parts, window)) return no_target();
   return {};
 }
 

@@ -73,6 +73,9 @@ void wait_keys_released(const InsertParts& parts, base::Duration limit);
 // refocus_window: asks for `window` to be the active window when it still exists; a window that is gone is
 // left alone, and a refusal is not looked at.
 void refocus_window(const InsertParts& parts, platform::WindowId window);
+// target_in_front: whether `window` is the active window now (false without a window manager, or when it
+// cannot say): keys sent otherwise would land in another application.
+bool target_in_front(const InsertParts& parts, platform::WindowId window);
 // send_ctrl_chord: Ctrl+`key` (kKeysymC copies, kKeysymV pastes, kKeysymZ undoes) in one batch.
 InsertResult<> send_ctrl_chord(const InsertParts& parts, platform::Keysym key);
 // type_text: types `text` (UTF-8; an invalid sequence is typed as U+FFFD) into the application that has the

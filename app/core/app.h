@@ -58,6 +58,7 @@
 #include "platform/global_keys.h"
 #include "platform/gpu.h"
 #include "platform/share_sheet.h"
+#include "platform/text_input.h"
 #include "platform/window_manager.h"
 
 namespace tavro::audio {
@@ -140,6 +141,8 @@ struct AppParts {
   Clipboard* clipboard = nullptr;
   // share_sheet: the desktop's share sheet; none: the program has none (nothing is shared).
   platform::ShareSheet* share_sheet = nullptr;
+  // text_input: synthetic keyboard input into other applications; none: nothing can be typed or pasted there.
+  platform::TextInput* text_input = nullptr;
   // updates: the updater's bodies of the core's steps ("core/update_hooks.h"); empty hooks do nothing.
   UpdateHooks updates;
   // usage: the usage records' bodies of the core's and the engine host's steps ("core/usage_hooks.h"); empty
@@ -198,6 +201,8 @@ class App {
   Clipboard& clipboard() const;
   // share_sheet: the desktop's share sheet, or null.
   platform::ShareSheet* share_sheet() const { return parts_.share_sheet; }
+  // text_input: the keyboard input into other applications, or null.
+  platform::TextInput* text_input() const { return parts_.text_input; }
   // trace: hands `record` to the trace log (AppParts::trace), when there is one.
   void trace(const nlohmann::json& record) const {
     if (parts_.trace) parts_.trace(record);

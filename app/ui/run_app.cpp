@@ -38,6 +38,7 @@
 #include "platform/linux/linux_gpu.h"
 #include "platform/linux/no_share_sheet.h"
 #include "platform/linux/x11_hotkeys.h"
+#include "platform/linux/x11_text_input.h"
 #include "platform/linux/x11_window_manager.h"
 #include "ui/app_icon.h"
 #include "ui/clipboard.h"
@@ -167,6 +168,9 @@ int run_app(int argc, char** argv, UiOptions options) {
   PortalTheme theme;
   ProgramClipboard clipboard(invoker);
   const std::unique_ptr<platform::ShareSheet> share_sheet = platform::no_share_sheet();
+  auto made_text_input = platform::x11_text_input();
+  if (!made_text_input) base::log_line("typing", "no keyboard input: " + made_text_input.error().message);
+  const std::unique_ptr<platform::TextInput> text_input = made_text_input ? std::move(*made_text_input) : nullptr;
   const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
   core::PoolTasks tasks(std::min<std::size_t>(cores, 8), std::min<std::size_t>(cores, 8));
 
@@ -215,6 +219,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.app_sound = core::program_app_sound();
   parts.clipboard = &clipboard;
   parts.share_sheet = share_sheet.get();
+  parts.text_input = text_input.get();
   core::App app(std::move(parts));
   app_handle = &app;
 

@@ -41,6 +41,7 @@ const programs = {
   pageFixtureHost: process.env.TAVRO_PAGE_FIXTURE_HOST,
   shot: process.env.TAVRO_X_SHOT,
   dragSource: process.env.TAVRO_DRAG_SOURCE,
+  textClient: process.env.TAVRO_TEXT_CLIENT,
 };
 const logFolder = process.env.TAVRO_PAGE_LOGS || path.join(os.tmpdir(), "tavro-page-logs");
 

@@ -1,7 +1,9 @@
 // Speak to type in the real program, as a user dictating would, over a scripted speak-to-type session: holding
 // the shortcut opens the indicator at the bottom centre, listening with the draft; letting go finishes the
 // sentence into its preview; Tab flips the tone and saves it; Escape cancels, and afterwards Enter, Tab and
-// Escape reach another application again (xev, which prints the keys it gets). Screenshots beside the log.
+// Escape reach another application again (xev, which prints the keys it gets). Enter puts the preview into the
+// application that had the focus (the test text client, which reports what it receives), and Escape takes it
+// back there as its Ctrl+Z. Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("../../web/testing/assert.js");
@@ -100,5 +102,62 @@ test("holding the shortcut dictates into the indicator, Tab switches the tone, E
     const pressed = () => [...printed.matchAll(/KeyPress event[\s\S]*?keysym 0x[0-9a-f]+, (\w+)\)/g)].map((m) => m[1]);
     await harness.eventually("the keys the other application got", () => pressed().includes("b"));
     assert.deepEqual(pressed(), ["a", "Escape", "Tab", "Return", "b"]);
+  });
+});
+
+// hexOf: the hexadecimal of a text's UTF-8, as the text client reports what it holds.
+const hexOf = (text) => Buffer.from(text, "utf8").toString("hex");
+
+test("Enter inserts the preview into the application that had the focus, Escape takes it back", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-typing-insert-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const run = await harness.start({
+    name: "typing-insert",
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), ui_language: "en", auto_listen: false, speak_to_type_mode: "hold" },
+    env: { TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "typing.jsonl") },
+  });
+  t.after(() => run.stop());
+  await run.waitForLog("shortcuts: the global keys are held", 60000);
+
+  // The other application: a text box that reports on its standard error what reaches it.
+  let reported = "";
+  const client = spawn(harness.programs.textClient, ["notes"], { stdio: ["ignore", "ignore", "pipe"] });
+  client.stderr.on("data", (chunk) => (reported += chunk.toString()));
+  t.after(() => client.kill());
+  const id = await harness.eventually("the text client's window", () => (reported.match(/window ([0-9]+)\n/) || [])[1]);
+  await harness.eventually("the text client focused", () => {
+    xdotool("windowactivate", "--sync", id);
+    return xdotool("getactivewindow") === id && reported.includes("focus\n");
+  });
+
+  let page;
+  const status = () => page.evaluate(() => document.getElementById("typing-status-text").textContent);
+  const sentence = "I think I'll be a little late for the meeting.";
+
+  await t.test("Enter inserts the preview into the text client", async () => {
+    xdotool("keydown", "ctrl+alt+k");
+    page = await run.page("/typing.html");
+    await harness.eventually("listening", async () => (await status()) === "Listening. Speak Korean", 30000);
+    xdotool("keyup", "ctrl+alt+k");
+    await harness.eventually("the preview", async () => (await status()) === "Check the text", 30000);
+    assert.equal(reported.indexOf("text "), -1, "nothing reached the client before Enter");
+    xdotool("key", "Return");
+    await harness.eventually("the text in the client", () => reported.includes("text " + hexOf(sentence) + "\n"), 30000);
+    await harness.eventually("the indicator's word", async () => (await status()) === "Inserted. Esc or Undo takes it back.");
+    assert.ok(!reported.includes("enter\n"), "the Enter key itself stayed with the program: " + reported);
+    const buttons = await page.evaluate(() =>
+      [...document.querySelectorAll("[data-act]")].filter((b) => !b.hidden).map((b) => b.textContent));
+    assert.ok(buttons.includes("Undo"), JSON.stringify(buttons));
+    await harness.painted(page);
+    await run.screenshot("-inserted");
+  });
+
+  await t.test("Escape within the undo time sends Ctrl+Z to the text client", async () => {
+    xdotool("key", "Escape");
+    await harness.eventually("the undo in the client", () => reported.includes("ctrl z\n"), 30000);
+    await harness.eventually("the indicator's word", async () => (await status()) === "Taken back.");
+    await harness.painted(page);
+    await run.screenshot("-undone");
   });
 });

@@ -1,6 +1,7 @@
 // Putting text into another application on a real X server with openbox: the keyboard through XTest, the
 // window manager's activation, and pasting through the program's clipboard into the test text client (another
-// X client), while what the user copied with xclip (a third client) comes back whole.
+// X client), while what the user copied with xclip (a third client) comes back whole; and speak-to-type's
+// insertion and undo over them.
 #include "assist/insert_text.h"
 
 #include <QApplication>
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "assist/speak_to_type/program_runs.h"
+#include "assist/speak_to_type/speak_to_type_worker.h"
 #include "base/testing/temp_folder.h"
+#include "core/testing/test_app.h"
 #include "platform/linux/x11_text_input.h"
 #include "platform/linux/x11_window_manager.h"
 #include "test_paths.h"
@@ -30,6 +34,7 @@ namespace {
 
 using app::assist::InsertParts;
 using app::assist::SelectionTarget;
+using Message = app::core::SpeakToTypeMessage;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
@@ -303,6 +308,155 @@ TEST_F(InsertIntoClientTest, AnOwnerThatNeverAnswersDoesNotHangThePaste) {
   ASSERT_TRUE(on_worker<app::assist::InsertResult<>>([&] { return app::assist::paste_text(keys, "over silence"); }));
   EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(30));
   EXPECT_TRUE(received("over silence")) << client_report();
+}
+
+// Dictation: the speak-to-type worker over the desktop's real keyboard, window manager and the program's
+// clipboard, on the manual clock; the test hands it the run's records itself.
+class Dictation {
+ public:
+  Dictation(app::core::Clipboard& clipboard, platform::TextInput& keys, platform::WindowManager& windows,
+            std::string_view mode) {
+    t.real = {.clipboard = &clipboard, .text_input = &keys, .window_manager = &windows};
+    app::settings::Settings s = app::settings::settings_default();
+    s.speak_to_type_insert = std::string(mode);
+    app::core::App& app = t.make_with(std::move(s));
+    auto [tx, rx] = base::unbounded_channel<Message>();
+    own = std::move(rx);
+    worker.emplace(app, runs(), std::move(tx));
+  }
+
+  // handle: `message` handled on another thread while the event loop runs (the clipboard is served from it);
+  // the manual clock follows real time whenever the worker waits on it, so that the other application gets
+  // its real time to read what was pasted.
+  void handle(Message message) {
+    auto done = std::async(std::launch::async, [&] { worker->on_message(std::move(message)); });
+    auto last = std::chrono::steady_clock::now();
+    EXPECT_TRUE(spin_until(seconds(60), [&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (t.clock.waiters() > 0) t.clock.advance(now - last);
+      last = now;
+      return done.wait_for(seconds(0)) == std::future_status::ready;
+    }));
+    done.get();
+  }
+  // preview: a run started now (its window is the active one) that heard `lines`, in its preview.
+  void preview(const std::vector<std::string>& lines) {
+    handle({Message::ShortcutPressed{}});
+    record({{"kind", "state"}, {"state", "listening"}});
+    std::uint64_t id = 0;
+    for (const std::string& text : lines) record({{"kind", "line"}, {"id", ++id}, {"target", text}});
+    handle({Message::ShortcutReleased{}});
+    t.clock.advance(app::assist::kFinishQuiet);
+    worker->timers();
+    EXPECT_EQ(view().value("phase", ""), "preview");
+  }
+  void record(nlohmann::json r) {
+    ASSERT_TRUE(worker->session_generation());
+    handle({Message::EngineRecord{std::move(r), *worker->session_generation()}});
+  }
+  // pass: time moves on and the worker looks at its timers.
+  void pass(base::Duration d) {
+    t.clock.advance(d);
+    worker->timers();
+  }
+  nlohmann::json view() const {
+    nlohmann::json last;
+    for (const auto& sent : t.emitter.sent()) {
+      if (sent.event == "speak-to-type") last = sent.payload;
+    }
+    return last;
+  }
+
+  app::core::testing::TestApp t;
+  base::Receiver<Message> own;
+  std::optional<app::assist::SpeakToTypeWorker> worker;
+
+ private:
+  static app::assist::SpeakToTypeRuns runs() {
+    return {
+        .setup = [](app::core::App&, const app::settings::Settings&) -> Result<engine::SessionConfig> {
+          return engine::SessionConfig{};
+        },
+        .engine_thread = [](app::core::App&, engine::SessionConfig,
+                            app::assist::SpeakToTypeRun run) { app::assist::run_stopped_end(run); },
+        .preview_thread = [](app::core::App&, app::assist::SpeakToTypeRun run) { app::assist::run_stopped_end(run); },
+    };
+  }
+};
+
+constexpr std::string_view kDictated = "Let's meet at 3 on Friday 🙂";
+
+std::size_t undos_in(const std::string& report) {
+  std::size_t count = 0;
+  for (std::size_t at = report.find("ctrl z\n"); at != std::string::npos; at = report.find("ctrl z\n", at + 1)) ++count;
+  return count;
+}
+
+TEST_F(InsertIntoClientTest, ADictatedPreviewIsTypedExactlyAndEscapeWithinEightSecondsTakesItBack) {
+  ASSERT_TRUE(client("dictation typed"));
+  Dictation d(clipboard, *input, *wm, "type");
+  d.preview({"Let's meet", "at 3 on Friday 🙂"});
+  d.handle({Message::Enter{}});
+  EXPECT_EQ(d.view()["phase"], "done");
+  EXPECT_EQ(d.view()["method"], "typed");
+  ASSERT_TRUE(received(std::string(kDictated))) << client_report();
+
+  d.pass(std::chrono::milliseconds(7900));
+  d.handle({Message::Escape{}});
+  EXPECT_EQ(d.view()["phase"], "undone");
+  EXPECT_TRUE(spin_until(seconds(20), [&] { return undos_in(client_report()) == 1; })) << client_report();
+
+  // Another insertion, and Escape only once its eight seconds are over: nothing is sent.
+  d.preview({"Again."});
+  d.handle({Message::Enter{}});
+  ASSERT_TRUE(received(std::string(kDictated) + "Again.")) << client_report();
+  d.pass(seconds(8));
+  const std::size_t views = d.t.emitter.sent().size();
+  d.handle({Message::Escape{}});
+  EXPECT_EQ(d.t.emitter.sent().size(), views);
+  // A Ctrl+Z sent now would arrive before this text does.
+  ASSERT_TRUE(on_worker<app::assist::InsertResult<>>([&] { return app::assist::type_text(parts(), "!"); }));
+  ASSERT_TRUE(received(std::string(kDictated) + "Again.!")) << client_report();
+  EXPECT_EQ(undos_in(client_report()), 1u) << client_report();
+}
+
+TEST_F(InsertIntoClientTest, ADictatedPreviewIsPastedAndWhatTheUserCopiedComesBack) {
+  ASSERT_TRUE(client("dictation pasted"));
+  Dictation d(clipboard, *input, *wm, "auto");
+  const std::vector<UserCopy> copies_made = {
+      {"text", "UTF8_STRING", "the user's own text"},
+      {"picture", "image/png", png_of(24, 16)},
+  };
+  std::string pasted_so_far;
+  for (const UserCopy& copy : copies_made) {
+    SCOPED_TRACE(copy.name);
+    copy_with_xclip(copy.target, copy.bytes);
+    d.preview({"Let's meet at 3", "on Friday 🙂"});
+    d.handle({Message::Enter{}});
+    EXPECT_EQ(d.view()["phase"], "done");
+    EXPECT_EQ(d.view()["method"], "pasted");
+    pasted_so_far += kDictated;
+    EXPECT_TRUE(received(pasted_so_far)) << client_report();
+    EXPECT_EQ(read_clipboard(copy.target), copy.bytes);
+  }
+}
+
+TEST_F(InsertIntoClientTest, WithTheRunsWindowClosedNothingReachesTheOneInFront) {
+  auto target = client("dictation target");
+  ASSERT_TRUE(target);
+  Dictation d(clipboard, *input, *wm, "auto");
+  d.preview({"Let's meet at 3 on Friday 🙂"});
+  ASSERT_TRUE(client("another conversation"));
+  clients.erase(clients.begin());  // the run's window is closed
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return !wm->window_exists(*target); }));
+  d.handle({Message::Enter{}});
+  EXPECT_EQ(d.view()["phase"], "failed");
+  EXPECT_EQ(d.view()["code"], "insert-blocked");
+  EXPECT_EQ(d.view()["text"], std::string(kDictated));
+  // What reaches the window in front from here on is only this text.
+  ASSERT_TRUE(on_worker<app::assist::InsertResult<>>([&] { return app::assist::type_text(parts(), "x"); }));
+  EXPECT_TRUE(received("x")) << client_report();
+  EXPECT_EQ(undos_in(client_report()), 0u);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void SpeakToTypeWorker::speak_to_type_emit(json view, base::Duration close_after
   if (view.is_object()) {
     view["toggle"] = toggle_;
     view["tone"] = polite_ ? "polite" : "casual";
-    view["undo"] = undo_until_.has_value();
+    view["undo"] = undo_.has_value();
     view["keys"] = core::shortcut_for(settings, core::kSpeakToType);
   }
   app_.state().assist.speak_to_type.view.replace(view);
@@ -81,7 +81,7 @@ void SpeakToTypeWorker::speak_to_type_emit(json view, base::Duration close_after
 void SpeakToTypeWorker::speak_to_type_keys() {
   for (SpeakToTypeKey& key : keys_) {
     const std::string_view text = key.text;
-    const bool wanted = text == "Escape" ? active() || undo_until_.has_value() : run_state_ == RunState::Preview;
+    const bool wanted = text == "Escape" ? active() || undo_.has_value() : run_state_ == RunState::Preview;
     if (wanted == key.registered) continue;
     if (auto parsed = platform::accelerator_parse(text)) {
       core::ShortcutHold& hold = app_.state().shortcuts;

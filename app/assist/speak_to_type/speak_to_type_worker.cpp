@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "assist/speak_to_type/speak_to_type_insert.h"
 #include "base/unicode.h"
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
@@ -139,8 +140,8 @@ void SpeakToTypeWorker::timers() {
     preview_until_.reset();
     speak_to_type_emit({{"phase", "expired"}}, kShowNothing);
   }
-  if (passed(undo_until_, now)) {
-    undo_until_.reset();
+  if (undo_ && now >= undo_->deadline) {
+    undo_.reset();
     speak_to_type_keys();
   }
   if (passed(close_at_, now)) {
@@ -213,7 +214,7 @@ void SpeakToTypeWorker::start_run() {
   if (platform::WindowManager* wm = app_.window_manager()) {
     if (auto active_window = wm->active_window(); active_window && *active_window) target_ = **active_window;
   }
-  undo_until_.reset();
+  undo_.reset();
   preview_until_.reset();
   clear_run();
   run_state_ = RunState::Listening;
@@ -392,10 +393,50 @@ void SpeakToTypeWorker::speak_to_type_tone_switch() {
   speak_to_type_render();
 }
 
-// Inserting the preview into the target application, and taking an insertion back, belong to the insertion,
-// which is not built yet: Enter and Insert leave the preview up, and nothing can be undone.
-void SpeakToTypeWorker::speak_to_type_insert_text() {}
-void SpeakToTypeWorker::speak_to_type_undo() {}
+void SpeakToTypeWorker::speak_to_type_insert_text() {
+  if (run_state_ != RunState::Preview || !rewriting_.empty()) return;
+  const std::string text = joined();
+  end_run();
+  preview_until_.reset();
+  speak_to_type_emit({{"phase", "typing"}, {"text", text}}, base::Duration::zero());
+  const InsertMode mode = insert_mode_of(app_.state().settings_in_force().speak_to_type_insert);
+  platform::TextInput* keys = app_.text_input();
+  const InsertResult<InsertMethod> inserted =
+      keys == nullptr
+          ? InsertResult<InsertMethod>(std::unexpected(InsertError::Unsupported))
+          : insert_into_target(
+                {.keys = *keys, .windows = app_.window_manager(), .clipboard = app_.clipboard(), .clock = clock_},
+                target_, mode, insertion_text(text));
+  if (!inserted) {
+    speak_to_type_emit(
+        {{"phase", "failed"}, {"code", "insert-" + std::string(insert_error_word(inserted.error()))}, {"text", text}},
+        kShowFailed);
+    return;
+  }
+  undo_ = SpeakToTypeUndo{.deadline = clock_.now() + kUndoWindow, .target = target_};
+  speak_to_type_emit({{"phase", "done"}, {"text", text}, {"method", std::string(insert_method_word(*inserted))}},
+                     kShowDone);
+}
+
+void SpeakToTypeWorker::speak_to_type_undo() {
+  const std::optional<SpeakToTypeUndo> undo = std::exchange(undo_, std::nullopt);
+  if (!undo || clock_.now() >= undo->deadline) {
+    // Escape is let go at once rather than at the next look at the timers.
+    speak_to_type_keys();
+    return;
+  }
+  platform::TextInput* keys = app_.text_input();
+  const bool undone =
+      keys != nullptr &&
+      undo_in_target({.keys = *keys, .windows = app_.window_manager(), .clipboard = app_.clipboard(), .clock = clock_},
+                     undo->target)
+          .has_value();
+  if (undone) {
+    speak_to_type_emit({{"phase", "undone"}}, kShowUndone);
+  } else {
+    speak_to_type_emit({{"phase", "failed"}, {"code", "undo-blocked"}}, kShowFailed);
+  }
+}
 
 void SpeakToTypeWorker::speak_to_type_fail(std::string_view code, const json& extra) {
   const bool was_active = active();

@@ -64,6 +64,17 @@ inline constexpr base::Duration kShowCancelled = std::chrono::milliseconds(1400)
 inline constexpr base::Duration kShowNothing = std::chrono::milliseconds(2200);
 inline constexpr base::Duration kShowNotReady = std::chrono::milliseconds(3600);
 inline constexpr base::Duration kShowFailed = std::chrono::seconds(6);
+inline constexpr base::Duration kShowDone = std::chrono::seconds(8);
+inline constexpr base::Duration kShowUndone = std::chrono::milliseconds(1400);
+// kUndoWindow: how long after an insertion Escape or Undo takes it back.
+inline constexpr base::Duration kUndoWindow = std::chrono::seconds(8);
+
+// SpeakToTypeUndo: an insertion that can still be taken back: until when, and the window it went into (none
+// when the run started without a foreground window).
+struct SpeakToTypeUndo {
+  base::SteadyTime deadline;
+  std::optional<platform::WindowId> target;
+};
 
 // event_text: the record's trimmed "target", or when that is empty its trimmed "source"; "" for missing or
 // non-string values. event_what: the trimmed "what".
@@ -121,7 +132,10 @@ class SpeakToTypeWorker {
   void speak_to_type_finish();
   void speak_to_type_cancel();
   void speak_to_type_tone_switch();
+  // speak_to_type_insert_text: the preview (not while a line is rewritten) ends the run and goes into the run's
+  // window, as one line, by the settings' mode; "done" offers the undo, "failed" carries the text.
   void speak_to_type_insert_text();
+  // speak_to_type_undo: the undo record taken out; within its time, Ctrl+Z into the window it went into.
   void speak_to_type_undo();
   void speak_to_type_fail(std::string_view code, const nlohmann::json& extra);
   std::string joined() const;
@@ -132,7 +146,7 @@ class SpeakToTypeWorker {
   base::Clock& clock_;
 
   std::optional<platform::WindowId> target_;
-  std::optional<base::SteadyTime> undo_until_;  // an insertion that can still be taken back
+  std::optional<SpeakToTypeUndo> undo_;
   std::vector<SpeakToTypeLine> lines_;
   std::vector<std::uint64_t> rewriting_;
   std::optional<SpeakToTypeLine> draft_;

@@ -2,14 +2,19 @@
 // runs whose threads wait for their stop flag, the recording windows and emitter and the fake global keys.
 #include "assist/speak_to_type/speak_to_type_worker.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "core/testing/test_app.h"
 #include "core/tray/shortcut_keys.h"
 #include "platform/fake/fake_global_keys.h"
@@ -155,6 +160,27 @@ class Rig {
       if (held.modifiers == 0) texts.push_back(platform::accelerator_text(held));
     }
     return texts;
+  }
+  // settle: `message` handled on another thread while the clock moves on whenever the worker waits on it (the
+  // pauses of an insertion), until the handling is over.
+  void settle(SpeakToTypeMessage message, const std::function<void()>& while_waiting = nullptr) {
+    std::atomic<bool> done = false;
+    std::thread handling([&] {
+      send(std::move(message));
+      done = true;
+    });
+    if (while_waiting) {
+      t.clock.await_waiters(1);
+      while_waiting();
+    }
+    while (!done.load()) (void)t.clock.step(1s, [&] { return done.load(); });
+    handling.join();
+  }
+  // previewed: a run that heard `lines` and shows them in the preview.
+  void previewed(const std::vector<std::string>& lines) {
+    heard(lines);
+    pass(kFinishQuiet);
+    ASSERT_EQ(phase(), "preview");
   }
   // heard: a run that listened and heard `lines` (id from 1), let go.
   void heard(const std::vector<std::string>& lines) {
@@ -496,8 +522,6 @@ TEST(SpeakToTypeWorker, EscapeIsHeldWhileARunIsActiveEnterAndTabDuringThePreview
   EXPECT_THAT(r.grabbed(), ElementsAre("Escape"));
   r.pass(kFinishQuiet);
   EXPECT_THAT(r.grabbed(), ElementsAre("Escape", "Enter", "Tab"));
-  r.send({SpeakToTypeMessage::Enter{}});  // inserting is not built: the preview stays
-  EXPECT_EQ(r.phase(), "preview");
   r.send({SpeakToTypeMessage::Escape{}});
   EXPECT_EQ(r.phase(), "cancelled");
   EXPECT_THAT(r.grabbed(), ElementsAre());
@@ -559,6 +583,248 @@ TEST(SpeakToTypeWorker, RecordsWithMissingOrMistypedKeysReadAsEmpty) {
   r.record({{"state", "failed"}});  // no kind: not the session's failure
   EXPECT_EQ(r.views().size(), shown);
   EXPECT_EQ(r.worker->run_state(), RunState::Listening);
+}
+
+std::vector<platform::KeyEvent> typed_keys(std::string_view text) {
+  std::vector<platform::KeyEvent> keys;
+  for (const char32_t c : base::code_points(text)) {
+    keys.push_back({platform::keysym_of(c), true});
+    keys.push_back({platform::keysym_of(c), false});
+  }
+  return keys;
+}
+
+std::vector<platform::KeyEvent> chord(platform::Keysym key) {
+  const auto events = platform::ctrl_chord(key);
+  return {events.begin(), events.end()};
+}
+
+const core::SavedClipboard kUsersCopy = {{{"image/png", std::string("\x89PNG\r\n\x1a\n", 8)}, {"text/plain", "mine"}}};
+
+TEST(SpeakToTypeInsert, EachModeTypesOrPastesAndFailsWithItsCode) {
+  const std::string shown = "Let's meet\nat 3 on Friday 🙂";
+  const std::string sent = "Let's meet at 3 on Friday 🙂";
+  const std::string put = "put " + sent;
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::function<void(core::testing::TestApp&)> arrange;
+    std::string outcome;  // the method, or the failure's code
+    std::vector<platform::KeyEvent> keys;
+    std::vector<std::string> clipboard_calls;
+  };
+  const auto nothing = [](core::testing::TestApp&) {};
+  const auto refused = [](core::testing::TestApp& t) { t.clipboard.refuse("too large to keep"); };
+  const auto closed = [](core::testing::TestApp& t) { t.clipboard.close(true); };
+  const auto blocked = [](core::testing::TestApp& t) { t.text_input.block_after(0); };
+  const std::vector<std::string> pasted = {"open", put, "open", "restore"};
+  const Case cases[] = {
+      {"type", "type", nothing, "typed", typed_keys(sent), {}},
+      {"type, blocked", "type", blocked, "insert-blocked", {}, {}},
+      {"type, no synthetic input",
+       "type",
+       [](auto& t) { t.text_input.unsupported(true); },
+       "insert-unsupported",
+       {},
+       {}},
+      {"paste", "paste", nothing, "pasted", chord(platform::kKeysymV), pasted},
+      {"paste, the clipboard refuses", "paste", refused, "insert-clipboard", {}, {"open", put}},
+      {"paste, the clipboard cannot open", "paste", closed, "insert-clipboard", {}, {"open"}},
+      {"paste, blocked", "paste", blocked, "insert-blocked", {}, pasted},
+      {"auto", "auto", nothing, "pasted", chord(platform::kKeysymV), pasted},
+      {"another word is auto", "clipboard", nothing, "pasted", chord(platform::kKeysymV), pasted},
+      {"auto, the clipboard refuses: typed", "auto", refused, "typed", typed_keys(sent), {"open", put}},
+      {"auto, the clipboard cannot open: typed", "auto", closed, "typed", typed_keys(sent), {"open"}},
+      {"auto, a blocked paste is not typed", "auto", blocked, "insert-blocked", {}, pasted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig r(with([&](settings::Settings& s) { s.speak_to_type_insert = c.mode; }));
+    r.t.clipboard.copy(kUsersCopy);
+    c.arrange(r.t);
+    r.previewed({"Let's meet\nat 3", "on Friday 🙂"});
+    r.settle({SpeakToTypeMessage::Enter{}});
+    const std::vector<json> views = r.views();
+    ASSERT_GE(views.size(), 2u);
+    EXPECT_EQ(views[views.size() - 2]["phase"], "typing");
+    EXPECT_EQ(views[views.size() - 2]["text"], shown);
+    const json last = r.view();
+    const bool done = c.outcome == "typed" || c.outcome == "pasted";
+    EXPECT_EQ(last["phase"], done ? "done" : "failed");
+    EXPECT_EQ(last.value(done ? "method" : "code", ""), c.outcome);
+    EXPECT_EQ(last["text"], shown);  // a failure still shows what was not inserted
+    EXPECT_EQ(last["undo"], done);
+    EXPECT_EQ(r.t.text_input.sent(), c.keys);
+    EXPECT_EQ(r.t.clipboard.calls(), c.clipboard_calls);
+    EXPECT_EQ(r.t.clipboard.content(), kUsersCopy);
+    EXPECT_EQ(r.worker->run_state(), RunState::Idle);
+    EXPECT_TRUE(r.worker->lines().empty());
+    // The outcome stays up for its time: 8 s when it can be undone, 6 s for a failure.
+    const base::Duration shown_for = done ? kShowDone : kShowFailed;
+    r.pass(shown_for - 100ms);
+    EXPECT_TRUE(r.t.windows.exists("typing"));
+    r.pass(100ms);
+    EXPECT_FALSE(r.t.windows.exists("typing"));
+  }
+}
+
+TEST(SpeakToTypeInsert, NothingIsInsertedOutsideThePreviewOrWhileALineIsRewritten) {
+  Rig r(with([](settings::Settings& s) { s.speak_to_type_insert = "type"; }));
+  r.scripted.with_controls = true;
+  r.send({SpeakToTypeMessage::Enter{}});
+  r.press();
+  r.scripted.await(1);
+  r.listening();
+  r.line(1, "Hi.");
+  r.send({SpeakToTypeMessage::Action{"insert"}});
+  EXPECT_EQ(r.phase(), "listening");
+  r.let_go();
+  r.pass(kFinishQuiet);
+  ASSERT_EQ(r.phase(), "preview");
+  r.send({SpeakToTypeMessage::Tab{}});  // the tone switch: line 1 is being rewritten
+  ASSERT_EQ(r.view()["rewriting"], true);
+  r.send({SpeakToTypeMessage::Enter{}});
+  EXPECT_EQ(r.phase(), "preview");
+  EXPECT_TRUE(r.t.text_input.batches().empty());
+  r.line(1, "Hello.");  // the rewrite came back
+  r.send({SpeakToTypeMessage::Enter{}});
+  EXPECT_EQ(r.phase(), "done");
+  EXPECT_EQ(r.t.text_input.sent(), typed_keys("Hello."));
+}
+
+TEST(SpeakToTypeInsert, EscapeUndoesWithinEightSecondsOnceAndHoldsTheKeyUntilThen) {
+  struct Case {
+    const char* name;
+    base::Duration after;
+    bool timers_looked;  // the loop looked at its timers before the undo came
+    bool undone;
+  };
+  for (const Case& c : {Case{"at 7.9 s", 7900ms, true, true}, Case{"at 8 s", 8s, true, false},
+                        Case{"at 8 s before the timers looked", 8s, false, false}}) {
+    SCOPED_TRACE(c.name);
+    Rig r;
+    r.previewed({"Hi."});
+    r.settle({SpeakToTypeMessage::Enter{}}, [&] {
+      // Pasting: the worker waits for the other application to read, and holds no key meanwhile.
+      EXPECT_EQ(r.phase(), "typing");
+      EXPECT_THAT(r.grabbed(), ElementsAre());
+    });
+    ASSERT_EQ(r.phase(), "done");
+    EXPECT_THAT(r.grabbed(), ElementsAre("Escape"));
+    const std::size_t batches = r.t.text_input.batches().size();
+    if (c.timers_looked) {
+      r.pass(c.after);
+    } else {
+      r.t.clock.advance(c.after);
+    }
+    if (c.timers_looked && !c.undone) {
+      EXPECT_THAT(r.grabbed(), ElementsAre());  // the undo time ended: Escape is the other application's again
+    } else {
+      EXPECT_THAT(r.grabbed(), ElementsAre("Escape"));
+    }
+    const std::size_t views = r.views().size();
+    r.send({SpeakToTypeMessage::Escape{}});
+    EXPECT_THAT(r.grabbed(), ElementsAre());
+    if (!c.undone) {
+      EXPECT_EQ(r.views().size(), views);
+      EXPECT_EQ(r.t.text_input.batches().size(), batches);
+      continue;
+    }
+    EXPECT_EQ(r.phase(), "undone");
+    EXPECT_EQ(r.view()["undo"], false);
+    ASSERT_EQ(r.t.text_input.batches().size(), batches + 1);
+    EXPECT_EQ(r.t.text_input.batches().back(), chord(platform::kKeysymZ));
+    r.send({SpeakToTypeMessage::Action{"undo"}});  // a second undo has nothing to take back
+    EXPECT_EQ(r.views().size(), views + 1);
+    EXPECT_EQ(r.t.text_input.batches().size(), batches + 1);
+    r.pass(kShowUndone - 100ms);
+    EXPECT_TRUE(r.t.windows.exists("typing"));
+    r.pass(100ms);
+    EXPECT_FALSE(r.t.windows.exists("typing"));
+  }
+}
+
+TEST(SpeakToTypeInsert, AnUndoThatDidNotGetThroughSaysSo) {
+  Rig r(with([](settings::Settings& s) { s.speak_to_type_insert = "type"; }));
+  r.previewed({"Hi."});
+  r.send({SpeakToTypeMessage::Enter{}});
+  ASSERT_EQ(r.phase(), "done");
+  r.t.text_input.block_after(2);
+  r.send({SpeakToTypeMessage::Action{"undo"}});
+  EXPECT_EQ(r.phase(), "failed");
+  EXPECT_EQ(r.view()["code"], "undo-blocked");
+  EXPECT_THAT(r.grabbed(), ElementsAre());
+}
+
+// The run's window decides where the keys go: one that went behind is brought back, one that is gone (or will
+// not come forward) gets nothing, and nothing goes to the window in front instead.
+TEST(SpeakToTypeInsert, KeysGoOnlyIntoTheRunsWindow) {
+  struct Case {
+    const char* name;
+    bool target_exists;
+    bool activation_refused;
+    bool inserted;
+  };
+  for (const Case& c : {Case{"behind, brought forward", true, false, true}, Case{"closed", false, false, false},
+                        Case{"will not come forward", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    Rig r(with([](settings::Settings& s) { s.speak_to_type_insert = "type"; }));
+    r.t.window_manager.add(42, {});
+    r.previewed({"Hi."});
+    r.t.window_manager.add(7, {});
+    r.t.window_manager.set_active(7);  // another conversation took the focus
+    if (!c.target_exists) r.t.window_manager.remove(42);
+    r.t.window_manager.refuse_activation(c.activation_refused);
+    r.settle({SpeakToTypeMessage::Enter{}});
+    if (c.inserted) {
+      EXPECT_EQ(r.phase(), "done");
+      EXPECT_EQ(r.t.text_input.sent(), typed_keys("Hi."));
+    } else {
+      EXPECT_EQ(r.phase(), "failed");
+      EXPECT_EQ(r.view()["code"], "insert-blocked");
+      EXPECT_EQ(r.view()["text"], "Hi.");
+      EXPECT_EQ(r.view()["undo"], false);
+      EXPECT_TRUE(r.t.text_input.batches().empty());
+    }
+    const auto requests = r.t.window_manager.requests();
+    EXPECT_EQ(std::ranges::count(requests, "activate 42"), c.target_exists ? 1 : 0);
+  }
+}
+
+TEST(SpeakToTypeInsert, AnUndoIsNeverSentToAnotherWindow) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "the window was closed" : "the window went behind");
+    Rig r(with([](settings::Settings& s) { s.speak_to_type_insert = "type"; }));
+    r.t.window_manager.add(42, {});
+    r.previewed({"Hi."});
+    r.send({SpeakToTypeMessage::Enter{}});
+    ASSERT_EQ(r.phase(), "done");
+    r.t.window_manager.add(7, {});
+    r.t.window_manager.set_active(7);
+    if (closed) r.t.window_manager.remove(42);
+    r.settle({SpeakToTypeMessage::Escape{}});
+    const auto batches = r.t.text_input.batches();
+    ASSERT_FALSE(batches.empty());
+    if (closed) {
+      EXPECT_EQ(r.view()["code"], "undo-blocked");
+      EXPECT_EQ(batches.size(), 1u);  // the typing only
+    } else {
+      EXPECT_EQ(r.phase(), "undone");
+      EXPECT_EQ(batches.back(), chord(platform::kKeysymZ));
+    }
+  }
+}
+
+TEST(SpeakToTypeInsert, ARunStartedWithoutAForegroundWindowInsertsWhereTheFocusIs) {
+  Rig r(with([](settings::Settings& s) { s.speak_to_type_insert = "type"; }));
+  r.t.window_manager.set_active(std::nullopt);
+  r.previewed({"Hi."});
+  r.t.window_manager.set_active(7);
+  r.send({SpeakToTypeMessage::Enter{}});
+  EXPECT_EQ(r.phase(), "done");
+  r.send({SpeakToTypeMessage::Escape{}});
+  EXPECT_EQ(r.phase(), "undone");
+  EXPECT_EQ(r.t.text_input.batches().size(), 2u);
 }
 
 }  // namespace

@@ -64,9 +64,10 @@ App& TestApp::make() {
   parts.meeting = meeting;
   parts.app_sound = app_sound;
   parts.gpu = &gpu;
-  parts.clipboard = &clipboard;
+  parts.clipboard = real.clipboard != nullptr ? real.clipboard : &clipboard;
   parts.share_sheet = &share_sheet;
-  parts.window_manager = wm_attached ? &window_manager : nullptr;
+  parts.text_input = real.text_input != nullptr ? real.text_input : &text_input;
+  parts.window_manager = real.window_manager != nullptr ? real.window_manager : wm_attached ? &window_manager : nullptr;
   parts.trace = [this](const nlohmann::json& record) {
     std::lock_guard lock(trace_mutex);
     trace_records.push_back(record);

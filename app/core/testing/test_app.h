@@ -32,6 +32,7 @@
 #include "core/testing/fake_windows.h"
 #include "platform/fake/fake_gpu.h"
 #include "platform/fake/fake_share_sheet.h"
+#include "platform/fake/fake_text_input.h"
 #include "platform/fake/fake_window_manager.h"
 
 namespace tavro::app::core::testing {
@@ -68,6 +69,7 @@ struct TestApp {
   FakeTasks tasks;
   FakeClipboard clipboard;
   platform::FakeShareSheet share_sheet;  // available, unless the test says otherwise
+  platform::FakeTextInput text_input;    // the keyboard into other applications
   FakeThemeSource theme;                 // the desktop's light or dark preference (light unless the test sets it)
   ThemeSource* theme_source = nullptr;   // when set, the App's in place of `theme`
   // gpu: the system's GPU facts; unknown (as on this build's machines) unless the test sets them.
@@ -89,6 +91,12 @@ struct TestApp {
   // window_manager: the App's window manager; set wm_attached to false for an App without one.
   platform::FakeWindowManager window_manager;
   bool wm_attached = true;
+  // real: the desktop's own parts, for tests on a display; each one set is the App's in place of its fake.
+  struct RealParts {
+    Clipboard* clipboard = nullptr;
+    platform::TextInput* text_input = nullptr;
+    platform::WindowManager* window_manager = nullptr;
+  } real;
   // traced: the records the App traced so far (any thread traces).
   std::vector<nlohmann::json> traced() const;
   mutable std::mutex trace_mutex;

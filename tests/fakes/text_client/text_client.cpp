@@ -4,6 +4,7 @@
 //   "text <hex>"      the whole text received so far, as the hexadecimal of its UTF-8, after each change
 //   "enter"           a Return or Enter key, which adds nothing
 //   "focus"           each time the text box gets the keyboard focus
+//   "ctrl <letter>"   a Ctrl chord of a letter key (lower case), such as "ctrl z" for an undo
 // The characters of key presses are added as they come, control characters too; Ctrl+V adds the text of the
 // clipboard (CLIPBOARD), read from its owner as any application would.
 #include <QApplication>
@@ -32,6 +33,9 @@ class TextBox final : public QPlainTextEdit {
       return;
     }
     if ((event->modifiers() & Qt::ControlModifier) != 0) {
+      if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        report(QByteArray("ctrl ") + static_cast<char>('a' + (event->key() - Qt::Key_A)));
+      }
       if (event->key() == Qt::Key_V) add(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
       return;
     }
