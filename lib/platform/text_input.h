@@ -33,6 +33,9 @@ inline constexpr std::uint8_t kHeldAlt = 2;
 inline constexpr std::uint8_t kHeldShift = 4;
 inline constexpr std::uint8_t kHeldSuperLeft = 8;
 inline constexpr std::uint8_t kHeldSuperRight = 16;
+// kHeldOtherKey: some other key is down. While a key that a global shortcut grabbed is down the keyboard is
+// that program's, and keys sent meanwhile reach it instead of the application with the focus.
+inline constexpr std::uint8_t kHeldOtherKey = 32;
 
 // The failures' words: the input did not get through (an X error, the display went away), or this desktop
 // takes no synthetic input (no display, no XTest extension).
@@ -65,7 +68,8 @@ class TextInput {
   virtual ~TextInput() = default;
 
   // modifiers_held: the kHeld* bits of the modifier keys held now (either Ctrl, either Alt, either Shift, each
-  // Super key). Fails with Unavailable kInputBlocked when the display does not answer.
+  // Super key), with kHeldOtherKey when any other key is down too. Fails with Unavailable kInputBlocked when
+  // the display does not answer.
   [[nodiscard]] virtual Result<std::uint8_t> modifiers_held() = 0;
   // send_keys: sends `events` in order as one batch and waits until the display has taken them. A keysym the
   // keyboard layout has is sent as its key (with Shift for its second level); any other is sent through a

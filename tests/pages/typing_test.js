@@ -107,12 +107,17 @@ test("holding the shortcut dictates into the indicator, Tab switches the tone, E
 
 // hexOf: the hexadecimal of a text's UTF-8, as the text client reports what it holds.
 const hexOf = (text) => Buffer.from(text, "utf8").toString("hex");
+const sentence = "I think I'll be a little late for the meeting.";
 
-test("Enter inserts the preview into the application that had the focus, Escape takes it back", async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-typing-insert-"));
+// dictateIntoClient: the program under `name` and the test text client (a text box that reports on its standard
+// error what reaches it) focused; the shortcut held and let go over the client, Enter pressed on the preview
+// and the sentence seen in the client. Answers the run, the indicator's page, its status and the client's
+// report so far.
+async function dictateIntoClient(t, name) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-" + name + "-"));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const run = await harness.start({
-    name: "typing-insert",
+    name,
     program: harness.programs.tavro,
     settings: { ...harness.setUpDone(folder), ui_language: "en", auto_listen: false, speak_to_type_mode: "hold" },
     env: { TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "typing.jsonl") },
@@ -120,44 +125,46 @@ test("Enter inserts the preview into the application that had the focus, Escape 
   t.after(() => run.stop());
   await run.waitForLog("shortcuts: the global keys are held", 60000);
 
-  // The other application: a text box that reports on its standard error what reaches it.
-  let reported = "";
-  const client = spawn(harness.programs.textClient, ["notes"], { stdio: ["ignore", "ignore", "pipe"] });
-  client.stderr.on("data", (chunk) => (reported += chunk.toString()));
-  t.after(() => client.kill());
-  const id = await harness.eventually("the text client's window", () => (reported.match(/window ([0-9]+)\n/) || [])[1]);
+  const client = { reported: "" };
+  const child = spawn(harness.programs.textClient, ["notes"], { stdio: ["ignore", "ignore", "pipe"] });
+  child.stderr.on("data", (chunk) => (client.reported += chunk.toString()));
+  t.after(() => child.kill());
+  const id = await harness.eventually("the text client's window", () => (client.reported.match(/window ([0-9]+)\n/) || [])[1]);
   await harness.eventually("the text client focused", () => {
     xdotool("windowactivate", "--sync", id);
-    return xdotool("getactivewindow") === id && reported.includes("focus\n");
+    return xdotool("getactivewindow") === id && client.reported.includes("focus\n");
   });
 
-  let page;
+  xdotool("keydown", "ctrl+alt+k");
+  const page = await run.page("/typing.html");
   const status = () => page.evaluate(() => document.getElementById("typing-status-text").textContent);
-  const sentence = "I think I'll be a little late for the meeting.";
+  await harness.eventually("listening", async () => (await status()) === "Listening. Speak Korean", 30000);
+  xdotool("keyup", "ctrl+alt+k");
+  await harness.eventually("the preview", async () => (await status()) === "Check the text", 30000);
+  assert.equal(client.reported.indexOf("text "), -1, "nothing reached the client before Enter");
+  xdotool("key", "Return");
+  await harness.eventually("the text in the client", () => client.reported.includes("text " + hexOf(sentence) + "\n"), 30000);
+  await harness.eventually("the indicator's word", async () => (await status()) === "Inserted. Esc or Undo takes it back.");
+  return { run, page, status, client };
+}
 
-  await t.test("Enter inserts the preview into the text client", async () => {
-    xdotool("keydown", "ctrl+alt+k");
-    page = await run.page("/typing.html");
-    await harness.eventually("listening", async () => (await status()) === "Listening. Speak Korean", 30000);
-    xdotool("keyup", "ctrl+alt+k");
-    await harness.eventually("the preview", async () => (await status()) === "Check the text", 30000);
-    assert.equal(reported.indexOf("text "), -1, "nothing reached the client before Enter");
-    xdotool("key", "Return");
-    await harness.eventually("the text in the client", () => reported.includes("text " + hexOf(sentence) + "\n"), 30000);
-    await harness.eventually("the indicator's word", async () => (await status()) === "Inserted. Esc or Undo takes it back.");
-    assert.ok(!reported.includes("enter\n"), "the Enter key itself stayed with the program: " + reported);
-    const buttons = await page.evaluate(() =>
-      [...document.querySelectorAll("[data-act]")].filter((b) => !b.hidden).map((b) => b.textContent));
-    assert.ok(buttons.includes("Undo"), JSON.stringify(buttons));
-    await harness.painted(page);
-    await run.screenshot("-inserted");
-  });
+test("Enter inserts the preview into the application that had the focus", async (t) => {
+  const { run, page, client } = await dictateIntoClient(t, "typing-insert");
+  assert.ok(!client.reported.includes("enter\n"), "the Enter key itself stayed with the program: " + client.reported);
+  const buttons = await page.evaluate(() =>
+    [...document.querySelectorAll("[data-act]")].filter((b) => !b.hidden).map((b) => b.textContent));
+  assert.deepEqual(buttons, ["Undo"]);
+  await harness.painted(page);
+  await run.screenshot("-inserted");
+});
 
-  await t.test("Escape within the undo time sends Ctrl+Z to the text client", async () => {
-    xdotool("key", "Escape");
-    await harness.eventually("the undo in the client", () => reported.includes("ctrl z\n"), 30000);
-    await harness.eventually("the indicator's word", async () => (await status()) === "Taken back.");
-    await harness.painted(page);
-    await run.screenshot("-undone");
-  });
+// Its own run, so that the undo comes well within its eight seconds however long a screenshot takes.
+test("Escape within the undo time sends Ctrl+Z to the application the text went into", async (t) => {
+  const { run, page, status, client } = await dictateIntoClient(t, "typing-undo");
+  xdotool("key", "Escape");
+  await harness.eventually("the undo in the client", () => client.reported.includes("ctrl z\n"), 30000);
+  await harness.eventually("the indicator's word", async () => (await status()) === "Taken back.");
+  assert.ok(!client.reported.includes("ctrl z\nctrl z\n"), client.reported);
+  await harness.painted(page);
+  await run.screenshot("-undone");
 });

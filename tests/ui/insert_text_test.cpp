@@ -173,6 +173,11 @@ TEST_F(InsertIntoClientTest, TheModifiersHeldAreReadFromTheKeyboard) {
   EXPECT_EQ(input->modifiers_held().value(), platform::kHeldControl | platform::kHeldSuperLeft);
   ASSERT_TRUE(session->run("xdotool", {"keyup", "ctrl", "keyup", "super"}));
   EXPECT_EQ(input->modifiers_held().value(), 0);
+  // Another key held, as the Escape that sets an undo off is until the user lets go of it.
+  ASSERT_TRUE(session->run("xdotool", {"keydown", "Escape", "keydown", "shift"}));
+  EXPECT_EQ(input->modifiers_held().value(), platform::kHeldOtherKey | platform::kHeldShift);
+  ASSERT_TRUE(session->run("xdotool", {"keyup", "Escape", "keyup", "shift"}));
+  EXPECT_EQ(input->modifiers_held().value(), 0);
 }
 
 TEST_F(InsertIntoClientTest, TypedTextArrivesWholeAsTyped) {
@@ -447,7 +452,8 @@ TEST_F(InsertIntoClientTest, WithTheRunsWindowClosedNothingReachesTheOneInFront)
   Dictation d(clipboard, *input, *wm, "auto");
   d.preview({"Let's meet at 3 on Friday 🙂"});
   ASSERT_TRUE(client("another conversation"));
-  clients.erase(clients.begin());  // the run's window is closed
+  // The run's window is closed: its client is disconnected from the display and ends.
+  ASSERT_TRUE(session->run("xdotool", {"windowkill", std::to_string(*target)}));
   ASSERT_TRUE(spin_until(seconds(20), [&] { return !wm->window_exists(*target); }));
   d.handle({Message::Enter{}});
   EXPECT_EQ(d.view()["phase"], "failed");

@@ -176,6 +176,13 @@ class Rig {
     while (!done.load()) (void)t.clock.step(1s, [&] { return done.load(); });
     handling.join();
   }
+  // closes_after: the indicator is still up just before `d` has passed, and gone once it has.
+  void closes_after(base::Duration d) {
+    pass(d - 100ms);
+    EXPECT_TRUE(t.windows.exists("typing"));
+    pass(100ms);
+    EXPECT_FALSE(t.windows.exists("typing"));
+  }
   // previewed: a run that heard `lines` and shows them in the preview.
   void previewed(const std::vector<std::string>& lines) {
     heard(lines);
@@ -660,11 +667,7 @@ TEST(SpeakToTypeInsert, EachModeTypesOrPastesAndFailsWithItsCode) {
     EXPECT_EQ(r.worker->run_state(), RunState::Idle);
     EXPECT_TRUE(r.worker->lines().empty());
     // The outcome stays up for its time: 8 s when it can be undone, 6 s for a failure.
-    const base::Duration shown_for = done ? kShowDone : kShowFailed;
-    r.pass(shown_for - 100ms);
-    EXPECT_TRUE(r.t.windows.exists("typing"));
-    r.pass(100ms);
-    EXPECT_FALSE(r.t.windows.exists("typing"));
+    r.closes_after(done ? kShowDone : kShowFailed);
   }
 }
 
@@ -737,10 +740,7 @@ TEST(SpeakToTypeInsert, EscapeUndoesWithinEightSecondsOnceAndHoldsTheKeyUntilThe
     r.send({SpeakToTypeMessage::Action{"undo"}});  // a second undo has nothing to take back
     EXPECT_EQ(r.views().size(), views + 1);
     EXPECT_EQ(r.t.text_input.batches().size(), batches + 1);
-    r.pass(kShowUndone - 100ms);
-    EXPECT_TRUE(r.t.windows.exists("typing"));
-    r.pass(100ms);
-    EXPECT_FALSE(r.t.windows.exists("typing"));
+    r.closes_after(kShowUndone);
   }
 }
 

@@ -65,6 +65,13 @@ class X11TextInput final : public TextInput {
     if (down(XK_Shift_L) || down(XK_Shift_R)) held |= kHeldShift;
     if (down(XK_Super_L)) held |= kHeldSuperLeft;
     if (down(XK_Super_R)) held |= kHeldSuperRight;
+    for (const KeySym sym :
+         {XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_Shift_L, XK_Shift_R, XK_Super_L, XK_Super_R}) {
+      if (const KeyCode code = XKeysymToKeycode(display_, sym); code != 0) {
+        keys[code / 8] = static_cast<char>(static_cast<unsigned char>(keys[code / 8]) & ~(1u << (code % 8)));
+      }
+    }
+    if (std::ranges::any_of(keys, [](char bits) { return bits != 0; })) held |= kHeldOtherKey;
     return held;
   }
 
