@@ -43,19 +43,6 @@ std::uint64_t nearby_session_current() { return session_counter.load(); }
 
 Result<std::string> random_token() { return base::random_hex(16); }
 
-void ShareStop::raise() {
-  {
-    std::lock_guard lock(mutex_);
-    raised_.store(true);
-  }
-  wake_.notify_all();
-}
-
-void ShareStop::sleep(base::Clock& clock, base::Duration d) {
-  std::unique_lock lock(mutex_);
-  (void)clock.wait_until(lock, wake_, clock.now() + d, [this] { return raised_.load(); });
-}
-
 void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
                   std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,
                   const ThreadStart& spawn) {
