@@ -8,7 +8,7 @@
 #include "settings/caption_style.h"
 #include "settings/policy.h"
 #include "sharing/common/seam_address.h"
-#include "sharing/nearby/address_choice.h"
+#include "sharing/common/address_choice.h"
 #include "sharing/nearby/nearby_connection.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/nearby/nearby_status.h"

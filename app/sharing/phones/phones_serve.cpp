@@ -3,29 +3,16 @@
 #include <utility>
 
 #include "base/log.h"
-#include "sharing/nearby/address_choice.h"
+#include "sharing/common/connection_admit.h"
 
 namespace tavro::app::sharing {
 
 std::optional<LimitOutcome> phones_admit(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  if (!client_allowed(peer.address())) return std::nullopt;
-  LimitOutcome outcome = LimitOutcome::Refused;
-  {
-    std::lock_guard lock(server.limiter_lock);
-    outcome = rate_limit_check(server.limiter, peer, server.clock->now());
-  }
-  if (outcome == LimitOutcome::Refused) return std::nullopt;
-  if (server.open_connections.fetch_add(1) >= server.max_open) {
-    phones_give_back(server, peer);
-    return std::nullopt;
-  }
-  return outcome;
+  return connection_admit(server, server.open_connections, peer);
 }
 
 void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  server.open_connections.fetch_sub(1);
-  std::lock_guard lock(server.limiter_lock);
-  client_release(server.limiter, peer);
+  connection_give_back(server, server.open_connections, peer);
 }
 
 void phones_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<PhonesServer> server,
