@@ -5,8 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include <openssl/evp.h>
-
+#include "base/base64.h"
 #include "base/files.h"
 
 namespace tavro::app::context {
@@ -26,8 +25,6 @@ Result<void> kind_check(const std::filesystem::path& path, const std::array<std:
 
 std::unexpected<Error> io_error(ErrorKind kind, const std::string& message) { return fail(kind, "io:" + message); }
 
-bool base64_char(unsigned char c) { return std::isalnum(c) != 0 || c == '+' || c == '/'; }
-
 }  // namespace
 
 std::string glossary_file_kind(const std::filesystem::path& path) {
@@ -37,37 +34,6 @@ std::string glossary_file_kind(const std::filesystem::path& path) {
   std::string kind = name.substr(dot + 1);
   for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return kind;
-}
-
-std::string base64_encode(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  if (!bytes.empty()) {
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
-                    static_cast<int>(bytes.size()));
-  }
-  return out;
-}
-
-Result<std::string> base64_decode(std::string_view text) {
-  const auto refuse = [] { return fail(ErrorKind::InvalidInput, "not base64 text"); };
-  if (text.size() % 4 != 0) return refuse();
-  std::size_t padding = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c == '=') {
-      if (at + 2 < text.size()) return refuse();
-      ++padding;
-    } else if (!base64_char(c) || padding > 0) {
-      return refuse();
-    }
-  }
-  if (text.empty()) return std::string();
-  std::string out(text.size() / 4 * 3, '\0');
-  const int size = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                   reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (size < 0) return refuse();
-  out.resize(static_cast<std::size_t>(size) - padding);
-  return out;
 }
 
 Result<std::string> glossary_file_read(const std::filesystem::path& path) {
@@ -84,11 +50,11 @@ Result<std::string> glossary_file_read(const std::filesystem::path& path) {
   if (in.bad()) return io_error(ErrorKind::Io, "the file could not be read");
   // The file may have grown since its size was read: what is past the limit still counts.
   if (in.peek() != std::ifstream::traits_type::eof()) return fail(ErrorKind::InvalidInput, "large");
-  return base64_encode(bytes);
+  return base::base64_encode(bytes);
 }
 
 Result<void> glossary_file_write(const std::filesystem::path& path, std::string_view data) {
-  auto bytes = base64_decode(data);
+  auto bytes = base::base64_decode(data);
   if (!bytes) return io_error(ErrorKind::InvalidInput, bytes.error().message);
   TAVRO_TRY(kind_check(path, kWritable));
   if (bytes->size() > kGlossaryFileMax) return fail(ErrorKind::InvalidInput, "large");

@@ -23,9 +23,9 @@ inline constexpr std::size_t kGlossaryFileMax = 5 * 1024 * 1024;
 // dot is its first character has none).
 std::string glossary_file_kind(const std::filesystem::path& path);
 
-// glossary_file_read: the file's bytes as standard padded Base64. Fails with InvalidInput "kind" unless the kind
-// is csv, tsv, txt, xlsx or xls (xls is read so that the page can name the old format); InvalidInput "large"
-// above kGlossaryFileMax bytes; Io "io:<message>" when the file cannot be read.
+// glossary_file_read: the file's bytes as standard padded Base64 (base::base64_encode, "base/base64.h"). Fails with
+// InvalidInput "kind" unless the kind is csv, tsv, txt, xlsx or xls (xls is read so that the page can name the old
+// format); InvalidInput "large" above kGlossaryFileMax bytes; Io "io:<message>" when the file cannot be read.
 [[nodiscard]] Result<std::string> glossary_file_read(const std::filesystem::path& path);
 
 // glossary_file_write: writes the bytes `data` holds as standard padded Base64 (replacing the file atomically,
@@ -33,10 +33,5 @@ std::string glossary_file_kind(const std::filesystem::path& path);
 // Base64 (checked first), InvalidInput "kind" unless the kind is csv, tsv, txt or xlsx, InvalidInput "large"
 // above kGlossaryFileMax decoded bytes, Io "io:<message>" when the file cannot be written.
 [[nodiscard]] Result<void> glossary_file_write(const std::filesystem::path& path, std::string_view data);
-
-// base64_encode, base64_decode: standard Base64 with padding; decoding is strict (no white space, "=" only at
-// the end) and fails with InvalidInput "not base64 text".
-std::string base64_encode(std::string_view bytes);
-[[nodiscard]] Result<std::string> base64_decode(std::string_view text);
 
 }  // namespace tavro::app::context

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "base/testing/temp_folder.h"
 
 namespace tavro::app::context {
@@ -18,22 +19,6 @@ TEST(GlossaryFileKind, TheLastComponentsEnding) {
       {"/a/terms.XLSX", "xlsx"}, {"/a/b.c/terms", ""}, {"/a/.csv", ""}, {"/a/x.tar.CSV", "csv"}, {"/a/x.", ""},
   };
   for (const auto& [path, kind] : cases) EXPECT_EQ(glossary_file_kind(path), kind) << path;
-}
-
-TEST(GlossaryBase64, RoundTripsAndStrictDecoding) {
-  const std::vector<std::pair<std::string, std::string>> known = {
-      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
-      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff", 2), "AP8="},
-  };
-  for (const auto& [bytes, text] : known) {
-    EXPECT_EQ(base64_encode(bytes), text);
-    auto back = base64_decode(text);
-    ASSERT_TRUE(back.has_value()) << text;
-    EXPECT_EQ(*back, bytes);
-  }
-  for (std::string_view bad : {"Zg=", "Zg==Zg==", "Z===", "Zm 9v", "Zm9v\n", "Zm9*", "=Zm9"}) {
-    EXPECT_EQ(error_of(base64_decode(bad)), "not base64 text") << bad;
-  }
 }
 
 TEST(GlossaryFileRead, KindsSizesAndFailures) {
@@ -56,18 +41,20 @@ TEST(GlossaryFileRead, KindsSizesAndFailures) {
 TEST(GlossaryFileWrite, DataKindSizeAndWriting) {
   base::testing::TempFolder folder;
   const fs::path out = folder / "out.xlsx";
-  ASSERT_TRUE(glossary_file_write(out, base64_encode("PK bytes")).has_value());
+  ASSERT_TRUE(glossary_file_write(out, base::base64_encode("PK bytes")).has_value());
   EXPECT_EQ(base::testing::read_text(out), "PK bytes");
-  ASSERT_TRUE(glossary_file_write(out, base64_encode("new")).has_value());
+  ASSERT_TRUE(glossary_file_write(out, base::base64_encode("new")).has_value());
   EXPECT_EQ(base::testing::read_text(out), "new");
 
   const std::string bad = error_of(glossary_file_write(folder / "x.pdf", "not base64!"));
   EXPECT_EQ(bad, "io:not base64 text") << "bad data is reported before a bad kind";
-  EXPECT_EQ(error_of(glossary_file_write(folder / "x.xls", base64_encode("x"))), "kind");
-  EXPECT_EQ(error_of(glossary_file_write(folder / "x.csv", base64_encode(std::string(kGlossaryFileMax + 1, 'x')))),
-            "large");
+  EXPECT_EQ(error_of(glossary_file_write(folder / "x.xls", base::base64_encode("x"))), "kind");
+  EXPECT_EQ(
+      error_of(glossary_file_write(folder / "x.csv", base::base64_encode(std::string(kGlossaryFileMax + 1, 'x')))),
+      "large");
   EXPECT_FALSE(fs::exists(folder / "x.csv"));
-  EXPECT_EQ(error_of(glossary_file_write(folder / "no" / "such" / "x.csv", base64_encode("x"))).substr(0, 3), "io:");
+  EXPECT_EQ(error_of(glossary_file_write(folder / "no" / "such" / "x.csv", base::base64_encode("x"))).substr(0, 3),
+            "io:");
   EXPECT_EQ(base::testing::read_text(out), "new") << "a refused write leaves the file alone";
 }
 

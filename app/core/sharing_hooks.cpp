@@ -16,6 +16,9 @@ void nearby_stop(App& app) { run(app, app.sharing_hooks().nearby_stop); }
 void phones_server_stop(App& app) { run(app, app.sharing_hooks().phones_server_stop); }
 void sharing_stop(App& app) { run(app, app.sharing_hooks().sharing_stop); }
 void set_confirmation_input(App& app, bool closed) { run(app, app.sharing_hooks().set_confirmation_input, closed); }
+void phones_room_apply(App& app, nlohmann::json& payload, bool mask) {
+  run(app, app.sharing_hooks().phones_room_apply, payload, mask);
+}
 void nearby_room_apply(App& app, const nlohmann::json& payload) {
   run(app, app.sharing_hooks().nearby_room_apply, payload);
 }

@@ -28,6 +28,9 @@ struct SharingHooks {
   // set_confirmation_input: opens the confirmation cards' gate to the current input or closes it (`closed`),
   // emptying a running share's cards either way.
   std::function<void(App&, bool closed)> set_confirmation_input;
+  // phones_room_apply: one event of the live session for the phones server's room and event queue, before the
+  // nearby share's; it may add "device" (the speaking phone's name) to `payload`, which the windows then get.
+  std::function<void(App&, nlohmann::json& payload, bool mask)> phones_room_apply;
   // nearby_room_apply: one event of the live session (the masked copy while masking is on) for the share's room.
   std::function<void(App&, const nlohmann::json& payload)> nearby_room_apply;
   // confirmation_retranslating: line `id` is being translated again: no confirmation card may ask about it.
@@ -51,6 +54,7 @@ void nearby_stop(App& app);
 void phones_server_stop(App& app);
 void sharing_stop(App& app);
 void set_confirmation_input(App& app, bool closed);
+void phones_room_apply(App& app, nlohmann::json& payload, bool mask);
 void nearby_room_apply(App& app, const nlohmann::json& payload);
 void confirmation_retranslating(App& app, std::uint64_t id);
 void nearby_room_remask(App& app);

@@ -51,7 +51,9 @@ class HostFollowers {
   // recording, or the end of the engine's events) or opened to it; the rooms keep their lines.
   virtual void nearby_room_reset(bool closed) = 0;
   virtual void nearby_room_apply(const nlohmann::json& payload) = 0;
-  virtual void phones_room_apply(const nlohmann::json& payload, bool mask) = 0;
+  // phones_room_apply: called first with each payload; it may add "device" (the name of the phone that was
+  // speaking), which every later follower and the windows then see.
+  virtual void phones_room_apply(nlohmann::json& payload, bool mask) = 0;
 
   // --- meeting context: masking and materials ---
   // personal_masked: with `mask`, a copy of the payload with personal data masked; none when masking is off.
@@ -104,7 +106,7 @@ class NoFollowers : public HostFollowers {
  public:
   void nearby_room_reset(bool) override {}
   void nearby_room_apply(const nlohmann::json&) override {}
-  void phones_room_apply(const nlohmann::json&, bool) override {}
+  void phones_room_apply(nlohmann::json&, bool) override {}
   std::optional<nlohmann::json> personal_masked(const nlohmann::json&, bool) override { return std::nullopt; }
   void materials_clear() override {}
   void notes_saving_announce() override {}

@@ -16,6 +16,10 @@ void ProgramFollowers::nearby_room_reset(bool closed) { app::core::set_confirmat
 
 void ProgramFollowers::nearby_room_apply(const nlohmann::json& payload) { app::core::nearby_room_apply(app_, payload); }
 
+void ProgramFollowers::phones_room_apply(nlohmann::json& payload, bool mask) {
+  app::core::phones_room_apply(app_, payload, mask);
+}
+
 void ProgramFollowers::notes_saving_announce() { meeting::notes_saving_announce(app_); }
 
 void ProgramFollowers::meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) {

@@ -2,11 +2,11 @@
 // Each operation whose feature is built calls that feature's body; the others keep NoFollowers' answers, and a
 // later feature overrides its own operations here. So far built: the masking of personal details
 // (personal_masked), the nearby share's room and its confirmation gate (nearby_room_apply, nearby_room_reset,
-// through SharingHooks), the meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a
-// meeting's corrections (materials_clear) and the glossary packs the session turned on (packs_used_add, into
-// AppState::heard_packs), and the kept subtitles (the three subtitles_ operations, through the App's
-// ViewingHooks), and the usage records' pair clock (usage_note_event, usage_counting, usage_session_end, through
-// UsageHooks).
+// through SharingHooks), the phones server's room and event queue (phones_room_apply, through SharingHooks), the
+// meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a meeting's corrections
+// (materials_clear) and the glossary packs the session turned on (packs_used_add, into AppState::heard_packs), and the
+// kept subtitles (the three subtitles_ operations, through the App's ViewingHooks), and the usage records' pair clock
+// (usage_note_event, usage_counting, usage_session_end, through UsageHooks).
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
@@ -33,6 +33,9 @@ class ProgramFollowers final : public NoFollowers {
   // nearby_room_reset: the confirmation gate closed (`closed`) or opened for the input now heard.
   void nearby_room_reset(bool closed) override;
   void nearby_room_apply(const nlohmann::json& payload) override;
+  // phones_room_apply: the phones server's room and event queue (SharingHooks), which may name the speaking
+  // phone in the payload's "device".
+  void phones_room_apply(nlohmann::json& payload, bool mask) override;
 
   void notes_saving_announce() override;
   void meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) override;

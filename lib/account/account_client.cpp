@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/base64.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "cloud/cloud_request.h"
@@ -170,7 +171,7 @@ AccountResult<TeamGlossary> team_glossary_fetch(const AccountClient& client, con
 AccountResult<LanCertificate> lan_certificate_request(const AccountClient& client, const SessionKeys& keys,
                                                       std::optional<std::span<const std::uint8_t>> request) {
   json extra = json::object();
-  if (request) extra["csr"] = base64url_unpadded(*request);
+  if (request) extra["csr"] = base::base64url_encode(*request);
   const json body = TAVRO_TRY(signed_in_with(keys, std::move(extra)));
   const json answer = TAVRO_TRY(account_post(client, "/v2/lan/certificate", body));
   const json& object = *TAVRO_TRY(object_of(answer));
@@ -216,26 +217,6 @@ AccountResult<bool> usage_upload(const AccountClient& client, const json& summar
   if (!answer.is_object()) return true;
   const json& counted = member(answer, "counted");
   return counted.is_boolean() ? counted.get<bool>() : true;
-}
-
-std::string base64url_unpadded(std::span<const std::uint8_t> bytes) {
-  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  out.reserve((bytes.size() * 4 + 2) / 3);
-  std::size_t at = 0;
-  for (; at + 3 <= bytes.size(); at += 3) {
-    const std::uint32_t group = (std::uint32_t{bytes[at]} << 16) | (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2];
-    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(group >> shift) & 0x3F]);
-  }
-  const std::size_t left = bytes.size() - at;
-  if (left > 0) {
-    std::uint32_t group = std::uint32_t{bytes[at]} << 16;
-    if (left == 2) group |= std::uint32_t{bytes[at + 1]} << 8;
-    out.push_back(kAlphabet[(group >> 18) & 0x3F]);
-    out.push_back(kAlphabet[(group >> 12) & 0x3F]);
-    if (left == 2) out.push_back(kAlphabet[(group >> 6) & 0x3F]);
-  }
-  return out;
 }
 
 std::string ipv4_dotted(std::uint32_t address) {

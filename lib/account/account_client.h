@@ -142,8 +142,6 @@ struct LanCertificate {
 // "/v1/usage" with the caller's summary; answers "counted" when it is a boolean, else true.
 [[nodiscard]] AccountResult<bool> usage_upload(const AccountClient& client, const nlohmann::json& summary);
 
-// base64url_unpadded: `bytes` in the URL-safe alphabet of RFC 4648, without "=".
-std::string base64url_unpadded(std::span<const std::uint8_t> bytes);
 // ipv4_dotted: "a.b.c.d" of `address`, its most significant byte first.
 std::string ipv4_dotted(std::uint32_t address);
 

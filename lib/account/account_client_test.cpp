@@ -282,13 +282,7 @@ TEST_F(AccountClientTest, NoAnswerIsTransport) {
   EXPECT_EQ(usage_upload(client(closed), json::object()).error().kind, Kind::Transport);
 }
 
-TEST(AccountWire, Base64UrlAndDottedAddresses) {
-  const auto encoded = [](std::vector<std::uint8_t> bytes) { return base64url_unpadded(bytes); };
-  EXPECT_EQ(encoded({}), "");
-  EXPECT_EQ(encoded({'f'}), "Zg");
-  EXPECT_EQ(encoded({'f', 'o'}), "Zm8");
-  EXPECT_EQ(encoded({'f', 'o', 'o'}), "Zm9v");
-  EXPECT_EQ(encoded({0xFB, 0xFF}), "-_8");
+TEST(AccountWire, DottedAddresses) {
   EXPECT_EQ(ipv4_dotted(0), "0.0.0.0");
   EXPECT_EQ(ipv4_dotted(0xC0A80001), "192.168.0.1");
   EXPECT_EQ(ipv4_dotted(0xFFFFFFFF), "255.255.255.255");

@@ -6,7 +6,7 @@
 //   saved meetings: ended_card_get, ended_ask_close, marks_json, and of the meetings feature (app/meeting)
 //     saved_notes_delete_all, notes_line_count, notes_made_json
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
-//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push, shared_buffers_reset
+//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
 //   assist: the selection window's paste (paste_into_target, focus_target), my_speech_config, speak_device_check,
 //     own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
 //     language_pack_for (engine: the my-speech pack slot's update looks up the Korean pack of each line with it)

@@ -64,7 +64,7 @@ class RecordingFollowers final : public HostFollowers {
 
   void nearby_room_reset(bool closed) override { note("nearby_room_reset", closed); }
   void nearby_room_apply(const nlohmann::json& payload) override { note("nearby_room_apply", payload); }
-  void phones_room_apply(const nlohmann::json& payload, bool mask) override {
+  void phones_room_apply(nlohmann::json& payload, bool mask) override {
     note("phones_room_apply", {{"payload", payload}, {"mask", mask}});
   }
   std::optional<nlohmann::json> personal_masked(const nlohmann::json& payload, bool mask) override {

@@ -8,8 +8,8 @@
 
 #include <openssl/evp.h>
 
+#include "base/base64.h"
 #include "base/text.h"
-#include "context/glossary_files.h"
 
 namespace tavro::app::os {
 namespace {
@@ -26,7 +26,7 @@ std::unexpected<Error> bad_signature() {
 }
 
 std::optional<std::string> decoded(std::string_view text) {
-  auto bytes = context::base64_decode(text);
+  auto bytes = base::base64_decode(text);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }

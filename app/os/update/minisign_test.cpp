@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "base/testing/temp_folder.h"
-#include "context/glossary_files.h"
 #include "os/update/testing/minisign_kit.h"
 
 namespace tavro::app::os {
@@ -19,7 +19,7 @@ using testing::MinisignKit;
 
 // signature_file_with: the decoded signature file with line `line` (0-based) replaced, encoded again.
 std::string signature_file_with(const std::string& base64, std::size_t line, const std::string& text) {
-  const std::string file = *context::base64_decode(base64);
+  const std::string file = *base::base64_decode(base64);
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t at = file.find('\n'); at != std::string::npos; at = file.find('\n', start)) {
@@ -29,7 +29,7 @@ std::string signature_file_with(const std::string& base64, std::size_t line, con
   lines.at(line) = text;
   std::string joined;
   for (const std::string& each : lines) joined += each + "\n";
-  return context::base64_encode(joined);
+  return base::base64_encode(joined);
 }
 
 class MinisignTest : public ::testing::Test {
@@ -91,16 +91,16 @@ TEST_F(MinisignTest, OnlyTheKeysUnchangedSignatureOfTheUnchangedFileHolds) {
 TEST_F(MinisignTest, SignaturesAndKeysThatAreNotMinisignsAreRefused) {
   const auto good = kit.sign(package, "comment");
   ASSERT_TRUE(good);
-  const std::string file = *context::base64_decode(*good);
+  const std::string file = *base::base64_decode(*good);
   const std::vector<std::pair<std::string, std::string>> signatures = {
       {"empty", ""},
       {"not Base64", "not base64 at all!"},
       {"Base64 with a line break", good->substr(0, 20) + "\n" + good->substr(20)},
-      {"three lines", context::base64_encode(file.substr(0, file.rfind('\n', file.size() - 2) + 1))},
+      {"three lines", base::base64_encode(file.substr(0, file.rfind('\n', file.size() - 2) + 1))},
       {"the untrusted comment missing", signature_file_with(*good, 0, "a comment")},
       {"the trusted comment's word missing", signature_file_with(*good, 2, "timestamp:1")},
       {"a short signature", signature_file_with(*good, 1, "RUQV/5E+FbuGMfAGa9Io58bH")},
-      {"another algorithm", signature_file_with(*good, 1, context::base64_encode(std::string(74, 'x')))},
+      {"another algorithm", signature_file_with(*good, 1, base::base64_encode(std::string(74, 'x')))},
       {"the public key as a signature", kit.public_key},
   };
   for (const auto& [name, signature] : signatures) {
@@ -111,7 +111,7 @@ TEST_F(MinisignTest, SignaturesAndKeysThatAreNotMinisignsAreRefused) {
   const std::string key_file = read_text(keys.path() / "key.pub");
   const std::vector<std::pair<std::string, std::string>> bad_keys = {
       {"empty", ""},
-      {"the key line alone", context::base64_encode(key_file.substr(key_file.find('\n') + 1))},
+      {"the key line alone", base::base64_encode(key_file.substr(key_file.find('\n') + 1))},
       {"the secret key", MinisignKit::encoded(keys.path() / "key.sec")},
       {"a signature", *good},
       {"blank", "   "},

@@ -4,10 +4,13 @@
 //
 //   SharingReply reply = text_reply(kNotFound, kNotFoundText);   // "404 Not Found", "Not found"
 //   SharingReply page{std::string(kOk), std::string(kHtmlType), std::move(html)};
+//   SharingReply joined = json_reply({{"number", 3}, {"token", token}});
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace tavro::app::sharing {
 
@@ -41,5 +44,9 @@ inline constexpr std::string_view kFontType = "font/woff2";
 inline SharingReply text_reply(std::string_view status, std::string_view text) {
   return {std::string(status), std::string(kPlainType), std::string(text)};
 }
+
+// json_reply: "200 OK" with kJsonType and `value` as compact JSON, the members of every object in byte order of
+// their names; a text that is not UTF-8 is written as U+FFFD rather than failing.
+SharingReply json_reply(const nlohmann::json& value);
 
 }  // namespace tavro::app::sharing

@@ -47,10 +47,19 @@ Result<std::uint16_t> local_port(const base::UniqueFd& socket) {
 }
 
 std::optional<Accepted> accept_one(const base::UniqueFd& socket) {
+  auto accepted = accept_waiting(socket);
+  return accepted ? std::move(*accepted) : std::nullopt;
+}
+
+std::expected<std::optional<Accepted>, int> accept_waiting(const base::UniqueFd& socket) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   base::UniqueFd accepted(::accept4(socket.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
-  if (!accepted) return std::nullopt;
+  if (!accepted) {
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) return std::nullopt;
+    return std::unexpected(error);
+  }
   if (peer.ss_family == AF_INET) {
     sockaddr_in v4{};
     std::memcpy(&v4, &peer, sizeof v4);

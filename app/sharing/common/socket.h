@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -43,5 +44,9 @@ struct Accepted {
 // accept_one: the next waiting connection of the listening `socket`; none when none waits or the accept fails
 // in any other way (nothing to report: the caller tries again). The new socket blocks.
 std::optional<Accepted> accept_one(const base::UniqueFd& socket);
+
+// accept_waiting: accept_one telling the two apart: none when no connection waits (or one of another family
+// came and was closed), the errno value when the accept failed otherwise.
+std::expected<std::optional<Accepted>, int> accept_waiting(const base::UniqueFd& socket);
 
 }  // namespace tavro::app::sharing

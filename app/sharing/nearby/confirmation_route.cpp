@@ -69,7 +69,7 @@ SharingReply confirmation_route(const NearbyRequest& request, NearbyServer& serv
     }
     if (!outcome) return conflict(outcome.error());
     (*outcome)["words"] = server.texts.confirmation;
-    return {std::string(kOk), std::string(kJsonType), json_text(*outcome)};
+    return json_reply(*outcome);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/nearby/nearby_status.h"
 #include "sharing/nearby/share_code.h"
+#include "sharing/phones/phones_state.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -33,8 +34,8 @@ nlohmann::json network_rows(const std::vector<NamedAddress>& interfaces, const s
 }
 
 void nearby_stop_and_emit(core::App& app) {
-  // The phones server asks for no pairs while it does not run.
-  core::session_targets_update(app.state().engine, {});
+  // Only the pairs the phones still ask for stay (none while no phones server runs).
+  core::session_targets_update(app.state().engine, phones_list(app.state().phones));
   if (nearby_server_stop(app.state().nearby)) nearby_emit_off(app);
 }
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/commands/command_handlers.h"
-#include "sharing/nearby/address_choice.h"
+#include "sharing/common/address_choice.h"
 #include "sharing/nearby/nearby_start.h"
 
 namespace tavro::app::sharing {

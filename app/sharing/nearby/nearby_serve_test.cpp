@@ -16,34 +16,14 @@
 #include "base/testing/eventually.h"
 #include "engine/testing/gate.h"
 #include "sharing/nearby/nearby_server.h"
+#include "sharing/testing/loopback_clients.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 using base::testing::eventually;
-
-// connect_from: a connection to 127.0.0.1:`port` from the loopback address 127.0.0.`last`.
-base::UniqueFd connect_from(std::uint8_t last, std::uint16_t port) {
-  base::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl((127u << 24) | last);
-  EXPECT_EQ(::bind(fd.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
-  sockaddr_in server{};
-  server.sin_family = AF_INET;
-  server.sin_port = htons(port);
-  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&server), sizeof server), 0) << std::strerror(errno);
-  return fd;
-}
-
-// closed_unanswered: the server closed the connection without sending a byte.
-bool closed_unanswered(const base::UniqueFd& fd) {
-  const timeval patience{.tv_sec = 20, .tv_usec = 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  char byte = 0;
-  return ::recv(fd.get(), &byte, 1, 0) == 0;
-}
+using testing::closed_unanswered;
+using testing::connect_from;
 
 boost::asio::ip::tcp::endpoint loopback(std::uint8_t last) {
   return {boost::asio::ip::address_v4((127u << 24) | last), 0};

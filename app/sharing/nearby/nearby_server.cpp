@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "base/random.h"
-#include "sharing/nearby/address_choice.h"
+#include "sharing/common/connection_admit.h"
 #include "sharing/nearby/nearby_status.h"
 
 namespace tavro::app::sharing {
@@ -12,28 +12,13 @@ namespace {
 
 std::atomic<std::uint64_t> session_counter{0};
 
-// give_back: a connection leaves the open count and its address's open request in the limiter.
+// give_back, admit: the listener's checks and their undoing ("sharing/common/connection_admit.h").
 void give_back(NearbyServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  server.open.fetch_sub(1);
-  std::lock_guard lock(server.limiter_lock);
-  client_release(server.limiter, peer);
+  connection_give_back(server, server.open, peer);
 }
 
-// admit: the filter, the limiter and the cap for one accepted connection: Throttled or Allowed when it is
-// served, none when it was closed (its count and limiter entry given back).
 std::optional<LimitOutcome> admit(NearbyServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  if (!client_allowed(peer.address())) return std::nullopt;
-  LimitOutcome outcome = LimitOutcome::Refused;
-  {
-    std::lock_guard lock(server.limiter_lock);
-    outcome = rate_limit_check(server.limiter, peer, server.clock->now());
-  }
-  if (outcome == LimitOutcome::Refused) return std::nullopt;
-  if (server.open.fetch_add(1) >= server.max_open) {
-    give_back(server, peer);
-    return std::nullopt;
-  }
-  return outcome;
+  return connection_admit(server, server.open, peer);
 }
 
 }  // namespace
@@ -42,19 +27,6 @@ std::uint64_t nearby_session_next() { return session_counter.fetch_add(1) + 1; }
 std::uint64_t nearby_session_current() { return session_counter.load(); }
 
 Result<std::string> random_token() { return base::random_hex(16); }
-
-void ShareStop::raise() {
-  {
-    std::lock_guard lock(mutex_);
-    raised_.store(true);
-  }
-  wake_.notify_all();
-}
-
-void ShareStop::sleep(base::Clock& clock, base::Duration d) {
-  std::unique_lock lock(mutex_);
-  (void)clock.wait_until(lock, wake_, clock.now() + d, [this] { return raised_.load(); });
-}
 
 void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
                   std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,

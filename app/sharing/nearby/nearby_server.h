@@ -12,7 +12,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +32,7 @@
 #include "core/state/guarded.h"
 #include "settings/caption_style.h"
 #include "sharing/common/rate_limit.h"
+#include "sharing/common/share_stop.h"
 #include "sharing/common/socket.h"
 #include "sharing/nearby/confirmation_store.h"
 #include "sharing/nearby/meeting_room.h"
@@ -115,21 +115,6 @@ struct NearbyServer {
 // Throttled. The thread gives back the count and the limiter's open request afterwards.
 using ConnectionHandler = std::function<void(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer,
                                              const std::shared_ptr<NearbyServer>& server, bool throttled)>;
-
-// ShareStop: the stop flag of a share's listener; raising it also ends the listener's sleep between two
-// accepts at once.
-class ShareStop {
- public:
-  void raise();
-  bool raised() const { return raised_.load(); }
-  // sleep: waits `d` on `clock`, or until the flag is raised.
-  void sleep(base::Clock& clock, base::Duration d);
-
- private:
-  std::atomic<bool> raised_{false};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-};
 
 // ThreadStart: starts a named thread (base::spawn_thread; tests give one that refuses).
 using ThreadStart = std::function<Result<base::Thread>(base::ThreadOptions options, std::function<void()> body)>;

@@ -7,11 +7,14 @@
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/room_feed.h"
+#include "sharing/phones/phones_event.h"
+#include "sharing/phones/phones_feed.h"
+#include "sharing/phones/phones_server.h"
 
 namespace tavro::app::sharing {
 
 void sharing_stop(core::App& app) {
-  // The phones half stops the phones server first; none runs until it is built.
+  (void)phones_stop_and_emit(app);
   nearby_stop_and_emit(app);
 }
 
@@ -29,11 +32,13 @@ void nearby_remask(core::App& app) {
 core::SharingHooks program_sharing_hooks() {
   core::SharingHooks hooks;
   hooks.nearby_stop = [](core::App& app) { (void)nearby_server_stop(app.state().nearby); };
-  // The phones server has no running record to stop until it is built.
-  hooks.phones_server_stop = [](core::App&) {};
+  hooks.phones_server_stop = [](core::App& app) { (void)phones_server_stop(app.state().phones); };
   hooks.sharing_stop = &sharing_stop;
   hooks.set_confirmation_input = [](core::App& app, bool closed) {
     set_confirmation_input(app.state().nearby, closed);
+  };
+  hooks.phones_room_apply = [](core::App& app, nlohmann::json& payload, bool mask) {
+    phones_room_apply(app.state().phones, payload, mask);
   };
   hooks.nearby_room_apply = [](core::App& app, const nlohmann::json& payload) {
     nearby_room_apply(app.state().nearby, payload);

@@ -1,6 +1,6 @@
 // The sharing servers' side of the core's hooks (SharingHooks, "core/sharing_hooks.h"): the stops at exit and
-// at the end of a meeting, the settings' look, theme and translation flag, the room feed, the confirmation gate and
-// whether the phones server runs. app/main.cpp hands the record to the App.
+// at the end of a meeting, the settings' look, theme and translation flag, the two servers' room feeds, the
+// confirmation gate and whether the phones server runs. app/main.cpp hands the record to the App.
 //
 //   options.sharing = sharing::program_sharing_hooks();
 #pragma once
@@ -12,8 +12,8 @@
 
 namespace tavro::app::sharing {
 
-// sharing_stop: the phones server stopped (telling its pages when it ran; it never runs yet), then the nearby
-// share as the nearby_stop command stops it.
+// sharing_stop: the phones server stopped as its card stops it (phones_stop_and_emit: its pages told when it
+// ran), then the nearby share as the nearby_stop command stops it.
 void sharing_stop(core::App& app);
 
 // phones_theme_set: stores the phones pages' theme word (the settings apply's: "system" for any theme but

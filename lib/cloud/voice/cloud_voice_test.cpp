@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/base64.h"
 #include "cloud/pcm16.h"
 #include "fakes/cloud/server_fixture.h"
 
@@ -37,20 +38,6 @@ class FakeVoiceTokens final : public VoiceTokenSource {
   std::atomic<std::size_t> fetches_{0};
 };
 
-std::string base64(std::string_view bytes) {
-  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t quad = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      quad = (quad << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    }
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[(quad >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
-
 // kSpeech: nine samples across the whole range, as the service sends them (16-bit little-endian).
 const std::vector<std::int16_t> kSpeech = {-32768, -20000, -1, 0, 1, 255, 256, 20000, 32767};
 
@@ -66,7 +53,7 @@ std::string speech_bytes() {
 
 WsAction audio(std::string_view context, std::string_view bytes, json extra = json::object()) {
   extra["contextId"] = context;
-  extra["audio"] = base64(bytes);
+  extra["audio"] = base::base64_encode(bytes);
   return WsAction::text(extra.dump());
 }
 

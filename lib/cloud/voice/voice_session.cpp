@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/base64.h"
 #include "base/unicode.h"
 #include "cloud/cloud_url.h"
-#include "cloud/internal/base64.h"
 #include "cloud/json_text.h"
 #include "cloud/pcm16.h"
 #include "cloud/stream.h"
@@ -107,7 +107,7 @@ class CaptionReading {
  private:
   // speech: decodes one chunk; an odd byte waits for the next chunk. False when it is not base64.
   bool speech(std::string_view audio) {
-    std::optional<std::string> decoded = internal::base64_decode(audio);
+    Result<std::string> decoded = base::base64_decode(audio);
     if (!decoded) return false;
     std::string bytes = carried_ ? std::string(1, *carried_) + *decoded : std::move(*decoded);
     carried_.reset();

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/base64.h"
 #include "base/child.h"
 #include "base/error.h"
 #include "base/testing/temp_folder.h"
-#include "context/glossary_files.h"
 
 namespace tavro::app::os::testing {
 
@@ -45,7 +45,7 @@ struct MinisignKit {
   }
 
   static std::string encoded(const std::filesystem::path& file) {
-    return context::base64_encode(base::testing::read_text(file));
+    return base::base64_encode(base::testing::read_text(file));
   }
 
   static Result<void> minisign(std::vector<std::string> args) {

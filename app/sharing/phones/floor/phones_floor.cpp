@@ -1,8 +1,11 @@
 #include "sharing/phones/floor/phones_floor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
+#include "base/random.h"
 #include "sharing/phones/floor/internal/floor_parts.h"
 
 namespace tavro::app::sharing {
@@ -34,6 +37,28 @@ void floor_forget_hands_free(PhonesFloor& floor, std::uint32_t phone) {
 }
 
 }  // namespace internal
+
+std::size_t PhoneNumberHash::operator()(std::uint32_t number) const noexcept {
+  // splitmix64's finaliser over the keyed number: every bit of the key and the number reaches every bit.
+  std::uint64_t x = key ^ number;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<std::size_t>(x ^ (x >> 31));
+}
+
+PhonesFloor server_tables_new() {
+  std::uint64_t key = 0;
+  if (const auto bytes = base::random_bytes(sizeof key)) {
+    std::memcpy(&key, bytes->data(), sizeof key);
+  } else {
+    key = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  const PhoneNumberHash hash{key};
+  PhonesFloor floor;
+  floor.levels = PhoneTable<float>(0, hash);
+  floor.holders = PhoneTable<base::Duration>(0, hash);
+  return floor;
+}
 
 std::string_view floor_status_word(FloorStatus status) {
   switch (status) {

@@ -29,10 +29,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/clock.h"
@@ -93,16 +93,30 @@ struct HeardPiece {
   float rise = 0;
 };
 
-// PhonesFloor: one per running phones server, created empty; guarded by that server's floor lock.
-struct PhonesFloor {
-  std::deque<FloorTurn> turns;                      // in the order opened; the front one is heard
-  std::deque<FreePiece> free_pieces;                // in arrival order
-  std::deque<HeardPiece> heard;                     // oldest first
-  std::map<std::uint32_t, float> levels;            // level of each phone's latest hands-free piece
-  std::map<std::uint32_t, base::Duration> holders;  // hands-free holders, each with its quiet time
-  std::optional<std::uint32_t> last_fed;            // whose samples went to the buffer last
-  std::uint64_t refused = 0;                        // pieces refused for a sample that is not a finite number
+// PhoneNumberHash: the floor tables' hasher of phone numbers, keyed so that the tables' layout is the
+// server's own (server_tables_new draws the key).
+struct PhoneNumberHash {
+  std::uint64_t key = 0;
+  std::size_t operator()(std::uint32_t number) const noexcept;
 };
+
+template <class T>
+using PhoneTable = std::unordered_map<std::uint32_t, T, PhoneNumberHash>;
+
+// PhonesFloor: one per running phones server, made by server_tables_new; guarded by that server's floor lock.
+struct PhonesFloor {
+  std::deque<FloorTurn> turns;            // in the order opened; the front one is heard
+  std::deque<FreePiece> free_pieces;      // in arrival order
+  std::deque<HeardPiece> heard;           // oldest first
+  PhoneTable<float> levels;               // level of each phone's latest hands-free piece
+  PhoneTable<base::Duration> holders;     // hands-free holders, each with its quiet time
+  std::optional<std::uint32_t> last_fed;  // whose samples went to the buffer last
+  std::uint64_t refused = 0;              // pieces refused for a sample that is not a finite number
+};
+
+// server_tables_new: an empty floor whose tables hash with a key drawn now from the system's random generator
+// (from the steady clock when the generator refuses). The phones server's start and stop put one in place.
+PhonesFloor server_tables_new();
 
 // floor_level: the level of `samples` in dB: 10 × log10 of their mean square (at least 1e-10), raised to
 // kFloorLevelFloor; kFloorLevelFloor for no samples.

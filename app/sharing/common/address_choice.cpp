@@ -1,4 +1,4 @@
-#include "sharing/nearby/address_choice.h"
+#include "sharing/common/address_choice.h"
 
 #include <algorithm>
 

@@ -1,0 +1,46 @@
+#include "sharing/phones/phones_serve.h"
+
+#include <utility>
+
+#include "base/log.h"
+#include "sharing/common/connection_admit.h"
+
+namespace tavro::app::sharing {
+
+std::optional<LimitOutcome> phones_admit(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer) {
+  return connection_admit(server, server.open_connections, peer);
+}
+
+void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer) {
+  connection_give_back(server, server.open_connections, peer);
+}
+
+void phones_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<PhonesServer> server,
+                  const PhonesConnection& handler, const ThreadStart& spawn) {
+  base::Clock& clock = *server->clock;
+  while (!stop->raised()) {
+    auto accepted = accept_waiting(listener);
+    if (!accepted || !*accepted) {
+      stop->sleep(clock, accepted ? kPhonesAcceptIdle : kPhonesAcceptFailed);
+      continue;
+    }
+    const boost::asio::ip::tcp::endpoint peer = (*accepted)->peer;
+    const std::optional<LimitOutcome> outcome = phones_admit(*server, peer);
+    if (!outcome) continue;  // closed without a byte as the socket goes
+    auto body = [socket = std::make_shared<base::UniqueFd>(std::move((*accepted)->socket)), peer, server, handler,
+                 limited = *outcome == LimitOutcome::Throttled]() mutable {
+      handler(std::move(*socket), peer, server, limited);
+      phones_give_back(*server, peer);
+    };
+    auto thread = spawn({.name = "tavro-phones-connection"}, std::move(body));
+    if (thread) {
+      thread->detach();
+    } else {
+      // The body never ran: the socket closes with it, and the count and the limiter are given back here.
+      phones_give_back(*server, peer);
+      base::log_line("phones", "a connection was closed: " + thread.error().message);
+    }
+  }
+}
+
+}  // namespace tavro::app::sharing

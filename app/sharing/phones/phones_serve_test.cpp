@@ -1,0 +1,105 @@
+#include "sharing/phones/phones_serve.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/testing/eventually.h"
+#include "engine/testing/gate.h"
+#include "sharing/common/socket.h"
+#include "sharing/testing/loopback_clients.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+using base::testing::eventually;
+using boost::asio::ip::make_address;
+using boost::asio::ip::tcp;
+using testing::closed_unanswered;
+using testing::connect_from;
+
+tcp::endpoint peer(const char* address) { return {make_address(address), 40000}; }
+
+TEST(PhonesAdmit, OnlyPrivateLoopbackAndOwnPeersAreServed) {
+  struct Case {
+    const char* address;
+    bool served;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1", true},        {"127.8.9.10", true},   {"10.1.2.3", true},     {"172.16.0.1", true},
+      {"172.31.255.254", true},   {"192.168.1.20", true}, {"203.0.113.5", false}, {"172.32.0.1", false},
+      {"172.15.255.255", false},  {"192.169.0.1", false}, {"0.0.0.0", false},     {"::1", true},
+      {"::ffff:10.0.0.1", false}, {"fe80::1", false},     {"fd00::1", false},     {"2001:db8::1", false},
+  };
+  for (const Case& c : cases) {
+    PhonesServer server;
+    const std::optional<LimitOutcome> outcome = phones_admit(server, peer(c.address));
+    EXPECT_EQ(outcome.has_value(), c.served) << c.address;
+    EXPECT_EQ(server.open_connections.load(), c.served ? 1u : 0u) << c.address;
+  }
+}
+
+TEST(PhonesAdmit, FourOpenRequestsPerAddressAndTwentyFourInAll) {
+  PhonesServer server;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(phones_admit(server, peer("192.168.1.7"))) << i;
+  EXPECT_FALSE(phones_admit(server, peer("192.168.1.7"))) << "a fifth open request of one address";
+  phones_give_back(server, peer("192.168.1.7"));
+  EXPECT_TRUE(phones_admit(server, peer("192.168.1.7"))) << "one given back makes room";
+
+  PhonesServer busy;
+  for (int i = 0; i < 24; ++i) {
+    const std::string address = "10.0." + std::to_string(i) + ".1";
+    ASSERT_TRUE(phones_admit(busy, peer(address.c_str()))) << i;
+  }
+  EXPECT_FALSE(phones_admit(busy, peer("10.0.99.1"))) << "the 25th connection";
+  EXPECT_EQ(busy.open_connections.load(), 24u);
+  std::lock_guard lock(busy.limiter_lock);
+  EXPECT_EQ(busy.limiter.clients.at(make_address("10.0.99.1")).open_requests, 0u) << "its open request was given back";
+}
+
+// The 24 connections a server serves at once, the 25th closed without a byte, and a stop racing them.
+TEST(PhonesServe, TwentyFourConnectionsAreServedTheTwentyFifthClosedAndTheStopEndsTheListener) {
+  auto server = std::make_shared<PhonesServer>();
+  auto stop = std::make_shared<ShareStop>();
+  base::UniqueFd socket = tcp_listen({127, 0, 0, 1}).value();
+  ASSERT_TRUE(set_nonblocking(socket));
+  const std::uint16_t port = local_port(socket).value();
+  engine::testing::HoldGate gate;
+  std::atomic<int> handled{0};
+  std::atomic<int> limited{0};
+  auto listener = std::async(std::launch::async, [&, socket = std::move(socket)]() mutable {
+    phones_serve(
+        std::move(socket), stop, server,
+        [&](base::UniqueFd, const tcp::endpoint&, const std::shared_ptr<PhonesServer>&, bool was_limited) {
+          if (was_limited) ++limited;
+          ++handled;
+          gate.enter_and_wait();
+        },
+        &base::spawn_thread);
+  });
+  std::vector<base::UniqueFd> clients;
+  for (std::uint8_t last = 2; last < 2 + 24; ++last) clients.push_back(connect_from(last, port));
+  ASSERT_TRUE(eventually([&] { return handled.load() == 24; }));
+  const base::UniqueFd refused = connect_from(200, port);
+  EXPECT_TRUE(closed_unanswered(refused));
+  EXPECT_EQ(limited.load(), 0);
+
+  // The stop ends the listener at once; the connections still served are not waited for.
+  stop->raise();
+  EXPECT_EQ(listener.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(server->open_connections.load(), 24u);
+  gate.release();
+  EXPECT_TRUE(eventually([&] { return server->open_connections.load() == 0; }));
+}
+
+}  // namespace
+}  // namespace tavro::app::sharing

@@ -1,0 +1,39 @@
+// The phones server's certificates: a TLS identity (a certificate with what presents it), and the choice
+// between the self-signed identity the server made at its start and the trusted one for a host name of this
+// computer, installed later. The TLS layer reads the choice at every handshake; switching to the trusted name
+// writes it under its write lock.
+//
+//   auto choice = std::make_shared<CertificateChoice>(self_signed);
+//   certificate_choice_trust(*choice, "pc-7.example.net", trusted_identity);
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace tavro::app::sharing {
+
+// TlsIdentity: one certificate the server can present.
+struct TlsIdentity {
+  std::vector<std::uint8_t> der;  // the certificate in DER form
+};
+
+// CertificateChoice: the server's name record, shared by the running record and the TLS layer.
+struct CertificateChoice {
+  explicit CertificateChoice(std::shared_ptr<const TlsIdentity> self_signed_identity)
+      : self_signed(std::move(self_signed_identity)) {}
+
+  const std::shared_ptr<const TlsIdentity> self_signed;  // made at start, never replaced
+  mutable std::shared_mutex lock;                        // over the two members below
+  std::optional<std::string> trusted_name;               // ASCII lower case; none until a trusted name is in use
+  std::shared_ptr<const TlsIdentity> trusted;            // the identity of trusted_name
+};
+
+// certificate_choice_trust: under the write lock, `name` and `identity` in place of the trusted pair, the old
+// pair dropped after the lock is let go. The caller lower-cases the name.
+void certificate_choice_trust(CertificateChoice& choice, std::string name, std::shared_ptr<const TlsIdentity> identity);
+
+}  // namespace tavro::app::sharing
