@@ -95,12 +95,12 @@ class RealShortcuts : public ::testing::Test {
 
 TEST_F(RealShortcuts, AChangedShortcutRunsItsActionAndTheOldKeysGoElsewhere) {
   App& app = *t.app;
-  auto changed = app::core::shortcut_change(app, "history", "Control+Alt+ArrowUp");
+  auto changed = app::core::shortcut_change(app, "history", "Control+Shift+ArrowUp");
   ASSERT_TRUE(changed) << changed.error().message;
   press("ctrl+shift+h");  // the old keys: no longer this program's
   ASSERT_TRUE(marker.pressed_through());
   EXPECT_EQ(sent("toggle-history"), 0u);
-  press("ctrl+alt+Up");
+  press("ctrl+shift+Up");
   EXPECT_TRUE(arrives("toggle-history", 1));
 
   ASSERT_TRUE(app::core::shortcut_change(app, "history", "Control+Alt+Numpad5"));
