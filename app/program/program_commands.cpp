@@ -7,6 +7,8 @@
 #include "engine_host/commands/host_commands.h"
 #include "engine_host/host_side.h"
 #include "meeting/commands/meeting_commands.h"
+#include "os/shortcut_commands.h"
+#include "os/update_commands.h"
 #include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
 #include "sharing/nearby/nearby_commands.h"
@@ -35,6 +37,10 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the watching mode's commands: " + added.error().message);
     if (auto added = meeting::meeting_commands_add(made); !added)
       core::fatal("the saved meetings' commands: " + added.error().message);
+    if (auto added = os::shortcut_commands_add(made); !added)
+      core::fatal("the global shortcuts' commands: " + added.error().message);
+    if (auto added = os::update_commands_add(made); !added)
+      core::fatal("the update commands: " + added.error().message);
     if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
       core::fatal("the speak-to-type commands: " + added.error().message);
     return made;

@@ -1,4 +1,5 @@
-// QtOpener: the Opener interface over QDesktopServices (xdg-open on this desktop). Any thread.
+// QtOpener: the Opener interface: addresses through xdg-open started detached, files and folders through
+// QDesktopServices. Any thread.
 #pragma once
 
 #include "core/opener.h"

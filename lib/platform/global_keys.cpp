@@ -33,7 +33,21 @@ std::optional<std::uint8_t> modifier_of(std::string_view part) {
   return std::nullopt;
 }
 
+// kNamedKeys: the keys named by their key-event codes, as the settings page stores them.
+constexpr std::array<std::string_view, 34> kNamedKeys = {
+    "Space",          "Period",       "Slash",         "Escape",     "Enter",       "Tab",
+    "Comma",          "Backslash",    "Semicolon",     "Quote",      "BracketLeft", "BracketRight",
+    "Minus",          "Equal",        "Backquote",     "ArrowUp",    "ArrowDown",   "ArrowLeft",
+    "ArrowRight",     "Backspace",    "Delete",        "Insert",     "Home",        "End",
+    "PageUp",         "PageDown",     "PrintScreen",   "Pause",      "NumpadAdd",   "NumpadSubtract",
+    "NumpadMultiply", "NumpadDivide", "NumpadDecimal", "NumpadEnter"};
+
+bool digits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 std::optional<std::string> key_of(std::string_view part) {
+  if (part.empty()) return std::nullopt;
   auto one = [](char c) -> std::optional<std::string> {
     const auto u = static_cast<unsigned char>(c);
     if (std::isalpha(u)) return std::string(1, static_cast<char>(std::toupper(u)));
@@ -51,14 +65,16 @@ std::optional<std::string> key_of(std::string_view part) {
   if (part.size() == 6 && same_text(part.substr(0, 5), "Digit") && std::isdigit(static_cast<unsigned char>(part[5]))) {
     return one(part[5]);
   }
+  if (part.size() == 7 && same_text(part.substr(0, 6), "Numpad") && digits(part.substr(6))) {
+    return "Numpad" + std::string(part.substr(6));
+  }
   // F1..F24, the function keys a desktop can grab.
-  if ((part[0] == 'F' || part[0] == 'f') && part.size() >= 2 && part.size() <= 3 &&
-      std::ranges::all_of(part.substr(1), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+  if ((part[0] == 'F' || part[0] == 'f') && part.size() <= 3 && digits(part.substr(1)) && part[1] != '0') {
     const int number = std::stoi(std::string(part.substr(1)));
-    if (number >= 1 && number <= 24 && part[1] != '0') return "F" + std::to_string(number);
+    if (number >= 1 && number <= 24) return "F" + std::to_string(number);
     return std::nullopt;
   }
-  for (std::string_view name : {"Space", "Period", "Slash", "Escape", "Enter", "Tab"}) {
+  for (std::string_view name : kNamedKeys) {
     if (same_text(part, name)) return std::string(name);
   }
   return std::nullopt;

@@ -24,8 +24,11 @@ inline constexpr std::uint8_t kModShift = 2;
 inline constexpr std::uint8_t kModAlt = 4;
 inline constexpr std::uint8_t kModSuper = 8;
 
-// KeyAccelerator: the modifiers and one key: "A".."Z", "0".."9", "F1".."F24", "Space", "Period", "Slash",
-// "Escape", "Enter" or "Tab".
+// KeyAccelerator: the modifiers and one key: "A".."Z", "0".."9", "F1".."F24", "Numpad0".."Numpad9", or one of
+// the key-event code names the settings page stores ("Space", "Period", "Slash", "Escape", "Enter", "Tab",
+// "Comma", "Backslash", "Semicolon", "Quote", "BracketLeft", "BracketRight", "Minus", "Equal", "Backquote", the
+// four "Arrow..." keys, "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown", "PrintScreen",
+// "Pause", and "NumpadAdd", "NumpadSubtract", "NumpadMultiply", "NumpadDivide", "NumpadDecimal", "NumpadEnter").
 struct KeyAccelerator {
   std::uint8_t modifiers = 0;
   std::string key;
@@ -34,10 +37,10 @@ struct KeyAccelerator {
 };
 
 // accelerator_parse: "+"-separated modifiers, then one key. Modifiers (any case): "CommandOrControl",
-// "CmdOrCtrl", "Control", "Ctrl", "Shift", "Alt", "Super", "Meta"; keys: a letter or "KeyX", a digit or
-// "DigitN", a function key "F1".."F24", "Space", "Period" (or "."), "Slash" (or "/"), "Escape", "Enter", "Tab"
-// (these three also alone: speak-to-type takes them bare while its indicator needs them). Fails with
-// InvalidInput for anything else, a repeated modifier or a missing key.
+// "CmdOrCtrl", "Control", "Ctrl", "Shift", "Alt", "Super", "Meta"; keys (any case): a letter or "KeyX", a digit
+// or "DigitN", "NumpadN", a function key "F1".."F24", "." and "/", or a name of KeyAccelerator's list (alone
+// too: speak-to-type takes Escape, Enter and Tab bare while its indicator needs them). Fails with InvalidInput
+// for anything else, a repeated modifier or a missing key.
 [[nodiscard]] Result<KeyAccelerator> accelerator_parse(std::string_view text);
 
 // accelerator_text: the canonical text ("Control+Shift+9").

@@ -1,5 +1,7 @@
 #include "platform/global_keys.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_global_keys.h"
@@ -31,6 +33,26 @@ TEST(AcceleratorParse, TheFormsTheSettingsHold) {
   EXPECT_EQ(accelerator_text(*accelerator_parse("CommandOrControl+Alt+Shift+KeyK")), "Control+Shift+Alt+K");
 }
 
+TEST(AcceleratorParse, EveryKeyCodeTheSettingsPageStores) {
+  for (std::string_view key : {"Comma",        "Backslash",     "Semicolon",   "Quote",          "BracketLeft",
+                               "BracketRight", "Minus",         "Equal",       "Backquote",      "ArrowUp",
+                               "ArrowDown",    "ArrowLeft",     "ArrowRight",  "Backspace",      "Delete",
+                               "Insert",       "Home",          "End",         "PageUp",         "PageDown",
+                               "PrintScreen",  "Pause",         "NumpadAdd",   "NumpadSubtract", "NumpadMultiply",
+                               "NumpadDivide", "NumpadDecimal", "NumpadEnter", "Numpad0",        "Numpad5",
+                               "Numpad9",      "F13",           "F24"}) {
+    const std::string text = "CommandOrControl+Alt+" + std::string(key);
+    auto parsed = accelerator_parse(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(parsed->modifiers, kModControl | kModAlt) << text;
+    EXPECT_EQ(parsed->key, key) << text;
+    // The canonical text reads back to the same pair, whatever the case it came in.
+    EXPECT_EQ(accelerator_parse(accelerator_text(*parsed)), parsed) << text;
+  }
+  EXPECT_EQ(accelerator_parse("ctrl+alt+arrowup"), accelerator_parse("Control+Alt+ArrowUp"));
+  EXPECT_EQ(accelerator_parse("Alt+Control+numpad5"), accelerator_parse("CommandOrControl+Alt+Numpad5"));
+}
+
 TEST(AcceleratorParse, TheIndicatorKeysAreWrittenBackAsTheyParse) {
   for (std::string_view text : {"Escape", "Enter", "Tab", "Control+Alt+Enter"}) {
     auto parsed = accelerator_parse(text);
@@ -41,13 +63,42 @@ TEST(AcceleratorParse, TheIndicatorKeysAreWrittenBackAsTheyParse) {
 }
 
 TEST(AcceleratorParse, AnythingElseIsInvalid) {
-  for (std::string_view text :
-       {"", "Ctrl+", "+9", "Ctrl+Shift", "Ctrl+Ctrl+9", "Ctrl+Banana", "Ctrl+F0", "Ctrl+F25", "Ctrl+F07", "Ctrl+Fx",
-        "Hyper+9", "Ctrl+Shift+99", "Ctrl++9", "Ctrl+KeyKK", "Ctrl+Key1", "Esc", "Return", "Escape+Tab"}) {
+  for (std::string_view text : {"",
+                                "Ctrl+",
+                                "+9",
+                                "Ctrl+Shift",
+                                "Ctrl+Ctrl+9",
+                                "Ctrl+Banana",
+                                "Ctrl+F0",
+                                "Ctrl+F25",
+                                "Ctrl+F07",
+                                "Ctrl+Fx",
+                                "Hyper+9",
+                                "Ctrl+Shift+99",
+                                "Ctrl++9",
+                                "Ctrl+KeyKK",
+                                "Ctrl+Key1",
+                                "Esc",
+                                "Return",
+                                "Escape+Tab",
+                                "+",
+                                "++",
+                                "Ctrl+Alt+Ctrl+K",
+                                "Ctrl+Alt+Numpad",
+                                "Ctrl+Alt+Numpad10",
+                                "Ctrl+Alt+NumpadX",
+                                "Ctrl+Alt+Arrow",
+                                "Ctrl+Alt+Fn",
+                                "Ctrl+\xff\xfe",
+                                "Ctrl+Alt+K\xc3",
+                                "\xe2\x8c\x98+K"}) {
     auto parsed = accelerator_parse(text);
     ASSERT_FALSE(parsed) << text;
     EXPECT_EQ(parsed.error().kind, ErrorKind::InvalidInput) << text;
   }
+  const std::string long_text = "Ctrl+Alt+" + std::string(1000, 'K');
+  EXPECT_FALSE(accelerator_parse(long_text));
+  EXPECT_FALSE(accelerator_parse(std::string(1000, '+')));
 }
 
 TEST(FakeGlobalKeys, OnlyGrabbedCombinationsReachTheHandlerAndAHeldOneIsBusy) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,28 @@ TEST(X11GlobalKeys, OnlyAGrabbedCombinationReachesTheHandlerAlsoWithNumLockOn) {
   seen = presses.await(3);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2], keys("Control+Alt+K"));  // the released one went elsewhere
+}
+
+TEST(X11GlobalKeys, TheArrowsThePunctuationAndTheNumpadAreGrabbedByTheirKeys) {
+  Presses presses;
+  auto made = platform::x11_global_keys(presses.handler());
+  ASSERT_TRUE(made) << made.error().message;
+  struct Case {
+    std::string_view accelerator, xdotool;
+  };
+  // Not Ctrl+Alt with the arrows (openbox's desktop keys) nor with the numpad's operators (the X server's own
+  // actions: the video modes, the grab breakers).
+  const std::vector<Case> cases = {
+      {"Control+Shift+ArrowUp", "ctrl+shift+Up"}, {"Control+Alt+PageDown", "ctrl+alt+Next"},
+      {"Control+Alt+Comma", "ctrl+alt+comma"},    {"Control+Alt+BracketLeft", "ctrl+alt+bracketleft"},
+      {"Control+Alt+Numpad5", "ctrl+alt+KP_5"},   {"Control+Shift+NumpadAdd", "ctrl+shift+KP_Add"}};
+  for (const Case& c : cases) ASSERT_TRUE((*made)->grab(keys(c.accelerator))) << c.accelerator;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    press(cases[i].xdotool);
+    const auto seen = presses.await(i + 1);
+    ASSERT_EQ(seen.size(), i + 1) << cases[i].xdotool;
+    EXPECT_EQ(seen[i], keys(cases[i].accelerator)) << cases[i].xdotool;
+  }
 }
 
 TEST(X11GlobalKeys, ACombinationAnotherClientHoldsIsBusyUntilItLetsGo) {

@@ -388,7 +388,10 @@ TEST_F(ProgramTest, PullingTheDockedStripOffFloatsItUnderThePointer) {
 
 TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {
   ProgramRun first = launch();
-  ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << first.errors();
+  const auto setup = wait_for_setup(*session, kWindowWait);
+  ASSERT_TRUE(setup) << first.errors();
+  // The user put the set-up window away; without models a second start brings it back.
+  ASSERT_TRUE(session->run("xdotool", {"windowminimize", "--sync", *setup}));
   ProgramRun second = launch({"one", "two"}, {}, "-second");
   const auto ended = second.wait_exit(seconds(20));
   ASSERT_TRUE(ended);
@@ -396,6 +399,11 @@ TEST_F(ProgramTest, ASecondStartHandsOverItsArgumentsAndEnds) {
   EXPECT_EQ(second.errors(), "");
   EXPECT_TRUE(first.wait_for_error_line("second launch: ignored 2 argument(s)", seconds(10))) << first.errors();
   EXPECT_EQ(setup_windows(*session).size(), 1u);
+  EXPECT_TRUE(eventually(seconds(20), [&] {
+    auto info = session->run("xwininfo", {"-id", *setup});
+    return info && info->find("Map State: IsViewable") != std::string::npos;
+  })) << "the set-up window stayed away";
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
 
   // Anything but a count is dropped; the instance goes on and still answers a good one.
   const fs::path socket = session->runtime_dir() / "tavro" / "instance.socket";

@@ -84,7 +84,7 @@ void SpeakToTypeWorker::speak_to_type_keys() {
     const bool wanted = text == "Escape" ? active() || undo_.has_value() : run_state_ == RunState::Preview;
     if (wanted == key.registered) continue;
     if (auto parsed = platform::accelerator_parse(text)) {
-      core::ShortcutHold& hold = app_.state().shortcuts;
+      core::Held& hold = app_.state().shortcuts;
       if (wanted != hold.key_held(*parsed)) hold.key_hold(*parsed, wanted);
     }
     key.registered = wanted;

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/windows/window_tasks.h"
 
 namespace tavro::app::core {
 
-void open_help(App& app) { (void)app.opener().open_url(kHelpAddress); }
+void open_help(App& app) { (void)open_web_page(app, kHelpAddress); }
 
 CommandResult haptic_command(const CommandContext&) { return nullptr; }
 

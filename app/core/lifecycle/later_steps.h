@@ -17,8 +17,10 @@
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,
-//     improve_record, report_safe_text, report_settings_values, contributions_clean, reserved_shortcuts,
-//     shortcut_action_parse, shortcut_reserved, preview_slide_lines, preview_window_list, system_problem_json
+//     improve_record, report_safe_text, report_settings_values, contributions_clean, preview_slide_lines,
+//     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
+//     shortcut_restore, shortcuts_pause_set and shortcuts_status_list; the crash offer and the problem report
+//     crash_window_task and report_window_task
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
 //   signing in through the browser: page_text_escape (the sign-in completion page)
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'

@@ -9,6 +9,9 @@ namespace tavro::app::core {
 
 std::string second_launch_window(App& app) {
   AppState& state = app.state();
+  // A slot that cannot be read counts as an install under way: the set-up window shows either.
+  const Result<bool> installing = state.install_job.held();
+  if (!installing || *installing) return "setup";
   if (state.settings_error() || !app.derived().setup_done(state.settings_in_force())) return "setup";
   if (state.engine.engine_alive()) return main_window(app);
   return "start";

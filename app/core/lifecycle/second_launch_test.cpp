@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "core/state/install_slot.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 
@@ -48,6 +49,31 @@ TEST(SecondLaunch, TheWindowFollowsSetUpTheEngineAndTheMode) {
   s.profile = "talk";
   app.state().settings.replace(s);
   EXPECT_EQ(second_launch_window(app), "captions");
+}
+
+TEST(SecondLaunch, SetUpComesFirstWhileItRunsOrIsNotDone) {
+  struct Case {
+    bool setup_done, installing, poisoned, session;
+    std::string_view window;
+  };
+  for (const Case& c : {Case{false, false, false, false, "setup"}, Case{false, false, false, true, "setup"},
+                        Case{true, true, false, false, "setup"}, Case{true, true, false, true, "setup"},
+                        Case{true, false, true, false, "setup"}, Case{true, false, false, true, "captions"},
+                        Case{true, false, false, false, "start"}}) {
+    TestApp t;
+    t.derived.setup_done = [&c](const settings::Settings&) { return c.setup_done; };
+    App& app = t.make_with(settings::settings_default());
+    if (c.installing) {
+      ASSERT_TRUE(app.state().install_job.take(std::make_shared<base::StopFlag>(false)));
+    }
+    if (c.poisoned) install_slot_poison_for_test(app.state().install_job);
+    std::optional<testing::HeldHost> host;
+    if (c.session) host.emplace(app.state().engine);
+    second_launch(app, 0);
+    t.tasks.run_all();
+    EXPECT_EQ(t.windows.labels(), std::vector<std::string>{std::string(c.window)})
+        << c.setup_done << c.installing << c.poisoned << c.session;
+  }
 }
 
 TEST(SecondLaunch, AWindowThatCannotOpenIsReported) {

@@ -139,6 +139,6 @@ void resume_asked(App& app, std::string_view label) {
 
 void started(App& app) { app.records().recent.resume.replace(std::nullopt); }
 
-void mode_menu_asked(App& app) { app.records().recent.menu.store(true); }
+void mode_menu_asked(App& app, bool asked) { app.records().recent.menu.store(asked); }
 
 }  // namespace tavro::app::core

@@ -71,7 +71,8 @@ nlohmann::json mode_state(App& app, std::string_view window);
 void resume_asked(App& app, std::string_view label);
 // started: listening starts; the pending resume ask is dropped.
 void started(App& app);
-// mode_menu_asked: the mode-menu shortcut created the live window; its page opens the menu once it loads.
-void mode_menu_asked(App& app);
+// mode_menu_asked: the mode-menu shortcut creates the live window; its page opens the menu once it loads.
+// With `asked` false the flag is cleared (the window could not be made).
+void mode_menu_asked(App& app, bool asked = true);
 
 }  // namespace tavro::app::core

@@ -151,7 +151,7 @@ class AppState {
   // the account feature.
   Guarded<std::shared_ptr<account::AccountState>> account;
   // shortcuts: the global shortcuts (late: the facility's thread, which reads the members above, ends first).
-  ShortcutHold shortcuts;
+  Held shortcuts;
   // usage: the usage thread (last: it goes first).
   UsageLoop usage;
 };

@@ -48,9 +48,6 @@ struct Recent {
   std::atomic<bool> menu{false};
 };
 
-// Held: the global shortcuts that act while held down (the shortcuts).
-struct Held {};
-
 // SharedTurns: whose turn it is in a face-to-face conversation, one atomic byte shared with the engine's sessions
 // (the face_turn command writes it).
 struct SharedTurns {
@@ -76,14 +73,13 @@ struct Rehearsal {
 // Connection: the connected-mode link to another computer (phones).
 struct Connection {};
 
-// ManagedRecords: the ten records in their registration order.
+// ManagedRecords: the records in their registration order.
 struct ManagedRecords {
   Pending pending;
   Tray tray;
   Band band;
   Sample sample;
   Recent recent;
-  Held held;
   SharedTurns turns;
   Selection selection;
   Rehearsal rehearsal;

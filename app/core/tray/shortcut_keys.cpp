@@ -50,81 +50,6 @@ std::string shortcut_error_text(const ShortcutRefusal& refusal) {
   return "invalid";
 }
 
-void ShortcutHold::install(std::unique_ptr<platform::GlobalKeys> keys) {
-  std::unique_ptr<platform::GlobalKeys> old;
-  {
-    std::lock_guard lock(mutex_);
-    old = std::exchange(keys_, std::move(keys));
-    registered_.clear();
-    held_keys_.clear();
-    busy_.clear();
-  }
-}
-
-void ShortcutHold::register_wanted(const std::map<std::uint8_t, platform::KeyAccelerator>& wanted) {
-  std::lock_guard lock(mutex_);
-  if (!keys_) return;
-  for (auto it = registered_.begin(); it != registered_.end();) {
-    const auto want = wanted.find(it->first);
-    if (want == wanted.end() || want->second != it->second) {
-      keys_->release(it->second);
-      it = registered_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  busy_.clear();
-  for (const auto& [action, accelerator] : wanted) {
-    if (registered_.contains(action)) continue;
-    const bool taken = std::ranges::any_of(registered_, [&](const auto& held) { return held.second == accelerator; });
-    if (!taken && keys_->grab(accelerator)) {
-      registered_.emplace(action, accelerator);
-    } else {
-      busy_.push_back(action);
-    }
-  }
-}
-
-void ShortcutHold::key_hold(const platform::KeyAccelerator& key, bool on) {
-  std::lock_guard lock(mutex_);
-  if (!keys_) return;
-  const bool held = std::ranges::find(held_keys_, key) != held_keys_.end();
-  if (on && !held && keys_->grab(key)) held_keys_.push_back(key);
-  if (!on && held) {
-    keys_->release(key);
-    std::erase(held_keys_, key);
-  }
-}
-
-bool ShortcutHold::key_held(const platform::KeyAccelerator& key) const {
-  std::lock_guard lock(mutex_);
-  return std::ranges::find(held_keys_, key) != held_keys_.end();
-}
-
-std::vector<std::uint8_t> ShortcutHold::busy() const {
-  std::lock_guard lock(mutex_);
-  return busy_;
-}
-
-bool ShortcutHold::installed() const {
-  std::lock_guard lock(mutex_);
-  return keys_ != nullptr;
-}
-
-void ShortcutHold::release_all() {
-  std::unique_ptr<platform::GlobalKeys> keys;
-  {
-    std::lock_guard lock(mutex_);
-    if (keys_) {
-      for (const auto& [action, accelerator] : registered_) keys_->release(accelerator);
-      for (const auto& key : held_keys_) keys_->release(key);
-    }
-    registered_.clear();
-    held_keys_.clear();
-    keys = std::move(keys_);
-  }
-}
-
 std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings::Settings& settings) {
   const bool viewing = settings.profile == "viewing";
   std::map<std::uint8_t, platform::KeyAccelerator> wanted;
@@ -138,9 +63,10 @@ std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings
 }
 
 void shortcuts_register(App& app) {
-  ShortcutHold& hold = app.state().shortcuts;
+  Held& hold = app.state().shortcuts;
   const settings::Settings copy = app.state().settings_in_force();
-  hold.register_wanted(shortcuts_wanted(copy));
+  hold.register_pass(shortcuts_wanted(copy));
+  if (hold.paused.load()) return;
   for (std::uint8_t action : hold.busy()) {
     base::log_line("shortcuts", std::string(kShortcutActions[action]) + " " + shortcut_for(copy, action) + ": " +
                                     shortcut_error_text({.kind = RefusalKind::Busy}));

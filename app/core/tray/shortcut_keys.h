@@ -13,14 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/tray/shortcut_actions.h"
+#include "core/tray/shortcut_held.h"
 #include "platform/global_keys.h"
 #include "settings/record.h"
 
@@ -67,41 +65,12 @@ struct ShortcutRefusal {
 // shortcut_error_text: "invalid", "modifier", "reserved", "taken:" and the action's name, "busy".
 std::string shortcut_error_text(const ShortcutRefusal& refusal);
 
-// ShortcutHold: the member `shortcuts` of AppState: the global-key facility once installed, the registered
-// action accelerators and the actions whose accelerator another client holds.
-class ShortcutHold {
- public:
-  // install: keeps `keys` (dropping one held before).
-  void install(std::unique_ptr<platform::GlobalKeys> keys);
-  // register_wanted: releases the registrations `wanted` no longer has and grabs the others in action
-  // order; an accelerator refused (or already taken by an earlier action) makes its action busy. Nothing
-  // without a facility.
-  void register_wanted(const std::map<std::uint8_t, platform::KeyAccelerator>& wanted);
-  // key_hold: grabs `key` beside the actions' registrations (speak-to-type's Escape, Enter and Tab while its
-  // indicator needs them), or with `on` false lets it go; register_wanted never releases these. A refused grab
-  // is not kept. Nothing without a facility.
-  void key_hold(const platform::KeyAccelerator& key, bool on);
-  // key_held: whether key_hold holds `key` now.
-  bool key_held(const platform::KeyAccelerator& key) const;
-  // busy: the actions whose registration failed in the last pass.
-  std::vector<std::uint8_t> busy() const;
-  bool installed() const;
-  // release_all: ends every grab and drops the facility (at exit, before the records its handler reads go).
-  void release_all();
-
- private:
-  mutable std::mutex mutex_;
-  std::unique_ptr<platform::GlobalKeys> keys_;
-  std::map<std::uint8_t, platform::KeyAccelerator> registered_;
-  std::vector<platform::KeyAccelerator> held_keys_;  // key_hold's
-  std::vector<std::uint8_t> busy_;
-};
-
 // shortcuts_wanted: the actions the settings register with their accelerators: ask and mark_moment not in
 // the profile "viewing", band_unlock only in it, speak_to_type only while `speak_to_type` is on.
 std::map<std::uint8_t, platform::KeyAccelerator> shortcuts_wanted(const settings::Settings& settings);
 
-// shortcuts_register: registers the shortcuts of the settings in force; each busy one is logged.
+// shortcuts_register: the registration pass (Held::register_pass) for the settings in force: every grab
+// released while paused, else the wanted set registered, each busy action logged.
 void shortcuts_register(App& app);
 
 // on_shortcut: a press (or with `released`, a release) of `pressed`: speak-to-type's hook first; a press it

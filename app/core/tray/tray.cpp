@@ -6,7 +6,7 @@
 #include "core/app.h"
 #include "core/commands/shell_commands.h"
 #include "core/windows/live_windows.h"
-#include "core/windows/window_open.h"
+#include "core/windows/window_tasks.h"
 
 namespace tavro::app::core {
 namespace {
@@ -52,10 +52,6 @@ TrayView tray_view_for(App& app) {
   const assets::PackPair packs =
       assets::ui_packs([&app](std::string_view path) { return app.asset(path); }, in_force.ui_language, languages);
   return tray_view(tray_facts(app), packs);
-}
-
-void open_on_task(App& app, std::string label) {
-  app.tasks().spawn([&app, label = std::move(label)] { (void)open(app, label); });
 }
 
 }  // namespace
@@ -149,9 +145,9 @@ void tray_menu_click(App& app, std::string_view id) {
   if (id == "quit") {
     app.request_exit(0);
   } else if (id == "my-speech") {
-    open_on_task(app, "speak");
+    open_task(app, "speak");
   } else if (id == "saved" || id == "settings") {
-    open_on_task(app, std::string(id));
+    open_task(app, std::string(id));
   } else if (id == "toggle") {
     if (app.state().engine.engine_alive()) {
       if (app.stop_listening()) app.stop_listening()(app);
@@ -164,6 +160,8 @@ void tray_menu_click(App& app, std::string_view id) {
     if (app.pause_listening()) app.pause_listening()(app, on);
   } else if (id == "mode") {
     mode_menu_task(app);
+  } else if (id == "update") {
+    about_page_task(app);
   } else if (id == "help") {
     open_help(app);
   }
@@ -175,7 +173,7 @@ void click_tray(App& app) {
     resume_task(app);
     return;
   }
-  open_on_task(app, "start");
+  open_task(app, "start");
 }
 
 bool tray_keeps_running(App& app) {

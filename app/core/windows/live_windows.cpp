@@ -40,7 +40,12 @@ void mode_menu_task(App& app) {
     const std::string label = main_window(app);
     const bool existed = app.windows().exists(label);
     if (!existed) mode_menu_asked(app);
-    if (open(app, label) && existed) (void)app.emitter().emit_all("mode-menu", nullptr);
+    if (!open(app, label)) {
+      // No page will load to take the flag: a later window must not open a menu nobody asked it for.
+      if (!existed) mode_menu_asked(app, false);
+      return;
+    }
+    if (existed) (void)app.emitter().emit_all("mode-menu", nullptr);
     tray_refresh(app);
   });
 }

@@ -29,7 +29,8 @@ void open_task(App& app, std::string label);
 
 // mode_menu_task: on the task runtime, opens the live window; when it existed already, emits "mode-menu"
 // (the page's mode pill opens its menu), else sets the menu flag first (mode_menu_asked), which the new page
-// takes through mode_state; then tray_refresh.
+// takes through mode_state, and clears it again when the window cannot be made (nothing more happens then);
+// then tray_refresh.
 void mode_menu_task(App& app);
 
 // switch_mode: destroys the live window that the settings no longer choose (removing the app bar first for

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/program_settings/modes.h"
 #include "core/testing/test_app.h"
 #include "core/windows/main_window.h"
 #include "core/windows/window_open.h"
@@ -23,7 +24,9 @@ TEST(MainWindow, TheRoomViewOnlyForAnInPersonMeetingThatAsksForIt) {
   for (const Case& c :
        {Case{"meeting", "room", false, false, "captions"}, Case{"meeting", "room", true, false, "room"},
         Case{"meeting", "room", false, true, "room"}, Case{"talk", "room", true, false, "captions"},
-        Case{"viewing", "room", true, true, "captions"}, Case{"meeting", "online", true, true, "captions"}}) {
+        Case{"viewing", "room", true, true, "captions"}, Case{"meeting", "online", true, true, "captions"},
+        Case{"talk", "room", false, true, "captions"}, Case{"viewing", "room", true, false, "captions"},
+        Case{"", "room", true, false, "room"}, Case{"meeting", "Room", true, true, "captions"}}) {
     settings::Settings s = settings::settings_default();
     s.profile = c.profile;
     s.mode = c.mode;
@@ -84,6 +87,24 @@ TEST_F(LiveWindows, TheModeMenuOpensOnTheWindowThatWasThere) {
   std::vector<std::string> names;
   for (const auto& sent : t.emitter.sent()) names.push_back(sent.event);
   EXPECT_THAT(names, ElementsAre("mode-menu"));
+}
+
+TEST_F(LiveWindows, TheModeMenuOfAClosedWindowWaitsForItsPageAndAFailedWindowDropsIt) {
+  App& app = make();
+  mode_menu_task(app);
+  t.tasks.run_all();
+  EXPECT_TRUE(t.windows.exists("room"));
+  EXPECT_TRUE(t.emitter.sent().empty());                // the new page asks mode_state instead
+  EXPECT_EQ(mode_state(app, "room").at("menu"), true);  // taken once
+  EXPECT_EQ(mode_state(app, "room").at("menu"), false);
+
+  ASSERT_TRUE(t.windows.destroy("room"));
+  t.windows.refuse_create("no room");
+  mode_menu_task(app);
+  t.tasks.run_all();
+  EXPECT_FALSE(t.windows.exists("room"));
+  EXPECT_EQ(mode_state(app, "room").at("menu"), false);  // no page would ever take it
+  EXPECT_TRUE(t.emitter.sent().empty());
 }
 
 }  // namespace

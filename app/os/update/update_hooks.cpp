@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "os/update/updates.h"
+#include "os/update_commands.h"
 
 namespace tavro::app::os {
 
 core::UpdateHooks program_update_hooks() {
-  auto pending = std::make_shared<UpdatePending>();
+  const std::shared_ptr<UpdatePending>& pending = program_update_pending();
   return {.startup_check = [pending](core::App& app) { update_startup_check(app, pending); },
           .pending_version = [pending](core::App&) { return update_pending_version(*pending); },
           .check_allowed = [](core::App& app) { return update_check_allowed(app); }};

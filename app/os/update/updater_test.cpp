@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/testing/temp_folder.h"
 #include "core/testing/test_app.h"
+#include "core/tray/tray.h"
 #include "fakes/cloud/server_fixture.h"
 #include "os/update/testing/minisign_kit.h"
 #include "os/update/updates.h"
@@ -306,6 +307,63 @@ TEST_F(ProgramUpdatesTest, TheStartUpCheckTellsTheWindowsOnlyWhenItFoundARelease
 }
 
 // The clean-up runs on the user interface thread; a job that never ends holds the install 20 s, then the line.
+TEST_F(ProgramUpdatesTest, AnInstallTakesTheWaitingReleaseOnceAndRestartsOnlyWhenItWorked) {
+  core::App& program = app({{"TAVRO_TEST_UPDATE_KEY", signer.public_key},
+                            {"TAVRO_UPDATE_ENDPOINT", kit.server->url("https", "/latest.json")}});
+  ASSERT_TRUE(core::tray_create(program));
+  int restarts = 0;
+  const UpdateRestart restart = [&restarts](core::App&) { ++restarts; };
+  EXPECT_EQ(update_status_info(pending), std::nullopt);  // nothing before a check
+
+  // Nothing waits: "other", nothing written, the tray left alone.
+  base::LogCapture quiet;
+  const int menus = test.trays.last()->menus_set();
+  auto nothing = update_install_run(program, pending, &programs, restart);
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error().message, "other");
+  EXPECT_TRUE(quiet.lines().empty());
+  EXPECT_EQ(test.trays.last()->menus_set(), menus);
+
+  ASSERT_TRUE(update_check_run(program, pending));
+  auto installed = update_install_run(program, pending, &programs, restart);
+  ASSERT_TRUE(installed) << installed.error().message;
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(programs.calls().size(), 1u);
+  auto again = update_install_run(program, pending, &programs, restart);  // taken by the first
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, "other");
+  EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(ProgramUpdatesTest, ATamperedPackageIsNeverInstalledAndAnswersVerify) {
+  core::App& program = app({{"TAVRO_TEST_UPDATE_KEY", signer.public_key},
+                            {"TAVRO_UPDATE_ENDPOINT", kit.server->url("https", "/latest.json")}});
+  ASSERT_TRUE(core::tray_create(program));
+  ASSERT_TRUE(update_check_run(program, pending));
+  std::string changed(kPackage);
+  changed[3] ^= 1;
+  kit.server->answer("/tavro_9.0.0_amd64.deb", {.body = changed});
+  int restarts = 0;
+  base::LogCapture capture;
+  const int menus = test.trays.last()->menus_set();
+  auto refused = update_install_run(program, pending, &programs, [&restarts](core::App&) { ++restarts; });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "verify");
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"update 9.0.0 not installed: the update's signature does not match it"}));
+  EXPECT_GT(test.trays.last()->menus_set(), menus);
+  EXPECT_EQ(restarts, 0);
+  EXPECT_TRUE(programs.calls().empty());
+  EXPECT_EQ(update_status_info(pending), std::nullopt);
+
+  // A connection dropped on the way: "download".
+  ASSERT_TRUE(update_check_run(program, pending));
+  kit.server->answer("/tavro_9.0.0_amd64.deb", {.drop = true});
+  auto dropped = update_install_run(program, pending, &programs, nullptr);
+  ASSERT_FALSE(dropped);
+  EXPECT_EQ(dropped.error().message, "download");
+}
+
 TEST(UpdateBeforeInstall, WaitsTwentySecondsForTheCleanUpOnTheClock) {
   core::testing::TestApp test;
   std::vector<std::function<void()>> held;

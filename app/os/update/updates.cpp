@@ -115,6 +115,30 @@ std::optional<std::string> update_pending_version(UpdatePending& pending) {
   return pending.release->version_text;
 }
 
+Result<void> update_install_run(core::App& app, UpdatePending& pending, platform::Programs* programs,
+                                const UpdateRestart& restart) {
+  std::optional<UpdateRelease> release;
+  {
+    const std::lock_guard hold(pending.lock);
+    release = std::exchange(pending.release, std::nullopt);
+  }
+  const auto other = [] {
+    return fail(ErrorKind::Unavailable, std::string(update_failure_code(UpdateFailure::Other)));
+  };
+  if (!release) return other();
+  const auto refused = [&](const UpdateInstallError& error) -> Result<void> {
+    // "update {version} not installed: {text}": the version belongs in the line's head.
+    base::log_line("update " + release->version_text + " not installed", error.text);
+    core::tray_refresh(app);
+    return fail(ErrorKind::Unavailable, std::string(update_failure_code(error.failure)));
+  };
+  auto updater = updater_build(app, programs);
+  if (!updater) return refused({.failure = UpdateFailure::Other, .text = updater.error().message});
+  if (auto installed = updater_install(*updater, *release); !installed) return refused(installed.error());
+  if (restart) restart(app);
+  return {};
+}
+
 void update_before_install(core::App& app) {
   auto [done, heard] = base::unbounded_channel<bool>();
   app.post_to_ui([&app, done = std::move(done)]() mutable {

@@ -9,6 +9,7 @@
 //   auto version = update_pending_version(pending);     // the tray's update item
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,6 +66,16 @@ std::optional<nlohmann::json> update_status_info(UpdatePending& pending);
 
 // update_pending_version: the version text of the release `pending` holds, or none.
 std::optional<std::string> update_pending_version(UpdatePending& pending);
+
+// UpdateRestart: starts the program again once this one has ended, and ends this one.
+using UpdateRestart = std::function<void(core::App&)>;
+
+// update_install_run: takes the release out of `pending` (it stays empty whatever happens), downloads it, checks
+// its signature and installs it over `programs` after the clean-up, then `restart`. Fails with "other" at once,
+// writing nothing, when no release waits; any later failure writes "update {version} not installed: {text}" to
+// the error stream, refreshes the tray and fails with update_failure_code ("verify", "download", "other").
+[[nodiscard]] Result<void> update_install_run(core::App& app, UpdatePending& pending, platform::Programs* programs,
+                                              const UpdateRestart& restart);
 
 // update_before_install: the program's clean-up at exit as a job on the user interface thread, waited for at most
 // 20 s on the App's clock; past that "update: captions were still stopping when the setup started" goes to the

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,16 +37,52 @@ unsigned x_modifiers(std::uint8_t modifiers) {
   return mask;
 }
 
+// kKeySyms: the keysym of each named key (accelerator_parse's names).
+constexpr std::array<std::pair<std::string_view, KeySym>, 34> kKeySyms = {{
+    {"Space", XK_space},
+    {"Period", XK_period},
+    {"Slash", XK_slash},
+    {"Escape", XK_Escape},
+    {"Enter", XK_Return},
+    {"Tab", XK_Tab},
+    {"Comma", XK_comma},
+    {"Backslash", XK_backslash},
+    {"Semicolon", XK_semicolon},
+    {"Quote", XK_apostrophe},
+    {"BracketLeft", XK_bracketleft},
+    {"BracketRight", XK_bracketright},
+    {"Minus", XK_minus},
+    {"Equal", XK_equal},
+    {"Backquote", XK_grave},
+    {"ArrowUp", XK_Up},
+    {"ArrowDown", XK_Down},
+    {"ArrowLeft", XK_Left},
+    {"ArrowRight", XK_Right},
+    {"Backspace", XK_BackSpace},
+    {"Delete", XK_Delete},
+    {"Insert", XK_Insert},
+    {"Home", XK_Home},
+    {"End", XK_End},
+    {"PageUp", XK_Prior},
+    {"PageDown", XK_Next},
+    {"PrintScreen", XK_Print},
+    {"Pause", XK_Pause},
+    {"NumpadAdd", XK_KP_Add},
+    {"NumpadSubtract", XK_KP_Subtract},
+    {"NumpadMultiply", XK_KP_Multiply},
+    {"NumpadDivide", XK_KP_Divide},
+    {"NumpadDecimal", XK_KP_Decimal},
+    {"NumpadEnter", XK_KP_Enter},
+}};
+
 KeySym key_sym(const std::string& key) {
-  if (key == "Space") return XK_space;
-  if (key == "Period") return XK_period;
-  if (key == "Slash") return XK_slash;
-  if (key == "Escape") return XK_Escape;
-  if (key == "Enter") return XK_Return;
-  if (key == "Tab") return XK_Tab;
+  for (const auto& [name, sym] : kKeySyms) {
+    if (key == name) return sym;
+  }
   if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return XK_a + (key[0] - 'A');
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return XK_0 + (key[0] - '0');
-  if (key.size() >= 2 && key[0] == 'F') return XK_F1 + (std::stoi(key.substr(1)) - 1);
+  if (key.size() == 7 && key.starts_with("Numpad") && key[6] >= '0' && key[6] <= '9') return XK_KP_0 + (key[6] - '0');
+  if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return XK_F1 + (std::stoi(key.substr(1)) - 1);
   return NoSymbol;
 }
 
