@@ -3,7 +3,8 @@
 // (the least any scan of the processes costs), in turns in the same run.
 //
 // - HolderScan: counters ms_per_scan and ratio (listing time / scan time). Goal: the scan a small multiple of
-//   the listing, ratio at least 1/20.
+//   the listing, ratio at least 1/20. Reading every process's fd folder and its links is most of the scan, so a
+//   machine whose user runs many processes with many open files (a build) stays below it.
 #include <dirent.h>
 #include <unistd.h>
 

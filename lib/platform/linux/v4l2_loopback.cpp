@@ -300,11 +300,17 @@ bool all_digits(const char* name) {
   return true;
 }
 
-// Whether the process folder `pid` (under `proc`) holds a file whose link reads `node`.
-bool holds(int proc, const char* pid, std::string_view node) {
+// Whether the process folder `pid` (under `proc`) belongs to `uid` and holds a file whose link reads `node`.
+// Its fd folder is owned by the process's user, so one open answers both who and what.
+bool holds(int proc, const char* pid, uid_t uid, std::string_view node) {
   const std::string fd_folder = std::string(pid) + "/fd";
   const int folder = ::openat(proc, fd_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return false;  // gone, or not ours to read
+  struct stat owner {};
+  if (::fstat(folder, &owner) != 0 || owner.st_uid != uid) {
+    ::close(folder);
+    return false;
+  }
   DIR* entries = ::fdopendir(folder);
   if (!entries) {
     ::close(folder);
@@ -348,9 +354,7 @@ std::uint32_t loopback_node_holders(const std::filesystem::path& processes, cons
   std::uint32_t count = 0;
   while (const dirent* entry = ::readdir(entries)) {
     if (!all_digits(entry->d_name) || entry->d_name == own) continue;
-    struct stat owner {};
-    if (::fstatat(proc, entry->d_name, &owner, 0) != 0 || owner.st_uid != uid) continue;
-    if (holds(proc, entry->d_name, wanted)) ++count;
+    if (holds(proc, entry->d_name, uid, wanted)) ++count;
   }
   ::closedir(entries);
   return count;

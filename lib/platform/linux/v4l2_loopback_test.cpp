@@ -257,9 +257,9 @@ TEST(LoopbackNodeHolders, CountsOtherProcessesOfThisUserHoldingTheNode) {
   holder("103", "3", folder / "missing");  // a link that names no device
   holder("42", "3", node);                 // this process: left out
   holder("104", "3", node);
-  ASSERT_EQ(::chown((folder / "proc" / "104").c_str(), 12345, 12345), 0);  // another user's
-  fs::create_directories(folder / "proc" / "105");                         // ended: no fd folder left
-  fs::create_directories(folder / "proc" / "self" / "fd");                 // not a process folder
+  ASSERT_EQ(::chown((folder / "proc" / "104" / "fd").c_str(), 12345, 12345), 0);  // another user's
+  fs::create_directories(folder / "proc" / "105");                                // ended: no fd folder left
+  fs::create_directories(folder / "proc" / "self" / "fd");                        // not a process folder
   fs::create_symlink(node, folder / "proc" / "self" / "fd" / "3");
   EXPECT_EQ(loopback_node_holders(folder / "proc", node, 42, ::geteuid()), 2u);
   EXPECT_EQ(loopback_node_holders(folder / "absent", node, 42, ::geteuid()), 0u);
