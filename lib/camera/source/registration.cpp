@@ -2,8 +2,6 @@
 
 #include <sys/utsname.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -24,12 +22,12 @@ using namespace std::chrono_literals;
 constexpr fs::perms kSystemFile =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
+// The files read here are small; a module list of a few megabytes is the largest.
+constexpr std::size_t kReadLimit = 64 << 20;
+
 std::optional<std::string> read_whole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto bytes = base::read_file(file, kReadLimit);
+  return bytes ? std::optional(std::move(*bytes)) : std::nullopt;
 }
 
 // Whether `file` is a regular file (not a link, not a folder) holding exactly `bytes`.

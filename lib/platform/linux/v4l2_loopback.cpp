@@ -11,13 +11,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "base/files.h"
 
 namespace tavro::platform {
 namespace {
@@ -257,11 +257,10 @@ class V4l2LoopbackCamera final : public LoopbackCamera {
       return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     for (const std::string& name : names) {
-      std::ifstream file(paths_.devices / name / "name", std::ios::binary);
-      if (!file) continue;
-      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      if (text.ends_with('\n')) text.pop_back();
-      if (text == label) return (paths_.nodes / name).string();
+      auto text = base::read_file(paths_.devices / name / "name", 4096);
+      if (!text) continue;
+      if (text->ends_with('\n')) text->pop_back();
+      if (*text == label) return (paths_.nodes / name).string();
     }
     return fail(ErrorKind::NotFound, std::string(kNoSuchDevice));
   }
