@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "camera/source/source_setup.h"
+
 namespace tavro::camera {
 
 namespace {
@@ -17,7 +19,7 @@ Result<FrameSection> frame_section_open(platform::LoopbackCamera& camera, std::s
   if (!node) return open_failed(label, node.error().message);
   const platform::VideoFormat format{
       .width = WIDTH, .height = HEIGHT, .pixels = platform::PixelFormat::Nv12, .bytes_per_line = WIDTH};
-  auto writer = camera.attach(*node, format);
+  auto writer = camera.attach(*node, format, camera_source_reader_setup());
   if (!writer) {
     if (writer.error().failure == platform::AttachFailure::OtherFormat) {
       return fail(ErrorKind::Unavailable, std::string(kOtherLayout));

@@ -37,7 +37,8 @@ struct FrameSection {
   std::optional<base::SteadyTime> reader_seen;       // the instant a reader was last seen; none: never
 };
 
-// frame_section_open: finds the node named `label`, attaches an NV12 1280 x 720 writer at 1280 bytes a line, and
+// frame_section_open: finds the node named `label`, attaches an NV12 1280 x 720 writer at 1280 bytes a line with
+// the readers' set-up of camera_source_reader_setup (source/source_setup.h), and
 // writes the plain picture (the same bytes as a reader's no-signal picture) so that the device offers the
 // camera. Fails with "open " + the node (the label when there is none) + ": " + the system's text; with
 // kOtherLayout when the device keeps another format (nothing is written); with kMapFailed when the first frame

@@ -54,22 +54,20 @@ namespace {
 class LoopRun {
  public:
   explicit LoopRun(FrameLoop& loop)
-      : loop_(loop), section_(std::move(loop.section)), frame_(std::make_unique<Nv12Frame>()) {
+      : loop_(loop), source_(std::move(loop.source)), frame_(std::make_unique<Nv12Frame>()) {
     frame_->fill(0);
   }
 
-  std::optional<FrameSection> run() {
+  void run() {
     while (!loop_.stop.load()) turn();
     stop_webcam();
-    return std::exchange(section_, std::nullopt);
   }
 
  private:
   void turn() {
     const base::SteadyTime t0 = loop_.clock.now();
-    if (!section_ && !attach(t0)) return idle();
-    frame_reader_look(*section_, loop_.clock);
-    if (!frame_reader_present(section_->reader_seen, loop_.clock.now())) return idle();
+    if (!(source_ && camera_source_live(*source_)) && !activate(t0)) return idle();
+    if (auto watched = camera_source_watched(*source_, loop_.clock); !watched || !*watched) return idle();
     if (!capture_ && !capture_failed_) {
       auto started = loop_.capture_start(loop_.webcams, loop_.clock, loop_.webcam);
       if (started) {
@@ -80,9 +78,8 @@ class LoopRun {
     }
     take_picture();
     compose();
-    if (auto sent = frame_publish(*section_, *frame_); !sent) {
-      // The device went (or refuses frames): attach again through the gate.
-      frame_section_close(std::move(*std::exchange(section_, std::nullopt)));
+    if (auto sent = camera_source_write(*source_, *frame_); !sent) {
+      // The device went (the source has shut down; activated again through the gate) or refuses frames.
       return idle();
     }
     const bool no_webcam = capture_failed_ || (capture_ && webcam_ended(*capture_));
@@ -91,13 +88,13 @@ class LoopRun {
     if (loop_.clock.now() < due) loop_.clock.sleep_until(due);
   }
 
-  // attach: a new writer, at most once per kAttachGate; false when there is none.
-  bool attach(base::SteadyTime now) {
+  // activate: the slot's live source, at most once per kAttachGate; false when there is none.
+  bool activate(base::SteadyTime now) {
     if (last_attempt_ && now - *last_attempt_ < kAttachGate) return false;
     last_attempt_ = now;
-    auto section = frame_section_open(loop_.camera);
-    if (!section) return false;
-    section_ = std::move(*section);
+    auto source = loop_.sources.activate();
+    if (!source) return false;
+    source_ = std::move(*source);
     return true;
   }
 
@@ -144,7 +141,7 @@ class LoopRun {
   }
 
   FrameLoop& loop_;
-  std::optional<FrameSection> section_;
+  std::shared_ptr<CameraSource> source_;
   std::optional<base::SteadyTime> last_attempt_;
   std::optional<WebcamCapture> capture_;
   bool capture_failed_ = false;
@@ -156,6 +153,6 @@ class LoopRun {
 
 }  // namespace
 
-std::optional<FrameSection> camera_frame_loop(FrameLoop& loop) { return LoopRun(loop).run(); }
+void camera_frame_loop(FrameLoop& loop) { LoopRun(loop).run(); }
 
 }  // namespace tavro::camera

@@ -2,12 +2,13 @@
 // frame) with the current caption across its lower third, published to the camera device. While nobody
 // watches it writes nothing (readers see the device's no-signal picture) and the webcam is off.
 //
-// The writer stays attached for the whole run, because the device offers the camera to applications only
-// while a writer is attached; when the device goes, it is attached again at most every 500 ms.
+// The camera source stays live for the whole run, because the device offers the camera to applications only
+// while a writer is attached; when the device goes, the source shuts down and the slot is activated again at
+// most every 500 ms.
 //
 //   FrameLoop loop{.clock = clock, .stop = shared.stop, .caption = shared.caption, .snapshot = shared.snapshot,
-//                  .camera = loopback, .webcams = webcams, .section = std::move(section), .paint = paint};
-//   auto section = camera_frame_loop(loop);   // until the stop flag is raised; the writer still attached
+//                  .sources = slot, .webcams = webcams, .source = *slot.activate(), .paint = paint};
+//   camera_frame_loop(loop);   // until the stop flag is raised; the source still live in the slot
 #pragma once
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include "base/stop_flag.h"
 #include "camera/compose.h"
 #include "camera/frame_channel.h"
+#include "camera/source/source_slot.h"
 #include "camera/webcam_capture.h"
 #include "platform/loopback_camera.h"
 #include "platform/webcams.h"
@@ -83,16 +85,16 @@ struct FrameLoop {
   const base::StopFlag& stop;
   CaptionSlot& caption;
   SnapshotSlot& snapshot;
-  platform::LoopbackCamera& camera;
+  CameraSourceSlot& sources;
   platform::Webcams& webcams;
-  std::optional<std::string> webcam = std::nullopt;    // part of the wanted webcam's name
-  std::optional<FrameSection> section = std::nullopt;  // attached already by the first activation
-  CaptionPaint paint = nullptr;                        // none: no captions drawn
+  std::optional<std::string> webcam = std::nullopt;  // part of the wanted webcam's name
+  std::shared_ptr<CameraSource> source = nullptr;    // the first activation's; none: activated by the loop
+  CaptionPaint paint = nullptr;                      // none: no captions drawn
   CaptureStart capture_start = webcam_capture_start;
 };
 
 // camera_frame_loop: runs turns until the stop flag is raised (it is read at the top of each turn); then
-// stops the webcam and hands back the writer when one is attached.
-[[nodiscard]] std::optional<FrameSection> camera_frame_loop(FrameLoop& loop);
+// stops the webcam. The source stays in the slot for whoever shuts it down.
+void camera_frame_loop(FrameLoop& loop);
 
 }  // namespace tavro::camera

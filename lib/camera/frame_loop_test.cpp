@@ -53,12 +53,12 @@ class LoopRig {
   ~LoopRig() { stop(); }
 
   void start() {
-    auto section = frame_section_open(camera);
-    ASSERT_TRUE(section);
-    loop.section = std::move(*section);
+    auto source = sources.activate();
+    ASSERT_TRUE(source);
+    loop.source = std::move(*source);
     thread_ = std::thread([this] {
       clock.sleep_until(clock.now());  // known to the clock from here on: time waits for its turns
-      left_ = camera_frame_loop(loop);
+      camera_frame_loop(loop);
       ended_.store(true);
     });
   }
@@ -79,7 +79,7 @@ class LoopRig {
     while (!ended_.load() && clock.step(10ms, [this] { return ended_.load(); })) {
     }
     thread_.join();
-    if (left_) frame_section_close(std::move(*left_));
+    sources.shutdown();
     return clock.now() - from;
   }
 
@@ -90,6 +90,7 @@ class LoopRig {
 
   base::ManualClock clock;
   FakeLoopbackCamera camera;
+  CameraSourceSlot sources{camera};
   FakeWebcams webcams{clock};
   base::StopFlag stop_flag{false};
   CaptionSlot caption;
@@ -99,7 +100,7 @@ class LoopRig {
                  .stop = stop_flag,
                  .caption = caption,
                  .snapshot = snapshot,
-                 .camera = camera,
+                 .sources = sources,
                  .webcams = webcams,
                  .paint = [this](std::string_view) -> Result<BgraImage> {
                    ++paints;
@@ -109,7 +110,6 @@ class LoopRig {
  private:
   std::thread thread_;
   std::atomic<bool> ended_{false};
-  std::optional<FrameSection> left_;
 };
 
 TEST(FrameLoop, WithoutAReaderWritesNothingAndLeavesTheWebcamOff) {

@@ -30,13 +30,13 @@ std::string error_code_text(std::string_view message) {
   return std::string(message) + " (0x" + hex + ")";
 }
 
-std::expected<FrameSection, std::string> virtual_camera_create(platform::LoopbackCamera& camera) {
-  auto section = frame_section_open(camera);
-  if (!section) return std::unexpected(error_code_text(section.error().message));
-  return std::move(*section);
+std::expected<std::shared_ptr<CameraSource>, std::string> virtual_camera_create(CameraSourceSlot& slot) {
+  auto source = slot.activate();
+  if (!source) return std::unexpected(error_code_text(source.error().message));
+  return std::move(*source);
 }
 
-void virtual_camera_remove(FrameSection&& section) { frame_section_close(std::move(section)); }
+void virtual_camera_remove(CameraSourceSlot& slot) { slot.shutdown(); }
 
 void camera_worker_main(CameraWorld world, CameraShared& shared,
                         const std::function<void(std::optional<std::string>)>& report,
@@ -44,8 +44,9 @@ void camera_worker_main(CameraWorld world, CameraShared& shared,
                         std::optional<std::vector<std::uint8_t>> font) {
   // A wait that returns at once: a manual clock knows the thread from here on and waits for its turns.
   world.clock.sleep_until(world.clock.now());
-  auto section = virtual_camera_create(world.camera);
-  if (!section) return report(std::move(section.error()));
+  CameraSourceSlot slot(world.camera);
+  auto source = virtual_camera_create(slot);
+  if (!source) return report(std::move(source.error()));
   report(std::nullopt);
   std::optional<std::span<const std::uint8_t>> font_bytes;
   if (font) font_bytes = std::span<const std::uint8_t>(*font);
@@ -57,12 +58,13 @@ void camera_worker_main(CameraWorld world, CameraShared& shared,
                  .stop = shared.stop,
                  .caption = shared.caption,
                  .snapshot = shared.snapshot,
-                 .camera = world.camera,
+                 .sources = slot,
                  .webcams = world.webcams,
                  .webcam = std::move(webcam),
-                 .section = std::move(*section),
+                 .source = std::move(*source),
                  .paint = std::move(paint)};
-  if (auto left = camera_frame_loop(loop)) virtual_camera_remove(std::move(*left));
+  camera_frame_loop(loop);
+  virtual_camera_remove(slot);
 }
 
 std::expected<CameraHandle, std::string> camera_start(CameraWorld world, std::optional<std::string> webcam,

@@ -75,12 +75,12 @@ void camera_show_caption(CameraHandle& handle, std::string_view text);
 void camera_clear_caption(CameraHandle& handle);
 CameraSnapshot camera_state(const CameraHandle& handle);
 
-// virtual_camera_create: the camera's first activation: the writer attached, so that applications can pick the
-// camera from now on. Fails with the system's text + " (0x" + the system error number in eight lower-case hex
-// digits (00000000 without one) + ")".
-[[nodiscard]] std::expected<FrameSection, std::string> virtual_camera_create(platform::LoopbackCamera& camera);
-// virtual_camera_remove: detaches; the camera is gone for applications.
-void virtual_camera_remove(FrameSection&& section);
+// virtual_camera_create: the slot's first activation: the source live, so that applications can pick the camera
+// from now on. Fails with the system's text + " (0x" + the system error number in eight lower-case hex digits
+// (00000000 without one) + ")".
+[[nodiscard]] std::expected<std::shared_ptr<CameraSource>, std::string> virtual_camera_create(CameraSourceSlot& slot);
+// virtual_camera_remove: shuts the slot down; the camera is gone for applications.
+void virtual_camera_remove(CameraSourceSlot& slot);
 
 // error_code_text: `message` + " (0x%08x)" of the system error whose text ends it (0 for none).
 std::string error_code_text(std::string_view message);

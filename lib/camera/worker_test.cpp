@@ -154,7 +154,7 @@ class ThrowingCamera final : public platform::LoopbackCamera {
  public:
   Result<std::string> find(std::string_view) override { throw std::runtime_error("broken"); }
   std::expected<std::unique_ptr<platform::LoopbackWriter>, platform::AttachError> attach(
-      const std::string&, const platform::VideoFormat&) override {
+      const std::string&, const platform::VideoFormat&, const platform::ReaderSetup&) override {
     return std::unexpected(platform::AttachError{});
   }
 };

@@ -8,7 +8,7 @@
 //   auto node = camera.find("Tavro Camera");                 // the node whose device name is exactly that
 //   if (!node) return report(node.error().message);          // "no such device"
 //   auto writer = camera.attach(*node, {.width = 1280, .height = 720, .pixels = PixelFormat::Nv12,
-//                                       .bytes_per_line = 1280});
+//                                       .bytes_per_line = 1280}, reader_setup);
 //   if (writer) (*writer)->write_frame(frame);               // detached when *writer is dropped
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -36,6 +37,16 @@ struct VideoFormat {
   std::uint32_t bytes_per_line = 0;
 
   friend bool operator==(const VideoFormat&, const VideoFormat&) = default;
+};
+
+// ReaderSetup: what the device gives its readers besides the writer's frames, set when a writer attaches.
+struct ReaderSetup {
+  std::uint32_t frames_per_second = 30;          // the rate readers are offered
+  bool repeat_last_frame = true;                 // a late writer's last frame is repeated at that rate
+  std::uint32_t stale_ms = 0;                    // a frame this much older is replaced by stale_picture; 0: never
+  std::vector<std::uint8_t> stale_picture = {};  // one whole frame of the attached format
+
+  friend bool operator==(const ReaderSetup&, const ReaderSetup&) = default;
 };
 
 // LoopbackWriter: the attached writer of one node. Dropping it detaches from the node (failures ignored).
@@ -70,10 +81,10 @@ class LoopbackCamera {
   // find: the node (a device path) whose device name is exactly `label`; kind NotFound with kNoSuchDevice
   // when there is none.
   [[nodiscard]] virtual Result<std::string> find(std::string_view label) = 0;
-  // attach: a writer of `format` frames on `node`. Nothing is written by attaching. The device's own
-  // permissions decide who may attach; this adds no access of its own.
+  // attach: a writer of `format` frames on `node`, the device set up for its readers as `setup` says. Nothing
+  // is written by attaching. The device's own permissions decide who may attach; this adds no access of its own.
   [[nodiscard]] virtual std::expected<std::unique_ptr<LoopbackWriter>, AttachError> attach(
-      const std::string& node, const VideoFormat& format) = 0;
+      const std::string& node, const VideoFormat& format, const ReaderSetup& setup) = 0;
 };
 
 }  // namespace tavro::platform

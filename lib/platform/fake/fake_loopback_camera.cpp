@@ -67,6 +67,12 @@ std::vector<std::vector<std::uint8_t>> FakeLoopbackCamera::frames(const std::str
   return found == nodes_.end() ? std::vector<std::vector<std::uint8_t>>{} : found->second.frames;
 }
 
+std::optional<ReaderSetup> FakeLoopbackCamera::reader_setup(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto found = nodes_.find(path);
+  return found == nodes_.end() ? std::nullopt : found->second.reader_setup;
+}
+
 std::optional<VideoFormat> FakeLoopbackCamera::attached(const std::string& path) const {
   std::lock_guard lock(mutex_);
   const auto found = nodes_.find(path);
@@ -88,7 +94,8 @@ Result<std::string> FakeLoopbackCamera::find(std::string_view label) {
 }
 
 std::expected<std::unique_ptr<LoopbackWriter>, AttachError> FakeLoopbackCamera::attach(const std::string& path,
-                                                                                       const VideoFormat& format) {
+                                                                                       const VideoFormat& format,
+                                                                                       const ReaderSetup& setup) {
   std::lock_guard lock(mutex_);
   const auto found = nodes_.find(path);
   if (found == nodes_.end() || !found->second.present) {
@@ -102,6 +109,7 @@ std::expected<std::unique_ptr<LoopbackWriter>, AttachError> FakeLoopbackCamera::
     return std::unexpected(AttachError{AttachFailure::OtherFormat, "Device or resource busy"});
   }
   entry.attached = format;
+  entry.reader_setup = setup;
   return std::make_unique<FakeLoopbackWriter>(*this, path, entry.generation);
 }
 

@@ -52,12 +52,14 @@ class FakeLoopbackCamera final : public LoopbackCamera {
   std::vector<std::vector<std::uint8_t>> frames(const std::string& path) const;
   // attached: the format of the node's live writer; none when no writer is attached.
   std::optional<VideoFormat> attached(const std::string& path) const;
+  // reader_setup: the set-up the node's last writer attached with; none before any attach.
+  std::optional<ReaderSetup> reader_setup(const std::string& path) const;
   // detaches: how many writers of the node have been dropped.
   std::size_t detaches(const std::string& path) const;
 
   Result<std::string> find(std::string_view label) override;
-  std::expected<std::unique_ptr<LoopbackWriter>, AttachError> attach(const std::string& node,
-                                                                     const VideoFormat& format) override;
+  std::expected<std::unique_ptr<LoopbackWriter>, AttachError> attach(const std::string& node, const VideoFormat& format,
+                                                                     const ReaderSetup& setup) override;
 
  private:
   friend class FakeLoopbackWriter;
@@ -69,6 +71,7 @@ class FakeLoopbackCamera final : public LoopbackCamera {
     std::uint32_t readers = 0;
     bool readers_known = true;
     std::optional<VideoFormat> attached;
+    std::optional<ReaderSetup> reader_setup;
     std::size_t detaches = 0;
     std::vector<std::vector<std::uint8_t>> frames;
   };

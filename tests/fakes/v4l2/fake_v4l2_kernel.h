@@ -1,0 +1,109 @@
+// FakeV4l2Kernel: loopback video nodes as Debian 12's v4l2loopback module (0.12.7) answers them, behind the V4L2
+// call table of "platform/linux/v4l2_calls.h", with the readers' side driven by the test.
+//
+// The stand-in keeps a folder of its own: sys/<node>/name as sysfs has it, dev/<node> (an empty file, so that a
+// real process can hold "the node" open) and proc/<pid>/fd/<n> links for the readers it opens, as /proc shows
+// them; loopback_paths() points the Linux loopback camera there.
+//
+//   base::ManualClock clock;
+//   FakeV4l2Kernel kernel(folder, clock);
+//   const std::string node = kernel.add_loopback(7, {.label = "Tavro Camera"});
+//   auto camera = platform::v4l2_loopback_camera(kernel.calls(), clock, kernel.loopback_paths());
+//   ... attach and write ...
+//   const int reader = kernel.reader_open(node);
+//   auto frame = kernel.reader_take(reader);     // the newest frame, or the timeout image once it is stale
+#pragma once
+
+#include <linux/videodev2.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/linux/v4l2_calls.h"
+#include "platform/linux/v4l2_loopback.h"
+
+namespace tavro::fakes {
+
+// FakeLoopbackNode: how one scripted node answers.
+struct FakeLoopbackNode {
+  std::string label = {};
+  std::string driver = std::string(platform::kLoopbackDriver);
+  bool client_events = false;  // true: the client-usage event is sent; false: refused, as Debian 12's module
+  bool round_size = true;      // the image size comes back rounded up to a page, as the module does
+  int open_errno = 0;          // every open fails with this (EBUSY, ENODEV, EACCES)
+  std::set<std::string> refused_controls = {};  // setting these fails with EINVAL
+  // Another program's writer already streams with this format: capture is offered and the format is kept.
+  std::optional<v4l2_pix_format> kept_format = std::nullopt;
+  bool kept_streaming = true;  // false: the kept format stays without a writer; a new one is answered with it
+  bool offers_output = true;   // false (with no kept format): the device offers neither capture nor output
+};
+
+// FakeV4l2Kernel: thread-safe; must outlive the call table's users.
+class FakeV4l2Kernel {
+ public:
+  FakeV4l2Kernel(std::filesystem::path folder, const base::Clock& clock);
+  ~FakeV4l2Kernel();
+  FakeV4l2Kernel(const FakeV4l2Kernel&) = delete;
+  FakeV4l2Kernel& operator=(const FakeV4l2Kernel&) = delete;
+
+  // add_loopback: node "video<number>"; its device path is returned.
+  std::string add_loopback(int number, FakeLoopbackNode script);
+  // vanish: the node goes (its device file and sysfs entry with it); its open files fail with ENODEV.
+  void vanish(const std::string& node);
+  // write_answers: the next writes on the node answer these, in turn: a negative value fails with that errno
+  // (-EAGAIN), a positive one writes only that many bytes.
+  void write_answers(const std::string& node, std::vector<long> answers);
+  // send_event: an event of `type` with `count` in its first bytes, to every subscriber of the node.
+  void send_event(const std::string& node, std::uint32_t type, std::uint32_t count);
+
+  const platform::V4l2Calls& calls() const { return calls_; }
+  platform::LoopbackPaths loopback_paths() const;
+
+  // The reader side: a reader is an opener of the node that streams its frames; each counts as a client.
+  int reader_open(const std::string& node);
+  // reader_take: what a streaming reader gets now: the newest written frame; the timeout image once the
+  // node's timeout has passed since it (or when none was written); none while there is neither.
+  std::optional<std::vector<std::uint8_t>> reader_take(int reader);
+  void reader_close(int reader);
+
+  // What the node holds.
+  std::optional<v4l2_pix_format> format(const std::string& node) const;
+  std::optional<std::int32_t> control(const std::string& node, const std::string& name) const;
+  std::optional<v4l2_fract> frame_interval(const std::string& node) const;
+  std::vector<std::uint8_t> timeout_image(const std::string& node) const;
+  std::vector<std::vector<std::uint8_t>> frames(const std::string& node) const;
+  // open_files: the node's files open now (writers, readers, the timeout image's opener).
+  std::size_t open_files(const std::string& node) const;
+
+ private:
+  struct Node;
+  struct File;
+  int open(const char* path, int flags);
+  int close(int fd);
+  int ioctl(int fd, unsigned long request, void* arg);
+  ssize_t write(int fd, const void* data, std::size_t size);
+  void* mmap(std::size_t length, int fd);
+  int poll(pollfd* fds, nfds_t count);
+  void clients_changed(Node& node);
+  Node* node_of(const std::string& path);
+  const Node* node_of(const std::string& path) const;
+  void write_holder(int pid, const std::string& node, bool holds);
+
+  const std::filesystem::path folder_;
+  const base::Clock& clock_;
+  platform::V4l2Calls calls_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::unique_ptr<Node>> nodes_;
+  std::map<int, std::unique_ptr<File>> files_;
+  int next_fd_ = 1'000'000;  // far above the process's own descriptors
+};
+
+}  // namespace tavro::fakes
