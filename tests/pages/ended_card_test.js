@@ -92,22 +92,26 @@ test("the end-of-meeting card", { skip: !onPath("pdftoppm") }, async (t) => {
   });
 
   await t.test("a second meeting's card replaces the first and resets the question box", async () => {
-    const first = await ended.evaluate(() => tavro.invoke("ended_card").then((c) => c.started));
+    const first = await ended.evaluate(() => tavro.invoke("ended_card").then((c) => c.ended));
     await ended.evaluate(() => tavro.invoke("start"));
     const captions = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
     await eventually("the second meeting's lines", () => captions.evaluate(() => document.body.textContent.includes("미나가 내일 협력사에 알려요.")), 30000);
     await captions.evaluate(() => tavro.invoke("hide_captions"));
-    await eventually("the second card", () => ended.evaluate((at) => tavro.invoke("ended_card").then((c) => !!c && c.started !== at), first), 30000);
+    await eventually("the second card", () => ended.evaluate((at) => tavro.invoke("ended_card").then((c) => !!c && c.ended !== at), first), 30000).catch(async (e) => {
+      throw new Error(e.message + ": " + JSON.stringify(await ended.evaluate(() => tavro.invoke("ended_card"))));
+    });
     await eventually("the question box reset", () => ended.evaluate(() => !document.getElementById("ask").textContent.includes("Mina tells the partners tomorrow.") && !document.querySelector(".ask-q")));
     assert.equal(await ended.evaluate(() => document.getElementById("quotes").hidden), true);
     const text = await cardText(ended);
     assert.ok(text.includes("Launch on May 12") && !text.includes("Marked moments"), "the second meeting had no mark");
+    assert.equal(await ended.evaluate(() => document.getElementById("ask-line").textContent.includes("After 5 minutes")), true);
     await painted(ended);
     await run.screenshot("-second");
   });
 
   await t.test("closing the card with nothing live opens the start window", async () => {
-    await ended.evaluate(() => tavro.window.close());
+    // The title bar's close button, pressed after this call returns (the page goes with its window).
+    await ended.evaluate(() => void setTimeout(() => document.querySelector("header.titlebar .close").click(), 100));
     const start = await run.page("/start.html");
     await eventually("the start window drawn", () => start.evaluate(() => document.documentElement.dataset.ready === "1"), 30000);
   });

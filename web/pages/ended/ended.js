@@ -117,6 +117,8 @@ function mountEndedCard(options) {
   function showQuotes(ids) {
     state.shownQuotes = ids.map((id) => state.quotes.get(id)).filter(Boolean);
     drawQuotes();
+    const quotes = el("quotes");
+    if (!quotes.hidden && typeof quotes.scrollIntoView === "function") quotes.scrollIntoView({ block: "nearest" });
   }
 
   function drawQuotes() {
