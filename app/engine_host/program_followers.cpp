@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app.h"
+#include "meeting/ended/ended_card.h"
 #include "meeting/record/meeting_record.h"
 #include "privacy/personal.h"
 
@@ -41,6 +42,15 @@ std::optional<nlohmann::json> ProgramFollowers::notes_translation_for(const nloh
 nlohmann::json ProgramFollowers::notes_marks_json() { return meeting::notes_marks_json(app_); }
 
 std::optional<KeptLineRecords> ProgramFollowers::kept_lines_copy() { return meeting::kept_lines_copy(app_); }
+
+bool ProgramFollowers::ended_card_offer(const CardOffer& offer) {
+  return meeting::ended_card_offer(app_, {.final_notes = offer.final_notes,
+                                          .marks = offer.marks,
+                                          .translation = offer.translated_notes,
+                                          .start_ms = offer.start_ms,
+                                          .saved = offer.notes_on,
+                                          .ask = offer.allowed});
+}
 
 void ProgramFollowers::materials_clear() {
   if (const auto& clear = app_.context_hooks().materials_clear) clear(app_);

@@ -4,9 +4,10 @@
 // (personal_masked), the nearby share's room and its confirmation gate (nearby_room_apply, nearby_room_reset,
 // through SharingHooks), the phones server's room and event queue (phones_room_apply, through SharingHooks), the
 // meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a meeting's corrections
-// (materials_clear) and the glossary packs the session turned on (packs_used_add, into AppState::heard_packs), and the
-// kept subtitles (the three subtitles_ operations, through the App's ViewingHooks), and the usage records' pair clock
-// (usage_note_event, usage_counting, usage_session_end, through UsageHooks).
+// (materials_clear), the end-of-meeting card (ended_card_offer) and the glossary packs the session turned on
+// (packs_used_add, into AppState::heard_packs), and the kept subtitles (the three subtitles_ operations, through the
+// App's ViewingHooks), and the usage records' pair clock (usage_note_event, usage_counting, usage_session_end,
+// through UsageHooks).
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
@@ -45,6 +46,9 @@ class ProgramFollowers final : public NoFollowers {
   std::optional<nlohmann::json> notes_translation_for(const nlohmann::json& final_notes) override;
   nlohmann::json notes_marks_json() override;
   std::optional<KeptLineRecords> kept_lines_copy() override;
+  // ended_card_offer: the end-of-meeting card ("meeting/ended/ended_card.h"), saved as notes_on says. `allowed`
+  // (card_may_show) says whether questions may be asked: without it the card is still made, with "ask" false.
+  bool ended_card_offer(const CardOffer& offer) override;
 
   // materials_clear: the meeting that ended took its corrections with it (ContextHooks::materials_clear); the
   // pasted material and the calendar event stay until the user clears them.

@@ -1,5 +1,6 @@
 #include "engine_host/program_followers.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "core/app.h"
 #include "core/state/app_state.h"
+#include "core/state/status_slots.h"
 #include "core/testing/test_app.h"
 #include "settings/record.h"
 
@@ -59,6 +61,20 @@ TEST(ProgramFollowers, TheOthersAnswerAsNoFollowers) {
   EXPECT_EQ(followers.ended_card_offer({.allowed = true}), none.ended_card_offer({.allowed = true}));
   EXPECT_EQ(followers.usage_counting(), none.usage_counting());
   EXPECT_FALSE(followers.usage_run_start(0).has_value());
+}
+
+TEST(ProgramFollowers, TheCardOfferMakesTheCardEvenWhenQuestionsMayNotBeAsked) {
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(settings::settings_default());
+  ProgramFollowers followers(app);
+  const json marks = json::array({{{"id", 1}, {"source", "Hi"}, {"target", "Hi"}}});
+  EXPECT_TRUE(followers.ended_card_offer({.marks = marks, .start_ms = 42, .notes_on = true, .allowed = false}));
+  const std::optional<json> card = app::core::ended_card_get(app.state());
+  ASSERT_TRUE(card.has_value());
+  EXPECT_EQ(card->at("started"), 42);
+  EXPECT_EQ(card->at("saved"), true);
+  EXPECT_EQ(card->at("ask"), false);
+  EXPECT_EQ(card->at("marks"), marks);
 }
 
 TEST(ProgramFollowers, TheUsageFollowersReachTheUsageHooks) {

@@ -3,8 +3,8 @@
 // its body; the callers already run them in order.
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
-//   saved meetings: ended_card_get, ended_ask_close, marks_json, and of the meetings feature (app/meeting)
-//     saved_notes_delete_all, notes_line_count, notes_made_json
+//   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
+//     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
 //   assist: the selection window's paste (paste_into_target, focus_target), my_speech_config, speak_device_check,

@@ -9,6 +9,7 @@
 #include "meeting/commands/notes_share.h"
 #include "meeting/commands/saved_list.h"
 #include "meeting/commands/saving_switch.h"
+#include "meeting/ended/ended_commands.h"
 #include "meeting/marks/marks.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/rehearsal/rehearsal_commands.h"
@@ -100,6 +101,7 @@ Result<void> meeting_commands_add(core::CommandHandlers& handlers) {
   };
   for (const core::HandlerEntry& entry : entries) TAVRO_TRY(handlers.add(entry));
   TAVRO_TRY(marks_commands_add(handlers));
+  TAVRO_TRY(ended_commands_add(handlers));
   return rehearsal_commands_add(handlers);
 }
 
