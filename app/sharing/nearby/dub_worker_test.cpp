@@ -175,6 +175,26 @@ TEST(DubWorker, JobsQueuedWhileOneIsSpokenKeepTheTwoNewestPerLanguageOldestFirst
   }
 }
 
+// The room feed and another sender feed the channel at once: the newest line of each is always read.
+TEST(DubWorker, TwoSendersAtOnceEachHaveTheirNewestLineRead) {
+  WorkerBench bench;
+  auto feed = [&](const char* lang) {
+    base::Sender<DubJob> sender = bench.sender;
+    for (std::uint64_t line = 1; line <= 6; ++line) {
+      for (int again = 0; again < 10; ++again) (void)sender.send({.text = "line", .lang = lang, .line = line});
+    }
+  };
+  std::thread es(feed, "es");
+  std::thread ko(feed, "ko");
+  es.join();
+  ko.join();
+  bench.sender.reset();
+  bench.worker.join();
+  const TalkRoom room = bench.server->talk->room.copy();
+  EXPECT_TRUE(room.clips.contains({6, "es"}));
+  EXPECT_TRUE(room.clips.contains({6, "ko"}));
+}
+
 TEST(DubWorker, ALineItCannotSpeakIsSkippedAndTheNextIsStillSpoken) {
   WorkerBench bench;
   bench.send("es", 1, "fail this");
