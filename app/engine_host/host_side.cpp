@@ -4,7 +4,7 @@
 
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
-#include "translate/packs/language_pack.h"
+#include "sharing/phones/listeners.h"
 
 namespace tavro::app::engine_host {
 
@@ -13,7 +13,7 @@ std::vector<engine::LanguagePair> listener_pairs(const engine::LanguagePair& mee
   std::vector<engine::LanguagePair> pairs;
   for (const std::string& language : listeners) {
     if (language == meeting.target) continue;
-    if (!translate::pack_by_code(meeting.source + "-" + language)) continue;
+    if (!sharing::listener_pack(meeting, language)) continue;
     engine::LanguagePair pair{.source = meeting.source, .target = language};
     if (std::ranges::find(pairs, pair) == pairs.end()) pairs.push_back(std::move(pair));
   }

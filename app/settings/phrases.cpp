@@ -13,14 +13,14 @@ void settings_list_tidy(std::vector<std::string>& phrases) {
       if (!tidy.empty()) tidy += ' ';
       tidy += word;
     }
-    std::size_t at = 0;
-    for (std::size_t count = 0; at < tidy.size() && count < kMaxPhraseCharacters; ++count) {
-      at += base::next_code_point(tidy, at).size;
-    }
-    tidy.resize(at);
-    phrase = std::move(tidy);
+    phrase = phrase_cut(tidy);
   }
   while (!phrases.empty() && phrases.back().empty()) phrases.pop_back();
+}
+
+std::string phrase_cut(std::string_view text) {
+  // Cut first, then trim: a blank that the cut leaves last must go too.
+  return std::string(base::trim_white_space_end(base::utf8_prefix(text, kMaxPhraseCharacters)));
 }
 
 }  // namespace tavro::app::settings

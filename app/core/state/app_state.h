@@ -33,6 +33,7 @@
 #include "core/state/level_job.h"
 #include "core/state/meeting_materials.h"
 #include "core/state/meeting_notes.h"
+#include "core/state/phrase_voice.h"
 #include "core/state/status_slots.h"
 #include "core/state/subtitle_keeper.h"
 #include "core/tray/shortcut_keys.h"
@@ -107,6 +108,9 @@ class AppState {
   PhonesSlot phones;
   // assist: speak-to-type's handle and the ends of its dropped sessions ("core/state/assist_state.h").
   AssistState assist;
+  // phrase_voice: the speech output quick phrases are said with, and its idle releaser
+  // ("core/state/phrase_voice.h"); dropped with the state at exit.
+  PhraseVoice phrase_voice;
   Guarded<Contributions> contributions;
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.

@@ -15,6 +15,7 @@
 #include "settings/apply.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
+#include "sharing/nearby/talk_listeners.h"
 
 namespace tavro::app::engine_host {
 
@@ -66,8 +67,13 @@ app::core::CommandResult phrase_language_command(const app::core::CommandContext
   return std::string(settings::effective_languages(call.state().settings_in_force()).source);
 }
 
+// talk_hand: the presenter takes the hand numbered "n" ("take" true) or puts it down; whether one changed.
+app::core::CommandResult talk_hand_command(const app::core::CommandContext& call) {
+  return sharing::hand_take(call.state().nearby, call.args.u32("n"), call.args.flag("take"));
+}
+
 Result<void> host_commands_add(app::core::CommandHandlers& handlers) {
-  constexpr std::array<std::pair<std::string_view, app::core::CommandBody>, 18> kHost = {{
+  constexpr std::array<std::pair<std::string_view, app::core::CommandBody>, 19> kHost = {{
       {"start", &start_command},
       {"pause", &pause_command},
       {"wait_for_speech", &wait_for_speech_command},
@@ -86,6 +92,7 @@ Result<void> host_commands_add(app::core::CommandHandlers& handlers) {
       {"missed_lines", &missed_lines_command},
       {"set_whisper", &set_read_aloud_command},
       {"whisper_counts", &read_aloud_counts_command},
+      {"talk_hand", &talk_hand_command},
   }};
   for (const auto& [name, body] : kHost) {
     if (auto added = handlers.add({name, body}); !added) return added;

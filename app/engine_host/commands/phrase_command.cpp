@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/thread.h"
 #include "base/unicode.h"
 #include "core/app.h"
 #include "core/program_settings/models_folder.h"
@@ -17,13 +18,6 @@ namespace tavro::app::engine_host {
 
 namespace {
 
-// same_voice: the configurations start the same voice (phrases carry no cloud voice and no ducking).
-bool same_voice(const speech::VoiceConfig& a, const speech::VoiceConfig& b) {
-  return a.language == b.language && a.device == b.device && a.models == b.models && a.voices == b.voices &&
-         a.rate == b.rate && a.high_quality == b.high_quality && a.per_speaker == b.per_speaker && a.cloud == b.cloud &&
-         a.observer == b.observer;
-}
-
 std::string refusal_of(const speech::SpeechError& error, std::string_view language) {
   if (error.kind == speech::SpeechErrorKind::NoVoice) {
     return std::string(speech::speaks_language(language) ? kPhraseNoVoiceBundled : kPhraseNoVoice);
@@ -31,11 +25,24 @@ std::string refusal_of(const speech::SpeechError& error, std::string_view langua
   return std::string(kPhraseOutput) + error.display();
 }
 
+// drop_apart: lets `output` go on a thread of its own (its end waits for its worker); here when none starts.
+void drop_apart(std::shared_ptr<speech::SpeechOutput> output) {
+  auto shared = std::make_shared<std::shared_ptr<speech::SpeechOutput>>(std::move(output));
+  auto dropping = base::spawn_thread({.name = "tavro-phrase-drop"}, [shared] { shared->reset(); });
+  if (dropping) dropping->detach();
+  shared.reset();
+}
+
 }  // namespace
 
-std::string phrase_text(std::string_view text) {
-  return std::string(base::utf8_prefix(base::trim_white_space(text), kPhraseMax));
+bool same_voice(const speech::VoiceConfig& a, const speech::VoiceConfig& b) {
+  // `played` (a sink of the audio played) cannot be compared; phrases never set it.
+  return a.language == b.language && a.device == b.device && a.models == b.models && a.voices == b.voices &&
+         a.rate == b.rate && a.high_quality == b.high_quality && a.per_speaker == b.per_speaker && a.cloud == b.cloud &&
+         a.observer == b.observer && !a.played && !b.played;
 }
+
+std::string phrase_text(std::string_view text) { return settings::phrase_cut(base::trim_white_space(text)); }
 
 Result<speech::VoiceConfig> phrase_speech_config(const settings::Settings& settings,
                                                  const std::filesystem::path& models,
@@ -55,27 +62,36 @@ Result<speech::VoiceConfig> phrase_speech_config(const settings::Settings& setti
   return config;
 }
 
-PhraseVoice& program_phrase_voice() {
-  static PhraseVoice voice;
-  return voice;
-}
-
-Result<void> phrase_speak(PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
-                          const SpeechStart& start) {
-  std::shared_ptr<speech::SpeechOutput> replaced;  // let go after the lock
-  std::lock_guard lock(voice.mutex);
-  if (!voice.output || !voice.config || !same_voice(*voice.config, config)) {
-    auto started = start(config);
-    if (!started) return fail(ErrorKind::Unavailable, refusal_of(started.error(), config.language));
-    replaced = std::exchange(voice.output, started->output);
-    voice.config = config;
+Result<void> phrase_speak(app::core::PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
+                          const SpeechStart& start, base::Clock& clock) {
+  std::shared_ptr<speech::SpeechOutput> replaced;  // dropped apart, after the lock
+  Result<void> said;
+  {
+    std::lock_guard lock(voice.mutex);
+    if (voice.output && (!voice.config || !same_voice(*voice.config, config))) {
+      replaced = std::move(voice.output);
+      voice.config.reset();
+    }
+    if (!voice.output) {
+      auto started = start(config);
+      if (started) {
+        voice.output = started->output;
+        voice.config = config;
+      } else {
+        said = fail(ErrorKind::Unavailable, refusal_of(started.error(), config.language));
+      }
+    }
+    if (said) {
+      voice.output->speech_output_say(phrase, config.language, std::nullopt);
+      app::core::phrase_voice_used(voice, clock);
+    }
   }
-  voice.output->speech_output_say(phrase, config.language, std::nullopt);
-  return {};
+  if (replaced) drop_apart(std::move(replaced));
+  return said;
 }
 
 app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view text,
-                                         const app::core::MeetingPreview& preview, PhraseVoice& voice,
+                                         const app::core::MeetingPreview& preview, app::core::PhraseVoice& voice,
                                          const SpeechStart& start) {
   const std::string phrase = phrase_text(text);
   if (phrase.empty() || preview.preview_enabled()) return nullptr;
@@ -83,13 +99,13 @@ app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view t
   const std::filesystem::path models = app::core::models_dir_resolve(app, settings, std::nullopt);
   speech::VoiceConfig config =
       TAVRO_TRY(phrase_speech_config(settings, models, app::core::program_settings_services(app)));
-  TAVRO_TRY(phrase_speak(voice, config, phrase, start));
+  TAVRO_TRY(phrase_speak(voice, config, phrase, start, app.clock()));
   return nullptr;
 }
 
 app::core::CommandResult say_phrase_command(const app::core::CommandContext& call) {
-  return say_phrase_body(call.app, call.args.text("text"), app::core::program_preview(call.app), program_phrase_voice(),
-                         program_speech_start);
+  return say_phrase_body(call.app, call.args.text("text"), app::core::program_preview(call.app),
+                         call.state().phrase_voice, program_speech_start);
 }
 
 }  // namespace tavro::app::engine_host

@@ -7,24 +7,27 @@
 //   "no-voice"           no voice here speaks the language, and the program has none
 //   "output: <text>"     the voice failed to start or to play; the speech queue's text
 //
-//   auto said = say_phrase_body(app, "  Sorry, could you repeat that? ", preview, program_phrase_voice(), start);
+//   auto said = say_phrase_body(app, "  Sorry, could you repeat that? ", preview, app.state().phrase_voice, start);
 //
-// One speech queue serves the phrases (PhraseVoice): the next phrase reuses it while its configuration is
-// the same, and two phrases asked at once are said one after the other.
+// One speech queue serves the phrases (AppState's PhraseVoice, "core/state/phrase_voice.h"): the next phrase
+// reuses it while its configuration is the same, two phrases asked at once are said one after the other, and
+// it is let go after a minute unused.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/error.h"
 #include "core/commands/command_handlers.h"
 #include "core/engine_slot/meeting_preview.h"
+#include "core/state/phrase_voice.h"
+#include "settings/phrases.h"
 #include "settings/record.h"
 #include "settings/session/services.h"
 #include "speech/speech_start.h"
@@ -36,8 +39,8 @@ class App;
 
 namespace tavro::app::engine_host {
 
-// kPhraseMax: the longest phrase said, in characters (Unicode scalar values).
-inline constexpr std::size_t kPhraseMax = 120;
+// kPhraseMax: the longest phrase said, in characters (Unicode scalar values), as long as one kept.
+inline constexpr std::size_t kPhraseMax = settings::kMaxPhraseCharacters;
 
 // The refusal codes.
 inline constexpr std::string_view kPhraseSameDevice = "same-device";
@@ -45,7 +48,8 @@ inline constexpr std::string_view kPhraseNoVoiceBundled = "no-voice-bundled";
 inline constexpr std::string_view kPhraseNoVoice = "no-voice";
 inline constexpr std::string_view kPhraseOutput = "output: ";
 
-// phrase_text: `text` trimmed of Unicode white space, then cut to its first kPhraseMax characters.
+// phrase_text: `text` trimmed of Unicode white space, then cut to its first kPhraseMax characters without white
+// space at the end of the cut (settings::phrase_cut).
 std::string phrase_text(std::string_view text);
 
 // phrase_speech_config: the earphone voice of `settings` with `whisper` on (settings::voice_plan over
@@ -59,26 +63,22 @@ std::string phrase_text(std::string_view text);
 // SpeechStart: how the phrase voice is started (speech::speech_output_start in the program).
 using SpeechStart = std::function<speech::SpeechResult<speech::StartedSpeech>(const speech::VoiceConfig&)>;
 
-// PhraseVoice: the speech queue kept for phrases, with the configuration it was started with.
-struct PhraseVoice {
-  std::mutex mutex;
-  std::optional<speech::VoiceConfig> config;  // guarded by mutex
-  std::shared_ptr<speech::SpeechOutput> output;
-};
+// same_voice: the configurations sound alike: every field that changes how or where the speech sounds is
+// equal (the shared hooks by identity).
+bool same_voice(const speech::VoiceConfig& a, const speech::VoiceConfig& b);
 
-// program_phrase_voice: the program's one PhraseVoice.
-PhraseVoice& program_phrase_voice();
-
-// phrase_speak: under the voice's lock, reuses its engine when `config` is the one it was started with, else
-// starts one (`start`) and keeps it; then hands it `phrase`. Fails with kPhraseNoVoiceBundled or
-// kPhraseNoVoice when no voice speaks the language, else with kPhraseOutput and the speech queue's text.
-[[nodiscard]] Result<void> phrase_speak(PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
-                                        const SpeechStart& start);
+// phrase_speak: under the voice's lock, reuses its output when `config` is the one it was started with, else
+// takes the old one out (dropped on a thread of its own, so this phrase does not wait for it) and starts one
+// (`start`); then hands it `phrase` and notes the use on `clock` (the idle minute starts again). Fails with
+// kPhraseNoVoiceBundled or kPhraseNoVoice when no voice speaks the language, else with kPhraseOutput and the
+// speech queue's text; a failed start leaves no output kept.
+[[nodiscard]] Result<void> phrase_speak(app::core::PhraseVoice& voice, const speech::VoiceConfig& config,
+                                        std::string_view phrase, const SpeechStart& start, base::Clock& clock);
 
 // say_phrase_body: the command over its parts: null for a blank phrase and in preview mode (nothing said).
 [[nodiscard]] app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view text,
-                                                       const app::core::MeetingPreview& preview, PhraseVoice& voice,
-                                                       const SpeechStart& start);
+                                                       const app::core::MeetingPreview& preview,
+                                                       app::core::PhraseVoice& voice, const SpeechStart& start);
 
 // say_phrase_command: the page command (text).
 [[nodiscard]] app::core::CommandResult say_phrase_command(const app::core::CommandContext& call);

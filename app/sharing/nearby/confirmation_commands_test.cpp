@@ -19,7 +19,6 @@ namespace {
 
 using nlohmann::json;
 using testing::NearbyBench;
-using testing::RawConnection;
 
 template <class T>
 std::string error_of(const Result<T>& result) {
@@ -35,23 +34,13 @@ std::shared_ptr<NearbyServer> server_of(NearbyBench& bench) {
   return running ? running->server : nullptr;
 }
 
-// http: one request over a real connection to the running share's connection handler: the status line and the
-// body's JSON (null when there is none).
+// http: one request to the running share: the status line and the body's JSON.
 std::pair<std::string, json> http(const std::shared_ptr<NearbyServer>& server, const std::string& method,
                                   const std::string& route, const std::string& capability = "",
                                   const std::string& body = "") {
-  std::string bytes = method + " /" + server->token + "/" + route + " HTTP/1.1\r\nHost: " + server->host + "\r\n";
-  if (method == "POST") {
-    bytes += "Origin: http://" + server->host +
-             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
-  }
-  if (!capability.empty()) bytes += "X-Tavro-Confirmation: " + capability + "\r\n";
-  bytes += "\r\n" + body;
-  RawConnection connection(server, false);
-  const std::string got = connection.exchange(bytes).bytes;
-  const std::size_t head_end = got.find("\r\n\r\n");
-  if (head_end == std::string::npos) return {"", nullptr};
-  return {got.substr(9, got.find("\r\n") - 9), json::parse(got.substr(head_end + 4), nullptr, false)};
+  const std::string header = capability.empty() ? "" : "X-Tavro-Confirmation: " + capability + "\r\n";
+  testing::ShareReply answer = testing::http_exchange(server, method, route, header, body);
+  return {answer.status, answer.json};
 }
 
 struct ConfirmationCommandsTest : ::testing::Test {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "base/json.h"
 #include "sharing/common/font_file.h"
 #include "sharing/common/request_values.h"
 #include "sharing/nearby/captions_answer.h"
 #include "sharing/nearby/confirmation_route.h"
 #include "sharing/nearby/nearby_pages.h"
 #include "sharing/nearby/page_files.h"
+#include "sharing/nearby/talk_listeners.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -46,9 +48,14 @@ SharingReply meeting_route(std::string_view route, std::string_view query, Nearb
   return not_found();
 }
 
+SharingReply talk_reply(TalkAnswer answer) {
+  if (answer.kind == TalkAnswer::Rejected) return text_reply(kBadRequest, kBadRequestText);
+  return ok(kJsonType, base::dump_json(answer.body));
+}
+
 SharingReply talk_route(std::string_view route, std::string_view query, NearbyServer& server,
                         const settings::CaptionStyle& look, bool server_translation) {
-  const Talk& talk = *server.talk;
+  Talk& talk = *server.talk;
   if (route.empty()) return ok(kHtmlType, listener_page(talk, server.token, server.texts, server_translation, look));
   if (route == "audio") {
     const std::optional<std::string_view> line = query_param(query, "line");
@@ -58,7 +65,20 @@ SharingReply talk_route(std::string_view route, std::string_view query, NearbySe
     if (!clip) return not_found();
     return ok(kWavType, std::string(clip->begin(), clip->end()));
   }
-  // "hand" and "captions" are answered by the talk's listener records once talks are served.
+  if (route == "captions" || route == "hand") {
+    const std::string_view id = query_param(query, "v").value_or("");
+    const base::SteadyTime now = server.clock->now();
+    if (route == "hand") return talk_reply(hand_answer(*server.talk, id, query_param(query, "up") == "1", now));
+    const std::optional<std::string_view> rev = query_param(query, "rev");
+    TalkAnswer answer =
+        talk_captions(*server.talk, id, query_param(query, "lang").value_or(""),
+                      rev ? parse_unsigned(*rev) : std::nullopt, query_param(query, "audio") == "1", now);
+    if (answer.kind == TalkAnswer::Object) {
+      answer.body["look"] = look_value(look);
+      answer.body["server"] = server_translation;
+    }
+    return talk_reply(std::move(answer));
+  }
   if (const std::optional<PageFile> file = page_file(route, true))
     return ok(file->content_type, std::string(file->bytes));
   return not_found();
@@ -111,8 +131,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> spoken_line_audio(const Talk& t
   // The keys are made before the locks are taken: nothing that allocates runs under them.
   const std::string id(listener);
   const ClipKey key{line, std::string(lang)};
-  const bool known = talk.listeners.read(
-      [&](const std::map<std::string, TalkListener>& listeners) noexcept { return listeners.contains(id); });
+  const bool known =
+      talk.listeners.read([&](const ListenerTable& table) noexcept { return table.entries.contains(id); });
   if (!known) return nullptr;
   return talk.room.read([&](const TalkRoom& room) noexcept -> std::shared_ptr<const std::vector<std::uint8_t>> {
     const auto found = room.clips.find(key);

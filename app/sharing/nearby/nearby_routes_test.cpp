@@ -116,9 +116,9 @@ TEST(NearbyRoute, ServesTheTalkRoutes) {
                                   {"GET", under("hand"), "405 Method Not Allowed"},
                                   {"POST", under("captions"), "405 Method Not Allowed"},
                                   {"POST", under("listener.js"), "405 Method Not Allowed"},
-                                  // Answered by the talk's listener records once talks are served.
-                                  {"POST", under("hand?v=a&up=1"), "404 Not Found"},
-                                  {"GET", under("captions?v=a"), "404 Not Found"},
+                                  // Answered by the talk's listeners: an unknown one, a language not offered.
+                                  {"POST", under("hand?v=a&up=1"), "400 Bad Request"},
+                                  {"GET", under("captions?v=a"), "400 Bad Request"},
                               });
 }
 
@@ -207,7 +207,7 @@ TEST(ViewerSeen, CountsWellFormedIdsUpTo64) {
 TEST(SpokenLineAudio, ServesAStoredClipToAKnownListener) {
   const std::shared_ptr<NearbyServer> server = share(true);
   Talk& talk = *server->talk;
-  talk.listeners.with([](std::map<std::string, TalkListener>& listeners) noexcept { listeners["L1"].lang = "ko"; });
+  talk.listeners.with([](ListenerTable& table) noexcept { table.entries["L1"].lang = "ko"; });
   const auto clip = [](std::string bytes) {
     return SpokenClip{std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), {}};
   };

@@ -73,6 +73,8 @@ bool nearby_server_stop(core::NearbySlot& slot) {
 void nearby_server_stop_running(NearbyRunning& running) {
   NearbyServer& server = *running.server;
   server.running.store(false);
+  // The voice worker's channel closes now, whoever still holds the record: the worker ends once it has spoken.
+  running.voice.reset();
   server.confirmations.replace({});
   server.meeting_room.replace({});
   if (server.talk) {

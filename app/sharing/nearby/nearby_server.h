@@ -41,8 +41,6 @@
 
 namespace tavro::app::sharing {
 
-// The most listeners a talk serves; also the "max" of a meeting share's status.
-inline constexpr std::uint32_t kMaxListeners = 10;
 // The most connections one share serves at once.
 inline constexpr std::uint32_t kMaxOpenConnections = 24;
 // The listener's sleep after an accept that found nothing, and the least time between two status checks.
@@ -133,7 +131,7 @@ struct NearbyRunning {
   std::shared_ptr<NearbyServer> server;
   // voice: the sending end of the talk voice worker's channel; none without a worker. Only the room feed
   // sends, with the slot's lock held.
-  std::optional<base::Sender<SpokenLineJob>> voice;
+  std::optional<base::Sender<DubJob>> voice;
 };
 
 // The session counter: process-wide, 0 at first. nearby_session_next raises it and answers the new value;

@@ -4,14 +4,19 @@
 
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
+#include "core/program_settings/models_folder.h"
+#include "core/program_settings/settings_services.h"
 #include "platform/linux/linux_network.h"
 #include "settings/caption_style.h"
+#include "settings/languages/languages.h"
 #include "settings/policy.h"
 #include "sharing/common/address_choice.h"
 #include "sharing/common/seam_address.h"
 #include "sharing/nearby/nearby_connection.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/nearby/nearby_status.h"
+#include "sharing/nearby/talk_setup.h"
+#include "speech/korean/speaker.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -36,6 +41,23 @@ Result<Listener> listener_open(const platform::Ipv4& address, const NearbyServic
   return Listener{std::move(socket), port};
 }
 
+speech::SynthesizerServices talk_voices(const NearbyServices& services) {
+  if (services.talk_voices.system) return services.talk_voices;
+  return {.system = core::program_system_voices(), .korean = speech::korean_speaker_load};
+}
+
+// settings_talk_voice: the talk's voice from the settings, as it reads translated lines aloud.
+speech::VoiceConfig settings_talk_voice(core::App& app, const settings::Settings& settings) {
+  const settings::SettingsServices services = core::program_settings_services(app);
+  return talk_voice_config(
+      settings::dub_voice_config(settings, core::models_dir_resolve(app, settings, std::nullopt), *services.catalogue));
+}
+
+VoiceFactory talk_voice_factory(const NearbyServices& services, speech::VoiceConfig config) {
+  if (services.talk_voice) return [make = services.talk_voice, config = std::move(config)] { return make(config); };
+  return [voices = talk_voices(services), config = std::move(config)] { return talk_synthesizer_make(config, voices); };
+}
+
 }  // namespace
 
 platform::Network& nearby_network(const NearbyServices& services) {
@@ -53,8 +75,14 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   if (now.profile == "viewing") return refuse(kViewing);
   const bool talk_profile = now.profile == "talk";
   if (policy_refuses(settings::load_policy(settings::policy_path(), app.env()), talk_profile)) return refuse(kPolicy);
-  // Every share is a meeting share until talks are served.
-  const ShareMode mode{};
+  const ShareMode mode{.talk = talk_profile};
+  std::optional<engine::LanguagePair> pair;
+  TalkVoicePlan voice_plan;
+  if (talk_profile) {
+    const translate::LanguagePack pack = settings::effective_languages(now);
+    pair = engine::LanguagePair{std::string(pack.source), std::string(pack.target)};
+    voice_plan = talk_prepare(*pair, settings_talk_voice(app, now), talk_voices(services));
+  }
   slot.server_translation->store(now.translation == "cloud");
   nearby_look_set(slot, settings::caption_style(now));
   const std::uint64_t session = nearby_session_next();
@@ -87,12 +115,15 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   server->server_translation = slot.server_translation;
   server->look.replace(nearby_look(slot));
   server->clock = &app.clock();
+  if (pair) server->talk = talk_build(*pair, voice_plan.voiced, mode.max);
+  const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
+  std::optional<base::Sender<DubJob>> voice;
+  if (server->talk && voice_plan.config) {
+    voice = voice_worker_start(talk_voice_factory(services, std::move(*voice_plan.config)), server, spawn);
+  }
 
   auto stop = std::make_shared<ShareStop>();
-  const std::optional<engine::LanguagePair> pair =
-      server->talk ? std::optional<engine::LanguagePair>(server->talk->pair) : std::nullopt;
   StatusPush on_status = nearby_on_status(app, session, mode, pair, services.listeners_changed);
-  const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
   const ConnectionHandler handler = services.connection ? services.connection : ConnectionHandler(&nearby_connection);
   auto thread = spawn({.name = "tavro-nearby"}, [socket = std::make_shared<base::UniqueFd>(std::move(listener->socket)),
                                                  stop, server, on_status, handler, spawn]() mutable {
@@ -107,6 +138,7 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   running->stop = std::move(stop);
   running->listener = std::move(*thread);
   running->server = std::move(server);
+  running->voice = std::move(voice);
   // A share another start stored meanwhile is displaced (and its listener stopped as it goes).
   slot.running.with([&](std::shared_ptr<NearbyRunning>& held) noexcept { std::swap(held, running); });
   if (running) nearby_server_stop_running(*running);

@@ -18,6 +18,7 @@
 #include "sharing/common/socket.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/page_texts.h"
+#include "sharing/nearby/spoken_lines.h"
 
 namespace tavro::app::core {
 class App;
@@ -37,6 +38,10 @@ struct NearbyServices {
   ThreadStart spawn;                                                    // empty: base::spawn_thread
   ConnectionHandler connection;                                         // empty: nearby_connection
   ListenersChanged listeners_changed;                                   // empty: nothing
+  // A talk's voices: those its preparation asks (system null: the program's system voices and Korean voice)
+  // and the worker's own voice (empty: talk_synthesizer_make over the same services).
+  speech::SynthesizerServices talk_voices;
+  std::function<std::unique_ptr<TalkVoice>(const speech::VoiceConfig&)> talk_voice;
 };
 
 // The error texts of a start.
@@ -51,8 +56,10 @@ struct NearbyStarted {
 };
 
 // nearby_start: starts a share with the page words `labels` on the network of `address` (dotted IPv4 text;
-// anything else counts as none). On success the slot holds the new share and every window has had the
-// `nearby` event with "on" true. A failure after the running share was stopped sends the "off" event.
+// anything else counts as none). With the profile "talk" the share is a talk of the pair in effect, with the
+// voice worker when its voice reads one of the offered translations. On success the slot holds the new share and every
+// window has had the `nearby` event with "on" true. A failure after the running share was stopped sends the "off"
+// event.
 [[nodiscard]] Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels,
                                                  const std::optional<std::string>& address,
                                                  const NearbyServices& services);

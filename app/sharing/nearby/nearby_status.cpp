@@ -20,10 +20,10 @@ NearbyStatus meeting_status(NearbyServer& server, base::SteadyTime now) {
 
 NearbyStatus talk_status(Talk& talk, base::SteadyTime now) {
   std::vector<TalkListener> left;
-  talk.listeners.with([&](std::map<std::string, TalkListener>& table) noexcept {
-    std::erase_if(table, [&](const auto& entry) { return now - entry.second.last_seen >= kListenerTimeout; });
-    left.reserve(table.size());
-    for (const auto& [id, listener] : table) left.push_back(listener);
+  talk.listeners.with([&](ListenerTable& table) noexcept {
+    listeners_prune(talk, table, now);
+    left.reserve(table.entries.size());
+    for (const auto& [id, listener] : table.entries) left.push_back(listener);
   });
   NearbyStatus status;
   status.viewers = left.size();

@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/testing/nearby_bench.h"
+#include "sharing/testing/talk_testing.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -65,13 +66,13 @@ TEST(NearbyStatus, ATalkCountsLanguagesInOfferOrderVoicesListenedToAndHandsByNum
   talk->offer = {{"ko", false}, {"ja", false}, {"zh", false}, {"es", false}, {"en", false}, {"en", true}};
   talk->voiced = {"ja", "ko", "en"};
   const base::SteadyTime now = bench.clock.now();
-  talk->listeners.replace({
+  talk->listeners.replace(listener_table({
       {"a", listener(now, "ko", false, true, 3, HandState::Taken)},
       {"b", listener(now, "ko", false, false, 1, HandState::Raised)},
       {"c", listener(now, "en", true, false, 2, HandState::Raised)},
       {"d", listener(now - 6s, "zh", false, true, 4, HandState::Raised)},  // timed out
       {"e", listener(now - 2s, "ja", false, false, 9, HandState::Down)},   // voiced, but does not listen
-  });
+  }));
   bench.server->talk = talk;
   const NearbyStatus status = nearby_status_record(*bench.server);
   EXPECT_EQ(status.viewers, 4u);
@@ -79,7 +80,7 @@ TEST(NearbyStatus, ATalkCountsLanguagesInOfferOrderVoicesListenedToAndHandsByNum
       << "the original en is counted apart from a translation into en";
   EXPECT_EQ(status.speech, (std::vector<std::string>{"ko"}));
   EXPECT_EQ(status.hands, (std::vector<RaisedHand>{{"ko", 1, false}, {"en", 2, false}, {"ko", 3, true}}));
-  EXPECT_EQ(talk->listeners.copy().count("d"), 0u);
+  EXPECT_EQ(talk->listeners.copy().entries.count("d"), 0u);
   // The status object the pages read: the same rows, each with its members in name order.
   const nlohmann::json payload = nearby_status_payload(status, ShareMode{.talk = true, .max = 10});
   EXPECT_EQ(
@@ -95,7 +96,8 @@ TEST(NearbyStatus, TheTablesExampleTwoKoreanAndOneOriginalEnglish) {
   auto talk = std::make_shared<Talk>();
   talk->offer = {{"ko", false}, {"ja", false}, {"zh", false}, {"es", false}, {"en", true}};
   const base::SteadyTime now = bench.clock.now();
-  talk->listeners.replace({{"1", listener(now, "ko")}, {"2", listener(now, "ko")}, {"3", listener(now, "en", true)}});
+  talk->listeners.replace(
+      listener_table({{"1", listener(now, "ko")}, {"2", listener(now, "ko")}, {"3", listener(now, "en", true)}}));
   bench.server->talk = talk;
   EXPECT_EQ(nearby_status_record(*bench.server).languages, (std::vector<LanguageCount>{{"ko", 2}, {"en", 1}}));
 }

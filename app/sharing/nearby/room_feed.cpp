@@ -26,7 +26,7 @@ void talk_feed(NearbyRunning& running, const RoomEvent& event) noexcept {
   NearbyServer& server = *running.server;
   Talk& talk = *server.talk;
   const base::SteadyTime now = server.clock->now();
-  std::optional<SpokenLineJob> offer =
+  std::optional<DubJob> offer =
       talk.room.with([&](TalkRoom& room) noexcept { return talk_room_apply(room, event, now).offer; });
   if (!offer || !running.voice || !spoken_line_wanted(talk, *offer, now)) return;
   // Unbounded: never waits. A worker that has ended hands the job back, and it is dropped.

@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "privacy/personal.h"
 #include "sharing/nearby/nearby_server.h"
+#include "sharing/testing/talk_testing.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -129,9 +130,9 @@ TEST(TalkFeed, OffersANewLineToTheVoiceWhileItsListenerPolledWithinSixSeconds) {
   core::NearbySlot slot;
   auto talk = std::make_shared<Talk>();
   talk->voiced = {"ko"};
-  talk->listeners.replace({{"phone", TalkListener{clock.now(), "ko", true}}});
+  talk->listeners.replace(listener_table({{"phone", TalkListener{clock.now(), "ko", true}}}));
   NearbyRunning& running = share_in(slot, talk, &clock);
-  auto [voice, jobs] = base::unbounded_channel<SpokenLineJob>();
+  auto [voice, jobs] = base::unbounded_channel<DubJob>();
   running.voice = std::move(voice);
 
   clock.advance(5900ms);
@@ -142,7 +143,7 @@ TEST(TalkFeed, OffersANewLineToTheVoiceWhileItsListenerPolledWithinSixSeconds) {
 
   auto job = jobs.try_recv();
   ASSERT_TRUE(job);
-  EXPECT_EQ(*job, (SpokenLineJob{"하나", "ko", 1}));
+  EXPECT_EQ(*job, (DubJob{"하나", "ko", 1}));
   EXPECT_FALSE(jobs.try_recv());
   EXPECT_EQ(talk->room.copy().lines.size(), 3u);
   EXPECT_EQ(talk->room.copy().lines[1].added, clock.now());
@@ -153,10 +154,10 @@ TEST(TalkFeed, AnEndedVoiceDropsTheJobAndKeepsTheLine) {
   auto talk = std::make_shared<Talk>();
   talk->voiced = {"ko"};
   base::ManualClock clock;
-  talk->listeners.replace({{"phone", TalkListener{clock.now(), "ko", true}}});
+  talk->listeners.replace(listener_table({{"phone", TalkListener{clock.now(), "ko", true}}}));
   NearbyRunning& running = share_in(slot, talk, &clock);
   {
-    auto [voice, jobs] = base::unbounded_channel<SpokenLineJob>();
+    auto [voice, jobs] = base::unbounded_channel<DubJob>();
     running.voice = std::move(voice);
   }
   nearby_room_apply(slot, line(1, "하나"));

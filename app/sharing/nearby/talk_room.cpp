@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/random.h"
 #include "base/unicode.h"
 
 namespace tavro::app::sharing {
@@ -62,7 +63,7 @@ TalkChange apply_line(TalkRoom& room, const RoomEvent& event, base::SteadyTime n
     return {.changed = true};
   }
   TalkChange change{.changed = true};
-  if (event.source_lang != target_lang) change.offer = SpokenLineJob{target, target_lang, event.id};
+  if (event.source_lang != target_lang) change.offer = DubJob{target, target_lang, event.id};
   room.lines.push_back(
       {event.id, std::move(source), event.source_lang, std::move(target), std::move(target_lang), {}, now});
   while (room.lines.size() > kRoomLines) room.lines.pop_front();
@@ -79,7 +80,7 @@ TalkChange apply_also(TalkRoom& room, const RoomEvent& event) {
   TalkLine* kept = kept_line(room, event.id);
   if (kept == nullptr || lang.empty() || text.empty()) return {};
   TalkChange change{.changed = true};
-  if (!event.untranslated) change.offer = SpokenLineJob{text, lang, event.id};
+  if (!event.untranslated) change.offer = DubJob{text, lang, event.id};
   std::erase_if(kept->also, [&](const TalkExtra& extra) { return extra.lang == lang; });
   kept->also.push_back({std::move(lang), std::move(text)});
   return change;
@@ -121,7 +122,65 @@ TalkChange apply(TalkRoom& room, const RoomEvent& event, base::SteadyTime now) {
   return {};
 }
 
+// SipHash-2-4 (Aumasson and Bernstein): a keyed hash whose collisions cannot be found without the key.
+std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1;
+    v1 = rotl(v1, 13) ^ v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16) ^ v2;
+    v0 += v3;
+    v3 = rotl(v3, 21) ^ v0;
+    v2 += v1;
+    v1 = rotl(v1, 17) ^ v2;
+    v2 = rotl(v2, 32);
+  }
+  void absorb(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    round();
+    v0 ^= m;
+  }
+};
+
+std::uint64_t siphash24(std::uint64_t k0, std::uint64_t k1, std::string_view data) {
+  SipState s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
+             k1 ^ 0x7465646279746573ULL};
+  const std::size_t whole = data.size() / 8 * 8;
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t m = 0;
+    for (int b = 0; b < 8; ++b) m |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i + b])) << (8 * b);
+    s.absorb(m);
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(data.size() & 0xff) << 56;
+  for (std::size_t i = whole; i < data.size(); ++i)
+    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i])) << (8 * (i - whole));
+  s.absorb(last);
+  s.v2 ^= 0xff;
+  for (int i = 0; i < 4; ++i) s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
 }  // namespace
+
+std::size_t ListenerKey::operator()(std::string_view id) const noexcept {
+  return static_cast<std::size_t>(siphash24(k0, k1, id));
+}
+
+ListenerKey listener_key_new() {
+  auto bytes = base::random_bytes(16);
+  if (!bytes) return {0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL};
+  ListenerKey key;
+  for (int b = 0; b < 8; ++b) {
+    key.k0 |= static_cast<std::uint64_t>((*bytes)[b]) << (8 * b);
+    key.k1 |= static_cast<std::uint64_t>((*bytes)[8 + b]) << (8 * b);
+  }
+  return key;
+}
 
 TalkChange talk_room_apply(TalkRoom& room, const RoomEvent& event, base::SteadyTime now) {
   TalkChange change = apply(room, event, now);
@@ -148,12 +207,17 @@ bool talk_room_mask(TalkRoom& room, const TextMask& mask) {
   return changed;
 }
 
-bool spoken_line_wanted(const Talk& talk, const SpokenLineJob& offer, base::SteadyTime now) {
+void listeners_prune(const Talk& talk, ListenerTable& table, base::SteadyTime now) {
+  std::erase_if(table.entries,
+                [&](const auto& entry) { return now - entry.second.last_seen >= talk.listener_timeout; });
+}
+
+bool spoken_line_wanted(const Talk& talk, const DubJob& offer, base::SteadyTime now) {
   if (std::ranges::find(talk.voiced, offer.lang) == talk.voiced.end()) return false;
-  return talk.listeners.read([&](const std::map<std::string, TalkListener>& listeners) noexcept {
-    return std::ranges::any_of(listeners, [&](const auto& entry) {
+  return talk.listeners.read([&](const ListenerTable& table) noexcept {
+    return std::ranges::any_of(table.entries, [&](const auto& entry) {
       const TalkListener& listener = entry.second;
-      return listener.listening && listener.lang == offer.lang && now - listener.last_seen < kListenerTimeout;
+      return listener.listening && listener.lang == offer.lang && now - listener.last_seen < talk.listener_timeout;
     });
   });
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sharing/testing/talk_testing.h"
+
 namespace tavro::app::sharing {
 namespace {
 
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Drafts, TalkDraft,
 TEST(TalkRoom, LineOffersItsTranslationOnlyInAnotherLanguage) {
   TalkRoom room;
   TalkChange change = feed(room, line(1, " hello ", " 안녕 "));
-  EXPECT_EQ(change.offer, (SpokenLineJob{"안녕", "ko", 1}));
+  EXPECT_EQ(change.offer, (DubJob{"안녕", "ko", 1}));
   change = feed(room, line(2, "same", "same", "en"));
   EXPECT_TRUE(change.changed);
   EXPECT_FALSE(change.offer);
@@ -102,7 +104,7 @@ TEST(TalkRoom, RefinementReplacesTheTranslationOnlyAndOffersNothing) {
 TEST(TalkRoom, AlsoReplacesItsLanguageAndOffersUnlessUntranslated) {
   TalkRoom room;
   (void)feed(room, line(1, "hello", "안녕"));
-  EXPECT_EQ(feed(room, also(1, " es ", " hola ")).offer, (SpokenLineJob{"hola", "es", 1}));
+  EXPECT_EQ(feed(room, also(1, " es ", " hola ")).offer, (DubJob{"hola", "es", 1}));
   (void)feed(room, also(1, "fr", "salut"));
   room.clips[{1, "es"}] = SpokenClip{};
   const TalkChange change = feed(room, also(1, "es", "buenas", true));
@@ -190,7 +192,7 @@ TEST_P(SpokenLineWanted, NeedsAVoicedLanguageAndARecentListener) {
   const WantedCase& c = GetParam();
   Talk talk;
   talk.voiced = {"ko", "es"};
-  talk.listeners.replace({{"a", TalkListener{kStart, c.lang, c.listening}}});
+  talk.listeners.replace(listener_table({{"a", TalkListener{kStart, c.lang, c.listening}}}));
   EXPECT_EQ(spoken_line_wanted(talk, {"안녕", "ko", 1}, kStart + c.since_seen), c.wanted);
 }
 
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Offers, SpokenLineWanted,
 TEST(SpokenLineWanted, OnlyInAVoicedLanguageSpelledExactly) {
   Talk talk;
   talk.voiced = {"ko"};
-  talk.listeners.replace({{"a", TalkListener{kStart, "KO", true}}});
+  talk.listeners.replace(listener_table({{"a", TalkListener{kStart, "KO", true}}}));
   EXPECT_FALSE(spoken_line_wanted(talk, {"x", "KO", 1}, kStart));
 }
 

@@ -7,6 +7,7 @@
 //   EXPECT_EQ(bench.events().back()["on"], true);
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
 #include "platform/fake/fake_network.h"
+#include "platform/fake/fake_system_voices.h"
 #include "settings/record.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/nearby_start.h"
@@ -27,6 +29,7 @@ struct NearbyBench {
     network.set_interfaces({{"wlan0", platform::Ipv4{10, 0, 0, 7}, true}});
     services.network = &network;
     services.listen = [](const platform::Ipv4&) { return tcp_listen({127, 0, 0, 1}); };
+    services.talk_voices.system = voices;
   }
 
   core::App& app() {
@@ -73,6 +76,8 @@ struct NearbyBench {
   app::core::testing::TestApp t;
   settings::Settings settings = settings::settings_default();
   platform::FakeNetwork network;
+  // voices: the system voices a talk asks (none at first: a talk reads nothing aloud).
+  std::shared_ptr<platform::FakeSystemVoices> voices = std::make_shared<platform::FakeSystemVoices>();
   NearbyServices services;
   core::App* made = nullptr;
 };

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/testing/eventually.h"
 #include "sharing/common/socket.h"
@@ -104,5 +105,33 @@ class RawConnection {
   base::UniqueFd watch_;
   std::thread handler_;
 };
+
+// ShareReply: a reply's status after "HTTP/1.1 ", its body as sent and as JSON (null when it is none).
+struct ShareReply {
+  std::string status;
+  std::string body;
+  nlohmann::json json;
+};
+
+// http_exchange: one request over a RawConnection to `server`'s connection handler, with the share's Host
+// header (and, for a POST, its Origin and `body` as JSON); `header` lines are added as given.
+inline ShareReply http_exchange(const std::shared_ptr<NearbyServer>& server, const std::string& method,
+                                const std::string& route, const std::string& header = "",
+                                const std::string& body = "") {
+  std::string bytes = method + " /" + server->token + "/" + route + " HTTP/1.1\r\nHost: " + server->host + "\r\n";
+  if (method == "POST") {
+    bytes += "Origin: http://" + server->host +
+             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  }
+  bytes += header;
+  bytes += "\r\n" + body;
+  RawConnection connection(server, false);
+  const std::string got = connection.exchange(bytes).bytes;
+  const std::size_t head_end = got.find("\r\n\r\n");
+  if (head_end == std::string::npos) return {};
+  ShareReply answer{got.substr(9, got.find("\r\n") - 9), got.substr(head_end + 4), nullptr};
+  answer.json = nlohmann::json::parse(answer.body, nullptr, false);
+  return answer;
+}
 
 }  // namespace tavro::app::sharing::testing

@@ -105,7 +105,7 @@ function mountSharing(doc, options) {
       const lang = talkLanguageName(h.lang);
       text.textContent = "✋ " + o.t(h.taken ? "captions.talk.hand_taken" : "captions.talk.hand", { n: h.n, lang, name: lang });
       row.appendChild(text);
-      const buttons = h.taken ? [["captions.talk.done", 0]] : [["captions.talk.take", 1], ["captions.talk.dismiss", 0]];
+      const buttons = h.taken ? [["captions.talk.done", false]] : [["captions.talk.take", true], ["captions.talk.dismiss", false]];
       for (const [key, take] of buttons) {
         const b = doc.createElement("button");
         b.type = "button";

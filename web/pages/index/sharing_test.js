@@ -171,7 +171,7 @@ test("a talk: its choices, labels in every pack, listeners, languages and hands"
   event({ on: true, session: 3, talk: true, viewers: 2, max: 50, hands: [{ n: 2, lang: "ko" }] });
   assert.equal(flashed.length, 1);
   rows[1].querySelector("button").click();
-  assert.deepEqual(sent.at(-1), ["talk_hand", { n: 2, take: 1 }]);
+  assert.deepEqual(sent.at(-1), ["talk_hand", { n: 2, take: true }], "the command takes a boolean");
   assert.match(el("sharing-pill").textContent, /hands_up/);
 });
 
