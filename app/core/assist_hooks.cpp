@@ -8,8 +8,20 @@ void assist_stop(App& app) {
   if (const auto& hook = app.assist_hooks().stop) hook(app);
 }
 
-void assist_give_way(App& app) {
-  if (const auto& hook = app.assist_hooks().give_way) hook(app);
+void assist_give_way(App& app, const engine::SessionConfig& config) {
+  if (const auto& hook = app.assist_hooks().give_way) hook(app, config);
+}
+
+void my_speech_end(App& app, std::string_view label) {
+  if (const auto& hook = app.assist_hooks().my_speech_end) hook(app, label);
+}
+
+void own_voice_record_cancel(App& app) {
+  (void)app.state().assist.my_voice_recording.take();  // dropped here, after the lock
+}
+
+void my_speech_meeting_check(App& app, bool on) {
+  if (const auto& hook = app.assist_hooks().my_speech_meeting_check) hook(app, on);
 }
 
 }  // namespace tavro::app::core

@@ -1,13 +1,15 @@
-// AssistHooks: what the core asks of the assist module (app/assist: speak-to-type), which sits above it. The
-// assist module fills the record (assist::program_assist_hooks) and app/main.cpp hands it to the App; an empty
-// hook does nothing.
+// AssistHooks: what the core asks of the assist module (app/assist: speak-to-type and my speech), which sits
+// above it. The assist module fills the record (assist::program_assist_hooks) and app/main.cpp hands it to the
+// App; an empty hook does nothing.
 //
-//   options.assist = assist::program_assist_hooks(assist::program_speak_to_type_runs());
-//   assist_give_way(app);   // a live run starts
+//   options.assist = assist::program_assist_hooks(assist::program_speak_to_type_runs(), my_speech_runs);
+//   assist_give_way(app, config);   // a live run starts with `config`
 #pragma once
 
 #include <functional>
+#include <string_view>
 
+#include "engine/session_config.h"
 #include "platform/global_keys.h"
 
 namespace tavro::app::core {
@@ -17,8 +19,13 @@ class App;
 struct AssistHooks {
   // stop: at exit: speak-to-type's session is released and its worker ended (channel closed, thread joined).
   std::function<void(App&)> stop;
-  // give_way: a live run starts: a kept speak-to-type session that no run uses is released.
-  std::function<void(App&)> give_way;
+  // give_way: a live run with this configuration starts: a kept speak-to-type session that no run uses is
+  // released, and my speech halts ("meeting-first") when the run's models do not fit beside it.
+  std::function<void(App&, const engine::SessionConfig&)> give_way;
+  // my_speech_end: the window or taker `label` leaves my speech.
+  std::function<void(App&, std::string_view label)> my_speech_end;
+  // my_speech_meeting_check: the meeting's session runs (on) or not; my speech follows it when it qualifies.
+  std::function<void(App&, bool on)> my_speech_meeting_check;
   // shortcut: a press or release of a grabbed key combination, before the shortcut actions; answers whether
   // speak-to-type took it (its own shortcut, and Escape, Enter and Tab while it holds them).
   std::function<bool(App&, const platform::KeyAccelerator& key, bool released)> shortcut;
@@ -26,8 +33,14 @@ struct AssistHooks {
 
 // assist_stop: the exit step "assist": AssistHooks::stop, when set.
 void assist_stop(App& app);
-// assist_give_way: AssistHooks::give_way, when set. (The selection window's pending action and my speech, which
-// give way too, are not built.)
-void assist_give_way(App& app);
+// assist_give_way: AssistHooks::give_way, when set. (The selection window's pending action, which gives way
+// too, is not built.)
+void assist_give_way(App& app, const engine::SessionConfig& config);
+// my_speech_end: AssistHooks::my_speech_end, when set.
+void my_speech_end(App& app, std::string_view label);
+// own_voice_record_cancel: drops the own-voice recording in progress, if any, with what it recorded.
+void own_voice_record_cancel(App& app);
+// my_speech_meeting_check: AssistHooks::my_speech_meeting_check, when set.
+void my_speech_meeting_check(App& app, bool on);
 
 }  // namespace tavro::app::core

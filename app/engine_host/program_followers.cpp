@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/app.h"
+#include "core/assist_hooks.h"
+#include "core/state/my_speech.h"
 #include "meeting/ended/ended_card.h"
 #include "meeting/record/meeting_record.h"
 #include "privacy/personal.h"
@@ -19,6 +21,12 @@ void ProgramFollowers::nearby_room_apply(const nlohmann::json& payload) { app::c
 
 void ProgramFollowers::phones_room_apply(nlohmann::json& payload, bool mask) {
   app::core::phones_room_apply(app_, payload, mask);
+}
+
+void ProgramFollowers::my_speech_meeting_check(bool meeting) { app::core::my_speech_meeting_check(app_, meeting); }
+
+void ProgramFollowers::current_pair_note(const engine::LanguagePair& pair) {
+  (void)app::core::my_speech_pack_update(*app_.state().assist.my_speech.pack, pair.source);
 }
 
 void ProgramFollowers::notes_saving_announce() { meeting::notes_saving_announce(app_); }

@@ -59,6 +59,11 @@ class ProgramFollowers final : public NoFollowers {
   void subtitles_keep_line(const nlohmann::json& payload) override;
   void subtitles_keeping_emit() override;
 
+  // my_speech_meeting_check: my speech follows the meeting's session (the assist hook of that name).
+  void my_speech_meeting_check(bool meeting) override;
+  // current_pair_note: the line's heard language refreshes my speech's pack slot (my_speech_pack_update).
+  void current_pair_note(const engine::LanguagePair& pair) override;
+
   // packs_used_add: `pack_id` joins AppState::heard_packs unless it is there.
   void packs_used_add(const std::string& pack_id) override;
 

@@ -1,5 +1,8 @@
 #include "program/program_commands.h"
 
+#include "assist/my_speech/my_speech_start.h"
+#include "assist/my_speech/my_voice.h"
+#include "assist/my_speech/program_my_speech.h"
 #include "assist/speak_to_type/program_runs.h"
 #include "assist/speak_to_type/speak_to_type.h"
 #include "context/context_commands.h"
@@ -43,6 +46,10 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the update commands: " + added.error().message);
     if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
       core::fatal("the speak-to-type commands: " + added.error().message);
+    if (auto added = assist::my_voice_commands_add(made, assist::program_my_speech_runs(), {}); !added)
+      core::fatal("the own voice's commands: " + added.error().message);
+    if (auto added = assist::my_speech_commands_add(made, assist::program_my_speech_runs()); !added)
+      core::fatal("my speech's commands: " + added.error().message);
     return made;
   }();
   return handlers;

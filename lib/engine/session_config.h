@@ -4,7 +4,7 @@
 // ("engine/live_session.h") by value; nothing in the engine reads the settings record itself. It owns all its
 // texts, lists and paths, and shares a few handles (reference-counted) with the application; copying it is
 // cloning it: the texts, lists and paths are copied, the handles (system_recognizer, warm_share, handover,
-// mic_share, hush, the echo leak's levels) are shared.
+// mic_share, hush, the echo leak's levels, the meeting link) are shared.
 //
 //   SessionConfig config;
 //   config.pack = {.source = "ko", .target = "en"};
@@ -31,6 +31,7 @@
 #include "engine/services/audio_input.h"
 #include "engine/services/handover.h"
 #include "engine/services/language_pair.h"
+#include "engine/services/meeting_link.h"
 #include "engine/services/speakers.h"
 #include "engine/services/system_recognizer.h"
 #include "engine/services/translation_models.h"
@@ -145,6 +146,13 @@ struct SessionConfig {
   std::uint32_t draft_flag = 0;    // the worker's clause-pass switch unless the kind is the system's
   bool drafting_flag = false;      // the worker's drafting switch
   bool speed_notice_flag = false;  // the worker's translation-speed notice switch
+
+  // A run of the user's own speech beside the meeting.
+  bool meeting_only = false;           // the run serves the meeting alone, without a window
+  bool follow_other_language = false;  // the run translates into the language last heard from the other side
+  bool meeting_link_wanted = false;    // the run asks for the meeting link (given in the own-speech role)
+  std::shared_ptr<MeetingLink> meeting_link;
+  MeetingLinkRole meeting_link_role = MeetingLinkRole::None;
 };
 
 // packs_in_use: the packs the session's glossary matcher searches from the start: its name packs, then the

@@ -1,5 +1,6 @@
 #include "assist/speak_to_type/program_runs.h"
 
+#include "assist/my_speech/my_speech.h"
 #include "core/app.h"
 #ifdef TAVRO_TEST_SEAMS
 #include "assist/speak_to_type/scripted_run.h"
@@ -44,7 +45,7 @@ SpeakToTypeRuns program_speak_to_type_runs() {
           [](core::App& app, const engine::SessionConfig& config) {
             return engine::model_memory_fit({.gpu = app.gpu()}, config);
           },
-      .my_speech_running = [](core::App&) { return false; },
+      .my_speech_running = [](core::App& app) { return my_speech_running(app); },
   };
 }
 

@@ -29,8 +29,8 @@ void speak_to_type_preview_thread(core::App& app, SpeakToTypeRun run);
 // gone drops it).
 void run_stopped_end(SpeakToTypeRun& run);
 
-// program_speak_to_type_runs: the bodies above, model_memory_fit over the App's GPU facts, and no my speech
-// running (it is not built).
+// program_speak_to_type_runs: the bodies above, model_memory_fit over the App's GPU facts, and my speech's
+// my_speech_running.
 SpeakToTypeRuns program_speak_to_type_runs();
 
 }  // namespace tavro::app::assist

@@ -12,8 +12,8 @@ namespace {
 constexpr base::Duration kStopLook = std::chrono::milliseconds(50);
 
 // wait_until: sleeps until `at`, in steps of at most kStopLook; false when the stop flag rose first.
-bool wait_until(base::Clock& clock, base::SteadyTime at, const SpeakToTypeRun& run) {
-  while (!run.stop->load()) {
+bool wait_until(base::Clock& clock, base::SteadyTime at, const std::atomic<bool>& stop) {
+  while (!stop.load()) {
     const base::SteadyTime now = clock.now();
     if (now >= at) return true;
     clock.sleep_until(std::min(at, now + kStopLook));
@@ -34,23 +34,34 @@ std::optional<std::filesystem::path> assist_session_path(const base::EnvLookup& 
   return std::filesystem::path(*value);
 }
 
-void scripted_run(base::Clock& clock, const std::filesystem::path& path, SpeakToTypeRun& run) {
+void scripted_events(base::Clock& clock, const std::filesystem::path& path, const std::atomic<bool>& stop,
+                     const std::function<void(const engine::Event&)>& on_event,
+                     const std::function<void(const std::string&)>& on_error) {
   Result<std::vector<engine_host::ScriptStep>> steps = [&]() -> Result<std::vector<engine_host::ScriptStep>> {
     auto text = base::read_file(path, engine_host::kScriptMaxBytes);
     if (!text) return fail(ErrorKind::InvalidInput, "test session: " + text.error().message);
     return engine_host::script_parse(*text);
   }();
   if (!steps) {
-    send_record(run, {{"kind", "state"}, {"state", "failed"}, {"error", steps.error().message}});
+    on_error(steps.error().message);
   } else {
     const base::SteadyTime start = clock.now();
     for (const engine_host::ScriptStep& step : *steps) {
       if (step.kind != engine_host::ScriptStep::Kind::Event || !step.event) continue;
-      if (!wait_until(clock, start + std::chrono::milliseconds(step.at_ms), run)) break;
-      send_record(run, engine_host::on_engine_event(*step.event));
+      if (!wait_until(clock, start + std::chrono::milliseconds(step.at_ms), stop)) break;
+      on_event(*step.event);
     }
   }
-  while (!run.stop->load()) clock.sleep_until(clock.now() + kStopLook);
+  while (!stop.load()) clock.sleep_until(clock.now() + kStopLook);
+}
+
+void scripted_run(base::Clock& clock, const std::filesystem::path& path, SpeakToTypeRun& run) {
+  scripted_events(
+      clock, path, *run.stop,
+      [&run](const engine::Event& event) { send_record(run, engine_host::on_engine_event(event)); },
+      [&run](const std::string& error) {
+        send_record(run, {{"kind", "state"}, {"state", "failed"}, {"error", error}});
+      });
   (void)run.sender.send({core::SpeakToTypeMessage::SessionEnded{run.generation}});
 }
 

@@ -70,7 +70,7 @@ core::AssistHooks program_assist_hooks(const SpeakToTypeRuns& runs) {
             app.state().assist.releases.close();
           },
       .give_way =
-          [runs](core::App& app) {
+          [runs](core::App& app, const engine::SessionConfig&) {
             if (app.state_registered() && app.state().assist.speak_to_type.worker_made()) {
               assist_send(app, runs, {Message::GiveWay{}});
             }

@@ -91,7 +91,7 @@ TEST_F(SpeakToType, TheViewIsNullUntilTheFirstEmissionAndThenTheLastOne) {
   core::App& app = make();
   EXPECT_EQ(command("speak_to_type_view", json::object()), json(nullptr));
   EXPECT_FALSE(app.state().assist.speak_to_type.worker_made());
-  core::assist_give_way(app);  // no worker: none is made for it
+  core::assist_give_way(app, engine::SessionConfig{});  // no worker: none is made for it
   EXPECT_FALSE(app.state().assist.speak_to_type.worker_made());
 
   ASSERT_TRUE(keys->press(key("CommandOrControl+Alt+KeyK")));
@@ -134,7 +134,7 @@ TEST_F(SpeakToType, CommandsShortcutsAndTheGiveWayRaceIntoTheWorkerAndTheStopEnd
           (void)command("speak_to_type_act", {{"action", n % 2 == 0 ? "tone" : "cancel"}});
           (void)command("speak_to_type_view", json::object());
         }
-        if (i == 2) core::assist_give_way(app);
+        if (i == 2) core::assist_give_way(app, engine::SessionConfig{});
       }
     });
   }

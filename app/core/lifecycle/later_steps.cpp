@@ -40,7 +40,4 @@ void engine_end_within(App& app) {
   }
 }
 
-void own_voice_record_cancel(App&) {}
-void my_speech_end(App&, std::string_view) {}
-
 }  // namespace tavro::app::core

@@ -7,9 +7,8 @@
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
-//   assist: the selection window's paste (paste_into_target, focus_target), my_speech_config, speak_device_check,
-//     own_voice_installed/_make/_model_load/_speak, voice_data_read/_write,
-//     language_pack_for (engine: the my-speech pack slot's update looks up the Korean pack of each line with it)
+//   assist: the selection window's paste (paste_into_target, focus_target),
+//     own_voice_make/_model_load/_speak, voice_data_read/_write
 //   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
 //     caption_font_bytes, text_tail; the camera commands will start the camera worker (lib/camera/worker.h:
 //     camera_start, camera_show_caption, camera_clear_caption, camera_state, camera_caption_look), whose frame
@@ -102,11 +101,5 @@ void start_session(App& app);
 // engine_end_within: ends the live session and waits up to 10 seconds for its host thread, on the App's
 // clock; a host still running then is let go.
 void engine_end_within(App& app);
-
-// --- meetings, my speech and the own voice ---
-// own_voice_record_cancel: stops an own-voice recording in progress and drops what it recorded.
-void own_voice_record_cancel(App& app);
-// my_speech_end: ends the my-speech run of the window `label`.
-void my_speech_end(App& app, std::string_view label);
 
 }  // namespace tavro::app::core

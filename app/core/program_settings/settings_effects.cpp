@@ -2,6 +2,7 @@
 
 #include "audio/capture.h"
 #include "core/app.h"
+#include "core/assist_hooks.h"
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_sample.h"
@@ -44,6 +45,8 @@ bool AppApplyEffects::room_view_asked_take() { return one_on_one_take(); }
 bool AppApplyEffects::session_exists() { return app_.state().engine.engine_present(); }
 
 bool AppApplyEffects::session_running() { return app_.state().engine.engine_alive(); }
+
+void AppApplyEffects::my_speech_meeting_check() { app::core::my_speech_meeting_check(app_, session_running()); }
 
 bool AppApplyEffects::preview_enabled() { return app::core::preview_enabled(app_); }
 

@@ -41,7 +41,7 @@ class AppApplyEffects final : public settings::ApplyEffects {
 
   void room_view_relayout() override;
   void improvement_samples_discard() override {}
-  void my_speech_meeting_check() override {}
+  void my_speech_meeting_check() override;
   void recognizer_option_store(const translate::LanguagePack& pack) override;
   void engine_notice(const nlohmann::json& notice) override;
   void theme_follow_apply() override;

@@ -6,6 +6,7 @@
 
 #include "base/thread.h"
 #include "core/app.h"
+#include "core/assist_hooks.h"
 #include "core/caption_window/app_bar.h"
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_dock.h"

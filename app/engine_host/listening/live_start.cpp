@@ -39,6 +39,8 @@ void hand_shared_records(app::core::App& app, engine::SessionConfig& config) {
   app::core::AppState& state = app.state();
   config.handover = state.handover;
   config.warm_share = state.engine.warm_share();
+  config.meeting_link = state.assist.my_speech.meeting_link;
+  config.meeting_link_role = engine::MeetingLinkRole::Meeting;
   if (config.audio_source.kind == engine::AudioSourceKind::Phones) config.audio_source.phones = state.phone_audio;
 }
 
@@ -63,7 +65,7 @@ void engine_slot_start(app::core::App& app, engine::SessionConfig config, HostOp
                        bool restart, LiveHostBody body) {
   if (app::core::file_captions_running(app)) return;
   const app::core::RehearsalSuspension held = app::core::rehearsal_deliver(app);  // until this start returns
-  app::core::assist_give_way(app);
+  app::core::assist_give_way(app, config);
   app::core::caption_sample_drop(app);  // the session's captions take the sample's place
   app::core::ended_card_hint_off(app.state());
   hand_shared_records(app, config);

@@ -16,6 +16,7 @@ void pause_listening(app::core::App& app, bool on) {
   app::core::EngineSlot& slot = app.state().engine;
   const app::core::HostCells& cells = slot.cells();
   trace_event({{"kind", "command"}, {"what", on ? "pause" : "resume"}});
+  app.state().assist.my_speech.paused->store(on);  // my speech's run follows it even without a meeting
   if (!slot.engine_alive() && cells.pending_restarts->load() == 0) return;
 
   slot.set_paused(on);

@@ -262,7 +262,7 @@ Result<void> file_captions_run(const RunInputs& in, const FileRunServices& servi
   core::SessionBuild built = TAVRO_TRY(app.derived().session_config_build(app, settings));
   engine::SessionConfig config = file_session_config(std::move(built.setup.config), std::move(samples),
                                                      settings.profile == "viewing", app.state().engine.warm_share());
-  core::assist_give_way(app);
+  core::assist_give_way(app, config);
   if (cancelled(in)) return cancelled_end();
 
   const std::filesystem::path folder = meeting::saved_notes_dir(app);

@@ -51,8 +51,8 @@ std::optional<translate::LanguagePack> language_pack(std::string_view source, st
 
 // language_pack_for: the pack that translates the tag's language into A: none when A and B are one
 // language, when the tag is A, or when A is no pack language; else language_pack(tag, A's base). The tag may
-// be B, which gives the pack B into A. Its caller is the my-speech pack slot (not built yet), which keeps the
-// pack for Korean and each final line's language.
+// be B, which gives the pack B into A. The my-speech pack slot keeps the pack for Korean and each final line's
+// language with it.
 std::optional<translate::LanguagePack> language_pack_for(std::string_view tag, const LanguagePair& pair);
 
 // LanguageScript: the script the engine knows a language by.

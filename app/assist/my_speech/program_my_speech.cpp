@@ -1,0 +1,62 @@
+#include "assist/my_speech/program_my_speech.h"
+
+#include <chrono>
+
+#include "core/app.h"
+#include "core/program_settings/settings_services.h"
+#include "settings/session/session_builders.h"
+#include "settings/session/voice.h"
+#ifdef TAVRO_TEST_SEAMS
+#include "assist/my_speech/scripted_my_speech.h"
+#include "assist/speak_to_type/scripted_run.h"
+#endif
+
+namespace tavro::app::assist {
+namespace {
+
+Result<engine::SessionConfig> program_setup(core::App& app, const settings::Settings& settings) {
+#ifdef TAVRO_TEST_SEAMS
+  if (assist_session_path(app.env())) return engine::SessionConfig{};  // the script needs no models
+#endif
+  Result<settings::SessionSetup> setup = settings::my_speech_config(settings, core::program_settings_services(app));
+  if (!setup) return std::unexpected(setup.error());
+  return std::move(setup->config);
+}
+
+void program_run(core::App& app, engine::SessionConfig, MySpeechRunContext context) {
+#ifdef TAVRO_TEST_SEAMS
+  if (auto script = assist_session_path(app.env())) scripted_my_speech(app, *script, context);
+#else
+  (void)app;
+  (void)context;
+#endif
+}
+
+void program_preview(core::App& app, MySpeechRunContext context) {
+  while (!context.stop->load()) app.clock().sleep_until(app.clock().now() + std::chrono::milliseconds(50));
+}
+
+Result<std::shared_ptr<core::ReadAloudReader>> program_reader(core::App& app, const settings::Settings& settings,
+                                                              VoiceReport) {
+  if (auto device = settings::speak_device_check(settings, core::program_settings_services(app)); !device) {
+    return fail(ErrorKind::InvalidInput, device.error().message);
+  }
+  return fail(ErrorKind::Unavailable, "unavailable");
+}
+
+}  // namespace
+
+MySpeechRuns program_my_speech_runs() {
+  return {
+      .setup = &program_setup,
+      .run_thread = &program_run,
+      .preview_thread = &program_preview,
+      .memory_fit =
+          [](core::App& app, const engine::SessionConfig& config) {
+            return engine::model_memory_fit({.gpu = app.gpu()}, config);
+          },
+      .reader_start = &program_reader,
+  };
+}
+
+}  // namespace tavro::app::assist
