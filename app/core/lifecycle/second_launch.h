@@ -12,7 +12,8 @@ namespace tavro::app::core {
 class App;
 
 // second_launch_window: the window a second start brings forward: "setup" while an install runs (or its slot
-// cannot be read), the settings file could not be read or set-up is not done; else the live window (main_window) while an engine is alive; else "start".
+// cannot be read), the settings file could not be read or set-up is not done; else the live window (main_window) while
+// an engine is alive; else "start".
 std::string second_launch_window(App& app);
 
 // second_launch: writes "second launch: ignored {n} argument(s)" to stderr when `argument_count` (the

@@ -11,8 +11,8 @@
 // "saved", "speak") on the task runtime, "quit" ends the program with exit code 0; "toggle" stops listening
 // while an engine is alive and otherwise brings the live window back (its page resumes), "pause" pauses or
 // resumes listening, "mode" opens the live window's mode menu; "help" opens the help page; "update" opens the
-// settings window at its about page (about_page_task), where the update row is. Every choice ends with tray_refresh. A left click on the icon brings the live
-// window back while an engine is alive, and opens the start window otherwise.
+// settings window at its about page (about_page_task), where the update row is. Every choice ends with tray_refresh. A
+// left click on the icon brings the live window back while an engine is alive, and opens the start window otherwise.
 #pragma once
 
 #include <cstdint>

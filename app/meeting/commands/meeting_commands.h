@@ -1,5 +1,6 @@
 // The saved-meetings commands, the saving switch, the marked moments' commands (marks_commands_add), the
-// end-of-meeting card's (ended_commands_add) and the rehearsal's commands (rehearsal_commands_add), added to the program's command handlers under their table rows.
+// end-of-meeting card's (ended_commands_add) and the rehearsal's commands (rehearsal_commands_add), added to the
+// program's command handlers under their table rows.
 //
 //   app::CommandHandlers made = app::core_command_handlers();
 //   if (auto added = meeting::meeting_commands_add(made); !added) fatal(added.error().message);
