@@ -225,6 +225,12 @@ class Host {
     const bool restarting = !engine::flag_is_set(flags_.ending) && !engine::flag_is_set(cells_.stop_asked) &&
                             cells_.pending_restarts->load() > 0;
     controls_.reset();
+    // The meeting ends with this session unless a restart carries it on: the next start is a new meeting with a
+    // start time of its own (the saved notes and the kept subtitles are named by it).
+    if (!restarting) {
+      std::uint64_t held = start_ms_;
+      (void)cells_.start_ms->compare_exchange_strong(held, 0);
+    }
     host_answers_after_end(app_, followers_, cells_, flags_,
                            {.controls = std::move(answering),
                             .closing_notes = std::move(closing),

@@ -150,7 +150,7 @@ TEST_F(HostTest, StartsTheSessionTellsTheFollowersAndEndsWhenItsEventsEnd) {
   join_now();  // a closed session ends the loop without a wait running out
   EXPECT_THAT(kinds(), ElementsAre("speakers-agreed", "state listening", "discard"));
   EXPECT_EQ(cells().next_line_id->load(), 81u);
-  EXPECT_EQ(cells().start_ms->load(), kStartWallMs);
+  EXPECT_EQ(cells().start_ms->load(), 0u) << "the meeting ended with its session: the next start is a new one";
   const std::vector<std::string> names = followers->names();
   const std::vector<std::string> start_order(names.begin(), names.begin() + 6);
   EXPECT_THAT(start_order, ElementsAre("nearby_room_reset", "notes_record_reset", "notes_saving_announce",
@@ -221,6 +221,29 @@ TEST_F(HostTest, ASecondSessionOfTheMeetingKeepsTheFirstStartTime) {
   pass();
   EXPECT_EQ(cells().start_ms->load(), 1234u);
   EXPECT_EQ(followers->named("subtitles_start_at")[0], 1234);
+}
+
+// A second meeting in one run is named by its own start time, so that its saved notes do not replace the first's;
+// a restart of the same meeting keeps the time.
+TEST_F(HostTest, TheNextMeetingTakesItsOwnStartTimeAndARestartKeepsIt) {
+  make();
+  start();
+  FakeSessions::Session& first = sessions.await_session(0);
+  first.events.reset();
+  join_now();
+  EXPECT_EQ(cells().start_ms->load(), 0u);
+  EXPECT_EQ(followers->named("meeting_record_start")[0]["start_ms"], kStartWallMs);
+
+  t.clock.advance(std::chrono::minutes(5));
+  cells().pending_restarts->store(1);
+  start();
+  FakeSessions::Session& second = sessions.await_session(1);
+  pass();
+  const std::uint64_t second_start = kStartWallMs + 5 * 60 * 1000;
+  EXPECT_EQ(followers->named("meeting_record_start")[1]["start_ms"], second_start);
+  second.events.reset();
+  join_now();
+  EXPECT_EQ(cells().start_ms->load(), second_start) << "a restart carries the meeting on";
 }
 
 TEST_F(HostTest, ANewSessionStartsWithNoHeardPacks) {
