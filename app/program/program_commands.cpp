@@ -1,5 +1,6 @@
 #include "program/program_commands.h"
 
+#include "assist/selection/selection_commands.h"
 #include "assist/speak_to_type/program_runs.h"
 #include "assist/speak_to_type/speak_to_type.h"
 #include "context/context_commands.h"
@@ -37,6 +38,9 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the saved meetings' commands: " + added.error().message);
     if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
       core::fatal("the speak-to-type commands: " + added.error().message);
+    if (auto added = assist::selection::selection_commands_add(made, assist::selection::program_selection_services());
+        !added)
+      core::fatal("the selection commands: " + added.error().message);
     return made;
   }();
   return handlers;
