@@ -6,6 +6,7 @@
 #include "account/account_hooks.h"
 #include "assist/my_speech/my_speech.h"
 #include "assist/my_speech/program_my_speech.h"
+#include "assist/selection/selection_commands.h"
 #include "assist/speak_to_type/program_runs.h"
 #include "assist/speak_to_type/speak_to_type.h"
 #include "core/commands/dispatch.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   options.account = tavro::app::account::program_account_hooks();
   options.assist = tavro::app::assist::program_assist_hooks(tavro::app::assist::program_speak_to_type_runs());
   tavro::app::assist::my_speech_hooks_add(options.assist, tavro::app::assist::program_my_speech_runs());
+  options.assist.selection = [](tavro::app::core::App& app) { tavro::app::assist::selection::selection_trigger(app); };
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -17,7 +17,7 @@ const FIXTURE = path.join(__dirname, "..", "tests", "pages", "fixture");
 const FIXTURE_PAGES = fs.readdirSync(FIXTURE, { recursive: true }).filter((f) => f.endsWith(".html")).sort();
 
 test("every page's scripts declare each top-level name once and use only names declared before them", async (t) => {
-  assert.deepEqual(PAGES.sort(), ["ended.html", "index.html", "notes-window.html", "rehearsal.html", "room.html", "saved.html", "settings.html", "setup.html", "snapboard.html", "speak.html", "start.html", "typing.html"]);
+  assert.deepEqual(PAGES.sort(), ["ended.html", "index.html", "notes-window.html", "rehearsal.html", "room.html", "saved.html", "selection.html", "settings.html", "setup.html", "snapboard.html", "speak.html", "start.html", "typing.html"]);
   for (const page of PAGES) {
     await t.test(page, () => assert.deepEqual(loadOrderFaults(pageScripts(page), browser), []));
   }

@@ -29,6 +29,8 @@ struct AssistHooks {
   // shortcut: a press or release of a grabbed key combination, before the shortcut actions; answers whether
   // speak-to-type took it (its own shortcut, and Escape, Enter and Tab while it holds them).
   std::function<bool(App&, const platform::KeyAccelerator& key, bool released)> shortcut;
+  // selection: the shortcut action "selection" was pressed: a capture of the selected text starts.
+  std::function<void(App&)> selection;
 };
 
 // assist_stop: the exit step "assist": AssistHooks::stop, when set.

@@ -3,6 +3,7 @@
 #include "assist/my_speech/my_speech_start.h"
 #include "assist/my_speech/my_voice.h"
 #include "assist/my_speech/program_my_speech.h"
+#include "assist/selection/selection_commands.h"
 #include "assist/speak_to_type/program_runs.h"
 #include "assist/speak_to_type/speak_to_type.h"
 #include "context/context_commands.h"
@@ -50,6 +51,9 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the own voice's commands: " + added.error().message);
     if (auto added = assist::my_speech_commands_add(made, assist::program_my_speech_runs()); !added)
       core::fatal("my speech's commands: " + added.error().message);
+    if (auto added = assist::selection::selection_commands_add(made, assist::selection::program_selection_services());
+        !added)
+      core::fatal("the selection commands: " + added.error().message);
     return made;
   }();
   return handlers;

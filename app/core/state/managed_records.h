@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "core/state/guarded.h"
 #include "core/tray/tray_icon.h"
 #include "engine/face_to_face/turns.h"
+#include "platform/window_manager.h"
+#include "translate/config/engine_config.h"
+#include "translate/requests/shared_engine.h"
 
 namespace tavro::app::meeting {
 struct RehearsalSession;  // "meeting/rehearsal/rehearsal_session.h"
@@ -54,8 +58,33 @@ struct SharedTurns {
   std::shared_ptr<engine::Turns> turns = std::make_shared<engine::Turns>();
 };
 
-// Selection: the selection feature's state (assist).
-struct Selection {};
+// Selection: the selection feature's state (assist, "assist/selection/"): the last capture under its lock, the
+// last replace under its own, and the cached translation engine under the cache lock, which a run holds across
+// its model requests (so runs are serialised and the capture's text lock never waits for a model).
+struct Selection {
+  struct Captured {
+    std::string text;                          // prepared (selection_text_prepare)
+    std::optional<platform::WindowId> target;  // the window a replace pastes into; none for a terminal or none
+    std::uint64_t id = 0;                      // counts the captures
+  };
+  struct Replaced {
+    platform::WindowId window = 0;
+    base::SteadyTime at{};
+  };
+  struct CachedEngine {
+    translate::EngineConfig config;  // compared with engine_config_eq, as the shared engine list does
+    translate::EngineHandle engine;
+  };
+  Guarded<Captured> captured;
+  Guarded<std::optional<Replaced>> last_replace;
+  std::mutex cache_mutex;
+  std::optional<CachedEngine> cache;  // under cache_mutex
+  std::atomic<std::uint64_t> generation{0};
+  std::atomic<bool> undo{false};
+  std::atomic<bool> capturing{false};
+  // The release threads: last, so that they are joined before the cache they empty goes.
+  ClosingThreads releases;
+};
 
 // RehearsalSlot: the running rehearsal, or none; dropping the session ends it (its step stops, its model goes).
 using RehearsalSlot = Guarded<std::shared_ptr<meeting::RehearsalSession>>;

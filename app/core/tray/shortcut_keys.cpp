@@ -121,7 +121,10 @@ void on_shortcut(App& app, const platform::KeyAccelerator& pressed, bool release
     case kMarkMoment:
       if (const auto& mark = app.meeting_hooks().mark_shortcut) mark(app);
       break;
-    default:  // the selection belongs to a feature not built; speak-to-type took its own above
+    case kSelection:
+      if (const auto& selection = app.assist_hooks().selection) selection(app);
+      break;
+    default:  // speak-to-type took its own above
       break;
   }
 }
