@@ -32,7 +32,7 @@ std::string openssl_pin(const std::vector<std::uint8_t>& bytes) {
   {
     std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
     if (!out) return "no file";
-    std::fwrite(bytes.data(), 1, bytes.size(), out.get());
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out.get());  // an empty vector's data() may be null
   }
   const std::string command =
       std::string(TAVRO_OPENSSL) + " dgst -sha256 -binary '" + file + "' | base64 -w0 | tr '+/' '-_' | tr -d '='";
