@@ -22,6 +22,7 @@
 #include "core/testing/fake_tray.h"
 #include "core/windows/window_open.h"
 #include "platform/linux/x11_window_manager.h"
+#include "tests/ui/desktop_test_main.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
@@ -148,12 +149,9 @@ TEST_F(FrontOnX, TheFloatingWindowsGiveWayToTheSettingsWindowAndFloatAgainOverAn
 }  // namespace tavro::testing
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto desktop = tavro::testing::desktop_for_tests();
-  if (!desktop) return 1;
-  tavro::testing::session = desktop.get();
-  tavro::app::ui::web_engine_prepare();
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
+  return tavro::testing::desktop_test_main(argc, argv, tavro::testing::session, {}, [&] {
+    tavro::app::ui::web_engine_prepare();
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+  });
 }

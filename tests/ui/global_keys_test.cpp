@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11_hotkeys.h"
+#include "tests/ui/desktop_test_main.h"
 #include "tests/ui/x_session.h"
 
 namespace tavro::testing {
@@ -167,11 +168,4 @@ TEST(X11GlobalKeys, AHeldGrabbedKeyGivesOnePressAndOneRelease) {
 }  // namespace
 }  // namespace tavro::testing
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto desktop = tavro::testing::desktop_for_tests();
-  if (!desktop) return 1;
-  tavro::testing::session = desktop.get();
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tavro::testing::desktop_test_main(argc, argv, tavro::testing::session); }

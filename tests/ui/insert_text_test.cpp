@@ -24,6 +24,7 @@
 #include "platform/linux/x11_text_input.h"
 #include "platform/linux/x11_window_manager.h"
 #include "test_paths.h"
+#include "tests/ui/desktop_test_main.h"
 #include "tests/ui/eventually.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
@@ -469,11 +470,8 @@ TEST_F(InsertIntoClientTest, WithTheRunsWindowClosedNothingReachesTheOneInFront)
 }  // namespace tavro::testing
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto desktop = tavro::testing::desktop_for_tests();
-  if (!desktop) return 1;
-  tavro::testing::session = desktop.get();
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
+  return tavro::testing::desktop_test_main(argc, argv, tavro::testing::session, {}, [&] {
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+  });
 }

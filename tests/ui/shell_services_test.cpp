@@ -17,6 +17,7 @@
 
 #include "base/child.h"
 #include "platform/fake/fake_app_catalog.h"
+#include "tests/ui/desktop_test_main.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/clipboard.h"
@@ -204,13 +205,10 @@ TEST(WindowCenter, MiddleOfTheMonitorOrItsEdgeWhereItDoesNotFit) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--own-clipboard") return tavro::testing::own_clipboard(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   static std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   tavro::testing::self_path = self.c_str();
-  auto desktop = tavro::testing::desktop_for_tests();
-  if (!desktop) return 1;
-  tavro::testing::session = desktop.get();
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
+  return tavro::testing::desktop_test_main(argc, argv, tavro::testing::session, {}, [&] {
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+  });
 }

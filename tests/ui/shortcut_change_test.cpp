@@ -16,6 +16,7 @@
 #include "core/testing/test_app.h"
 #include "core/tray/shortcut_keys.h"
 #include "platform/linux/x11_hotkeys.h"
+#include "tests/ui/desktop_test_main.h"
 #include "tests/ui/x_session.h"
 
 namespace tavro::testing {
@@ -135,11 +136,4 @@ TEST_F(RealShortcuts, KeysAnotherClientHoldsAreBusy) {
 }  // namespace
 }  // namespace tavro::testing
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto desktop = tavro::testing::desktop_for_tests();
-  if (!desktop) return 1;
-  tavro::testing::session = desktop.get();
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tavro::testing::desktop_test_main(argc, argv, tavro::testing::session); }

@@ -10,6 +10,7 @@
 
 #include "platform/linux/x11_window_manager.h"
 #include "test_paths.h"
+#include "tests/ui/desktop_test_main.h"
 #include "tests/ui/eventually.h"
 #include "tests/ui/x_session.h"
 
@@ -167,11 +168,4 @@ TEST_F(WindowManagerTest, KeepOnTopAndRestackingBelowAnotherWindow) {
 }  // namespace
 }  // namespace tavro::testing
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto desktop = tavro::testing::desktop_for_tests();
-  if (!desktop) return 1;
-  tavro::testing::session = desktop.get();
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return tavro::testing::desktop_test_main(argc, argv, tavro::testing::session); }

@@ -25,6 +25,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/windows/window_open.h"
 #include "test_paths.h"
+#include "tests/ui/desktop_test_main.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
 #include "ui/page_host/web_engine_start.h"
@@ -385,13 +386,9 @@ TEST(SizeKeeperTest, TheX11WindowIsReadAndResizedNatively) {
 }  // namespace tavro::testing
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto desktop = tavro::testing::desktop_for_tests(/*with_tray=*/true);
-  if (!desktop) return 1;
-  tavro::testing::session = desktop.get();
-  tavro::app::ui::web_engine_prepare();
-  QApplication application(argc, argv);
-  const int result = RUN_ALL_TESTS();
-  return result;
+  return tavro::testing::desktop_test_main(argc, argv, tavro::testing::session, {.with_tray = true}, [&] {
+    tavro::app::ui::web_engine_prepare();
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+  });
 }
