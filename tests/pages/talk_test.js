@@ -36,6 +36,7 @@ test("a talk's raised hand in the captions window", async (t) => {
   const hands = () =>
     [...document.querySelectorAll("#talk-hands .hand")].map((row) => ({
       text: row.querySelector("span").textContent,
+      icon: !!row.querySelector("svg.i path"),
       taken: row.classList.contains("taken"),
       buttons: [...row.querySelectorAll("button")].map((b) => b.textContent),
     }));
@@ -67,7 +68,7 @@ test("a talk's raised hand in the captions window", async (t) => {
   await harness.painted(page);
   let shown = await page.evaluate(hands);
   assert.equal(shown.length, 1, JSON.stringify(shown));
-  assert.deepEqual(shown[0], { text: "✋ A listener raised a hand", taken: false, buttons: ["Give the word", "Dismiss"] });
+  assert.deepEqual(shown[0], { text: "A listener raised a hand", icon: true, taken: false, buttons: ["Give the word", "Dismiss"] });
   await run.screenshot("-hand");
 
   await page.evaluate(() => document.querySelector("#talk-hands .hand button").click());
@@ -75,7 +76,7 @@ test("a talk's raised hand in the captions window", async (t) => {
   await harness.painted(page);
   shown = await page.evaluate(hands);
   assert.equal(shown[0].taken, true, JSON.stringify(shown));
-  assert.match(shown[0].text, /^✋ You gave the word to (日本語|Japanese)$/, JSON.stringify(shown));
+  assert.match(shown[0].text, /^You gave the word to (日本語|Japanese)$/, JSON.stringify(shown));
   assert.deepEqual(shown[0].buttons, ["Done"], JSON.stringify(shown));
   await run.screenshot("-taken");
   const after = await request(port, "GET", base + "captions?v=phone1&lang=ja");
