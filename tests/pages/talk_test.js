@@ -41,13 +41,7 @@ test("a talk's raised hand in the captions window", async (t) => {
       buttons: [...row.querySelectorAll("button")].map((b) => b.textContent),
     }));
 
-  await page.evaluate(() => document.getElementById("more-tool").click());
-  await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
-  await page.evaluate(() => document.querySelector('#more-menu [data-src="share-tool"]').click());
-  await harness.eventually("the talk card", () => page.evaluate(() => !document.getElementById("sharing").hidden), 15000);
-  await page.evaluate(() => document.getElementById("talk-start").click());
-  await harness.eventually("the talk's address", () => page.evaluate(() => !document.getElementById("sharing-on").hidden), 15000);
-  const url = await page.evaluate(() => document.getElementById("sharing-url").textContent);
+  const url = await harness.shareStarted(page, "talk-start");
   const address = /^http:\/\/127\.0\.0\.1:(\d+)(\/[0-9a-f]{32}\/)$/.exec(url);
   assert.ok(address, url);
   const port = Number(address[1]);
