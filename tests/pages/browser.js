@@ -2,7 +2,7 @@
 // profile, playing a phone, tablet or TV that opens the share's address. Its screenshots go beside the
 // program's log (harness.logFolder).
 //
-//   const browser = await phone.open();
+//   const browser = await phone.open();                // or phone.open({ lang: "es" })
 //   const page = await phone.visit(browser, url, { width: 390, height: 844 });
 //   await phone.screenshot(page, "viewer-phone");      // <logs>/viewer-phone.png
 //   await browser.close();
@@ -18,8 +18,9 @@ const puppeteer = webRequire("puppeteer-core");
 
 const CHROMIUM = process.env.TAVRO_CHROMIUM || "/usr/bin/chromium";
 
-// open: a headless chromium with a profile of its own, removed when the browser closes.
-async function open() {
+// open: a headless chromium with a profile of its own, removed when the browser closes; `lang` (a tag such as
+// "en-US") is the browser's own language, which the pages read as navigator.languages.
+async function open({ lang } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-phone-"));
   const args = [
     "--headless",
@@ -31,6 +32,7 @@ async function open() {
     "--disable-sync",
     "--user-data-dir=" + profile,
   ];
+  if (lang) args.push("--lang=" + lang);
   // Chromium's sandbox refuses to start as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, pipe: true });
@@ -40,6 +42,7 @@ async function open() {
     await close();
     fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
+  browser.phoneLang = lang || null;
   return browser;
 }
 
@@ -49,6 +52,12 @@ async function visit(browser, url, { width, height, scheme = "dark", languages =
   await page.setViewport({ width, height });
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
   await page.setExtraHTTPHeaders({ "Accept-Language": languages });
+  // Headless chromium keeps navigator.languages on its own default whatever --lang says: a browser opened in a
+  // language shows the page's scripts the same languages its requests name.
+  if (browser.phoneLang) {
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.setUserAgentOverride", { userAgent: await browser.userAgent(), acceptLanguage: languages });
+  }
   await page.goto(url, { waitUntil: "load" });
   return page;
 }

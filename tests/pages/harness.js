@@ -412,4 +412,16 @@ async function captionsMeeting(t, name, script, more = () => ({}), env = {}) {
   return { run, page };
 }
 
-module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, openedWindow, savedSettings, captionsMeeting };
+// shareStarted: the captions page's sharing card opened from the More menu and started with its button
+// `startId` ("sharing-start" for a meeting, "talk-start" for a talk); resolves to the address it shows.
+async function shareStarted(page, startId) {
+  await page.evaluate(() => document.getElementById("more-tool").click());
+  await eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
+  await page.evaluate(() => document.querySelector('#more-menu [data-src="share-tool"]').click());
+  await eventually("the sharing card", () => page.evaluate(() => !document.getElementById("sharing").hidden), 15000);
+  await page.evaluate((id) => document.getElementById(id).click(), startId);
+  await eventually("the address", () => page.evaluate(() => !document.getElementById("sharing-on").hidden), 15000);
+  return page.evaluate(() => document.getElementById("sharing-url").textContent);
+}
+
+module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, openedWindow, savedSettings, captionsMeeting, shareStarted };

@@ -36,17 +36,12 @@ test("a talk's raised hand in the captions window", async (t) => {
   const hands = () =>
     [...document.querySelectorAll("#talk-hands .hand")].map((row) => ({
       text: row.querySelector("span").textContent,
+      icon: !!row.querySelector("svg.i path"),
       taken: row.classList.contains("taken"),
       buttons: [...row.querySelectorAll("button")].map((b) => b.textContent),
     }));
 
-  await page.evaluate(() => document.getElementById("more-tool").click());
-  await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
-  await page.evaluate(() => document.querySelector('#more-menu [data-src="share-tool"]').click());
-  await harness.eventually("the talk card", () => page.evaluate(() => !document.getElementById("sharing").hidden), 15000);
-  await page.evaluate(() => document.getElementById("talk-start").click());
-  await harness.eventually("the talk's address", () => page.evaluate(() => !document.getElementById("sharing-on").hidden), 15000);
-  const url = await page.evaluate(() => document.getElementById("sharing-url").textContent);
+  const url = await harness.shareStarted(page, "talk-start");
   const address = /^http:\/\/127\.0\.0\.1:(\d+)(\/[0-9a-f]{32}\/)$/.exec(url);
   assert.ok(address, url);
   const port = Number(address[1]);
@@ -67,7 +62,7 @@ test("a talk's raised hand in the captions window", async (t) => {
   await harness.painted(page);
   let shown = await page.evaluate(hands);
   assert.equal(shown.length, 1, JSON.stringify(shown));
-  assert.deepEqual(shown[0], { text: "✋ A listener raised a hand", taken: false, buttons: ["Give the word", "Dismiss"] });
+  assert.deepEqual(shown[0], { text: "A listener raised a hand", icon: true, taken: false, buttons: ["Give the word", "Dismiss"] });
   await run.screenshot("-hand");
 
   await page.evaluate(() => document.querySelector("#talk-hands .hand button").click());
@@ -75,7 +70,7 @@ test("a talk's raised hand in the captions window", async (t) => {
   await harness.painted(page);
   shown = await page.evaluate(hands);
   assert.equal(shown[0].taken, true, JSON.stringify(shown));
-  assert.match(shown[0].text, /^✋ You gave the word to (日本語|Japanese)$/, JSON.stringify(shown));
+  assert.match(shown[0].text, /^You gave the word to (日本語|Japanese)$/, JSON.stringify(shown));
   assert.deepEqual(shown[0].buttons, ["Done"], JSON.stringify(shown));
   await run.screenshot("-taken");
   const after = await request(port, "GET", base + "captions?v=phone1&lang=ja");

@@ -37,13 +37,7 @@ test("the viewer page on a phone and a TV", async (t) => {
   const browser = await phone.open();
   t.after(() => browser.close());
 
-  await page.evaluate(() => document.getElementById("more-tool").click());
-  await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
-  await page.evaluate(() => document.querySelector('#more-menu [data-src="share-tool"]').click());
-  await harness.eventually("the sharing card", () => page.evaluate(() => !document.getElementById("sharing").hidden), 15000);
-  await page.evaluate(() => document.getElementById("sharing-start").click());
-  await harness.eventually("the address", () => page.evaluate(() => !document.getElementById("sharing-on").hidden), 15000);
-  const url = await page.evaluate(() => document.getElementById("sharing-url").textContent);
+  const url = await harness.shareStarted(page, "sharing-start");
   assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/$/);
 
   const tabs = {};

@@ -62,6 +62,7 @@ const ICON_SET = {
   face: '<rect x="6" y="2.5" width="12" height="19" rx="2"/><path d="M6 12h12"/><path d="M9 6h6M9 8.5h4M9 15.5h6M9 18h4"/>',
   shrink: '<path d="M9 4v5H4M15 4v5h5M9 20v-5H4M15 20v-5h5"/>',
   replay: '<path d="M4.5 12a7.5 7.5 0 1 0 7.5-7.5c-2.3 0-4.3 1-5.7 2.6"/><path d="M5.5 3.5v4h4"/>',
+  hand: '<path d="M8 14V7a1.5 1.5 0 0 1 3 0v4"/><path d="M11 11V5a1.5 1.5 0 0 1 3 0v6"/><path d="M14 11V7a1.5 1.5 0 0 1 3 0v7a7 7 0 0 1-7 7 6 6 0 0 1-4.7-2.3l-2.7-3.5a1.5 1.5 0 0 1 2.4-1.8L8 16.5V14"/>',
   "arrow-down": '<path d="M12 5v14M6 13l6 6 6-6"/>',
   "play-circle": '<circle cx="12" cy="12" r="8.5"/><path d="M10 8.5v7l5.5-3.5z"/>',
   headphones: '<path d="M4 15v-3a8 8 0 0 1 16 0v3"/><rect x="4" y="14" width="4" height="6" rx="1.5"/><rect x="16" y="14" width="4" height="6" rx="1.5"/>',

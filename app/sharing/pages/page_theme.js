@@ -59,7 +59,19 @@ var PageTheme = (function () {
     return state.root ? state.root.getAttribute("data-theme") : null;
   }
 
-  return { apply: apply, resolve: resolve };
+  // look: a captions answer's look on the root `el`: each of its "font", "spacing" and "contrast" that is a
+  // text replaces the root's, then its "theme" is applied with the root's contrast.
+  function look(el, l) {
+    if (!el || !l || typeof l !== "object") return;
+    var names = ["font", "spacing", "contrast"];
+    for (var i = 0; i < names.length; i++) {
+      var v = l[names[i]];
+      if (typeof v === "string" && v !== el.getAttribute("data-" + names[i])) el.setAttribute("data-" + names[i], v);
+    }
+    apply(el, l.theme, el.getAttribute("data-contrast"));
+  }
+
+  return { apply: apply, resolve: resolve, look: look };
 })();
 
 if (typeof module !== "undefined" && module.exports) module.exports = PageTheme;

@@ -111,16 +111,6 @@
     if (made && text && made.textContent !== text) made.textContent = text;
   }
 
-  function look(l) {
-    if (!l || typeof l !== "object") return;
-    var names = ["font", "spacing", "contrast"];
-    for (var i = 0; i < names.length; i++) {
-      var v = l[names[i]];
-      if (typeof v === "string" && v !== root.getAttribute("data-" + names[i])) root.setAttribute("data-" + names[i], v);
-    }
-    PageTheme.apply(root, l.theme, root.getAttribute("data-contrast"));
-  }
-
   function answered(body) {
     failures = 0;
     lastAnswer = Date.now();
@@ -133,7 +123,7 @@
     }
     if (!data || typeof data !== "object") return;
     madeLine(data.server);
-    look(data.look);
+    PageTheme.look(root, data.look);
     if (data.rev !== shown && Object.prototype.toString.call(data.lines) === "[object Array]") {
       shown = data.rev;
       draw(data);

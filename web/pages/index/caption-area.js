@@ -229,6 +229,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     box.hidden = !state;
     if (!state) return;
     box.textContent = t(state.key);
+    box.title = box.textContent;
     box.classList.toggle("on", state.cls === "on");
   }
 

@@ -103,7 +103,9 @@ function mountSharing(doc, options) {
       row.className = "hand" + (h.taken ? " taken" : "");
       const text = doc.createElement("span");
       const lang = talkLanguageName(h.lang);
-      text.textContent = "✋ " + o.t(h.taken ? "captions.talk.hand_taken" : "captions.talk.hand", { n: h.n, lang, name: lang });
+      text.textContent = o.t(h.taken ? "captions.talk.hand_taken" : "captions.talk.hand", { n: h.n, lang, name: lang });
+      // The icon family's hand, not an emoji: a desktop without a colour emoji font draws that as a box.
+      if (typeof icon === "function") row.insertAdjacentHTML("beforeend", icon("hand", "i hand-i"));
       row.appendChild(text);
       const buttons = h.taken ? [["captions.talk.done", false]] : [["captions.talk.take", true], ["captions.talk.dismiss", false]];
       for (const [key, take] of buttons) {
