@@ -211,8 +211,16 @@ var ConfirmationViewer = (function () {
       choose: answer,
     };
 
+    var drawn = "";
     function draw() {
+      drawn = shownNow();
       confirmDraw(state, section, on);
+    }
+
+    // shownNow: what the section shows, as one text; a poll that changes none of it leaves the buttons alone,
+    // so that a tap is not lost to a redraw.
+    function shownNow() {
+      return JSON.stringify([state.ended, state.opted, state.recipient, state.card, state.busy, state.pack ? state.pack.lang : "", state.words]);
     }
 
     function poll() {
@@ -239,7 +247,7 @@ var ConfirmationViewer = (function () {
           // A page that lost the server never offers answers to an old card.
           state.card = null;
         }
-        draw();
+        if (shownNow() !== drawn) draw();
         if (state.ended || !state.opted) return;
         var generation = state.generation;
         win.setTimeout(function () {

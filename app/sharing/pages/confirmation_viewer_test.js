@@ -198,6 +198,10 @@ test("a card shows both texts as text; an answer goes with its id and revision a
     EN.needs,
   ]);
   assert.equal(page.section().querySelectorAll("img").length, 0);
+  const before = page.section().querySelector("[data-choice]");
+  page.run(1800);
+  page.last().answer(200, { card: hostile });
+  assert.equal(page.section().querySelector("[data-choice]"), before, "a poll that changes nothing keeps the buttons under the finger");
   page.choose("needs-correction");
   const answer = page.last();
   assert.deepEqual([answer.method, answer.path], ["POST", "confirmation/answer"]);
