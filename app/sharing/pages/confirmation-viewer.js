@@ -97,7 +97,8 @@ var ConfirmationViewer = (function () {
     if (state.packs.length > 1) {
       var select = section.ownerDocument.createElement("select");
       PageWords.picker(select, state.packs, state.pack, on.pick);
-      var label = state.pack && isText(state.pack.page_language) && state.pack.page_language ? state.pack.page_language : PAGE_LANGUAGE;
+      // The pack's word names the captions' language with a {language} slot: filled with the pack's own name.
+      var label = state.pack && isText(state.pack.page_language) && state.pack.page_language ? state.pack.page_language.split("{language}").join(state.pack.autonym || state.pack.lang) : PAGE_LANGUAGE;
       select.setAttribute("aria-label", label);
       section.appendChild(select);
     }

@@ -161,7 +161,7 @@ test("a browser in Korean with ko, en and es packs: Korean words, then Spanish a
   assert.equal(page.code(), pack("ko").confirmation.code + ": a1b2c3d4", "the pack's words, not the server's");
   const select = page.section().querySelector("select");
   assert.deepEqual([...select.options].map((o) => o.value), ["ko", "en", "es"]);
-  assert.equal(select.getAttribute("aria-label"), pack("ko").page_language);
+  assert.equal(select.getAttribute("aria-label"), pack("ko").page_language.replace("{language}", "한국어"));
   page.pick("es");
   assert.equal(page.code(), pack("es").confirmation.code + ": a1b2c3d4");
   assert.equal(page.section().lang, "es");

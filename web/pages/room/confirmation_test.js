@@ -184,6 +184,10 @@ test("close, Escape and sharing stopped remove the dialog and its passes; a samp
     await p.pass();
     assert.equal(p.sent("confirmation_status").length, passes, how);
   }
+  const kept = await openCard(host());
+  kept.key("Escape", { target: kept.part("[data-send]") });
+  await settle();
+  assert.equal(kept.got.fullscreen, true, "the dialog's Escape leaves full screen alone");
   const on = await openCard(host());
   on.fire("nearby", { on: true, session: 1 });
   assert.notEqual(on.dialog(), null, "sharing turned on leaves it open");

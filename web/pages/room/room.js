@@ -242,7 +242,7 @@ function wireTools() {
     flow.scrollTop = flow.scrollHeight;
   });
   doc.addEventListener("keydown", (ev) => {
-    if (!roomFullScreen(ev, !!doc.querySelector("dialog.app-modal"))) return;
+    if (!roomFullScreen(ev, !!doc.querySelector("dialog.app-modal, dialog.confirmation-dialog"))) return;
     ev.preventDefault();
     quiet(toggleFullScreen());
   });
