@@ -108,6 +108,12 @@ const marking = mountPart(mountMarks, el("marks"), {
   mask: (s) => personal.hide(s),
 });
 
+// The confirmation cards of a line: only in a live meeting, never over the sample.
+const confirmations = mountPart(mountConfirmations, el("flow"), invoke, t, esc, () => {
+  const s = room.settings || {};
+  return (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim() && !room.sampleSaved;
+});
+
 // The engine's events: a page loaded at the end of a meeting drops the ended meeting's late events.
 function onEngine(e) {
   const after = afterEnd(room.endedLoad, e);
@@ -236,7 +242,7 @@ function wireTools() {
     flow.scrollTop = flow.scrollHeight;
   });
   doc.addEventListener("keydown", (ev) => {
-    if (!roomFullScreen(ev, !!doc.querySelector("dialog.app-modal"))) return;
+    if (!roomFullScreen(ev, !!doc.querySelector("dialog.app-modal, dialog.confirmation-dialog"))) return;
     ev.preventDefault();
     quiet(toggleFullScreen());
   });
@@ -407,7 +413,8 @@ follow("caption-sample", (ev) => {
   if (p.on === false) endSample();
   else if (p.on === true && p.window === "room") startSample();
 });
+follow("nearby", (ev) => ev && ev.payload && ev.payload.on !== true && confirmations && confirmations.close());
 follow("mark-moment", () => marking && room.lastLine !== undefined && marking.mark(room.lastLine));
 
-window.tavroRoom = { room, onEngine, applySettings };
+window.tavroRoom = { room, onEngine, applySettings, confirmations };
 startUp().catch((err) => console.error("room: start-up failed", err && err.stack ? err.stack : err));
