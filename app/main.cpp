@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/account_hooks.h"
+#include "assist/camera/program_camera.h"
 #include "assist/my_speech/my_speech.h"
 #include "assist/my_speech/program_my_speech.h"
 #include "assist/selection/selection_commands.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   options.assist = tavro::app::assist::program_assist_hooks(tavro::app::assist::program_speak_to_type_runs());
   tavro::app::assist::my_speech_hooks_add(options.assist, tavro::app::assist::program_my_speech_runs());
   options.assist.selection = [](tavro::app::core::App& app) { tavro::app::assist::selection::selection_trigger(app); };
+  options.assist.camera_support = tavro::app::assist::program_camera_support;
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -1,10 +1,11 @@
 # The installed program (`cmake --install`, and the Debian package of cmake/TavroPackage.cmake):
 #   bin/tavro                                   the program, its run path $ORIGIN/../lib/tavro
+#   bin/tavro-camera-setup                      the camera's set-up helper, beside the program that runs it
 #   lib/tavro/libonnxruntime.so.1               ONNX Runtime, the one library it links that Debian does not ship
 #   share/applications/tavro.desktop            the desktop entry; share/metainfo/ its AppStream metadata
 #   share/icons/hicolor/<n>x<n>/apps/tavro.png  the icon at the sizes the program draws it; scalable/ the SVG
 #   share/doc/tavro/                            the copyright file, the changelog and the licences of what is shipped
-#   share/man/man1/tavro.1.gz                   the manual page
+#   share/man/man1/tavro.1.gz                   the manual pages (and tavro-camera-setup.1.gz)
 # The Silero model and the pages are embedded in the program. llama.cpp is not shipped: the program loads the build
 # the set-up installs into the models folder (the catalogue's "llama-linux-cpu"). Nothing installed names a path of
 # the build tree or the dependency cache; install with --strip (the package does) to leave the debug information,
@@ -18,6 +19,10 @@ set(TAVRO_INSTALL_PRIVATE_DIR "lib/tavro")
 if(TARGET tavro)
   set_target_properties(tavro PROPERTIES INSTALL_RPATH "$ORIGIN/../${TAVRO_INSTALL_PRIVATE_DIR}")
   install(TARGETS tavro RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
+# The program finds the helper beside itself (and runs it as root only when no other user can change it).
+if(TARGET tavro-camera-setup)
+  install(TARGETS tavro-camera-setup RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
 install(FILES "${Onnxruntime_LIBRARY}" DESTINATION "${TAVRO_INSTALL_PRIVATE_DIR}")
 
@@ -50,7 +55,8 @@ string(TIMESTAMP TAVRO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file("${TAVRO_PACKAGING_DIR}/changelog.in" "${TAVRO_PACKAGING_OUT}/changelog" @ONLY)
 # The changelog and the manual page go compressed, as Debian's rules want them (gzip -9n: no name, no time).
 set(compressed "")
-foreach(file IN ITEMS "${TAVRO_PACKAGING_OUT}/changelog" "${TAVRO_PACKAGING_DIR}/tavro.1")
+foreach(file IN ITEMS "${TAVRO_PACKAGING_OUT}/changelog" "${TAVRO_PACKAGING_DIR}/tavro.1"
+                      "${TAVRO_PACKAGING_DIR}/tavro-camera-setup.1")
   get_filename_component(name "${file}" NAME)
   add_custom_command(
     OUTPUT "${TAVRO_PACKAGING_OUT}/gz/${name}.gz"
@@ -61,7 +67,8 @@ foreach(file IN ITEMS "${TAVRO_PACKAGING_OUT}/changelog" "${TAVRO_PACKAGING_DIR}
   list(APPEND compressed "${TAVRO_PACKAGING_OUT}/gz/${name}.gz")
 endforeach()
 add_custom_target(tavro_compressed_docs ALL DEPENDS ${compressed})
-install(FILES "${TAVRO_PACKAGING_OUT}/gz/tavro.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${TAVRO_PACKAGING_OUT}/gz/tavro.1.gz" "${TAVRO_PACKAGING_OUT}/gz/tavro-camera-setup.1.gz"
+  DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
 set(TAVRO_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/tavro")
 if(NOT EXISTS "${TAVRO_ONNXRUNTIME_DIR}/copyright")

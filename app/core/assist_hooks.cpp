@@ -24,4 +24,9 @@ void my_speech_meeting_check(App& app, bool on) {
   if (const auto& hook = app.assist_hooks().my_speech_meeting_check) hook(app, on);
 }
 
+std::string camera_support_word(const App& app) {
+  const auto& support = app.assist_hooks().camera_support;
+  return support ? support() : std::string("unsupported");
+}
+
 }  // namespace tavro::app::core

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/session_config.h"
@@ -31,6 +32,8 @@ struct AssistHooks {
   std::function<bool(App&, const platform::KeyAccelerator& key, bool released)> shortcut;
   // selection: the shortcut action "selection" was pressed: a capture of the selected text starts.
   std::function<void(App&)> selection;
+  // camera_support: the virtual camera's set-up word ("ready", "not-set-up", ...); none: "unsupported".
+  std::function<std::string()> camera_support;
 };
 
 // assist_stop: the exit step "assist": AssistHooks::stop, when set.
@@ -44,5 +47,7 @@ void my_speech_end(App& app, std::string_view label);
 void own_voice_record_cancel(App& app);
 // my_speech_meeting_check: AssistHooks::my_speech_meeting_check, when set.
 void my_speech_meeting_check(App& app, bool on);
+// camera_support_word: AssistHooks::camera_support, "unsupported" when it is not set.
+std::string camera_support_word(const App& app);
 
 }  // namespace tavro::app::core

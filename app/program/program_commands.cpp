@@ -1,5 +1,6 @@
 #include "program/program_commands.h"
 
+#include "assist/camera/program_camera.h"
 #include "assist/my_speech/my_speech_start.h"
 #include "assist/my_speech/my_voice.h"
 #include "assist/my_speech/program_my_speech.h"
@@ -54,6 +55,8 @@ const core::CommandHandlers& program_command_handlers() {
     if (auto added = assist::selection::selection_commands_add(made, assist::selection::program_selection_services());
         !added)
       core::fatal("the selection commands: " + added.error().message);
+    if (auto added = assist::camera_commands_add(made, assist::program_camera_services()); !added)
+      core::fatal("the camera commands: " + added.error().message);
     return made;
   }();
   return handlers;

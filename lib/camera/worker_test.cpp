@@ -54,26 +54,6 @@ FakeWebcam bars_webcam() {
       .name = "USB Video", .modes = {{640, 360, 30, 1}}, .output = {640, 360, 640 * 4}, .picture = std::move(picture)};
 }
 
-// nv12_to_bgra: a reader's frame as a picture to look at (BT.601 studio range back to full range).
-BgraImage nv12_to_bgra(const std::vector<std::uint8_t>& frame) {
-  BgraImage image{WIDTH, HEIGHT, std::vector<std::uint8_t>(CANVAS_SIZE)};
-  const auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-  for (std::uint32_t y = 0; y < HEIGHT; ++y) {
-    for (std::uint32_t x = 0; x < WIDTH; ++x) {
-      const int c = 298 * (frame[y * WIDTH + x] - 16);
-      const std::size_t uv = CHROMA_OFFSET + (y / 2) * WIDTH + (x / 2) * 2;
-      const int d = frame[uv] - 128;
-      const int e = frame[uv + 1] - 128;
-      std::uint8_t* out = &image.bytes[(std::size_t{y} * WIDTH + x) * 4];
-      out[0] = clamp((c + 516 * d + 128) >> 8);
-      out[1] = clamp((c - 100 * d - 208 * e + 128) >> 8);
-      out[2] = clamp((c + 409 * e + 128) >> 8);
-      out[3] = 255;
-    }
-  }
-  return image;
-}
-
 class WorkerRig {
  public:
   WorkerRig() {
@@ -185,7 +165,7 @@ TEST(CameraStart, AReaderSeesTheWebcamWithTheCaption) {
   camera_show_caption(*handle, "  Hello from the   virtual camera ");
   rig.run(500ms);
   const auto frame = rig.camera.frames(kNode).back();
-  const BgraImage picture = nv12_to_bgra(frame);
+  const BgraImage picture = testing::nv12_to_bgra(frame);
   EXPECT_TRUE(testing::png_save(picture, fs::path(TAVRO_CAMERA_PICTURES) / "reader-frame.png"));
   // The bars above the caption: white on the left, black on the right (row 100).
   EXPECT_GT(frame[100 * WIDTH + 40], 200);

@@ -28,12 +28,14 @@ struct WebcamNode {
   friend bool operator==(const WebcamNode&, const WebcamNode&) = default;
 };
 
-// WebcamMode: a picture size the device offers with its rate, rate_num / rate_den frames a second.
+// WebcamMode: a picture size the device offers with its rate, rate_num / rate_den frames a second, in the
+// device's own pixel format (a V4L2 four-character code; 0: whichever the device has).
 struct WebcamMode {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t rate_num = 30;
   std::uint32_t rate_den = 1;
+  std::uint32_t pixel_format = 0;
 
   friend bool operator==(const WebcamMode&, const WebcamMode&) = default;
 };

@@ -9,10 +9,8 @@
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
 //   assist: the selection window's paste (paste_into_target, focus_target),
 //     own_voice_make/_model_load/_speak, voice_data_read/_write
-//   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
-//     caption_font_bytes, text_tail; the camera commands will start the camera worker (lib/camera/worker.h:
-//     camera_start, camera_show_caption, camera_clear_caption, camera_state, camera_caption_look), whose frame
-//     loop runs the rest of the camera library (the frame channel, composing, painting, the webcam capture)
+//   virtual camera: camera_caption_event and camera_caption_of (the engine host's caption events will feed a
+//     running camera through them), text_tail
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,

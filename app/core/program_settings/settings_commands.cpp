@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "core/app.h"
+#include "core/assist_hooks.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_effects.h"
@@ -41,6 +42,7 @@ nlohmann::json settings_run_facts(App& app) {
     const auto& updates_allowed = app.update_hooks().check_allowed;
     facts.updates = updates_allowed && updates_allowed(app);
     facts.dub_supported = audio::process_loopback_supported(app.app_sound().get());
+    facts.camera_support = camera_support_word(app);
     return settings::run_payload(facts);
   });
 }

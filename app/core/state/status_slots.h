@@ -3,7 +3,7 @@
 //
 //   ended_card_set(state, card);             // the meeting features
 //   ended_ask_close(app, started);           // the host stops keeping the ended meeting open for questions
-//   camera_status(state, settings.camera);   // the camera status command's answer
+//   camera_status(state, settings.camera, "ready");   // the camera status command's answer
 //   camera_caption_event(state, payload);    // every engine caption event, relayed to a running camera
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -31,10 +32,12 @@ struct CameraCaption {
 };
 
 // CameraWriter: a running virtual camera: its painter and its own state; letting its last owner go stops it.
-// No writer is built on this system yet, so the slot stays empty.
 class CameraWriter {
  public:
   virtual ~CameraWriter() = default;
+  // stop: ends the camera and returns once its thread has ended, even while a status answer still holds a
+  // copy of the writer; afterwards it answers as a camera nobody watches.
+  virtual void stop() {}
   virtual bool in_use() const = 0;
   virtual bool no_webcam() const = 0;
   virtual std::optional<std::string> webcam() const = 0;
@@ -61,9 +64,6 @@ struct MySpeechPending {
   }
 };
 
-// kCameraSupport: the camera support word while the camera subsystem is not part of this build.
-inline constexpr std::string_view kCameraSupport = "unsupported";
-
 // ended_card_get: a copy of the end-of-meeting card, or none. ended_card_set: replaces it (none empties it).
 std::optional<nlohmann::json> ended_card_get(AppState& state);
 void ended_card_set(AppState& state, std::optional<nlohmann::json> card);
@@ -78,13 +78,15 @@ void ended_ask_close(App& app, std::uint64_t started);
 // camera_message_set: replaces the camera's message. camera_running: a writer runs.
 void camera_message_set(AppState& state, std::optional<std::string> message);
 bool camera_running(AppState& state);
+// camera_stop: takes the writer out of its slot and stops it outside the lock, waiting for its thread.
+void camera_stop(AppState& state);
 // take_pending: takes the pending my-speech recording out of its slot and ends it outside the lock; nothing
 // when none is pending. The "speak" window's end does this before its my-speech run ends; the virtual camera
 // runs on.
 void take_pending(AppState& state);
 // camera_status: {"enabled", "support", "on", "in_use", "webcam", "no_webcam", "error"} in that order; with
-// `enabled` off the support word is "disabled" and nothing probes the camera.
-nlohmann::ordered_json camera_status(AppState& state, bool enabled);
+// `enabled` off the support word is "disabled", else `support` (the camera's set-up word).
+nlohmann::ordered_json camera_status(AppState& state, bool enabled, std::string_view support);
 
 // camera_caption_of: what an engine event payload asks of the camera: "line" shows its "target" (an empty one
 // clears), "draft" shows the words of "target" without its last "masked" ones, a "state" other than

@@ -53,11 +53,11 @@ TEST_F(StatusSlotsTest, EndedAskTellsTheOpenEndedWindow) {
 
 TEST_F(StatusSlotsTest, CameraStatusWithoutAWriter) {
   EXPECT_FALSE(camera_running(app.state()));
-  EXPECT_EQ(camera_status(app.state(), false).dump(),
+  EXPECT_EQ(camera_status(app.state(), false, "ready").dump(),
             R"({"enabled":false,"support":"disabled","on":false,"in_use":false,"webcam":null,"no_webcam":false,)"
             R"("error":null})");
   camera_message_set(app.state(), "busy");
-  EXPECT_EQ(camera_status(app.state(), true).dump(),
+  EXPECT_EQ(camera_status(app.state(), true, "unsupported").dump(),
             R"({"enabled":true,"support":"unsupported","on":false,"in_use":false,"webcam":null,"no_webcam":false,)"
             R"("error":"busy"})");
 }
@@ -101,7 +101,7 @@ TEST_F(StatusSlotsTest, CaptionEventsReachOnlyARunningWriter) {
   camera_caption_event(app.state(), {{"kind", "state"}, {"state", "listening"}});
   camera_caption_event(app.state(), {{"kind", "state"}, {"state", "idle"}});
   EXPECT_THAT(writer->painted, ::testing::ElementsAre("a b", "<clear>"));
-  EXPECT_EQ(camera_status(app.state(), true)["webcam"], "Cam");
+  EXPECT_EQ(camera_status(app.state(), true, "ready")["webcam"], "Cam");
 }
 
 TEST_F(StatusSlotsTest, TakingThePendingMySpeechRecordingEndsItOnceAndLeavesTheCamera) {

@@ -72,33 +72,8 @@ bool foreign_options(const fs::path& root) {
   return false;
 }
 
-std::string running_release() {
-  utsname name{};
-  return ::uname(&name) == 0 ? std::string(name.release) : std::string();
-}
-
-// Whether the module list of the kernel `release` names the v4l2loopback module (compressed or not).
-bool module_installed(const fs::path& root, const std::string& release) {
-  if (release.empty() || release.find('/') != std::string::npos) return false;
-  const auto text = read_whole(root / "lib/modules" / release / "modules.dep");
-  if (!text) return false;
-  std::istringstream lines(*text);
-  for (std::string line; std::getline(lines, line);) {
-    const std::string module = line.substr(0, line.find(':'));
-    if (fs::path(module).filename().string().starts_with("v4l2loopback.ko")) return true;
-  }
-  return false;
-}
-
-bool module_loaded(const fs::path& root) {
-  std::error_code error;
-  return fs::is_directory(root / "sys/module/v4l2loopback", error);
-}
-
 bool camera_present(const CameraSystem& system, base::Clock& clock) {
-  auto camera = platform::v4l2_loopback_camera(platform::system_v4l2_calls(), clock,
-                                               {.devices = system.root / "sys/class/video4linux"});
-  return camera->find(kCameraLabel).has_value();
+  return camera_device_present(system.root, clock);
 }
 
 // Whether every loopback device is ours and none is open (the module's count of users is 0).
@@ -132,6 +107,36 @@ bool modprobe(const CameraSystem& system, std::vector<std::string> args) {
 
 }  // namespace
 
+std::string kernel_release() {
+  utsname name{};
+  return ::uname(&name) == 0 ? std::string(name.release) : std::string();
+}
+
+// Whether the module list of the kernel `release` names the v4l2loopback module (compressed or not).
+bool loopback_module_installed(const fs::path& root, const std::string& release) {
+  if (release.empty() || release.find('/') != std::string::npos) return false;
+  const auto text = read_whole(root / "lib/modules" / release / "modules.dep");
+  if (!text) return false;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string module = line.substr(0, line.find(':'));
+    if (fs::path(module).filename().string().starts_with("v4l2loopback.ko")) return true;
+  }
+  return false;
+}
+
+bool camera_device_present(const fs::path& root, const base::Clock& clock) {
+  // Only the names in sysfs are read: no device is opened.
+  auto camera =
+      platform::v4l2_loopback_camera(platform::system_v4l2_calls(), clock, {.devices = root / "sys/class/video4linux"});
+  return camera->find(kCameraLabel).has_value();
+}
+
+bool loopback_module_loaded(const fs::path& root) {
+  std::error_code error;
+  return fs::is_directory(root / "sys/module/v4l2loopback", error);
+}
+
 std::optional<SetupWord> camera_setup_word(std::string_view text) {
   if (!base::is_valid_utf8(text)) text = {};
   const std::string_view word = base::trim_white_space(text);
@@ -156,7 +161,7 @@ int camera_setup_run(std::span<const std::string_view> args, const CameraSystem&
 int camera_register(const CameraSystem& system) {
   base::Clock& clock = system.clock ? *system.clock : base::system_clock();
   if (foreign_options(system.root)) return kSetupForeignOptions;
-  if (!module_installed(system.root, system.release.empty() ? running_release() : system.release)) {
+  if (!loopback_module_installed(system.root, system.release.empty() ? kernel_release() : system.release)) {
     return kSetupNoModule;
   }
   if (!put_file(system.root / kCameraOptionsPath, kCameraModuleOptions) ||
@@ -164,7 +169,7 @@ int camera_register(const CameraSystem& system) {
     return kSetupFailed;
   }
   // A module loaded before our options were written has other devices: it must go for ours to come.
-  if (module_loaded(system.root) && !camera_present(system, clock)) {
+  if (loopback_module_loaded(system.root) && !camera_present(system, clock)) {
     if (!modprobe(system, {"-r", "v4l2loopback"})) return kSetupUnloadBusy;
   }
   if (!modprobe(system, {"v4l2loopback"})) return kSetupLoadFailed;
@@ -179,7 +184,7 @@ int camera_register(const CameraSystem& system) {
 int camera_unregister(const CameraSystem& system) {
   const bool options_removed = remove_file(system.root / kCameraOptionsPath);
   const bool load_removed = remove_file(system.root / kCameraLoadPath);
-  if (module_loaded(system.root) && only_ours_and_idle(system.root)) {
+  if (loopback_module_loaded(system.root) && only_ours_and_idle(system.root)) {
     (void)modprobe(system, {"-r", "v4l2loopback"});  // a failure leaves the device until the next boot
   }
   return options_removed && load_removed ? kSetupDone : kSetupFailed;

@@ -67,4 +67,13 @@ int camera_unregister(const CameraSystem& system);
 // (the check's answer, and the program's set-up state).
 bool camera_registration_current(const std::filesystem::path& root = "/");
 
+// kernel_release: the running kernel's release ("6.1.0-18-amd64"); empty when it cannot be read.
+std::string kernel_release();
+// loopback_module_installed: whether the module list of the kernel `release` under `root` names the
+// v4l2loopback module (compressed or not). loopback_module_loaded: whether the module runs now.
+bool loopback_module_installed(const std::filesystem::path& root, const std::string& release);
+bool loopback_module_loaded(const std::filesystem::path& root);
+// camera_device_present: whether sysfs under `root` has a video device labelled "Tavro Camera".
+bool camera_device_present(const std::filesystem::path& root, const base::Clock& clock = base::system_clock());
+
 }  // namespace tavro::camera

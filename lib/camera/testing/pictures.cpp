@@ -3,10 +3,32 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
+#include "camera/frame_layout.h"
+
 namespace tavro::camera::testing {
+
+BgraImage nv12_to_bgra(const std::vector<std::uint8_t>& frame) {
+  BgraImage image{WIDTH, HEIGHT, std::vector<std::uint8_t>(CANVAS_SIZE)};
+  const auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+  for (std::uint32_t y = 0; y < HEIGHT; ++y) {
+    for (std::uint32_t x = 0; x < WIDTH; ++x) {
+      const int c = 298 * (frame[y * WIDTH + x] - 16);
+      const std::size_t uv = CHROMA_OFFSET + (y / 2) * WIDTH + (x / 2) * 2;
+      const int d = frame[uv] - 128;
+      const int e = frame[uv + 1] - 128;
+      std::uint8_t* out = &image.bytes[(std::size_t{y} * WIDTH + x) * 4];
+      out[0] = clamp((c + 516 * d + 128) >> 8);
+      out[1] = clamp((c - 100 * d - 208 * e + 128) >> 8);
+      out[2] = clamp((c + 409 * e + 128) >> 8);
+      out[3] = 255;
+    }
+  }
+  return image;
+}
 
 bool png_save(const BgraImage& image, const std::filesystem::path& path) {
   std::error_code error;

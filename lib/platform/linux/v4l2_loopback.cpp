@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "platform/linux/v4l2_files.h"
 
 namespace tavro::platform {
 namespace {
@@ -25,8 +26,6 @@ namespace {
 static_assert(kClientUsageEvent == V4L2_EVENT_PRIVATE_START + 0x08E00000u + 1u);
 
 constexpr int kOpenFlags = O_RDWR | O_NONBLOCK | O_CLOEXEC;
-
-std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::unexpected<AttachError> open_error(std::string text) {
   return std::unexpected(AttachError{AttachFailure::Open, std::move(text)});
@@ -36,29 +35,6 @@ std::unexpected<AttachError> open_error(std::string text) {
 std::unexpected<AttachError> call_error(std::string_view what) {
   return open_error(std::string(what) + ": " + system_text(errno));
 }
-
-// The fixed-size, possibly unterminated text fields of V4L2's records.
-template <std::size_t N>
-std::string_view field_text(const __u8 (&field)[N]) {
-  const char* text = reinterpret_cast<const char*>(field);
-  return {text, ::strnlen(text, N)};
-}
-
-// An open file of the call table, closed when dropped.
-class CallFd {
- public:
-  CallFd(const V4l2Calls& calls, int fd) : calls_(&calls), fd_(fd) {}
-  CallFd(CallFd&& other) noexcept : calls_(other.calls_), fd_(std::exchange(other.fd_, -1)) {}
-  CallFd& operator=(CallFd&&) = delete;
-  ~CallFd() {
-    if (fd_ >= 0) calls_->close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  const V4l2Calls* calls_;
-  int fd_;
-};
 
 std::uint32_t fourcc_of(PixelFormat pixels) { return pixels == PixelFormat::Nv12 ? V4L2_PIX_FMT_NV12 : 0; }
 

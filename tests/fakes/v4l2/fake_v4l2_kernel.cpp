@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "fakes/v4l2/fake_v4l2_state.h"
+
 namespace tavro::fakes {
 namespace {
 
@@ -20,45 +22,9 @@ constexpr std::array<std::string_view, 4> kControls = {"keep_format", "sustain_f
 constexpr std::uint32_t kControlBase = V4L2_CID_USER_BASE | 0xf000;
 constexpr std::size_t kPage = 4096;
 
-int failing(int error) {
-  errno = error;
-  return -1;
-}
-
-void copy_text(__u8* field, std::size_t size, std::string_view text) {
-  std::memset(field, 0, size);
-  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
 }  // namespace
 
-struct FakeV4l2Kernel::Node {
-  FakeLoopbackNode script;
-  std::string name;  // "video7"
-  bool present = true;
-  std::optional<v4l2_pix_format> format;
-  std::map<std::string, std::int32_t, std::less<>> controls;
-  std::optional<v4l2_fract> interval;
-  bool image_io_pending = false;
-  std::vector<std::uint8_t> image_buffer;  // the timeout image opener's mapped buffer
-  std::vector<std::uint8_t> timeout_image;
-  std::vector<std::vector<std::uint8_t>> frames;
-  std::optional<base::SteadyTime> last_write;
-  std::deque<long> write_answers;
-  std::size_t open_files = 0;
-  std::uint32_t clients = 0;
-};
-
-struct FakeV4l2Kernel::File {
-  std::string node;
-  int pid = 0;  // the holder its /proc link is shown under
-  bool reader = false;
-  bool image_io = false;
-  bool subscribed = false;
-  std::deque<v4l2_event> events;
-};
-
-FakeV4l2Kernel::FakeV4l2Kernel(std::filesystem::path folder, const base::Clock& clock)
+FakeV4l2Kernel::FakeV4l2Kernel(std::filesystem::path folder, base::Clock& clock)
     : folder_(std::filesystem::weakly_canonical(folder)), clock_(clock) {
   for (const char* part : {"sys", "dev", "proc"}) std::filesystem::create_directories(folder_ / part);
   calls_ = platform::V4l2Calls{
@@ -66,9 +32,9 @@ FakeV4l2Kernel::FakeV4l2Kernel(std::filesystem::path folder, const base::Clock& 
       .close = [this](int fd) { return close(fd); },
       .ioctl = [this](int fd, unsigned long request, void* arg) { return ioctl(fd, request, arg); },
       .write = [this](int fd, const void* data, std::size_t size) { return write(fd, data, size); },
-      .mmap = [this](void*, std::size_t length, int, int, int fd, off_t) { return mmap(length, fd); },
+      .mmap = [this](void*, std::size_t length, int, int, int fd, off_t offset) { return mmap(length, fd, offset); },
       .munmap = [](void*, std::size_t) { return 0; },
-      .poll = [this](pollfd* fds, nfds_t count, int) { return poll(fds, count); },
+      .poll = [this](pollfd* fds, nfds_t count, int timeout_ms) { return poll(fds, count, timeout_ms); },
   };
 }
 
@@ -101,6 +67,8 @@ void FakeV4l2Kernel::vanish(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove_all(folder_ / "sys" / node->name, ignored);
   std::filesystem::remove(path, ignored);
+  ++vanished_;
+  changed_.notify_all();
 }
 
 void FakeV4l2Kernel::write_answers(const std::string& path, std::vector<long> answers) {
@@ -227,7 +195,8 @@ int FakeV4l2Kernel::open(const char* path, int) {
   std::lock_guard lock(mutex_);
   Node* node = node_of(path);
   if (!node || !node->present) return failing(ENOENT);
-  if (node->script.open_errno != 0) return failing(node->script.open_errno);
+  const int refused = node->capture ? node->capture->open_errno : node->script.open_errno;
+  if (refused != 0) return failing(refused);
   const int fd = next_fd_++;
   auto file = std::make_unique<File>();
   file->node = path;
@@ -264,6 +233,7 @@ int FakeV4l2Kernel::ioctl(int fd, unsigned long request, void* arg) {
   File& file = *found->second;
   Node& node = *node_of(file.node);
   if (!node.present) return failing(ENODEV);
+  if (node.capture) return capture_ioctl(file, node, request, arg);
   const bool capture_offered = (node.script.kept_format && node.script.kept_streaming) || !node.frames.empty();
   switch (request) {
     case VIDIOC_QUERYCAP: {
@@ -408,37 +378,65 @@ ssize_t FakeV4l2Kernel::write(int fd, const void* data, std::size_t size) {
   return static_cast<ssize_t>(taken);
 }
 
-void* FakeV4l2Kernel::mmap(std::size_t length, int fd) {
+void* FakeV4l2Kernel::mmap(std::size_t length, int fd, off_t offset) {
   std::lock_guard lock(mutex_);
   const auto found = files_.find(fd);
   if (found == files_.end()) {
     errno = EBADF;
     return MAP_FAILED;
   }
-  Node& node = *node_of(found->second->node);
-  if (!found->second->image_io || node.image_buffer.size() < length) {
+  File& file = *found->second;
+  Node& node = *node_of(file.node);
+  if (node.capture) {
+    const auto index = static_cast<std::size_t>(offset / kCaptureBufferOffset);
+    if (offset % kCaptureBufferOffset != 0 || index >= file.buffers.size() ||
+        file.buffers[index].bytes.size() < length) {
+      errno = EINVAL;
+      return MAP_FAILED;
+    }
+    return file.buffers[index].bytes.data();
+  }
+  if (!file.image_io || node.image_buffer.size() < length) {
     errno = EINVAL;
     return MAP_FAILED;
   }
   return node.image_buffer.data();
 }
 
-int FakeV4l2Kernel::poll(pollfd* fds, nfds_t count) {
-  std::lock_guard lock(mutex_);
-  int ready = 0;
-  for (nfds_t i = 0; i < count; ++i) {
-    fds[i].revents = 0;
-    const auto found = files_.find(fds[i].fd);
-    if (found == files_.end()) {
-      fds[i].revents = POLLNVAL;
-    } else if (const Node* node = node_of(found->second->node); !node->present) {
-      fds[i].revents = POLLERR;
-    } else if (!found->second->events.empty()) {
-      fds[i].revents = static_cast<short>(fds[i].events & POLLPRI);
+int FakeV4l2Kernel::poll(pollfd* fds, nfds_t count, int timeout_ms) {
+  std::unique_lock lock(mutex_);
+  const base::SteadyTime deadline =
+      timeout_ms < 0 ? base::SteadyTime::max() : clock_.now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    int ready = 0;
+    std::optional<base::SteadyTime> next;  // the soonest picture of a streaming capture file
+    for (nfds_t i = 0; i < count; ++i) {
+      fds[i].revents = 0;
+      const auto found = files_.find(fds[i].fd);
+      if (found == files_.end()) {
+        fds[i].revents = POLLNVAL;
+      } else if (const Node* node = node_of(found->second->node); !node->present) {
+        fds[i].revents = POLLERR;
+      } else if (node->capture) {
+        base::SteadyTime due{};
+        if (capture_ready(*found->second, due)) {
+          fds[i].revents = static_cast<short>(fds[i].events & (POLLIN | POLLRDNORM));
+        } else if (found->second->streaming) {
+          next = next ? std::min(*next, due) : due;
+        } else {
+          fds[i].revents = POLLERR;  // as a driver answers a poll before streaming
+        }
+      } else if (!found->second->events.empty()) {
+        fds[i].revents = static_cast<short>(fds[i].events & POLLPRI);
+      }
+      if (fds[i].revents != 0) ++ready;
     }
-    if (fds[i].revents != 0) ++ready;
+    // Only a capture file's picture is waited for; the loopback side answers at once, as before.
+    if (ready > 0 || !next || clock_.now() >= deadline) return ready;
+    const base::SteadyTime until = std::min(deadline, *next);
+    const std::size_t generation = vanished_;
+    clock_.wait_until(lock, changed_, until, [&] { return clock_.now() >= until || vanished_ != generation; });
   }
-  return ready;
 }
 
 }  // namespace tavro::fakes
