@@ -17,7 +17,7 @@ test("the sample meeting's second half plays in the captions window", async (t) 
   const script = path.join(folder, "preview-rest.jsonl");
   fs.writeFileSync(script, execFileSync(process.env.TAVRO_PREVIEW_MEETING, ["rest"]));
   const lines = fs.readFileSync(script, "utf8").trim().split("\n").map((l) => JSON.parse(l));
-  assert.ok(lines.some((l) => l.emit === "engine" && l.payload.notice === "cloud-in-use"), "the notices the engine has no event for are emitted");
+  assert.ok(lines[0].event.state === "listening" && lines.filter((l) => l.event.kind === "line").length === 11, "listening, then lines 8 to 17 and 11 again");
 
   const { run, page } = await harness.captionsMeeting(t, "caption-preview-rest", script);
   await page.evaluate(() => tavro.window.setSize(1040, 640));

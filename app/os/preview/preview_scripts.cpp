@@ -55,8 +55,10 @@ void translation_trouble(PreviewScript& script) {
   line_step(script, 1500, std::move(questions));
   script.step(3000, notice(Notice::TranslationRestored{}));
   line_step(script, 3000, sample_line(script, 11, "Let's take five minutes.", "5분 쉬죠.", 1));
-  // The same line again, its better translation replacing the first.
-  line_step(script, 2500, sample_line(script, 11, "Let's take five minutes.", "5분간 쉬었다가 하겠습니다.", 1));
+  // The same line again, refined: its better translation replaces the first.
+  Event::Line refined = sample_line(script, 11, "Let's take five minutes.", "5분간 쉬었다가 하겠습니다.", 1);
+  refined.via = engine::LineVia::Refined;
+  line_step(script, 2500, std::move(refined));
 }
 
 void cloud_trouble(PreviewScript& script) {
