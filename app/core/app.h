@@ -37,6 +37,7 @@
 #include "core/context_hooks.h"
 #include "core/ducking/ducking_cell.h"
 #include "core/emitter.h"
+#include "core/engine_slot/meeting_preview.h"
 #include "core/lifecycle/meeting_hooks.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/opener.h"
@@ -152,6 +153,9 @@ struct AppParts {
   UpdateSettings update_settings;
   // assist: speak-to-type's bodies of the core's steps ("core/assist_hooks.h"); empty hooks do nothing.
   AssistHooks assist;
+  // preview: preview mode's made-up answers ("core/engine_slot/meeting_preview.h"), asked only while preview
+  // mode is on; none: they are null and nothing is emitted later.
+  const MeetingPreview* preview = nullptr;
 };
 
 class App {
@@ -197,6 +201,8 @@ class App {
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   const AccountHooks& account_hooks() const { return parts_.account; }
   const AssistHooks& assist_hooks() const { return parts_.assist; }
+  // preview_answers: preview mode's made-up answers (AppParts::preview), or null.
+  const MeetingPreview* preview_answers() const { return parts_.preview; }
   // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.
   Clipboard& clipboard() const;
   // share_sheet: the desktop's share sheet, or null.

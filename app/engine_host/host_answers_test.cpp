@@ -225,6 +225,29 @@ TEST_F(AnsweringPhase, ALinkClosedBySomeoneElseEndsIt) {
   t.clock.advance(std::chrono::milliseconds(150));
   phase.join();
   EXPECT_TRUE(done.load());
+  EXPECT_EQ(followers.named("meeting_lifecycle"), std::vector<json>{5});
+}
+
+TEST_F(AnsweringPhase, UntouchedItEndsAfterTheFifthMinuteNotBefore) {
+  start();
+  wait(std::chrono::seconds(299));
+  wait(std::chrono::milliseconds(999));
+  EXPECT_FALSE(done.load()) << "299 whole seconds have not run out";
+  EXPECT_TRUE(followers.named("meeting_lifecycle").empty());
+  t.clock.advance(std::chrono::milliseconds(1));
+  end();
+  EXPECT_EQ(followers.named("meeting_lifecycle"), std::vector<json>{5});
+}
+
+// A stop ends the phase at the next look; the link is emptied and the meeting's lifecycle still runs.
+TEST_F(AnsweringPhase, AStopEndsItAtTheNextLookAndTheLifecycleStillRuns) {
+  start();
+  engine::raise_flag(flags.stop);
+  EXPECT_TRUE(followers.named("meeting_lifecycle").empty());
+  t.clock.advance(kAnswerWait);
+  phase.join();
+  EXPECT_TRUE(std::holds_alternative<app::core::AskLinkClosed>(cells().ask_link->copy().state));
+  EXPECT_EQ(followers.named("meeting_lifecycle"), std::vector<json>{5});
 }
 
 TEST_F(AnsweringPhase, TheSessionsEndEndsIt) {

@@ -19,6 +19,8 @@ const engine::Lang kEnglishToKorean{.source = "en", .target = "ko"};
 constexpr const char* kIntroducedName = "Tobin Marsh";
 constexpr const char* kIntroducedNameKorean = "토빈 마시";
 constexpr const char* kAskedName = "Wren";
+// The action's owner with a contact address of a domain kept for examples, so that no real one is shown.
+constexpr const char* kAskedOwner = "Wren <wren@example.com>";
 
 Event notice(Notice::Kind kind) { return engine::notice_event(Notice{std::move(kind)}); }
 Event loading(std::string what) { return engine::status_event(engine::SessionStatus::Loading{std::move(what)}); }
@@ -107,15 +109,7 @@ void language_notices(PreviewScript& script) {
 }
 
 void notes_and_slide(PreviewScript& script) {
-  const std::uint64_t line2 = script.line_id(2);
-  engine::MeetingNotes notes;
-  notes.summary = engine::NotesSummary{
-      .text = "(미리 보기) 3분기 매출이 12% 늘었어요.", .first_line = script.line_id(1), .last_line = line2};
-  notes.topics = {{.title = "3분기 매출", .line = line2}};
-  notes.decisions = {{.topic = 0, .text = "(미리 보기) 금요일까지 릴리스 계획 공유", .lines = {line2}}};
-  notes.actions = {
-      {.topic = 0, .task = "(미리 보기) 릴리스 계획 공유", .lines = {line2}, .owner = kAskedName, .due = "금요일"}};
-  script.step(1000, Event{Event::Notes{.notes = std::move(notes)}});
+  script.step(1000, Event{Event::Notes{.notes = preview_sample_notes(script.base())}});
 
   script.step(200,
               Event{Event::NotesTranslated{
@@ -125,7 +119,7 @@ void notes_and_slide(PreviewScript& script) {
                             {"3분기 매출", "Q3 revenue"},
                             {"(미리 보기) 금요일까지 릴리스 계획 공유", "(Preview) Share the release plan by Friday"},
                             {"(미리 보기) 릴리스 계획 공유", "(Preview) Share the release plan"},
-                            {kAskedName, kAskedName},
+                            {kAskedOwner, kAskedOwner},
                             {"금요일", "Friday"}},
                   .complete = true}});
 
@@ -179,6 +173,18 @@ Event::Line caption_line_new(std::uint64_t base, std::uint64_t n, std::string so
                      .lang = "en-ko",
                      .pair = kEnglishToKorean,
                      .speaker = speaker};
+}
+
+engine::MeetingNotes preview_sample_notes(std::uint64_t base) {
+  const std::uint64_t line2 = base + 2;
+  engine::MeetingNotes notes;
+  notes.summary = engine::NotesSummary{
+      .text = "(미리 보기) 3분기 매출이 12% 늘었어요.", .first_line = base + 1, .last_line = line2};
+  notes.topics = {{.title = "3분기 매출", .line = line2}};
+  notes.decisions = {{.topic = 0, .text = "(미리 보기) 금요일까지 릴리스 계획 공유", .lines = {line2}}};
+  notes.actions = {
+      {.topic = 0, .task = "(미리 보기) 릴리스 계획 공유", .lines = {line2}, .owner = kAskedOwner, .due = "금요일"}};
+  return notes;
 }
 
 void preview_sample_meeting(PreviewScript& script) {

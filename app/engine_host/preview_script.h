@@ -62,6 +62,11 @@ void script_draft_step(PreviewScript& script, std::uint64_t delay_ms, std::uint6
 engine::Event::Line caption_line_new(std::uint64_t base, std::uint64_t n, std::string source, std::string translation,
                                      std::optional<std::uint32_t> speaker);
 
+// preview_sample_notes: the sample meeting's notes, in Korean, their lines counted from `base`: a summary of
+// lines 1 to 2, one topic and one decision at line 2, one action (sharing the release plan) with a made-up
+// owner and contact address, due on Friday.
+engine::MeetingNotes preview_sample_notes(std::uint64_t base);
+
 // preview_sample_meeting: appends the sample meeting's first 44 steps: the models loading (with the notices of
 // an accelerator that was not there), seven lines of two speakers with their partials, drafts, a Japanese
 // extra translation, a dropped number, a speaker's name, a name called, a nuance and an overlap, a discarded

@@ -16,11 +16,26 @@ using nlohmann::json;
 
 TEST(PreviewDownloadSecs, AWholeNumberOfSecondsOnlyInPreviewMode) {
   const std::pair<std::string, std::optional<int>> cases[] = {
-      {"10", 10},           {" +7 ", 7},
-      {"3600", 3600},       {"3601", std::nullopt},
-      {"0", std::nullopt},  {"1.5", std::nullopt},
-      {"-3", std::nullopt}, {"", std::nullopt},
-      {"00012", 12},        {"99999999999999999999", std::nullopt},
+      {"10", 10},
+      {" +7 ", 7},
+      {"3600", 3600},
+      {"3601", std::nullopt},
+      {"0", std::nullopt},
+      {"1.5", std::nullopt},
+      {"-3", std::nullopt},
+      {"", std::nullopt},
+      {"00012", 12},
+      {"99999999999999999999", std::nullopt},
+      {"30", 30},
+      {"+30", 30},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"-5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"30s", std::nullopt},
+      {"3\xff", std::nullopt},
+      {"+-3", std::nullopt},
+      {"1 0", std::nullopt},
   };
   for (const auto& [value, secs] : cases) {
     core::testing::TestApp t;

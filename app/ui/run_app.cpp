@@ -216,6 +216,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.update_settings = context.updates;
   parts.account = options.account;
   parts.assist = options.assist;
+  parts.preview = options.preview;
   parts.app_sound = core::program_app_sound();
   parts.clipboard = &clipboard;
   parts.share_sheet = share_sheet.get();

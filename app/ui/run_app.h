@@ -49,13 +49,14 @@ struct UiOptions {
   core::MeetingHooks meeting;           // AppParts::meeting
   // trace: AppParts' trace (the trace log).
   decltype(core::AppParts::trace) trace;
-  core::ContextHooks context;  // AppParts::context
-  core::SharingHooks sharing;  // AppParts::sharing
-  core::ViewingHooks viewing;  // AppParts::viewing
-  core::UpdateHooks updates;   // AppParts::updates
-  core::UsageHooks usage;      // AppParts::usage
-  core::AccountHooks account;  // AppParts::account
-  core::AssistHooks assist;    // AppParts::assist
+  core::ContextHooks context;                     // AppParts::context
+  core::SharingHooks sharing;                     // AppParts::sharing
+  core::ViewingHooks viewing;                     // AppParts::viewing
+  core::UpdateHooks updates;                      // AppParts::updates
+  core::UsageHooks usage;                         // AppParts::usage
+  core::AccountHooks account;                     // AppParts::account
+  core::AssistHooks assist;                       // AppParts::assist
+  const core::MeetingPreview* preview = nullptr;  // AppParts::preview
 };
 
 // run_app: runs the program; answers the process's exit code.

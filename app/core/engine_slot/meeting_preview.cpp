@@ -1,11 +1,12 @@
 #include "core/engine_slot/meeting_preview.h"
 
+#include "core/app.h"
 #include "core/lifecycle/preview_mode.h"
 
 namespace tavro::app::core {
 namespace {
 
-// UnbuiltPreview: preview mode on or off, with none of its made-up answers yet.
+// UnbuiltPreview: preview mode on or off, without made-up answers (a program that supplies none).
 class UnbuiltPreview final : public MeetingPreview {
  public:
   explicit UnbuiltPreview(bool enabled) : enabled_(enabled) {}
@@ -27,7 +28,9 @@ class UnbuiltPreview final : public MeetingPreview {
 const MeetingPreview& program_preview(const App& app) {
   static const UnbuiltPreview on(true);
   static const UnbuiltPreview off(false);
-  return preview_enabled(app) ? on : off;
+  if (!preview_enabled(app)) return off;
+  const MeetingPreview* answers = app.preview_answers();
+  return answers != nullptr ? *answers : on;
 }
 
 }  // namespace tavro::app::core

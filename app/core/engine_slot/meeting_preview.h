@@ -4,7 +4,7 @@
 //   if (preview.preview_enabled()) return emit_engine(app, preview.preview_recall(preview.preview_last_line()));
 //
 // The program's preview (program_preview) is on with preview mode (preview_enabled); its made-up answers are
-// not built yet: they are null and nothing is emitted later. Any thread.
+// the App's (AppParts::preview), null with none. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,8 @@ class MeetingPreview {
   virtual void preview_emit_later(App& app, nlohmann::json payload) const = 0;
 };
 
-// program_preview: the program's preview, enabled as preview mode is for `app`.
+// program_preview: the program's preview: while preview mode is on for `app`, the App's answers (or null ones
+// when it has none); off otherwise.
 const MeetingPreview& program_preview(const App& app);
 
 }  // namespace tavro::app::core

@@ -51,7 +51,7 @@ void data_folder_migrate(App& app);
 void run_markers_read(App& app);
 // run_markers_delete: deletes this run's markers, so that the next start sees a clean exit.
 void run_markers_delete(App& app);
-// preview_windows_open: the windows preview mode opens.
+// preview_windows_open: opens the windows preview mode asks for at start (preview_windows).
 void preview_windows_open(App& app);
 // earlier_crash_offer: offers the report of an earlier crash to the pages.
 void earlier_crash_offer(App& app);

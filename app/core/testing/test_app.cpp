@@ -52,6 +52,7 @@ App& TestApp::make() {
   parts.update_settings = update_settings;
   parts.account = account;
   parts.assist = assist;
+  parts.preview = preview;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
   parts.start_listening = start_listening;
