@@ -200,6 +200,7 @@ Result<LiveSession> live_session_start(SessionConfig config, const EngineService
                                    .consent_voices = consent_voices,
                                    .consent_names = consent_names,
                                    .pace = pace_state_for(config),
+                                   .polite = config.polite,
                                    .handover = handover_take(config.handover.get()),
                                    .terms = terms,
                                    .packs_in_use = packs_in_use(config),

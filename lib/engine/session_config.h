@@ -146,6 +146,7 @@ struct SessionConfig {
   std::uint32_t draft_flag = 0;    // the worker's clause-pass switch unless the kind is the system's
   bool drafting_flag = false;      // the worker's drafting switch
   bool speed_notice_flag = false;  // the worker's translation-speed notice switch
+  bool polite = false;             // the worker's first speak-to-type style, until a SpeakToType command
 
   // A run of the user's own speech beside the meeting.
   bool meeting_only = false;           // the run serves the meeting alone, without a window

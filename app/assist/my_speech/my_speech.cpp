@@ -186,6 +186,10 @@ void my_speech_spawn(core::App& app, const MySpeechRuns& runs, engine::SessionCo
   core::MySpeech& record = me(app);
   record.meeting_only.store(config.meeting_only);
   config.hush = app.state().hush;
+  // A microphone may hear the program's own sound played into the room: the session drops what matches it.
+  if (config.audio_source.kind == engine::AudioSourceKind::Microphone) {
+    config.echo_leak = engine::EchoLeak{.role = engine::LeakRole::Checking, .levels = app.state().playback_levels};
+  }
   if (config.meeting_link_wanted) {
     config.meeting_link = record.meeting_link;
     config.meeting_link_role = engine::MeetingLinkRole::OwnSpeech;

@@ -53,8 +53,9 @@ void my_speech_restart(core::App& app, const MySpeechRuns& runs);
 // asked for, no language following, no drafts and no speed notices, and the speed tier "slow".
 void meeting_only_config(engine::SessionConfig& config);
 
-// my_speech_spawn: replaces the run with a real run over `config` (given the hush and, when it asks, the
-// meeting link in the own-speech role) on the thread "my-speech".
+// my_speech_spawn: replaces the run with a real run over `config` (given the hush, the echo check against the
+// program's playback levels when it hears a microphone and, when it asks, the meeting link in the own-speech
+// role) on the thread "my-speech".
 void my_speech_spawn(core::App& app, const MySpeechRuns& runs, engine::SessionConfig config);
 
 // my_speech_preview_spawn: replaces the run with the preview's scripted own lines.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "assist/my_speech/my_speech.h"
+#include "assist/my_speech/my_speech_threads.h"
 #include "assist/my_speech/my_speech_voice.h"
 #include "core/app.h"
 #include "core/lifecycle/preview_mode.h"
@@ -19,10 +20,7 @@ using nlohmann::json;
 Result<engine::SessionConfig> start_config(core::App& app, const MySpeechRuns& runs,
                                            const settings::Settings& settings) {
   engine::SessionConfig config = TAVRO_TRY(runs.setup(app, settings));
-  const translate::LanguagePack pack = core::my_speech_pack(*app.state().assist.my_speech.pack);
-  config.pack = core::is_no_pack(pack)
-                    ? engine::LanguagePair{.source = "ko", .target = "en"}
-                    : engine::LanguagePair{.source = std::string(pack.source), .target = std::string(pack.target)};
+  config.pack = other_side_pair(app.state().assist.my_speech.pack);
   config.follow_other_language = true;
   config.mic_share = app.state().mic_share;
   config.mic_share_mode = app.state().assist.my_speech.mic_share_mode;

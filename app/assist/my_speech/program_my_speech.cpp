@@ -1,7 +1,9 @@
 #include "assist/my_speech/program_my_speech.h"
 
-#include <chrono>
+#include <utility>
 
+#include "assist/assist_session.h"
+#include "assist/my_speech/my_speech_threads.h"
 #include "core/app.h"
 #include "core/program_settings/settings_services.h"
 #include "settings/session/session_builders.h"
@@ -23,17 +25,19 @@ Result<engine::SessionConfig> program_setup(core::App& app, const settings::Sett
   return std::move(setup->config);
 }
 
-void program_run(core::App& app, engine::SessionConfig, MySpeechRunContext context) {
+void program_run(core::App& app, engine::SessionConfig config, MySpeechRunContext context) {
 #ifdef TAVRO_TEST_SEAMS
-  if (auto script = assist_session_path(app.env())) scripted_my_speech(app, *script, context);
-#else
-  (void)app;
-  (void)context;
+  if (auto script = assist_session_path(app.env())) {
+    scripted_my_speech(app, *script, context);
+    return;
+  }
 #endif
+  my_speech_engine_thread(app, assist_session_starter(app), std::move(config), std::move(context));
 }
 
+// The preview's own lines are not written yet: its run stays silent until it is stopped.
 void program_preview(core::App& app, MySpeechRunContext context) {
-  while (!context.stop->load()) app.clock().sleep_until(app.clock().now() + std::chrono::milliseconds(50));
+  my_speech_preview_thread(app, {}, std::move(context));
 }
 
 Result<std::shared_ptr<core::ReadAloudReader>> program_reader(core::App& app, const settings::Settings& settings,

@@ -1,7 +1,7 @@
 // The program's runs of my speech. The configuration is the settings' my_speech_config; its memory question is
-// model_memory_fit over the App's GPU facts. The live run's session and the preview's scripted lines wait for
-// the sessions of the user's own speech: until they are built a run returns at once (my speech is not
-// running) and the preview stays silent until it is stopped. The read-aloud reader refuses the microphone's
+// model_memory_fit over the App's GPU facts. The live run is my_speech_engine_thread over the assists' own
+// session (assist_session_starter); the preview has no scripted lines of its own yet and stays silent until
+// it is stopped. The read-aloud reader refuses the microphone's
 // own device ("same-device") and is otherwise not there yet ("unavailable"). With the test seams,
 // TAVRO_TEST_ASSIST_SESSION makes every run replay its script ("assist/my_speech/scripted_my_speech.h") over an
 // empty configuration.

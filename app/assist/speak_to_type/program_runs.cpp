@@ -1,35 +1,42 @@
 #include "assist/speak_to_type/program_runs.h"
 
+#include <utility>
+
+#include "assist/assist_session.h"
 #include "assist/my_speech/my_speech.h"
+#include "assist/speak_to_type/speak_to_type_setup.h"
+#include "assist/speak_to_type/speak_to_type_threads.h"
 #include "core/app.h"
+#include "core/program_settings/settings_services.h"
 #ifdef TAVRO_TEST_SEAMS
 #include "assist/speak_to_type/scripted_run.h"
 #endif
 
 namespace tavro::app::assist {
+namespace {
 
-Result<engine::SessionConfig> speak_to_type_translation_setup(core::App& app, const settings::Settings&) {
+Result<engine::SessionConfig> program_setup(core::App& app, const settings::Settings& settings) {
 #ifdef TAVRO_TEST_SEAMS
-  if (assist_session_path(app.env())) return engine::SessionConfig{};
-#else
-  (void)app;
+  if (assist_session_path(app.env())) return engine::SessionConfig{};  // the script needs no models
 #endif
-  return fail(ErrorKind::Unavailable, std::string(kRunsNotBuilt));
+  return speak_to_type_translation_setup(settings, core::program_settings_services(app));
 }
 
-void speak_to_type_engine_thread(core::App& app, engine::SessionConfig, SpeakToTypeRun run) {
+void program_engine_thread(core::App& app, engine::SessionConfig config, SpeakToTypeRun run) {
 #ifdef TAVRO_TEST_SEAMS
   if (auto script = assist_session_path(app.env())) {
     scripted_run(app.clock(), *script, run);
     return;
   }
-#else
-  (void)app;
 #endif
-  run_stopped_end(run);
+  speak_to_type_engine_thread(app.clock(), assist_session_starter(app), std::move(config), std::move(run));
 }
 
-void speak_to_type_preview_thread(core::App&, SpeakToTypeRun run) { run_stopped_end(run); }
+void program_preview_thread(core::App& app, SpeakToTypeRun run) {
+  speak_to_type_preview_thread(app.clock(), {}, std::move(run));
+}
+
+}  // namespace
 
 void run_stopped_end(SpeakToTypeRun& run) {
   run.stop->wait(false);
@@ -38,9 +45,9 @@ void run_stopped_end(SpeakToTypeRun& run) {
 
 SpeakToTypeRuns program_speak_to_type_runs() {
   return {
-      .setup = &speak_to_type_translation_setup,
-      .engine_thread = &speak_to_type_engine_thread,
-      .preview_thread = &speak_to_type_preview_thread,
+      .setup = &program_setup,
+      .engine_thread = &program_engine_thread,
+      .preview_thread = &program_preview_thread,
       .memory_fit =
           [](core::App& app, const engine::SessionConfig& config) {
             return engine::model_memory_fit({.gpu = app.gpu()}, config);

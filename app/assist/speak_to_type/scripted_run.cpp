@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "assist/scripted_lines.h"
 #include "engine_host/payloads/event_payload.h"
 #include "engine_host/scripted/scripted_session.h"
 
@@ -10,16 +11,6 @@ namespace tavro::app::assist {
 namespace {
 
 constexpr base::Duration kStopLook = std::chrono::milliseconds(50);
-
-// wait_until: sleeps until `at`, in steps of at most kStopLook; false when the stop flag rose first.
-bool wait_until(base::Clock& clock, base::SteadyTime at, const std::atomic<bool>& stop) {
-  while (!stop.load()) {
-    const base::SteadyTime now = clock.now();
-    if (now >= at) return true;
-    clock.sleep_until(std::min(at, now + kStopLook));
-  }
-  return false;
-}
 
 void send_record(SpeakToTypeRun& run, nlohmann::json record) {
   (void)run.sender.send({core::SpeakToTypeMessage::EngineRecord{std::move(record), run.generation}});
@@ -48,7 +39,7 @@ void scripted_events(base::Clock& clock, const std::filesystem::path& path, cons
     const base::SteadyTime start = clock.now();
     for (const engine_host::ScriptStep& step : *steps) {
       if (step.kind != engine_host::ScriptStep::Kind::Event || !step.event) continue;
-      if (!wait_until(clock, start + std::chrono::milliseconds(step.at_ms), stop)) break;
+      if (!wait_or_stop(clock, start + std::chrono::milliseconds(step.at_ms), stop)) break;
       on_event(*step.event);
     }
   }

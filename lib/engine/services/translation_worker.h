@@ -37,6 +37,7 @@ struct TranslationWorkerInputs {
   bool consent_voices = false;                                   // the speaker settings' two display flags
   bool consent_names = false;
   PaceState pace;
+  bool polite = false;  // the speak-to-type style the translations start in (SessionConfig::polite)
   std::unique_ptr<HandoverContent> handover;  // taken out of the configuration's slot
   TermTables terms;
   // The packs the glossary searches from the start (packs_in_use); the packs the session turns on join them.

@@ -93,6 +93,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
     inputs.stop = std::make_shared<std::atomic<bool>>(false);
     inputs.viewing = std::make_shared<std::atomic<bool>>(viewing);
     inputs.pace = pace;
+    inputs.polite = polite;
     inputs.packs_in_use = packs_in_use;
     if (speaker_rx_) inputs.speaker_updates = std::move(*speaker_rx_);
     inputs.threads = system_thread_starter();
@@ -219,6 +220,7 @@ class TranslationWorkerTest : public translate::testing::TranslatorTest, protect
   translate::testing::FakeLlamaServerFolder restarted;  // the engine a restart brings up
   PaceState pace;
   bool viewing = false;
+  bool polite = false;                                // TranslationWorkerInputs::polite
   std::vector<translate::GlossaryPack> packs_in_use;  // TranslationWorkerInputs::packs_in_use
   std::shared_ptr<RequestModel> requests;             // the meeting work's requests; none: the session has none
   std::shared_ptr<Slides> slides;                     // the session's slides; none: the session shows none

@@ -56,6 +56,7 @@ TurnLoop::TurnLoop(TranslationWorkerInputs inputs, base::Clock& clock)
       requests_(in_.requests ? *in_.requests : absent_requests_),
       retranslation_(in_.retranslation ? *in_.retranslation : absent_retranslation_),
       slides_(in_.slides ? *in_.slides : absent_slides_),
+      style_(in_.polite),
       jargon_(jargon_table(in_.terms)) {
   session_names_ = std::move(in_.packs_in_use);
   labels_ = speaker_labels_new(in_.speaker_updates ? &*in_.speaker_updates : nullptr, in_.consent_voices,

@@ -7,6 +7,7 @@
 
 #include "engine/requests/session_requests.h"
 #include "engine/slides/session_slides.h"
+#include "engine/testing/fake_requests.h"
 #include "engine/testing/turn_loop_fixture.h"
 #include "engine/translation/translation_turns.h"
 
@@ -124,6 +125,29 @@ TEST_F(TranslationWorkerTest, AQuestionAfterTheSpokenLinesIsAnsweredFromTheLineT
                                                                              .unsupported = {"화성에서"}}}}}));
   EXPECT_EQ(line_requests().size(), translated + 3) << "exactly one more request";
 }
+
+// The style a session starts in reaches the translator it is handed, before any speak-to-type command: a
+// polite run's first line is polite. A session that starts casual leaves the translator's own style alone.
+class StartingStyle : public TranslationWorkerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartingStyle, ReachesTheFirstTranslatorWithoutACommand) {
+  replies({reply({kSentence + "One."}, {"하나."})});
+  auto fake = std::make_shared<testing::FakeRequestModel>();
+  requests = fake;
+  polite = GetParam();
+  hand_translator();
+  start();
+  send(Command::Line{finished(1, "One.")});
+  (void)lines_until(1);
+  if (GetParam()) {
+    EXPECT_EQ(fake->style, std::optional<bool>(true));
+  } else {
+    EXPECT_EQ(fake->style, std::nullopt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TranslationWorker, StartingStyle, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Polite" : "Casual"; });
 
 }  // namespace
 }  // namespace tavro::engine
