@@ -7,8 +7,7 @@
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
-//   assist: the selection window's paste (paste_into_target, focus_target),
-//     own_voice_make/_model_load/_speak, voice_data_read/_write
+//   assist: own_voice_make/_model_load/_speak, voice_data_read/_write
 //   virtual camera: camera_caption_event, camera_caption_of, camera_status, camera_running, camera_message_set,
 //     caption_font_bytes, text_tail; the camera commands will start the camera worker (lib/camera/worker.h:
 //     camera_start, camera_show_caption, camera_clear_caption, camera_state, camera_caption_look), whose frame
