@@ -8,7 +8,7 @@
 // The characters of key presses are added as they come, control characters too, in place of the selection;
 // Ctrl+C copies the selection to the clipboard (CLIPBOARD) when there is one, Ctrl+V puts the clipboard's
 // text, read from its owner as any application would, in place of the selection, and Ctrl+Z takes the last
-// change back.
+// paste back (typed characters stay).
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -54,7 +54,11 @@ class TextBox final : public QPlainTextEdit {
         QGuiApplication::clipboard()->setText(received_.mid(selected_from_, selected_to_ - selected_from_),
                                               QClipboard::Clipboard);
       }
-      if (event->key() == Qt::Key_V) add(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+      if (event->key() == Qt::Key_V) {
+        const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        if (!pasted.isEmpty()) undo_.push_back(received_);
+        add(pasted);
+      }
       if (event->key() == Qt::Key_Z && !undo_.empty()) {
         received_ = undo_.back();
         undo_.pop_back();
@@ -70,7 +74,6 @@ class TextBox final : public QPlainTextEdit {
  private:
   void add(const QString& text) {
     if (text.isEmpty()) return;
-    undo_.push_back(received_);
     received_ = received_.left(selected_from_) + text + received_.mid(selected_to_);
     selected_from_ = selected_to_ = selected_from_ + static_cast<int>(text.size());
     show_text();
@@ -87,7 +90,7 @@ class TextBox final : public QPlainTextEdit {
   QString received_;
   int selected_from_ = 0;  // the selection within received_; empty: the cursor
   int selected_to_ = 0;
-  std::vector<QString> undo_;  // the texts before each change
+  std::vector<QString> undo_;  // the texts before each paste
 };
 
 }  // namespace
