@@ -13,6 +13,7 @@
 #include "assist/selection/selection_commands.h"
 #include "assist/selection/selection_text.h"
 #include "assist/selection/selection_window.h"
+#include "core/commands/dispatch.h"
 #include "core/state/managed_records.h"
 #include "core/testing/fake_clipboard.h"
 #include "core/testing/test_app.h"
@@ -351,6 +352,45 @@ TEST_F(AppCaptureTest, CopyLeavesTheTextOnTheClipboardOrKeepsTheWindowWithTheCli
   EXPECT_EQ(selection_copy_command(app(), "금요일에 만나요"), nlohmann::json(nullptr));
   EXPECT_EQ(t.clipboard.written(), std::vector<std::string>{"금요일에 만나요"});
   EXPECT_FALSE(shown());
+}
+
+// The page's calls through the dispatcher's decoding, on the blocking pool.
+class SelectionPageCalls : public AppCaptureTest {
+ protected:
+  Result<nlohmann::json> call(std::string name, nlohmann::json args) {
+    if (!added) {
+      EXPECT_TRUE(selection_commands_add(handlers, {}).has_value());
+      added = true;
+    }
+    std::optional<Result<nlohmann::json>> got;
+    (void)core::dispatch_command(
+        app(),
+        core::InvokeCall{std::move(name), core::CallArguments{std::move(args)}, std::string(kSelectionWindow),
+                         core::InvokeReply("test", [&](Result<nlohmann::json> reply) { got = std::move(reply); })},
+        handlers);
+    t.tasks.run_all();
+    if (!got) return fail(ErrorKind::Internal, "no reply");
+    return std::move(*got);
+  }
+  core::CommandHandlers handlers;
+  bool added = false;
+};
+
+TEST_F(SelectionPageCalls, LongAndBlankTextsAndMissingArgumentsComeThroughTheDecoding) {
+  open_window();
+  const std::string long_text(10'000, 'x');
+  EXPECT_EQ(call("selection_copy", {{"text", long_text}}), nlohmann::json(nullptr));
+  EXPECT_EQ(t.clipboard.written(), std::vector<std::string>{long_text}) << "copied whole";
+  const auto missing = call("selection_replace", nlohmann::json::object());
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(t.text_input.batches().size(), 0u);
+  captured("", std::nullopt);
+  const auto blank = call("selection_replace", {{"text", "   "}});
+  ASSERT_FALSE(blank.has_value());
+  EXPECT_EQ(blank.error().message, "no-target");
+  const auto undo = call("selection_undo", nlohmann::json::object());
+  ASSERT_FALSE(undo.has_value());
+  EXPECT_EQ(undo.error().message, "no-target");
 }
 
 }  // namespace
