@@ -35,12 +35,12 @@ std::string_view insert_error_word(InsertError error) {
   return "blocked";
 }
 
-void wait_keys_released(const InsertParts& parts, base::Duration limit) {
+void wait_keys_released(const InsertParts& parts, base::Duration limit, base::Duration poll) {
   const base::SteadyTime deadline = base::deadline_after(parts.clock.now(), limit);
   while (parts.clock.now() < deadline) {
     const Result<std::uint8_t> held = parts.keys.modifiers_held();
     if (!held || *held == 0) return;
-    parts.clock.sleep_for(kModifierPoll);
+    parts.clock.sleep_for(poll);
   }
 }
 

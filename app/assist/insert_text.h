@@ -69,8 +69,8 @@ struct InsertParts {
 
 // wait_keys_released: waits at most `limit` until none of Ctrl, Alt, Shift and the two Super keys is held, nor
 // any other key (the Enter or Escape that set the insertion off, whose grab holds the keyboard until it is up),
-// looking every kModifierPoll; also returns when the keyboard cannot say. The caller is not told which.
-void wait_keys_released(const InsertParts& parts, base::Duration limit);
+// looking every `poll`; also returns when the keyboard cannot say. The caller is not told which.
+void wait_keys_released(const InsertParts& parts, base::Duration limit, base::Duration poll = kModifierPoll);
 // refocus_window: asks for `window` to be the active window when it still exists; a window that is gone is
 // left alone, and a refusal is not looked at.
 void refocus_window(const InsertParts& parts, platform::WindowId window);

@@ -1,14 +1,16 @@
 // Translating and polishing text in the selection window of the real program, as a user would: the selection
 // shortcut opens the window beside the pointer, text typed into it is translated by the local model (the fake
 // llama-server answering by prompt), and on the Polish tab with Casual it is polished; changing the tone while a
-// run is out shows the newest run's answer only. Screenshots of the translation and the polish.
+// run is out shows the newest run's answer only. A sentence selected in another application (the test text
+// client) is copied out by the shortcut, translated beside the pointer, put in its place by Replace and taken
+// back by Undo, while what the user had copied before (xclip) stays on the clipboard. Screenshots of each.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { execFileSync } = require("node:child_process");
+const { execFileSync, spawn } = require("node:child_process");
 const harness = require("./harness");
 
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8", timeout: 20000 }).trim();
@@ -81,5 +83,116 @@ test("the selection window translates typed text and polishes it in the tone pic
     assert.equal(await page.evaluate(() => localStorage.getItem("selection-tone")), "casual");
     await harness.painted(page);
     await run.screenshot("-polished");
+  });
+});
+
+// hexOf: the hexadecimal of a text's UTF-8, as the text client reports what it holds.
+const hexOf = (text) => Buffer.from(text, "utf8").toString("hex");
+const clipboardText = () => execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8", timeout: 10000 });
+
+test("a sentence selected in another application is translated, replaced and taken back", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-selection-replace-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const run = await harness.start({
+    name: "selection-replace",
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), llama_server: fakeModel(folder), translation_in_app: false, ui_language: "en", auto_listen: false },
+  });
+  t.after(() => run.stop());
+  await run.waitForLog("shortcuts: the global keys are held", 60000);
+
+  // What the user copied earlier, held by xclip (which stays as the clipboard's owner).
+  execFileSync("xclip", ["-selection", "clipboard", "-i"], { input: "the user's earlier copy", stdio: ["pipe", "ignore", "ignore"], timeout: 10000 });
+  await harness.eventually("the earlier copy on the clipboard", () => clipboardText() === "the user's earlier copy");
+
+  const sentence = "Can we meet on Friday?";
+  const translation = "금요일에 만날 수 있을까요?";
+  const client = { reported: "" };
+  const child = spawn(harness.programs.textClient, ["notes", sentence], { stdio: ["ignore", "ignore", "pipe"] });
+  child.stderr.on("data", (chunk) => (client.reported += chunk.toString()));
+  t.after(() => child.kill());
+  // holds: whether the client's latest text is `text`.
+  const holds = (text) => {
+    const texts = [...client.reported.matchAll(/^text ([0-9a-f]*)$/gm)];
+    return texts.length > 0 && texts[texts.length - 1][1] === hexOf(text);
+  };
+  const id = await harness.eventually("the text client's window", () => (client.reported.match(/window ([0-9]+)\n/) || [])[1]);
+  await harness.eventually("the text client focused", () => {
+    xdotool("windowactivate", "--sync", id);
+    return xdotool("getactivewindow") === id && client.reported.includes("focus\n");
+  });
+  assert.ok(holds(sentence), client.reported);
+
+  xdotool("mousemove", 420, 260);
+  xdotool("key", "ctrl+alt+t");
+  const page = await run.page("/selection.html");
+  const shown = () =>
+    page.evaluate(() => ({
+      box: document.getElementById("selection-text").value,
+      text: document.getElementById("selection-output").textContent,
+      buttons: ["undo", "copy", "replace"].filter((b) => !document.getElementById("selection-" + b).hidden),
+    }));
+
+  await t.test("the shortcut copies the selection out and the window translates it beside the pointer", async () => {
+    await harness.eventually("the translation", async () => (await shown()).text === translation, 60000);
+    assert.deepEqual(await shown(), { box: sentence, text: translation, buttons: ["copy", "replace"] });
+    const at = await page.evaluate(() => ({ x: window.screenX, y: window.screenY }));
+    assert.ok(at.x >= 420 && at.x <= 450 && at.y >= 260 && at.y <= 320, "beside the pointer: " + JSON.stringify(at));
+    assert.ok(client.reported.includes("ctrl c\n"), client.reported);
+    assert.equal(clipboardText(), "the user's earlier copy");
+    await harness.painted(page);
+    await run.screenshot("-captured");
+  });
+
+  await t.test("Replace puts the translation in place of the selection, the earlier copy back on the clipboard", async () => {
+    await page.click("#selection-replace");
+    await harness.eventually("the translation in the client", () => holds(translation), 30000);
+    await harness.eventually("the earlier copy back", () => clipboardText() === "the user's earlier copy", 30000);
+    await harness.eventually("the window hidden", () => xdotool("getactivewindow") === id);
+  });
+
+  await t.test("the shortcut with nothing selected offers Undo, which takes the original text back", async () => {
+    xdotool("key", "ctrl+alt+t");
+    await harness.eventually("the Undo offered", async () => (await shown()).buttons.join() === "undo", 30000);
+    assert.equal(await page.evaluate(() => document.getElementById("selection-output").textContent), "Replaced. Undo puts back the text that was there.");
+    await harness.painted(page);
+    await run.screenshot("-undo-offered");
+    await page.click("#selection-undo");
+    await harness.eventually("the original text in the client", () => holds(sentence), 30000);
+    assert.ok(client.reported.includes("ctrl z\n"), client.reported);
+    assert.equal(clipboardText(), "the user's earlier copy");
+  });
+
+  await t.test("in a terminal the shortcut sends no key and opens the window empty", async () => {
+    // The terminal writes every byte it gets to a file, Ctrl+C as 0x03 (raw mode: no signal).
+    const got = path.join(folder, "terminal-bytes");
+    fs.writeFileSync(got, "");
+    const xterm = spawn("xterm", ["-title", "terminal", "-e", "sh", "-c", `stty raw -echo; exec cat > '${got}'`], { stdio: "ignore" });
+    t.after(() => xterm.kill());
+    const term = await harness.eventually("the terminal's window", () => {
+      try {
+        return xdotool("search", "--onlyvisible", "--name", "^terminal$").split("\n")[0] || null;
+      } catch (e) {
+        return null;
+      }
+    });
+    const focusTerminal = () =>
+      harness.eventually("the terminal focused", () => {
+        xdotool("windowactivate", "--sync", term);
+        return xdotool("getactivewindow") === term;
+      });
+    await focusTerminal();
+    xdotool("key", "ctrl+alt+t");
+    await harness.eventually("the window empty", async () => {
+      const now = await shown();
+      return now.box === "" && now.buttons.length === 0 && xdotool("getactivewindow") !== term;
+    }, 30000);
+    await harness.painted(page);
+    await run.screenshot("-terminal");
+    await focusTerminal();
+    xdotool("type", "ok");
+    await harness.eventually("the typed keys in the terminal", () => fs.readFileSync(got, "latin1") !== "", 30000);
+    assert.equal(fs.readFileSync(got, "latin1"), "ok", "no Ctrl+C reached the terminal");
+    assert.equal(clipboardText(), "the user's earlier copy");
   });
 });

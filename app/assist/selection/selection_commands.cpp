@@ -17,16 +17,15 @@ translate::Tone tone_of(std::optional<std::string_view> tone) {
   return translate::Tone::None;
 }
 
-}  // namespace
-
-void selection_open_blank(core::App& app) {
-  app.records().selection.capturing.store(false);
-  if (auto shown = selection_window_show(app); !shown) {
-    base::log_line("selection", shown.error().message);
-    return;
-  }
-  (void)app.emitter().emit_to(kSelectionWindow, "selection", nullptr);
+// failed_shown: the window shown again so that its page can tell the user, and `word` as the answer.
+core::CommandResult failed_shown(core::App& app, std::string_view word) {
+  selection_window_refocus(app);
+  return fail(ErrorKind::Unavailable, std::string(word));
 }
+
+core::CommandResult no_target() { return fail(ErrorKind::NotFound, std::string(kNoTarget)); }
+
+}  // namespace
 
 void selection_trigger(core::App& app, const SelectionCapture& capture) {
   core::Selection& record = app.records().selection;
@@ -60,6 +59,43 @@ core::CommandResult selection_run_command(core::App& app, std::string_view task,
   return selection_result_payload(*outcome);
 }
 
+core::CommandResult selection_copy_command(core::App& app, std::string_view text) {
+  if (auto written = app.clipboard().clipboard_write_text(text); !written) return std::unexpected(written.error());
+  selection_window_hide(app);
+  return nullptr;
+}
+
+core::CommandResult selection_replace_command(core::App& app, std::string_view text) {
+  core::Selection& record = app.records().selection;
+  const std::optional<platform::WindowId> target =
+      record.captured.read([](const core::Selection::Captured& now) noexcept { return now.target; });
+  if (!target) return no_target();
+  selection_window_hide(app);
+  if (!core::preview_enabled(app.env())) {
+    const std::optional<InsertParts> parts = selection_insert_parts(app);
+    if (!parts) return failed_shown(app, insert_error_word(InsertError::Unsupported));
+    if (auto pasted = paste_into_target(*parts, {.window = target}, text); !pasted)
+      return failed_shown(app, pasted.error());
+  }
+  record.last_replace.replace(core::Selection::Replaced{.window = *target, .at = app.clock().now()});
+  return nullptr;
+}
+
+core::CommandResult selection_undo_command(core::App& app) {
+  core::Selection& record = app.records().selection;
+  const std::optional<core::Selection::Replaced> last = record.last_replace.take();
+  if (!last) return no_target();
+  record.undo.store(false);
+  selection_window_hide(app);
+  if (core::preview_enabled(app.env())) return nullptr;
+  const std::optional<InsertParts> parts = selection_insert_parts(app);
+  if (!parts) return failed_shown(app, kNoTarget);
+  if (auto focused = focus_target(*parts, {.window = last->window}); !focused)
+    return failed_shown(app, focused.error());
+  (void)send_ctrl_chord(*parts, platform::kKeysymZ);  // its refusal is not looked at: an ignored chord looks the same
+  return nullptr;
+}
+
 Result<void> selection_commands_add(core::CommandHandlers& handlers, const SelectionServices& services) {
   TAVRO_TRY(handlers.add({"selection_current", [](const core::CommandContext& call) -> core::CommandResult {
                             return selection_current_json(call.app);
@@ -75,6 +111,20 @@ Result<void> selection_commands_add(core::CommandHandlers& handlers, const Selec
                                                          services);
                           },
                           core::TaskPool::Blocking}));
+  TAVRO_TRY(handlers.add({"selection_copy",
+                          [](const core::CommandContext& call) -> core::CommandResult {
+                            return selection_copy_command(call.app, call.args.text("text"));
+                          },
+                          core::TaskPool::Blocking}));
+  TAVRO_TRY(handlers.add({"selection_replace",
+                          [](const core::CommandContext& call) -> core::CommandResult {
+                            return selection_replace_command(call.app, call.args.text("text"));
+                          },
+                          core::TaskPool::Blocking}));
+  TAVRO_TRY(handlers.add(
+      {"selection_undo",
+       [](const core::CommandContext& call) -> core::CommandResult { return selection_undo_command(call.app); },
+       core::TaskPool::Blocking}));
   return {};
 }
 

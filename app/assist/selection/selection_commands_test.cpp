@@ -48,7 +48,10 @@ TEST(SelectionTrigger, OpensTheWindowBesideThePointerOncePerPress) {
   selection_trigger(app, [](core::App&) { FAIL() << "a press while a capture runs starts nothing"; });
   record.capturing.store(false);
 
-  selection_trigger(app);
+  selection_trigger(app, [](core::App& on) {
+    on.records().selection.capturing.store(false);
+    selection_window_announce(on);
+  });
   record.releases.close();  // joins the capture thread
   const auto window = t.windows.state("selection");
   ASSERT_TRUE(window.has_value());

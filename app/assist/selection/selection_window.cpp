@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "core/app.h"
@@ -91,6 +92,14 @@ Result<void> selection_window_show(core::App& app) {
   return {};
 }
 
+void selection_window_announce(core::App& app) {
+  if (auto shown = selection_window_show(app); !shown) {
+    base::log_line("selection", shown.error().message);
+    return;
+  }
+  (void)app.emitter().emit_to(kSelectionWindow, "selection", nullptr);
+}
+
 void selection_window_refocus(core::App& app) {
   if (!app.windows().exists(kSelectionWindow)) return;
   (void)app.windows().show(kSelectionWindow);
@@ -106,8 +115,8 @@ bool is_terminal_window(std::string_view window_class) {
   return std::ranges::any_of(kTerminalClasses, [&](std::string_view one) { return base::iequals_ascii(one, name); });
 }
 
-std::optional<std::string> clipboard_read_text(core::App& app) {
-  auto saved = app.clipboard().clipboard_save();
+std::optional<std::string> clipboard_read_text(core::Clipboard& clipboard) {
+  auto saved = clipboard.clipboard_save();
   if (!saved) return std::nullopt;
   for (const std::string_view format : kTextFormats) {
     for (const core::SavedFormat& one : saved->formats) {

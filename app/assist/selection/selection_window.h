@@ -18,7 +18,8 @@
 
 namespace tavro::app::core {
 class App;
-}
+class Clipboard;
+}  // namespace tavro::app::core
 
 namespace tavro::app::assist::selection {
 
@@ -37,6 +38,9 @@ std::pair<std::int32_t, std::int32_t> selection_window_place(double x, double y,
 // selection_window_show: the window made when it does not exist (its error returned), placed beside the pointer
 // when the pointer and its monitor can be read, shown and focused.
 [[nodiscard]] Result<void> selection_window_show(core::App& app);
+// selection_window_announce: selection_window_show, then the event "selection" to the window so that its page
+// fetches the new capture; a failure is logged.
+void selection_window_announce(core::App& app);
 // selection_window_refocus: shown and focused where it is.
 void selection_window_refocus(core::App& app);
 // selection_window_hide: hidden (not closed) when it exists.
@@ -46,6 +50,6 @@ void selection_window_hide(core::App& app);
 bool is_terminal_window(std::string_view window_class);
 
 // clipboard_read_text: the clipboard's text; nothing on any failure.
-std::optional<std::string> clipboard_read_text(core::App& app);
+std::optional<std::string> clipboard_read_text(core::Clipboard& clipboard);
 
 }  // namespace tavro::app::assist::selection

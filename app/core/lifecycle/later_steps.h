@@ -7,8 +7,7 @@
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
-//   assist: the selection window's paste (paste_into_target, focus_target),
-//     own_voice_make/_model_load/_speak, voice_data_read/_write
+//   assist: own_voice_make/_model_load/_speak, voice_data_read/_write
 //   virtual camera: camera_caption_event and camera_caption_of (the engine host's caption events will feed a
 //     running camera through them), text_tail
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)

@@ -154,7 +154,7 @@ test("the same capture is taken once; a new one resets the model but keeps the t
   bridge.fire("selection", null);
   await settle();
   assert.equal(runs().length, 1, "a blank text runs nothing");
-  assert.equal(doc.getElementById("selection-output").textContent, "Replaced");
+  assert.equal(doc.getElementById("selection-output").textContent, "Replaced. Undo puts back the text that was there.");
   assert.equal(doc.getElementById("selection-undo").hidden, false);
   doc.getElementById("selection-undo").click();
   await settle();
