@@ -13,6 +13,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "sharing/phones/phones_commands.h"
+#include "sharing/phones/request/phones_request.h"
 #include "sharing/phones/tls/certificate_pin.h"
 #include "sharing/testing/nearby_bench.h"
 #include "sharing/testing/tls_client.h"
@@ -135,6 +136,40 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
   EXPECT_EQ(bench.phones_events()[2]["session"], second->session);
   EXPECT_EQ(bench.phones_call("phones_stop").value(), nullptr);
   EXPECT_EQ(bench.phones_events().size(), 3u) << "nothing ran: nobody is told";
+}
+
+// Six phones' addresses with their four open requests each fill the server; the 25th connection is closed
+// without a byte, and the 24 are all answered once they send.
+TEST(PhonesStart, TwentyFourTlsConnectionsAreServedAndTheTwentyFifthClosedUnread) {
+  PhonesBench bench;
+  bench.phones.connection = [](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint&,
+                               const std::shared_ptr<PhonesServer>& server, bool limited) {
+    phones_request(std::move(socket), server, limited, {.receive = std::chrono::seconds(60)});
+  };
+  const Result<json> answer = bench.start();
+  ASSERT_TRUE(answer) << answer.error().message;
+  const std::shared_ptr<PhonesRunning> running = bench.running();
+  std::vector<std::unique_ptr<TlsClient>> phones;
+  const bool shaken = driven(bench, [&] {
+    for (std::uint8_t from = 2; from < 8; ++from) {
+      for (int open = 0; open < 4; ++open) {
+        phones.push_back(std::make_unique<TlsClient>(running->port, testing::TlsClientOptions{.from = from}));
+        if (!phones.back()->handshake()) return false;
+      }
+    }
+    return true;
+  });
+  ASSERT_TRUE(shaken);
+  EXPECT_EQ(running->server->open_connections.load(), 24u);
+  const bool refused = driven(bench, [&] {
+    const base::UniqueFd late = testing::connect_from(8, running->port);
+    return testing::closed_unanswered(late);
+  });
+  EXPECT_TRUE(refused) << "the 25th connection";
+  for (const auto& phone : phones) {
+    phone->send(get(answer->at("url"), "fonts/PretendardVariable.woff2"));
+    EXPECT_EQ(testing::status_of(phone->receive()), "200 OK");
+  }
 }
 
 // The refusals before the network work leave a running server as it was.
