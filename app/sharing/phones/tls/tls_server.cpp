@@ -1,5 +1,6 @@
 #include "sharing/phones/tls/tls_server.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <utility>
