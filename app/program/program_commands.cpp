@@ -17,6 +17,7 @@
 #include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
 #include "sharing/nearby/nearby_commands.h"
+#include "sharing/phones/phones_commands.h"
 #include "viewing/file_captions/file_captions_body.h"
 #include "viewing/viewing_commands.h"
 
@@ -36,6 +37,8 @@ const core::CommandHandlers& program_command_handlers() {
     if (auto added = sharing::nearby_commands_add(made, {.listeners_changed = &engine_host::nearby_listeners_changed});
         !added)
       core::fatal("the nearby sharing commands: " + added.error().message);
+    if (auto added = sharing::phones_commands_add(made, {}); !added)
+      core::fatal("the phones server's commands: " + added.error().message);
     if (auto added = viewing::viewing_commands_add(
             made, {.run = viewing::file_run_services({.start = &viewing::program_file_session_start})});
         !added)

@@ -68,11 +68,6 @@ bool profile_change_restarts(const Settings& o, const Settings& n) {
   return detect_other_language(o) != detect_other_language(n);
 }
 
-std::string_view theme_word(const Settings& settings) {
-  if (settings.theme == "dark" || settings.theme == "light") return settings.theme;
-  return "system";
-}
-
 // cleared_for_prepare: the record models are prepared for: what a start of listening clears, cleared.
 Settings cleared_for_prepare(Settings settings) {
   settings.meeting_pinned.clear();
@@ -330,6 +325,11 @@ Result<AppliedSettings> glossary_edit(SettingsInForce& in_force, SettingsFile& f
     if (!text) return std::nullopt;
     return nlohmann::json{{"glossary", std::move(*text)}};
   });
+}
+
+std::string_view theme_word(const Settings& settings) {
+  if (settings.theme == "dark" || settings.theme == "light") return settings.theme;
+  return "system";
 }
 
 }  // namespace tavro::app::settings

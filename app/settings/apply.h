@@ -39,6 +39,10 @@ namespace tavro::app::settings {
 // table marks them).
 std::span<const std::string_view> live_keys();
 
+// theme_word: the pages' theme word of `settings`: "dark" or "light" when its theme is exactly that, else
+// "system".
+std::string_view theme_word(const Settings& settings);
+
 // is_live_key: `key` is one of live_keys.
 bool is_live_key(std::string_view key);
 

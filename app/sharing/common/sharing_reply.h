@@ -23,12 +23,15 @@ struct SharingReply {
 
 inline constexpr std::string_view kOk = "200 OK";
 inline constexpr std::string_view kBadRequest = "400 Bad Request";
+inline constexpr std::string_view kForbidden = "403 Forbidden";
 inline constexpr std::string_view kNotFound = "404 Not Found";
 inline constexpr std::string_view kMethodNotAllowed = "405 Method Not Allowed";
 inline constexpr std::string_view kTooManyRequests = "429 Too Many Requests";
 
 inline constexpr std::string_view kBadRequestText = "Bad request";
+inline constexpr std::string_view kNotAPhoneText = "Not a phone of this meeting";
 inline constexpr std::string_view kNotFoundText = "Not found";
+inline constexpr std::string_view kMethodNotAllowedText = "Method not allowed";
 inline constexpr std::string_view kReadOnlyText = "Read only";
 inline constexpr std::string_view kTooManyRequestsText = "Too many requests";
 

@@ -140,10 +140,6 @@ std::shared_ptr<const std::vector<std::uint8_t>> spoken_line_audio(const Talk& t
   });
 }
 
-SharingReply font_route(std::string_view name) {
-  const std::optional<std::string_view> font = font_file(name);
-  if (!font) return not_found();
-  return ok(kFontType, std::string(*font));
-}
+SharingReply font_route(std::string_view name) { return font_answer(font_file(name)); }
 
 }  // namespace tavro::app::sharing

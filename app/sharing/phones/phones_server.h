@@ -31,8 +31,10 @@
 #include "sharing/common/share_stop.h"
 #include "sharing/phones/events/phone_events.h"
 #include "sharing/phones/floor/phones_floor.h"
+#include "sharing/phones/request/phones_routes.h"
 #include "sharing/phones/room/phones_room.h"
 #include "sharing/phones/tls/certificate_choice.h"
+#include "sharing/phones/tls/tls_server.h"
 
 namespace tavro::app::sharing {
 
@@ -52,6 +54,8 @@ struct PhonesServer {
   PhoneTexts texts;     // cleaned once at start, read-only afterwards; `phone` is the label template
   std::shared_ptr<engine::PhoneAudio> hub;                 // where the floor feeds the phones' speech
   std::shared_ptr<CertificateChoice> certificates;         // read by the TLS layer at every handshake
+  std::shared_ptr<TlsContext> tls;                         // TLS 1.2 and 1.3 over `certificates`
+  PhonesRoutes routes = phones_routes_new();               // read-only once the server runs
   std::shared_ptr<std::atomic<bool>> server_translation;   // the slot's flag, shared
   core::Guarded<std::optional<std::string>> trusted_host;  // "name:port" once a trusted name is in use
   core::Guarded<PhonesRoom> room;

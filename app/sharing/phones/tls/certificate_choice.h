@@ -12,13 +12,21 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+struct x509_st;
+struct evp_pkey_st;
 
 namespace tavro::app::sharing {
 
-// TlsIdentity: one certificate the server can present.
+// TlsIdentity: one certificate the server can present, and what presents it. The OpenSSL handles are
+// opaque here; only the TLS layer ("sharing/phones/tls/tls_server.h") makes and reads them, and a record
+// without them (as the state tests build) presents nothing.
 struct TlsIdentity {
-  std::vector<std::uint8_t> der;  // the certificate in DER form
+  std::vector<std::uint8_t> der;         // the certificate in DER form
+  std::shared_ptr<x509_st> certificate;  // the same certificate
+  std::shared_ptr<evp_pkey_st> key;      // its private key
 };
 
 // CertificateChoice: the server's name record, shared by the running record and the TLS layer.
@@ -35,5 +43,11 @@ struct CertificateChoice {
 // certificate_choice_trust: under the write lock, `name` and `identity` in place of the trusted pair, the old
 // pair dropped after the lock is let go. The caller lower-cases the name.
 void certificate_choice_trust(CertificateChoice& choice, std::string name, std::shared_ptr<const TlsIdentity> identity);
+
+// phones_cert_resolver: the identity a client is shown: the trusted one when it asked for `server_name` and
+// that equals the trusted name without regard to ASCII case; the self-signed one for every other client, among
+// them every client that came by IP address and so named no server. Takes the read lock; never fails.
+std::shared_ptr<const TlsIdentity> phones_cert_resolver(const CertificateChoice& choice,
+                                                        std::optional<std::string_view> server_name);
 
 }  // namespace tavro::app::sharing

@@ -1,0 +1,138 @@
+#include "sharing/phones/phones_start.h"
+
+#include <utility>
+
+#include "core/app.h"
+#include "core/engine_slot/session_operations.h"
+#include "core/lifecycle/fatal.h"
+#include "settings/apply.h"
+#include "settings/languages/languages.h"
+#include "settings/policy.h"
+#include "sharing/common/address_choice.h"
+#include "sharing/common/seam_address.h"
+#include "sharing/nearby/nearby_start.h"
+#include "sharing/phones/phones_event.h"
+#include "sharing/phones/request/phones_request.h"
+#include "sharing/phones/tls/tls_server.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+std::unexpected<Error> refuse(std::string_view word) { return fail(ErrorKind::Unavailable, std::string(word)); }
+
+// nearby_share_address: the address the nearby share serves on, when one runs.
+std::optional<platform::Ipv4> nearby_share_address(const core::NearbySlot& slot) {
+  const std::shared_ptr<NearbyRunning> running = slot.running.copy();
+  if (!running || !running->server) return std::nullopt;
+  const std::string_view host = running->server->host;
+  return platform::ipv4_parse(host.substr(0, host.find(':')));
+}
+
+// Made: the pieces of a new server that can fail, made before anything of it runs.
+struct Made {
+  std::string key;
+  std::shared_ptr<const TlsIdentity> identity;
+  std::shared_ptr<CertificateChoice> certificates;
+  std::shared_ptr<TlsContext> tls;
+  base::UniqueFd listener;
+  std::uint16_t port = 0;
+};
+
+Result<Made> server_make(const platform::Ipv4& address, const PhonesServices& services) {
+  Made made;
+  made.key = TAVRO_TRY(random_token());
+  made.identity = TAVRO_TRY(self_signed_identity(address));
+  made.certificates = std::make_shared<CertificateChoice>(made.identity);
+  made.tls = TAVRO_TRY(tls_context_new(made.certificates));
+  made.listener = TAVRO_TRY(services.listen ? services.listen(address) : tcp_listen(address));
+  TAVRO_TRY(set_nonblocking(made.listener));
+  made.port = TAVRO_TRY(local_port(made.listener));
+  return made;
+}
+
+void connection_serve(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& /*peer*/,
+                      const std::shared_ptr<PhonesServer>& server, bool limited) {
+  phones_request(std::move(socket), server, limited);
+}
+
+}  // namespace
+
+Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const PhonesServices& services) {
+  core::AppState& state = app.state();
+  core::PhonesSlot& slot = state.phones;
+  const settings::Settings now = state.settings_in_force();
+  if (now.profile == "talk" || now.profile == "viewing") return refuse(kViewing);
+  if (settings::load_policy(settings::policy_path(), app.env()).offline) return refuse(kPolicy);
+  const translate::LanguagePack pack = settings::effective_languages(now);
+  std::pair<std::string, std::string> languages{std::string(pack.source), std::string(pack.target)};
+  slot.server_translation->store(now.translation == "cloud");
+  slot.theme.replace(std::string(settings::theme_word(now)));
+  auto hub = std::make_shared<engine::PhoneAudio>();
+  const std::uint64_t session = phones_session_next();
+
+  platform::Network& network = nearby_network({.network = services.network});
+  const std::optional<platform::Ipv4> seam = seam_address(app);
+  const AddressChoice chosen =
+      seam ? AddressChoice(*seam)
+           : choose_address(nearby_share_address(state.nearby), network.route_address(), private_interfaces(network));
+  if (!chosen) return refuse(chosen.error());
+
+  // From here a failure leaves the phones server off: the pages that showed the old one are told so.
+  const bool stopped = phones_server_stop(slot);
+  Result<Made> made = server_make(*chosen, services);
+  if (!made) {
+    if (stopped) {
+      core::session_targets_update(state.engine, {});
+      phones_emit(app, phones_session_current(), false, nlohmann::json::array());
+      phones_engine_restore(app);
+    }
+    return refuse(std::string(kUnavailable) + made.error().message);
+  }
+
+  const std::string address = platform::ipv4_text(*chosen) + ":" + std::to_string(made->port);
+  engine::shared_buffers_reset(*hub);
+  auto server = std::make_shared<PhonesServer>();
+  server->key = made->key;
+  server->address = address;
+  server->texts = phone_texts_clean(std::move(texts));
+  server->hub = hub;
+  server->certificates = made->certificates;
+  server->tls = made->tls;
+  server->server_translation = slot.server_translation;
+  server->room.replace(room_new(languages));
+  server->clock = &app.clock();
+  auto stop = std::make_shared<ShareStop>();
+
+  const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
+  const PhonesConnection handler = services.connection ? services.connection : PhonesConnection(&connection_serve);
+  auto listener = spawn({.name = "tavro-phones"},
+                        [socket = std::make_shared<base::UniqueFd>(std::move(made->listener)), stop, server, handler,
+                         spawn]() mutable { phones_serve(std::move(*socket), stop, server, handler, spawn); });
+  if (!listener) core::fatal("failed to spawn thread");
+
+  auto running = std::make_shared<PhonesRunning>();
+  running->languages = std::move(languages);
+  running->threads.push_back(std::move(*listener));
+  running->link = "https://" + address + "/" + made->key + "/";
+  running->stop = std::move(stop);
+  running->server = std::move(server);
+  running->certificate = made->identity->der;
+  running->session = session;
+  running->generation = phones_generation_next();
+  running->address = *chosen;
+  running->port = made->port;
+  // A server another start stored meanwhile is displaced and stopped as this one's.
+  slot.running.with([&](std::shared_ptr<PhonesRunning>& held) noexcept { std::swap(held, running); });
+  if (running) {
+    core::PhonesSlot displaced;
+    displaced.running.replace(std::move(running));
+    (void)phones_server_stop(displaced);
+  }
+  phones_emit(app, session, true, nlohmann::json::array());
+  phones_engine_restore(app);
+  std::optional<PhonesJoinInfo> info = phones_join_info(slot);
+  if (!info) return refuse(std::string(kUnavailable) + "stopped while it started");
+  return std::move(*info);
+}
+
+}  // namespace tavro::app::sharing

@@ -1,0 +1,244 @@
+#include "sharing/phones/phones_start.h"
+
+#include <atomic>
+#include <future>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <openssl/ssl.h>
+
+#include "base/testing/clock_drive.h"
+#include "base/testing/temp_folder.h"
+#include "core/app.h"
+#include "sharing/phones/phones_commands.h"
+#include "sharing/phones/request/phones_request.h"
+#include "sharing/phones/tls/certificate_pin.h"
+#include "sharing/testing/nearby_bench.h"
+#include "sharing/testing/tls_client.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+using nlohmann::json;
+using platform::Ipv4;
+using testing::TlsAnswer;
+using testing::TlsClient;
+
+// PhonesBench: the nearby bench's App and fake network, whose phones servers listen on 127.0.0.1.
+struct PhonesBench : testing::NearbyBench {
+  PhonesBench() {
+    phones.network = &network;
+    phones.listen = services.listen;
+  }
+
+  Result<json> phones_call(const std::string& name, const json& args = json::object()) {
+    core::CommandHandlers handlers;
+    if (auto added = phones_commands_add(handlers, phones); !added) return std::unexpected(added.error());
+    std::optional<Result<json>> got;
+    core::InvokeReply reply(name, [&got](Result<json> answer) { got = std::move(answer); });
+    if (!core::dispatch_command(app(), core::InvokeCall{name, core::CallArguments{args}, "captions", reply},
+                                handlers) ||
+        !got) {
+      return fail(ErrorKind::Internal, "no reply");
+    }
+    return *got;
+  }
+  Result<json> start() { return phones_call("phones_start", {{"labels", json::object()}}); }
+
+  std::vector<json> phones_events() const {
+    std::vector<json> out;
+    for (const auto& sent : t.emitter.sent()) {
+      if (sent.event == "phones" && sent.target == "*") out.push_back(sent.payload);
+    }
+    return out;
+  }
+
+  // running: the slot's record; null while off.
+  std::shared_ptr<PhonesRunning> running() { return app().state().phones.running.copy(); }
+
+  PhonesServices phones;
+};
+
+// driven: `work` on a thread of its own while the App's clock moves, so that the listener's pauses end.
+template <class Work>
+auto driven(PhonesBench& bench, Work work) {
+  std::atomic<bool> done{false};
+  auto result = std::async(std::launch::async, [&] {
+    auto got = work();
+    done.store(true);
+    return got;
+  });
+  EXPECT_TRUE(base::testing::drive_until(bench.t.clock, std::chrono::milliseconds(20), [&] { return done.load(); }));
+  return result.get();
+}
+
+// get: a GET of `route` under the link's key, with the link's host as Host.
+std::string get(const std::string& link, std::string_view route) {
+  const std::string rest = link.substr(std::string_view("https://").size());
+  const std::string host = rest.substr(0, rest.find('/'));
+  return "GET " + rest.substr(host.size()) + std::string(route) + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+}
+
+TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
+  PhonesBench bench;
+  const Result<json> answer = bench.start();
+  ASSERT_TRUE(answer) << answer.error().message;
+  const std::string url = answer->at("url");
+  EXPECT_TRUE(std::regex_match(url, std::regex(R"(https://10\.0\.0\.7:\d+/[0-9a-f]{32}/)"))) << url;
+  EXPECT_EQ(answer->at("address_url"), url);
+  EXPECT_EQ(answer->at("trusted"), "off");
+  EXPECT_EQ(answer->at("phones"), json::array());
+  EXPECT_EQ(answer->at("on"), true);
+  const std::shared_ptr<PhonesRunning> first = bench.running();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(answer->at("fingerprint"), certificate_pin(first->certificate));
+  EXPECT_EQ(bench.phones_call("phones_status").value(), *answer);
+  ASSERT_EQ(bench.phones_events().size(), 1u);
+  EXPECT_EQ(bench.phones_events()[0],
+            (json{{"max", 8}, {"on", true}, {"phones", json::array()}, {"session", first->session}}));
+
+  for (const int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    const auto [pin, got] = driven(bench, [&] {
+      TlsClient client(first->port, {.from = 3, .version = version});
+      TlsAnswer answered = client.exchange(get(url, "fonts/PretendardVariable.woff2"));
+      return std::pair{certificate_pin(client.certificate()), answered};
+    });
+    EXPECT_EQ(pin, answer->at("fingerprint")) << version;
+    EXPECT_EQ(testing::status_of(got), "200 OK") << version;
+  }
+
+  // A connection of the first server whose request comes after the second start is answered 404.
+  TlsClient late(first->port, {.from = 4});
+  ASSERT_TRUE(driven(bench, [&] { return late.handshake(); }));
+  const Result<json> again = bench.start();
+  ASSERT_TRUE(again) << again.error().message;
+  const std::shared_ptr<PhonesRunning> second = bench.running();
+  EXPECT_NE(again->at("url"), url);
+  EXPECT_NE(second->server->key, first->server->key);
+  EXPECT_NE(second->port, first->port);
+  EXPECT_NE(again->at("fingerprint"), answer->at("fingerprint"));
+  EXPECT_EQ(second->session, first->session + 1);
+  EXPECT_GT(second->generation, first->generation);
+  late.send(get(url, "fonts/PretendardVariable.woff2"));
+  EXPECT_EQ(testing::status_of(late.receive()), "404 Not Found");
+  const TlsAnswer fresh = driven(bench, [&] {
+    TlsClient client(second->port, {.from = 5});
+    return client.exchange(get(again->at("url"), "fonts/PretendardVariable.woff2"));
+  });
+  EXPECT_EQ(testing::status_of(fresh), "200 OK");
+
+  EXPECT_EQ(bench.phones_call("phones_stop").value(), nullptr);
+  EXPECT_EQ(bench.phones_call("phones_status").value(), (json{{"on", false}}));
+  ASSERT_EQ(bench.phones_events().size(), 3u);
+  EXPECT_EQ(bench.phones_events()[2]["on"], false);
+  EXPECT_EQ(bench.phones_events()[2]["session"], second->session);
+  EXPECT_EQ(bench.phones_call("phones_stop").value(), nullptr);
+  EXPECT_EQ(bench.phones_events().size(), 3u) << "nothing ran: nobody is told";
+}
+
+// Six phones' addresses with their four open requests each fill the server; the 25th connection is closed
+// without a byte, and the 24 are all answered once they send.
+TEST(PhonesStart, TwentyFourTlsConnectionsAreServedAndTheTwentyFifthClosedUnread) {
+  PhonesBench bench;
+  bench.phones.connection = [](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint&,
+                               const std::shared_ptr<PhonesServer>& server, bool limited) {
+    phones_request(std::move(socket), server, limited, {.receive = std::chrono::seconds(60)});
+  };
+  const Result<json> answer = bench.start();
+  ASSERT_TRUE(answer) << answer.error().message;
+  const std::shared_ptr<PhonesRunning> running = bench.running();
+  std::vector<std::unique_ptr<TlsClient>> phones;
+  const bool shaken = driven(bench, [&] {
+    for (std::uint8_t from = 2; from < 8; ++from) {
+      for (int open = 0; open < 4; ++open) {
+        phones.push_back(std::make_unique<TlsClient>(running->port, testing::TlsClientOptions{.from = from}));
+        if (!phones.back()->handshake()) return false;
+      }
+    }
+    return true;
+  });
+  ASSERT_TRUE(shaken);
+  EXPECT_EQ(running->server->open_connections.load(), 24u);
+  const bool refused = driven(bench, [&] {
+    const base::UniqueFd late = testing::connect_from(8, running->port);
+    return testing::closed_unanswered(late);
+  });
+  EXPECT_TRUE(refused) << "the 25th connection";
+  for (const auto& phone : phones) {
+    phone->send(get(answer->at("url"), "fonts/PretendardVariable.woff2"));
+    EXPECT_EQ(testing::status_of(phone->receive()), "200 OK");
+  }
+}
+
+// The refusals before the network work leave a running server as it was.
+TEST(PhonesStart, TheProfilePolicyAndAddressRefusalsKeepARunningServer) {
+  struct Case {
+    const char* name;
+    const char* profile;
+    const char* policy;  // the TAVRO_POLICY file's text, or null for none
+    std::vector<platform::NetworkInterface> interfaces;
+    std::optional<Ipv4> route;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {"talk", "talk", nullptr, {{"wlan0", Ipv4{10, 0, 0, 7}, true}}, std::nullopt, "viewing"},
+      {"viewing", "viewing", nullptr, {{"wlan0", Ipv4{10, 0, 0, 7}, true}}, std::nullopt, "viewing"},
+      {"offline", "meeting", R"({"offline": true})", {{"wlan0", Ipv4{10, 0, 0, 7}, true}}, std::nullopt, "policy"},
+      {"no network", "meeting", nullptr, {}, std::nullopt, "no-network"},
+      {"a public route only",
+       "meeting",
+       nullptr,
+       {{"eth0", Ipv4{203, 0, 113, 5}, true}},
+       Ipv4{203, 0, 113, 5},
+       "not-private"},
+  };
+  for (const Case& c : cases) {
+    PhonesBench bench;
+    base::testing::TempFolder folder;
+    bench.t.env["TAVRO_POLICY"] = (folder.path() / "policy.json").string();  // none yet
+    ASSERT_TRUE(bench.start()) << c.name;
+    const std::shared_ptr<PhonesRunning> running = bench.running();
+    if (c.policy != nullptr) folder.write("policy.json", c.policy);
+    settings::Settings changed = bench.app().state().settings_in_force();
+    changed.profile = c.profile;
+    bench.app().state().settings.replace(changed);
+    bench.network.set_interfaces(c.interfaces);
+    bench.network.set_route(c.route);
+    const Result<json> refused = bench.start();
+    ASSERT_FALSE(refused) << c.name;
+    EXPECT_EQ(refused.error().message, c.want) << c.name;
+    EXPECT_EQ(bench.running(), running) << c.name;
+    EXPECT_EQ(bench.phones_events().size(), 1u) << c.name;
+  }
+}
+
+TEST(PhonesStart, AFailedSocketLeavesTheServerStoppedAndThePagesTold) {
+  PhonesBench bench;
+  ASSERT_TRUE(bench.start());
+  bench.phones.listen = [](const Ipv4&) { return tcp_listen({203, 0, 113, 5}); };
+  const Result<json> failed = bench.start();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "unavailable: Cannot assign requested address");
+  EXPECT_EQ(bench.running(), nullptr);
+  ASSERT_EQ(bench.phones_events().size(), 2u);
+  EXPECT_EQ(bench.phones_events()[1]["on"], false);
+}
+
+TEST(PhonesStart, TheAddressIsTheNearbySharesWhenItIsAPrivateInterface) {
+  PhonesBench bench;
+  bench.network.set_interfaces({{"wlan0", Ipv4{10, 0, 0, 7}, true}, {"eth0", Ipv4{192, 168, 1, 20}, true}});
+  bench.network.set_route(Ipv4{10, 0, 0, 7});
+  ASSERT_TRUE(bench.call("nearby_start", {{"labels", json::object()}, {"address", "192.168.1.20"}}));
+  const Result<json> answer = bench.start();
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_TRUE(answer->at("url").get<std::string>().starts_with("https://192.168.1.20:")) << answer->dump();
+  EXPECT_EQ(bench.running()->address, (Ipv4{192, 168, 1, 20}));
+  bench.call("nearby_stop").value();
+  ASSERT_TRUE(bench.start());
+  EXPECT_EQ(bench.running()->address, (Ipv4{10, 0, 0, 7})) << "without the share: the route";
+}
+
+}  // namespace
+}  // namespace tavro::app::sharing

@@ -1,0 +1,196 @@
+#include "sharing/phones/tls/tls_server.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <utility>
+
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+namespace tavro::app::sharing {
+namespace {
+
+constexpr long kHour = 60L * 60L;
+constexpr long kYear = 365L * 24L * kHour;
+
+// openssl_failure: `what` and the oldest text in this thread's OpenSSL error queue, which it empties (a text
+// left there would be blamed on the next call).
+std::unexpected<Error> openssl_failure(std::string_view what) {
+  std::string text(what);
+  if (const unsigned long code = ERR_get_error(); code != 0) {
+    char buffer[256];
+    ERR_error_string_n(code, buffer, sizeof buffer);
+    text += ": ";
+    text += buffer;
+  }
+  ERR_clear_error();
+  return fail(ErrorKind::Unavailable, std::move(text));
+}
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+struct KeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct ExtensionFree {
+  void operator()(X509_EXTENSION* e) const { X509_EXTENSION_free(e); }
+};
+struct BignumFree {
+  void operator()(BIGNUM* b) const { BN_free(b); }
+};
+
+// random_serial: 159 random bits, so that the serial is positive and fits the 20 bytes a serial may have.
+Result<void> random_serial(X509& certificate) {
+  std::unique_ptr<BIGNUM, BignumFree> serial(BN_new());
+  if (!serial || BN_rand(serial.get(), 159, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ODD) != 1) {
+    return openssl_failure("the serial number");
+  }
+  if (BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(&certificate)) == nullptr) {
+    return openssl_failure("the serial number");
+  }
+  return {};
+}
+
+Result<void> name_and_address(X509& certificate, const platform::Ipv4& address) {
+  X509_NAME* name = X509_get_subject_name(&certificate);
+  const std::string common(kSelfSignedName);
+  if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common.c_str()), -1,
+                                 -1, 0) != 1 ||
+      X509_set_issuer_name(&certificate, name) != 1) {
+    return openssl_failure("the certificate's name");
+  }
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, &certificate, &certificate, nullptr, nullptr, 0);
+  const std::string value = "IP:" + platform::ipv4_text(address);
+  std::unique_ptr<X509_EXTENSION, ExtensionFree> extension(
+      X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, value.c_str()));
+  if (!extension || X509_add_ext(&certificate, extension.get(), -1) != 1) {
+    return openssl_failure("the certificate's address");
+  }
+  return {};
+}
+
+Result<std::vector<std::uint8_t>> der_of(X509& certificate) {
+  const int size = i2d_X509(&certificate, nullptr);
+  if (size <= 0) return openssl_failure("the certificate's bytes");
+  std::vector<std::uint8_t> der(static_cast<std::size_t>(size));
+  unsigned char* out = der.data();
+  if (i2d_X509(&certificate, &out) != size) return openssl_failure("the certificate's bytes");
+  return der;
+}
+
+Result<void> present(SSL* session, const TlsIdentity& identity) {
+  if (!identity.certificate || !identity.key) return fail(ErrorKind::Unavailable, "no certificate to present");
+  if (SSL_use_certificate(session, identity.certificate.get()) != 1 ||
+      SSL_use_PrivateKey(session, identity.key.get()) != 1) {
+    return openssl_failure("the certificate");
+  }
+  return {};
+}
+
+// resolve: the server-name callback: shows the identity phones_cert_resolver picks for the name the client
+// asked for (none when it came by address).
+int resolve(SSL* session, int* /*alert*/, void* argument) {
+  const auto& context = *static_cast<const TlsContext*>(argument);
+  const char* asked = SSL_get_servername(session, TLSEXT_NAMETYPE_host_name);
+  const std::shared_ptr<const TlsIdentity> identity =
+      phones_cert_resolver(context.choice(), asked ? std::optional<std::string_view>(asked) : std::nullopt);
+  if (!identity || !present(session, *identity)) return SSL_TLSEXT_ERR_ALERT_FATAL;
+  return SSL_TLSEXT_ERR_OK;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const TlsIdentity>> self_signed_identity(const platform::Ipv4& address) {
+  std::shared_ptr<EVP_PKEY> key(EVP_EC_gen("P-256"), KeyFree{});
+  if (!key) return openssl_failure("the key");
+  std::shared_ptr<X509> certificate(X509_new(), X509Free{});
+  if (!certificate) return openssl_failure("the certificate");
+  X509& made = *certificate;
+  if (X509_set_version(&made, X509_VERSION_3) != 1) return openssl_failure("the certificate");
+  TAVRO_TRY(random_serial(made));
+  if (X509_gmtime_adj(X509_getm_notBefore(&made), -kHour) == nullptr ||
+      X509_gmtime_adj(X509_getm_notAfter(&made), kYear) == nullptr) {
+    return openssl_failure("the certificate's dates");
+  }
+  if (X509_set_pubkey(&made, key.get()) != 1) return openssl_failure("the certificate's key");
+  TAVRO_TRY(name_and_address(made, address));
+  if (X509_sign(&made, key.get(), EVP_sha256()) <= 0) return openssl_failure("the signature");
+  std::vector<std::uint8_t> der = TAVRO_TRY(der_of(made));
+  return std::make_shared<const TlsIdentity>(TlsIdentity{std::move(der), std::move(certificate), std::move(key)});
+}
+
+TlsContext::TlsContext(SSL_CTX* context, std::shared_ptr<CertificateChoice> choice)
+    : context_(context), choice_(std::move(choice)) {}
+
+TlsContext::~TlsContext() { SSL_CTX_free(context_); }
+
+Result<std::shared_ptr<TlsContext>> tls_context_new(std::shared_ptr<CertificateChoice> choice) {
+  SSL_CTX* made = SSL_CTX_new(TLS_server_method());
+  if (made == nullptr) return openssl_failure("the TLS context");
+  auto context = std::make_shared<TlsContext>(made, choice);
+  const TlsIdentity& self = *choice->self_signed;
+  if (!self.certificate || !self.key) return fail(ErrorKind::Unavailable, "no certificate to present");
+  if (SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION) != 1 ||
+      SSL_CTX_set_max_proto_version(made, TLS1_3_VERSION) != 1) {
+    return openssl_failure("the TLS versions");
+  }
+  SSL_CTX_set_verify(made, SSL_VERIFY_NONE, nullptr);
+  // The self-signed pair is also the context's own, for a client whose hello the callback never sees.
+  if (SSL_CTX_use_certificate(made, self.certificate.get()) != 1 || SSL_CTX_use_PrivateKey(made, self.key.get()) != 1) {
+    return openssl_failure("the certificate");
+  }
+  SSL_CTX_set_tlsext_servername_callback(made, &resolve);
+  SSL_CTX_set_tlsext_servername_arg(made, context.get());
+  return context;
+}
+
+TlsSession::~TlsSession() {
+  if (session_ != nullptr) SSL_free(session_);
+}
+
+Result<std::size_t> TlsSession::read(std::span<char> into) {
+  const int size = static_cast<int>(std::min<std::size_t>(into.size(), INT_MAX));
+  const int got = SSL_read(session_, into.data(), size);
+  if (got > 0) return static_cast<std::size_t>(got);
+  const int error = SSL_get_error(session_, got);
+  // A client that closes without a close notify ends its stream too.
+  if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0)) {
+    ERR_clear_error();
+    return std::size_t{0};
+  }
+  return openssl_failure("the connection");
+}
+
+Result<void> TlsSession::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    const int sent = SSL_write(session_, bytes.data(), size);
+    if (sent <= 0) return openssl_failure("the connection");
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return {};
+}
+
+void TlsSession::close_notify() {
+  (void)SSL_shutdown(session_);
+  ERR_clear_error();
+}
+
+Result<TlsSession> tls_accept(const TlsContext& context, const base::UniqueFd& socket) {
+  SSL* made = SSL_new(context.get());
+  if (made == nullptr) return openssl_failure("the TLS session");
+  TlsSession session(made);
+  if (SSL_set_fd(made, socket.get()) != 1) return openssl_failure("the TLS session");
+  if (SSL_accept(made) != 1) return openssl_failure("the handshake");
+  return session;
+}
+
+}  // namespace tavro::app::sharing
