@@ -42,9 +42,12 @@ struct SavedFormat {
   friend bool operator==(const SavedFormat&, const SavedFormat&) = default;
 };
 
-// SavedClipboard: the clipboard's formats with their bytes, in the order it listed them.
+// SavedClipboard: the clipboard's formats with their bytes, in the order it listed them. `answered` is false
+// when the clipboard's owner did not give its content in time: the formats are only what came, and a caller
+// that would replace the content for good (rather than paste and put it back) must not go on.
 struct SavedClipboard {
   std::vector<SavedFormat> formats;
+  bool answered = true;
   friend bool operator==(const SavedClipboard&, const SavedClipboard&) = default;
 };
 

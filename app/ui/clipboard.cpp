@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 
 namespace tavro::app::ui {
@@ -32,11 +33,17 @@ Result<SavedClipboard> save_now(std::size_t saved_most) {
   const QMimeData* current = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
   SavedClipboard saved;
   if (current == nullptr) return saved;
-  const auto limit = std::chrono::steady_clock::now() + kSaveTimeLimit;
+  const auto asked = std::chrono::steady_clock::now();
+  const auto limit = asked + kSaveTimeLimit;
+  const QStringList formats = current->formats();
+  if (formats.isEmpty() && std::chrono::steady_clock::now() - asked >= kOwnerSilence) saved.answered = false;
   std::size_t total = 0;
-  for (const QString& format : current->formats()) {
+  for (const QString& format : formats) {
     if (never_saved(format)) continue;
-    if (std::chrono::steady_clock::now() >= limit) break;
+    if (std::chrono::steady_clock::now() >= limit) {
+      saved.answered = false;
+      break;
+    }
     const QByteArray bytes = current->data(format);
     total += static_cast<std::size_t>(bytes.size());
     if (total > saved_most) return std::unexpected(unusable());

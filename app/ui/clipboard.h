@@ -45,6 +45,9 @@ inline constexpr std::array<std::string_view, 10> kNeverSavedTargets = {
 // kSaveTimeLimit: how long a save goes on asking the owner for its formats; an owner that answers slowly or
 // never keeps what it gave until then (Qt waits for each answer by itself, a few seconds at most).
 inline constexpr std::chrono::seconds kSaveTimeLimit{3};
+// kOwnerSilence: an owner that lists no format after this long did not answer (no owner at all, or one that
+// answers, lists its formats at once).
+inline constexpr std::chrono::seconds kOwnerSilence{1};
 
 // clipboard_exclude_history: marks `data` for clipboard managers to keep out of their history.
 void clipboard_exclude_history(QMimeData& data);

@@ -316,6 +316,27 @@ TEST_F(InsertIntoClientTest, AnOwnerThatNeverAnswersDoesNotHangThePaste) {
   EXPECT_TRUE(received("over silence")) << client_report();
 }
 
+// A save says whether the owner answered: xclip's content is whole, a silent owner's is not, so that the
+// selection's capture sends no copy that would replace what it could not keep.
+TEST_F(InsertIntoClientTest, ASaveSaysWhetherTheOwnerAnsweredInTime) {
+  copy_with_xclip("text/plain", "kept whole");
+  const auto whole = on_worker<Result<app::core::SavedClipboard>>([&] { return clipboard.clipboard_save(); });
+  ASSERT_TRUE(whole) << whole.error().message;
+  EXPECT_TRUE(whole->answered);
+  EXPECT_FALSE(whole->formats.empty());
+
+  const std::uint64_t before = clipboard.sequence();
+  auto owner = session->launch(TAVRO_X_SILENT_OWNER, {});
+  ASSERT_TRUE(owner) << owner.error().message;
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return owner->errors().find("owned\n") != std::string::npos; }));
+  // Until Qt has seen the new owner, it would still list xclip's formats.
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return clipboard.sequence() > before; }));
+  const auto silent = on_worker<Result<app::core::SavedClipboard>>([&] { return clipboard.clipboard_save(); });
+  ASSERT_TRUE(silent) << silent.error().message;
+  EXPECT_FALSE(silent->answered);
+  EXPECT_TRUE(silent->formats.empty());
+}
+
 // Dictation: the speak-to-type worker over the desktop's real keyboard, window manager and the program's
 // clipboard, on the manual clock; the test hands it the run's records itself.
 class Dictation {

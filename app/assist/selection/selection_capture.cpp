@@ -60,7 +60,8 @@ CapturedText selection_copy_out(const InsertParts& parts) {
   const std::uint64_t before = parts.clipboard.sequence();
   if (!parts.clipboard.clipboard_open()) return captured;
   const Result<core::SavedClipboard> saved = parts.clipboard.clipboard_save();
-  if (!saved) return captured;
+  // A copy now would replace content that could not be kept: the user's clipboard would be lost for good.
+  if (!saved || !saved->answered) return captured;
   const base::WallTime copied_at = std::max(parts.clock.wall_now(), base::WallTime{});
   (void)send_ctrl_chord(parts, platform::kKeysymC);  // a refused chord shows as no change below
   if (!capture_copy_wait(parts, before)) return captured;

@@ -130,6 +130,17 @@ TEST_F(CopyOutTest, AClipboardThatCannotBeSavedGetsNoCopyAndKeepsTheUsersContent
   EXPECT_EQ(clipboard.content(), kUserContent);
 }
 
+TEST_F(CopyOutTest, AnOwnerThatDidNotAnswerInTimeGetsNoCopyAndKeepsItsContent) {
+  SavedClipboard silent = kUserContent;
+  silent.answered = false;
+  clipboard.copy(silent);
+  selected = SavedClipboard{{{"text/plain", "would be lost"}}};
+  const CapturedText got = copy_out();
+  EXPECT_EQ(got, (CapturedText{.target = kEditor}));
+  EXPECT_TRUE(keys.batches().empty()) << "a copy now would replace what the owner still holds";
+  EXPECT_EQ(clipboard.content(), silent);
+}
+
 TEST_F(CopyOutTest, HeldKeysAreWaitedForAtMostTheirTimeThenTheCopyGoesOn) {
   keys.set_held(platform::kHeldControl);  // never let go
   const CapturedText got = copy_out();
