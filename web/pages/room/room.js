@@ -114,6 +114,33 @@ const confirmations = mountPart(mountConfirmations, el("flow"), invoke, t, esc, 
   return (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim() && !room.sampleSaved;
 });
 
+// The caption flow: the engine's captions and the user's own lines as bubbles.
+const captions = mountPart(mountFlow, el("flow"), el("live"), {
+  t,
+  esc,
+  mask: (s) => personal.hide(s),
+  langName: roomName,
+  locale: () => I18N.lang,
+  keywords: () => parseKeywords(roomText(room.settings.keywords)),
+  watching: () => room.settings.profile === "viewing",
+  unavailable: () => room.untranslated === true,
+  english: () => root.classList.contains("english"),
+  confirmable: () => {
+    const s = room.settings || {};
+    return !root.classList.contains("phone") && (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim();
+  },
+  meanings: () => room.meanings,
+  marked: (id) => !!(marking && typeof marking.has === "function" && marking.has(id)),
+  followChanged: (on) => {
+    room.following = on;
+    el("follow").hidden = on;
+  },
+  drawn: () => {
+    if (ready && (captions ? captions.model.draft || captions.model.lines.length : false)) ready.warmGone();
+  },
+});
+const FLOW_KINDS = new Set(["partial", "draft", "discard", "line"]);
+
 // The engine's events: a page loaded at the end of a meeting drops the ended meeting's late events.
 function onEngine(e) {
   const after = afterEnd(room.endedLoad, e);
@@ -135,7 +162,9 @@ function onEngine(e) {
   } else if (e.kind === "notes") notesCame(e);
   else if (e.kind === "answer") {
     if (askBox) askBox.answer(e);
-  } else if (e.kind === "line") {
+  }
+  if (FLOW_KINDS.has(e.kind) && captions && !room.sampleSaved) captions.onEngine(e);
+  if (e.kind === "line") {
     room.linesSeen += 1;
     if (Number.isInteger(e.id)) room.lastLine = e.id;
     if (room.pending.html) showPending("");
@@ -238,6 +267,7 @@ function wireTools() {
   el("follow").addEventListener("click", () => {
     room.following = true;
     el("follow").hidden = true;
+    if (captions) captions.follow(true);
     const flow = el("flow");
     flow.scrollTop = flow.scrollHeight;
   });
@@ -414,6 +444,7 @@ follow("caption-sample", (ev) => {
   else if (p.on === true && p.window === "room") startSample();
 });
 follow("nearby", (ev) => ev && ev.payload && ev.payload.on !== true && confirmations && confirmations.close());
+follow("my-line", (ev) => captions && !room.sampleSaved && captions.onMyLine(ev && ev.payload));
 follow("mark-moment", () => marking && room.lastLine !== undefined && marking.mark(room.lastLine));
 
 window.tavroRoom = { room, onEngine, applySettings, confirmations };
