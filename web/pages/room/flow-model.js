@@ -2,23 +2,25 @@
 // every engine run), the one draft, the sentence being heard and the highest line id shown per count, with
 // the rules that turn the engine's caption events into them. Pure functions of the model and the event; the
 // drawing is pages/room/flow.js's.
-'use strict';
+"use strict";
+
+const BACK_S = 30; // how far "What did they just say?" goes back
 
 const FLOW_LINE_FIELDS = [
-  'id', 'run', 'source', 'target', 'lang', 'speaker', 'via', 'numbers', 'checked', 'negation_flipped', 'untranslated',
-  'error', 'unsure', 'glossary', 'jargon', 'overlapping', 'brief', 'lang_unsure'
+  "id", "run", "source", "target", "lang", "speaker", "via", "numbers", "checked", "negation_flipped", "untranslated",
+  "error", "unsure", "glossary", "jargon", "overlapping", "brief", "lang_unsure"
 ];
 // What a better translation takes over from its event.
 const FLOW_BETTER_FIELDS =
-    ['target', 'numbers', 'untranslated', 'negation_flipped', 'via', 'glossary', 'jargon', 'checked'];
+    ["target", "numbers", "untranslated", "negation_flipped", "via", "glossary", "jargon", "checked"];
 
 function flowModel() {
   return {
     lines: [],
     draft: null,
     partialId: -1,
-    partialRun: 'own',
-    heard: '',
+    partialRun: "own",
+    heard: "",
     shownIds: {pc: -1, own: -1},
     lastId: -1,
     seen: new Set(),
@@ -30,17 +32,17 @@ function flowModel() {
 
 // runOf: the count an event's ids belong to: the joined computer's captions, or this program's own.
 function runOf(e) {
-  return e && e.run === 'pc' ? 'pc' : 'own';
+  return e && e.run === "pc" ? "pc" : "own";
 }
 
-const flowId = (v) => typeof v === 'number' && Number.isInteger(v) && v >= 0;
-const flowSpeaker = (v) => typeof v === 'number' && Number.isInteger(v) && v > 0;
-const flowString = (v) => (typeof v === 'string' ? v : '');
+const flowId = (v) => typeof v === "number" && Number.isInteger(v) && v >= 0;
+const flowSpeaker = (v) => typeof v === "number" && Number.isInteger(v) && v > 0;
+const flowString = (v) => (typeof v === "string" ? v : "");
 
 // flowLine: a kept line from a "line" event at `now`; null for one without a usable id. Only the event's own
 // fields are taken: a line never claims to be the user's or to carry reactions.
 function flowLine(e, now, unavailable) {
-  if (!e || typeof e !== 'object' || !flowId(e.id)) return null;
+  if (!e || typeof e !== "object" || !flowId(e.id)) return null;
   const line = {};
   for (const k of FLOW_LINE_FIELDS)
     if (e[k] !== undefined) line[k] = e[k];
@@ -69,9 +71,9 @@ function findKept(model, id, run) {
 // takeBetter: a better translation written over a kept line, which keeps its speaker, time and place.
 function takeBetter(line, e) {
   for (const k of FLOW_BETTER_FIELDS)
-    if (k in e) line[k] = k === 'target' ? flowString(e.target) : e[k];
-  if (e.lang && typeof e.lang === 'object') line.lang = e.lang;
-  if (e.via === 'retranslated') delete line.lang_unsure;
+    if (k in e) line[k] = k === "target" ? flowString(e.target) : e[k];
+  if (e.lang && typeof e.lang === "object") line.lang = e.lang;
+  if (e.via === "retranslated") delete line.lang_unsure;
 }
 
 // keepFlowLine: the line appended; past `keep` the oldest go. Returns how many went.
@@ -96,7 +98,7 @@ function lineShown(model, id, run) {
   }
   if (model.partialId >= 0 && model.partialRun === run && model.partialId <= id) {
     model.partialId = -1;
-    model.heard = '';
+    model.heard = "";
     out.live = true;
   }
   return out;
@@ -105,18 +107,18 @@ function lineShown(model, id, run) {
 // theirNewestAt: when the other side's newest kept line arrived, or null.
 function theirNewestAt(model) {
   const newest = theirLast(model.lines);
-  return newest && typeof newest.at === 'number' ? newest.at : null;
+  return newest && typeof newest.at === "number" ? newest.at : null;
 }
 
 // flowDraft: the draft a "draft" event makes at `now`, or null when it is ignored: its line is shown, the
 // other side's newest line is under HOLD_MS old, or nothing of it is visible yet.
 function flowDraft(model, e, now, mask) {
-  if (!e || typeof e !== 'object' || !flowId(e.id)) return null;
+  if (!e || typeof e !== "object" || !flowId(e.id)) return null;
   const run = runOf(e);
   if (e.id <= model.shownIds[run]) return null;
   const at = theirNewestAt(model);
   if (at !== null && now - at < HOLD_MS) return null;
-  const hide = typeof mask === 'function' ? mask : (s) => s;
+  const hide = typeof mask === "function" ? mask : (s) => s;
   const visible = visibleDraft(hide(flowString(e.target)), e.masked, e.masked_unit);
   if (!visible) return null;
   const d = model.draft;
@@ -127,7 +129,7 @@ function flowDraft(model, e, now, mask) {
     visible,
     speaker: flowSpeaker(e.speaker) ? e.speaker : undefined,
     heard: flowString(e.source) || model.heard,
-    lang: e.lang && typeof e.lang === 'object' ? e.lang : null,
+    lang: e.lang && typeof e.lang === "object" ? e.lang : null,
     at: same ? d.at : now,
     checked: Array.isArray(e.checked) ? e.checked : [],
     mine: false,
@@ -138,7 +140,7 @@ function flowDraft(model, e, now, mask) {
 // translation that is the words heard.
 function shownOnce(line) {
   if (!line.target) return true;
-  const lang = line.lang && typeof line.lang === 'object' ? line.lang : null;
+  const lang = line.lang && typeof line.lang === "object" ? line.lang : null;
   if (lang && lang.source && lang.source === lang.target) return true;
   return sameAsHeard(line);
 }
