@@ -28,9 +28,15 @@ function mountFlow(flow, live, opts = {}) {
   const timeOf = (at) => lineTime(at, opts.locale ? opts.locale() : "");
   const ctx = () => ({t, esc, mask, bubbles: true, group: group(), langName, meanings: ask("meanings", {})});
 
-  // The rows of lines, the end of the flow apart.
-  const lineRows = () => Array.from(flow.querySelectorAll(".row[data-line]"));
-  const tailRows = () => Array.from(flow.querySelectorAll("[data-tail]"));
+  // The rows of lines and of the end of the flow, kept as they are drawn: asking the document for them at
+  // every draft costs a walk over hundreds of rows. Rows a sample replaced are no longer in the flow.
+  let rowEls = [];
+  let tailEls = [];
+  const lineRows = () => (rowEls.length && rowEls[0].parentNode !== flow ? Array.from(flow.querySelectorAll(".row[data-line]")) : rowEls);
+  const dropTail = () => {
+    for (const row of tailEls) row.remove();
+    tailEls = [];
+  };
 
   function starHtml(line) {
     const on = typeof opts.marked === "function" && opts.marked(line.id);
@@ -106,12 +112,19 @@ function mountFlow(flow, live, opts = {}) {
     return m.lines.map((l, i) => rowHtml(l, i, i === last && !m.draft)).join("") + tailHtml();
   }
 
-  const pending = () => flow.querySelector("#pending");
+  // The message under the flow stays its last child.
+  const pending = () => {
+    const box = doc.getElementById("pending");
+    return box && box.parentNode === flow ? box : null;
+  };
 
+  // insertEnd: the markup's elements placed before the message under the flow; returns them.
   function insertEnd(html) {
-    const box = pending();
-    if (box) box.insertAdjacentHTML("beforebegin", html);
-    else flow.insertAdjacentHTML("beforeend", html);
+    const holder = doc.createElement("template");
+    holder.innerHTML = html;
+    const els = Array.from(holder.content.children);
+    flow.insertBefore(holder.content, pending());
+    return els;
   }
 
   function after() {
@@ -121,9 +134,11 @@ function mountFlow(flow, live, opts = {}) {
   }
 
   function renderFlow() {
-    for (const row of [...lineRows(), ...tailRows()]) row.remove();
-    flow.querySelectorAll(".topic-head").forEach((h) => h.remove());
-    insertEnd(flowHtml());
+    for (const row of flow.querySelectorAll(".row[data-line], [data-tail], .topic-head")) row.remove();
+    tailEls = [];
+    const last = m.lines.length - 1;
+    rowEls = insertEnd(m.lines.map((l, i) => rowHtml(l, i, i === last && !m.draft)).join(""));
+    tailEls = insertEnd(tailHtml());
     after();
   }
 
@@ -136,32 +151,33 @@ function mountFlow(flow, live, opts = {}) {
   }
 
   function renderTail() {
-    for (const row of tailRows()) row.remove();
+    dropTail();
     markNewest();
-    const html = tailHtml();
-    if (html) insertEnd(html);
+    tailEls = insertEnd(tailHtml());
     after();
   }
 
   function addLine(line, dropped) {
-    const led = tailRows().some((r) => !r.classList.contains("mine") === !line.mine);
-    for (const row of tailRows()) row.remove();
-    const rows = lineRows();
-    for (let i = 0; i < dropped && i < rows.length; i++) {
-      const before = rows[i].previousElementSibling;
+    const led = tailEls.some((r) => !r.classList.contains("mine") === !line.mine);
+    dropTail();
+    rowEls = lineRows();
+    for (const row of rowEls.splice(0, dropped)) {
+      const before = row.previousElementSibling;
       if (before && before.classList.contains("topic-head")) before.remove();
-      rows[i].remove();
+      row.remove();
     }
-    for (const row of flow.querySelectorAll(".row.now")) {
-      row.classList.remove("now");
-      row.classList.add("old");
+    const newest = rowEls[rowEls.length - 1];
+    if (newest && newest.classList.contains("now")) {
+      newest.classList.remove("now");
+      newest.classList.add("old");
     }
     const at = m.lines.indexOf(line);
-    insertEnd(rowHtml(line, at, !m.draft));
-    const added = lineRows().pop();
-    if (added) added.classList.add(led ? "settle" : "m-in");
-    const html = tailHtml();
-    if (html) insertEnd(html);
+    const [added] = insertEnd(rowHtml(line, at, !m.draft));
+    if (added) {
+      rowEls.push(added);
+      added.classList.add(led ? "settle" : "m-in");
+    }
+    tailEls = insertEnd(tailHtml());
     after();
   }
 
@@ -172,9 +188,9 @@ function mountFlow(flow, live, opts = {}) {
       renderFlow();
       return;
     }
-    const holder = doc.createElement("div");
-    holder.innerHTML = rowHtml(line, at, at === m.lines.length - 1 && !m.draft);
-    rows[at].replaceWith(holder.firstElementChild);
+    const [row] = insertEnd(rowHtml(line, at, at === m.lines.length - 1 && !m.draft));
+    rows[at].replaceWith(row);
+    rows[at] = row;
     after();
   }
 
