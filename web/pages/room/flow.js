@@ -16,6 +16,8 @@ function mountFlow(flow, live, opts = {}) {
   const esc = opts.esc;
   const now = () => (typeof opts.now === "function" ? opts.now() : Date.now());
   const mask = (s) => (typeof opts.mask === "function" ? opts.mask(s) : String(s == null ? "" : s));
+  // pii: escaped HTML whose hidden personal details become the page's own masked elements.
+  const pii = (html) => (typeof opts.html === "function" ? opts.html(html) : html);
   const ask = (name, fallback) => (typeof opts[name] === "function" ? opts[name]() : fallback);
   const keep = Number.isInteger(opts.keep) && opts.keep > 0 ? opts.keep : KEEP;
   const langName = (code) => (typeof opts.langName === "function" ? opts.langName(code) : String(code || ""));
@@ -54,7 +56,7 @@ function mountFlow(flow, live, opts = {}) {
 
   function reactionsOf(line) {
     const c = ctx();
-    return reactionsHtml(line.reactions, nameOf, speakerColour, (r) => captionHtml(mask(captionText(r)), r, c), esc);
+    return reactionsHtml(line.reactions, nameOf, speakerColour, (r) => pii(captionHtml(mask(captionText(r)), r, c)), esc);
   }
 
   // rowHtml: one kept line as its row; `at` its place among the kept lines, `newest` whether it is the newest
@@ -65,15 +67,15 @@ function mountFlow(flow, live, opts = {}) {
     const attrs = {"data-line": "", "data-id": String(line.id), "data-run": line.run || ""};
     const c = ctx();
     if (line.mine)
-      return mineBubbleHtml(classes, attrs, esc(mask(line.source)), timeOf(line.at), reactionsOf(line), t, esc);
+      return mineBubbleHtml(classes, attrs, pii(esc(mask(line.source))), timeOf(line.at), reactionsOf(line), t, esc);
     const who = flowSpeaker(line.speaker) && named() ? nameOf(line.speaker) : "";
-    const said = captionHtml(mask(captionText(line)), line, c);
+    const said = pii(captionHtml(mask(captionText(line)), line, c));
     if (line.brief) return briefHtml(classes, attrs, esc(who), said, "");
     if (!line.target) classes.push("orig");
     if (typeof opts.marked === "function" && opts.marked(line.id)) classes.push("marked");
     if (line.called) classes.push("called");
     if (typeof opts.busy === "function" && opts.busy(line)) classes.push("busy");
-    const heard = !shownOnce(line) && ask("english", false) ? sourceHtml(line, c) : "";
+    const heard = !shownOnce(line) && ask("english", false) ? pii(sourceHtml(line, c)) : "";
     let extra = chipOf(line) + starHtml(line);
     if (line.target && ask("confirmable", false)) {
       extra += '<button type="button" class="btn soft sm" data-confirmation="' + esc(String(line.id)) + '">' +
@@ -94,14 +96,14 @@ function mountFlow(flow, live, opts = {}) {
     if (!d) return "";
     const classes = ["now", "draft"];
     const attrs = {"data-tail": "", "data-id": String(d.id)};
-    const said = esc(d.visible) + '<span class="more" aria-hidden="true">…</span>';
+    const said = pii(esc(d.visible)) + '<span class="more" aria-hidden="true">…</span>';
     if (d.mine) return mineBubbleHtml(classes, attrs, said, timeOf(d.at), "", t, esc);
     if (continuesTurn(m.lines, m.lines.length, d, m.seen, m.retired)) classes.push("cont");
     const lang = d.lang;
     const same = lang && lang.source && lang.source === lang.target;
-    const heard = ask("english", false) && d.heard && !same ? esc(mask(d.heard)) : "";
+    const heard = ask("english", false) && d.heard && !same ? pii(esc(mask(d.heard))) : "";
     const who = flowSpeaker(d.speaker) && named() ? nameOf(d.speaker) : "";
-    const shown = numberChipsHtml(d.visible, d.checked, esc) + '<span class="more" aria-hidden="true">…</span>';
+    const shown = pii(numberChipsHtml(d.visible, d.checked, esc)) + '<span class="more" aria-hidden="true">…</span>';
     const label = bubbleLabelHtml(who, draftTagHtml(lang, esc, langName), timeOf(d.at), "", esc);
     return bubbleHtml(classes, attrs, label, heard, '<span class="sweep">' + shown + "</span>", "", "");
   }
@@ -201,7 +203,7 @@ function mountFlow(flow, live, opts = {}) {
     const chip = flowSpeaker(e.speaker) && named() ?
         '<span class="p-chip" style="--sc: ' + speakerColour(e.speaker) + '">' + esc(nameOf(e.speaker)) + "</span>" :
         "";
-    live.innerHTML = chip + esc(words) + (tail ? ' <span class="tail">' + esc(tail) + "</span>" : "");
+    live.innerHTML = chip + pii(esc(words)) + (tail ? ' <span class="tail">' + pii(esc(tail)) + "</span>" : "");
   }
 
   function emptyLive() {

@@ -291,3 +291,12 @@ test("turning the original text on draws it under every translated row at once",
   assert.deepEqual(rowsOf(p).map((r) => !!r.querySelector(".en")), [true, false]);
   sameAsWhole(p, "after the setting");
 });
+
+test("with masking on, a personal detail in a line shows as the page's masked element, never its text", async () => {
+  const p = await openRoom({ settings: { mask_personal: true } });
+  p.send(line(1, { source: "Mail me at mina@example.com", target: "mina@example.com 로 메일 주세요" }));
+  const row = rowsOf(p)[0];
+  assert.ok(row.querySelector(".pii"), row.innerHTML);
+  assert.equal(row.textContent.includes("mina@example.com"), false);
+  assert.equal(/[\uE000\uE001]/.test(row.textContent), false);
+});

@@ -116,6 +116,7 @@ const captions = mountPart(mountFlow, el("flow"), el("live"), {
   t,
   esc,
   mask: (s) => personal.hide(s),
+  html: (h) => personal.html(h),
   langName: roomName,
   locale: () => I18N.lang,
   keywords: () => parseKeywords(roomText(room.settings.keywords)),
