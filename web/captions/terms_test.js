@@ -4,7 +4,7 @@
 const test = require("node:test");
 const assert = require("../testing/assert.js");
 const { loadPage, flush } = require("../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/caption-marks.js" });
+const loaded = loadPage("index.html", { through: "captions/caption-marks.js" });
 const g = loaded.globals;
 const { esc, markKeywords } = loaded.globals;
 

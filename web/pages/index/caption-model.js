@@ -4,11 +4,8 @@
 // which lines stand above the current one, and how speakers are named and coloured.
 "use strict";
 
-const KEEP = 500; // lines kept in memory; older ones are forgotten
-const HOLD_MS = 2500; // a new line stays at least this long before a draft or the music mark replaces it
 const IDLE_MS = 20000; // the panel dims after this long without caption activity
 const EARLIER = 3; // earlier lines shown above the current one
-const SPEAKER_COLOURS = 5;
 
 // captionModel: the model of a freshly loaded page.
 function captionModel(showEnglish) {
@@ -70,40 +67,9 @@ function lineRecord(e, now, unavailable) {
   return line;
 }
 
-// captionText: what a line shows: its translation, or the words as heard when there is none.
-function captionText(line) {
-  if (!line) return "";
-  return line.target ? String(line.target) : String(line.source == null ? "" : line.source);
-}
-
-const collapsedSpace = (s) => String(s == null ? "" : s).replace(/\s+/g, " ").trim();
-
-// sameAsHeard: the caption says exactly what was heard, once white space is collapsedSpace.
-function sameAsHeard(line) {
-  return !!line && collapsedSpace(captionText(line)) === collapsedSpace(line.source);
-}
-
 // liveWordsKept: the live words stay when a line comes and they belong to a later sentence.
 function liveWordsKept(model, id) {
   return isLineId(id) && model.partialId > id;
-}
-
-// visibleDraft: the draft translation without its last `masked` units (words, or characters for languages
-// written without spaces); empty when nothing is left.
-function visibleDraft(target, masked, unit) {
-  const text = String(target == null ? "" : target);
-  const n = Number.isInteger(masked) && masked > 0 ? masked : 0;
-  if (unit === "chars") {
-    const cps = Array.from(text.trim());
-    if (cps.length <= n) return "";
-    return cps
-      .slice(0, cps.length - n)
-      .join("")
-      .replace(/\s+$/u, "");
-  }
-  const words = text.split(" ");
-  if (words.length <= n) return "";
-  return words.slice(0, words.length - n).join(" ");
 }
 
 // relabelSpeakers: a "labelled" event (or a merge the user made) on the model: confirmed names carry over
@@ -307,16 +273,4 @@ function speakerRedraw(model, changed, draftChanged, lookChanged) {
 
 function isReactionOf(lines, r) {
   return lines.some((l) => Array.isArray(l.reactions) && l.reactions.includes(r));
-}
-
-// speakerName: the confirmed name, else the numbered label.
-function speakerName(names, n, t) {
-  const name = names && names.get(n);
-  return name ? name : t("captions.speakers.label", { n });
-}
-
-// speakerColour: the speaker's colour property, five colours in turn.
-function speakerColour(n) {
-  const k = Number.isInteger(n) ? n : 1;
-  return "var(--spk" + ((((k - 1) % SPEAKER_COLOURS) + SPEAKER_COLOURS) % SPEAKER_COLOURS + 1) + ")";
 }

@@ -34,6 +34,8 @@ function applySettings(s) {
   drawPrivacy();
   root.classList.toggle("no-terms", o.explain_terms === false);
   applyLook(o, root);
+  // The original text, masking and the confirmation buttons touch every row.
+  if (captions && !room.sampleSaved) captions.renderFlow();
 }
 
 // drawPrivacy: the privacy line, from what the page holds now.
@@ -85,10 +87,9 @@ function onNotesClick(ev) {
 // showLines: the rows of these line ids brought to the middle of the flow, each flashing for a moment.
 function showLines(ids) {
   const list = Array.isArray(ids) ? ids : [];
-  const rows = list.map((id) => el("flow").querySelector('.row[data-id="' + Number(id) + '"]')).filter(Boolean);
+  const rows = list.map((id) => el("flow").querySelector('.row[data-line][data-id="' + Number(id) + '"]')).filter(Boolean);
   if (!rows.length) return;
-  room.following = false;
-  el("follow").hidden = false;
+  stopFollowing();
   if (typeof rows[0].scrollIntoView === "function") rows[0].scrollIntoView({ block: "center", behavior: "smooth" });
   for (const row of rows) {
     row.classList.add("flash");
@@ -96,6 +97,50 @@ function showLines(ids) {
   }
 }
 
+// showRow: one row brought to the middle of the flow, flashing for a moment.
+function showRow(row) {
+  stopFollowing();
+  if (typeof row.scrollIntoView === "function") row.scrollIntoView({ block: "center", behavior: "smooth" });
+  row.classList.add("flash");
+  setTimeout(() => row.classList.remove("flash"), ROOM_SHOW_LINES_MS);
+}
+
+function stopFollowing() {
+  room.following = false;
+  el("follow").hidden = false;
+  if (captions) captions.follow(false);
+}
+
+// The caption flow: the engine's captions and the user's own lines as bubbles.
+const captions = mountPart(mountFlow, el("flow"), el("live"), {
+  t,
+  esc,
+  mask: (s) => personal.hide(s),
+  html: (h) => personal.html(h),
+  langName: roomName,
+  locale: () => I18N.lang,
+  keywords: () => parseKeywords(roomText(room.settings.keywords)),
+  watching: () => room.settings.profile === "viewing",
+  unavailable: () => room.untranslated === true,
+  english: () => root.classList.contains("english"),
+  confirmable: () => {
+    const s = room.settings || {};
+    return !root.classList.contains("phone") && (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim();
+  },
+  meanings: () => room.meanings,
+  busy: (line) => !!(tools && tools.busy(line)),
+  voicesOn: () => !!(tools && tools.voicesOn()),
+  speakers: el("speakers"),
+  noSpeakers: el("no-speakers"),
+  marked: (id) => !!(marking && typeof marking.has === "function" && marking.has(id)),
+  followChanged: (on) => {
+    room.following = on;
+    el("follow").hidden = on;
+  },
+  drawn: () => {
+    if (ready && (captions ? captions.model.draft || captions.model.lines.length : false)) ready.warmGone();
+  },
+});
 // The marks of the meeting: their list in the notes section.
 const marking = mountPart(mountMarks, el("marks"), {
   t,
@@ -104,7 +149,10 @@ const marking = mountPart(mountMarks, el("marks"), {
   listen,
   flash,
   openHistory: showLines,
-  changed: () => drawNotesSection(),
+  changed: () => {
+    drawNotesSection();
+    if (captions && !room.sampleSaved) captions.renderFlow();
+  },
   mask: (s) => personal.hide(s),
 });
 
@@ -113,6 +161,18 @@ const confirmations = mountPart(mountConfirmations, el("flow"), invoke, t, esc, 
   const s = room.settings || {};
   return (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim() && !room.sampleSaved;
 });
+
+const FLOW_KINDS = new Set(["partial", "draft", "discard", "line", "labelled"]);
+const FLOW_TOOL_KINDS = new Set(["line", "labelled", "offer-speakers", "speakers-agreed", "speaker-name", "name-called", "not-retranslated"]);
+const tools = captions
+  ? mountPart(mountFlowTools, doc, captions, { t, esc, invoke, flash, langName: roomName, settings: () => room.settings, pair: () => room.pair, marking, showRow })
+  : null;
+
+// markOnScreen: the mark tool and the mark shortcut star the caption on screen.
+function markOnScreen() {
+  const id = captions ? captions.markTarget() : null;
+  if (marking && id !== null) quiet(marking.mark(id));
+}
 
 // The engine's events: a page loaded at the end of a meeting drops the ended meeting's late events.
 function onEngine(e) {
@@ -135,12 +195,18 @@ function onEngine(e) {
   } else if (e.kind === "notes") notesCame(e);
   else if (e.kind === "answer") {
     if (askBox) askBox.answer(e);
-  } else if (e.kind === "line") {
+  }
+  if (FLOW_TOOL_KINDS.has(e.kind) && tools && tools.event(e) === false) return;
+  if (FLOW_KINDS.has(e.kind) && captions && !room.sampleSaved) {
+    const drawn = captions.onEngine(e);
+    if (tools) tools.after(e, drawn);
+  }
+  if (e.kind === "line") {
     room.linesSeen += 1;
     if (Number.isInteger(e.id)) room.lastLine = e.id;
     if (room.pending.html) showPending("");
     if (ready) ready.warmGone();
-  } else if (e.kind === "offer-speakers") el("voices").hidden = false;
+  }
 }
 
 // The settings event: a new UI language reloads the page and keeps whether it waited or held.
@@ -231,13 +297,15 @@ function wireTools() {
   el("smaller").addEventListener("click", () => quiet(call("save_settings", { patch: { room_view: false } })));
   el("settings").addEventListener("click", () => quiet(call("open_window", { label: "settings" })));
   el("close").addEventListener("click", () => quiet(closeRoom()));
-  el("mark-tool").addEventListener("click", () => marking && room.lastLine !== undefined && marking.mark(room.lastLine));
+  el("mark-tool").addEventListener("click", markOnScreen);
+  el("back").addEventListener("click", () => tools && tools.back());
   el("flow").addEventListener("click", onFlowClick);
   el("notes-toggle").addEventListener("click", foldNotes);
   el("notes-body").addEventListener("click", onNotesClick);
   el("follow").addEventListener("click", () => {
     room.following = true;
     el("follow").hidden = true;
+    if (captions) captions.follow(true);
     const flow = el("flow");
     flow.scrollTop = flow.scrollHeight;
   });
@@ -414,7 +482,8 @@ follow("caption-sample", (ev) => {
   else if (p.on === true && p.window === "room") startSample();
 });
 follow("nearby", (ev) => ev && ev.payload && ev.payload.on !== true && confirmations && confirmations.close());
-follow("mark-moment", () => marking && room.lastLine !== undefined && marking.mark(room.lastLine));
+follow("my-line", (ev) => captions && !room.sampleSaved && captions.onMyLine(ev && ev.payload));
+follow("mark-moment", markOnScreen);
 
 window.tavroRoom = { room, onEngine, applySettings, confirmations };
 startUp().catch((err) => console.error("room: start-up failed", err && err.stack ? err.stack : err));

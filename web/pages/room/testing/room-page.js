@@ -1,5 +1,6 @@
 // The room window's page in jsdom for its node tests: the real room.html with its scripts, the English pack,
-// a recorded bridge with the window's full-screen operations, a hand-run clock in place of the window's timers,
+// a recorded bridge with the window's full-screen operations, a hand-run clock in place of the window's timers
+// and Date.now,
 // and a reload that is counted instead of done.
 //
 //   const p = await openRoom({ answers: { wait_for_speech: true }, store: { "tavro-meeting-ended": "1" } });
@@ -10,6 +11,7 @@
 const { loadPage, settle } = require("../../../testing/page.js");
 const EN = require("../../../i18n/en.json");
 
+const CLOCK_START = Date.UTC(2026, 0, 5, 9, 30); // the hand-run clock's zero, a Monday morning
 const SETTINGS = { ui_language: "en", profile: "meeting", mode: "room", room_view: true, source: "mic", first_meeting_heard: true };
 
 async function openRoom({ answers = {}, settings = {}, store = {}, fullscreen = true, coarse = false } = {}) {
@@ -61,6 +63,7 @@ async function openRoom({ answers = {}, settings = {}, store = {}, fullscreen = 
     prepare: (w) => {
       for (const [k, v] of Object.entries(store)) w.sessionStorage.setItem(k, v);
       w.console.error = (...a) => got.errors.push(a.map(String).join(" "));
+      w.Date.now = () => CLOCK_START + now;
       w.setTimeout = (fn, ms) => {
         timers.push({ id: nextId, at: now + (Number(ms) || 0), fn });
         return nextId++;

@@ -2,10 +2,10 @@
 // meeting's guarding marks only, number chips in the bubbles, and hostile text staying text in a document.
 "use strict";
 const test = require("node:test");
-const assert = require("../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/caption-marks.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/caption-marks.js" });
 const c = loaded.globals;
 const bubbles = loaded.globals;
 const { esc } = loaded.globals;

@@ -2,17 +2,17 @@
 // buttons of the speaker chips.
 "use strict";
 const test = require("node:test");
-const assert = require("../../testing/assert.js");
+const assert = require("../testing/assert.js");
 const fs = require("node:fs");
 const path = require("node:path");
 const { JSDOM } = require("jsdom");
-const { loadPage } = require("../../testing/page.js");
-const loaded = loadPage("index.html", { through: "pages/index/speakers.js" });
+const { loadPage } = require("../testing/page.js");
+const loaded = loadPage("index.html", { through: "captions/speakers.js" });
 const sp = loaded.globals;
 
 const t = (key, v) => key + (v ? " " + JSON.stringify(v) : "");
 const tick = () => new Promise((resolve) => setImmediate(resolve));
-const INDEX = fs.readFileSync(path.join(__dirname, "..", "..", "index.html"), "utf8");
+const INDEX = fs.readFileSync(path.join(__dirname, "..", "index.html"), "utf8");
 
 function setup(answers = {}) {
   const dom = new JSDOM(INDEX);

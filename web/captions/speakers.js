@@ -1,6 +1,6 @@
-// Telling speakers apart in the captions window: only with the user's consent, names only once the user
-// confirms them, everything in memory for this meeting. The consent card, the naming card for a name the
-// session heard, and a voice of their own per speaker when the run reads each one aloud.
+// Telling speakers apart in the captions window and the room window: only with the user's consent, names
+// only once the user confirms them, everything in memory for this meeting. The consent card, the naming card
+// for a name the session heard, and a voice of their own per speaker when the run reads each one aloud.
 "use strict";
 
 // namingShort: a suggested name without a trailing part in parentheses ("Mina (Sales)" is "Mina").
