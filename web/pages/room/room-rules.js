@@ -22,6 +22,7 @@ function roomState() {
     notesShut: false,
     notesModel: null,
     sampleSaved: null,
+    heldFlow: [], // the flow's events that came while the sample was shown, drawn once it goes
     idleNow: "",
     reloadingAtEnd: false,
     engineState: "",

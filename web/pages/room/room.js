@@ -197,9 +197,9 @@ function onEngine(e) {
     if (askBox) askBox.answer(e);
   }
   if (FLOW_TOOL_KINDS.has(e.kind) && tools && tools.event(e) === false) return;
-  if (FLOW_KINDS.has(e.kind) && captions && !room.sampleSaved) {
-    const drawn = captions.onEngine(e);
-    if (tools) tools.after(e, drawn);
+  if (FLOW_KINDS.has(e.kind) && captions) {
+    if (room.sampleSaved) room.heldFlow.push(e);
+    else flowEvent(e);
   }
   if (e.kind === "line") {
     room.linesSeen += 1;
@@ -262,7 +262,13 @@ function markSmall() {
   root.classList.toggle("small", roomSmall(window.innerWidth, window.innerHeight));
 }
 
-// The sample from Settings: the status text, the flow and the live line kept, two sample bubbles shown.
+function flowEvent(e) {
+  const drawn = captions.onEngine(e);
+  if (tools) tools.after(e, drawn);
+}
+
+// The sample from Settings: the status text, the flow and the live line kept, two sample bubbles shown. What
+// the meeting says meanwhile is held and drawn after it, so that no line is lost to the sample.
 function startSample() {
   if (room.sampleSaved) return;
   room.sampleSaved = { state: el("state").textContent, flow: el("flow").innerHTML, live: el("live").innerHTML };
@@ -281,6 +287,10 @@ function endSample() {
   el("state").textContent = saved.state;
   el("flow").innerHTML = saved.flow;
   el("live").innerHTML = saved.live;
+  const held = room.heldFlow.splice(0);
+  if (!captions) return;
+  captions.renderFlow();
+  for (const e of held) flowEvent(e);
 }
 
 // The tools' pictures and the head bar's wiring, before any answer.

@@ -427,6 +427,20 @@ test("the sample from Settings keeps and restores the status text, the flow and 
   assert.equal(p.text("live"), "being heard");
 });
 
+test("lines that come while the sample is shown are drawn once it goes", async () => {
+  const p = await openRoom();
+  p.send(LISTENING);
+  p.send({ kind: "line", id: 1, source: "Before", target: "전", lang: { source: "en", target: "ko" } });
+  p.fire("caption-sample", { on: true, window: "room" });
+  p.send({ kind: "line", id: 2, source: "During", target: "중", lang: { source: "en", target: "ko" } });
+  assert.deepEqual([...p.el("flow").querySelectorAll(".row")].map((r) => r.dataset.id), ["-2", "-1"], "the sample alone");
+  p.fire("caption-sample", { on: false });
+  const rows = [...p.el("flow").querySelectorAll(".row[data-line]")];
+  assert.equal(rows.length, 2, "the line said during the sample is kept");
+  assert.ok(rows[1].textContent.includes("중"));
+  assert.equal(p.room().heldFlow.length, 0);
+});
+
 test("the notes section and the notes model", async () => {
   const p = await openRoom({ settings: { caption_language: "same" } });
   assert.equal(p.el("notes").hidden, false, "same-language captions say why there are no notes");
