@@ -132,12 +132,17 @@ function farWords(lang) {
   return room.farPack;
 }
 
+// faceHide: a text with its personal details as the page's tokens. Every text of the halves is hidden here
+// once, the flow's draft already was: a second pass would drop the tokens.
+const faceHide = (s) => (facePage.personal ? facePage.personal.hide(s) : String(s == null ? "" : s));
+const faceShow = (s) => (facePage.personal ? facePage.personal.html(esc(s)) : esc(s));
+
 // theirLines: the meeting's kept lines of the other person, as the halves take them.
 function theirLines() {
   const lines = facePage.flow ? facePage.flow.model.lines : [];
   return lines
     .filter((l) => !l.mine && !asHeard(l))
-    .map((l) => ({ caption: captionText(l), source: l.source, at: l.at, line: l }));
+    .map((l) => ({ caption: faceHide(captionText(l)), source: faceHide(l.source), at: l.at, line: l }));
 }
 
 // faceNote: the near half's note area: the message under the flow, and the hint while the PC's sound is heard.
@@ -171,13 +176,13 @@ function renderFace() {
   const theirs = theirLines();
   const flow = facePage.flow;
   const draft = flow ? flow.model.draft : null;
-  const myDraft = model.draft ? visibleDraft(facePage.personal.hide(model.draft.target), model.draft.masked, model.draft.unit) : "";
+  const myDraft = model.draft ? visibleDraft(faceHide(model.draft.target), model.draft.masked, model.draft.unit) : "";
   const halves = faceHalves({
     theirs,
-    mine: model.mine,
-    myLive: model.live ? model.live.source : "",
+    mine: model.mine.map((l) => Object.assign({}, l, { source: faceHide(l.source), target: faceHide(l.target) })),
+    myLive: model.live ? faceHide(model.live.source) : "",
     theirDraft: draft && !draft.mine ? draft.visible : "",
-    theirLive: flow ? flow.model.heard : "",
+    theirLive: flow ? faceHide(flow.model.heard) : "",
     myDraft,
   });
   const newestTheirs = theirs.length ? theirs[theirs.length - 1].line : null;
@@ -185,7 +190,7 @@ function renderFace() {
   const translated = model.mine.filter((l) => l.lang);
   const farLang = translated.length ? translated[translated.length - 1].lang : "en";
   const farT = farWords(farLang);
-  const ctx = { t, esc, mask: (s) => facePage.personal.hide(s), bubbles: true, group: false, langName: roomName, meanings: room.meanings };
+  const ctx = { t, esc, mask: faceHide, bubbles: true, group: false, langName: roomName, meanings: room.meanings };
   const tag = (lang) => '<p class="face-lang" lang="' + esc(lang) + '">' + esc(selfLanguageName(lang)) + "</p>";
   el("near").innerHTML =
     tag(nearLang) +
@@ -195,14 +200,14 @@ function renderFace() {
       lang: nearLang,
       empty: t("room.face.near_empty", { language: roomName(nearLang) }),
       badges: (line) => '<span class="marks">' + marksAfter(line, ctx) + "</span>",
-      text: (s) => facePage.personal.text(s),
+      text: faceShow,
     }) +
     "</div>" +
     faceNote();
   el("far").innerHTML =
     tag(farLang) +
     '<div class="face-lines">' +
-    faceHtml(halves.far, { esc, lang: farLang, empty: farT("room.face.far_empty"), text: (s) => facePage.personal.text(s) }) +
+    faceHtml(halves.far, { esc, lang: farLang, empty: farT("room.face.far_empty"), text: faceShow }) +
     "</div>";
   drawMine(nearLang);
 }

@@ -198,3 +198,23 @@ test("a sample shows in one screen and the split comes back after it", async () 
   assert.ok(p.split());
   assert.equal(p.sent("my_speech_stop").length, 0, "a sample never turns face to face off");
 });
+
+test("both halves hide personal details as the page's masked elements, a draft's too", async () => {
+  const p = await faceOn({ settings: { mask_personal: true } });
+  const mask = p.win.eval("PERSONAL_MASK");
+  p.send(LISTENING);
+  p.send({ kind: "line", id: 1, source: "Mail kim@example.com", target: "kim@example.com 으로 메일 주세요", lang: { source: "en", target: "ko" } });
+  p.tick(5000);
+  p.send({ kind: "draft", id: 2, source: "Call kim@example.com", target: "kim@example.com 으로 전화 주세요 지금", masked: 1, lang: { source: "en", target: "ko" } });
+  p.mine({ kind: "state", state: "listening" });
+  p.mine({ kind: "line", id: 5, source: "제 메일은 lee@example.com 이에요", target: "My mail is lee@example.com", lang: { source: "ko", target: "en" } });
+  for (const id of ["near", "far"]) {
+    const half = p.el(id);
+    const text = half.textContent;
+    assert.ok(!/@example\.com/.test(text), id + ": " + text);
+    assert.ok(half.querySelectorAll(".pii").length >= 2, id + ": " + half.innerHTML);
+    assert.ok(text.includes(mask), id);
+    assert.ok(!/[\uE000\uE001]/.test(text), id);
+  }
+  assert.ok(p.el("near").querySelector(".say.speaking .pii"), "the meeting's draft keeps its masked element");
+});
