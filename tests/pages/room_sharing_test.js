@@ -68,6 +68,12 @@ test("sharing and face to face in the room window", async (t) => {
     assert.equal(card.pill, EN.captions.nearby.on_none);
     await harness.painted(page);
     await run.screenshot("-2-on");
+    await page.evaluate(() => tavro.invoke("save_settings", { patch: { theme: "light" } }));
+    await harness.eventually("the light theme", () => page.evaluate(() => document.documentElement.dataset.theme === "light"));
+    await harness.painted(page);
+    await run.screenshot("-2-on-light");
+    await page.evaluate(() => tavro.invoke("save_settings", { patch: { theme: "dark" } }));
+    await harness.eventually("the dark theme", () => page.evaluate(() => document.documentElement.dataset.theme === "dark"));
 
     const browser = await phone.open();
     t.after(() => browser.close());
