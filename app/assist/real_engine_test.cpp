@@ -19,8 +19,15 @@
 #include "assist/speak_to_type/program_runs.h"
 #include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
+#include "platform/system_voices.h"
 #include "test_paths.h"
 #include "vad/testing/speech.h"
+
+// The thread checker cannot see the synchronisation inside ONNX Runtime's thread pool, which is not built with
+// it: reports whose stacks pass through the library are dropped, ours still count (the leak checker's list of
+// this program is beside the camera's tests).
+extern "C" const char* __tsan_default_suppressions();
+extern "C" const char* __tsan_default_suppressions() { return "race:libonnxruntime.so\n"; }
 
 namespace tavro::app::assist {
 namespace {
@@ -50,18 +57,50 @@ std::size_t lines_in(const std::vector<json>& records) {
 class RealEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<float> samples;
-    for (const std::string& text : kSentences) {
-      auto spoken = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
-      if (!spoken) GTEST_SKIP() << spoken.error().message;
-      samples.insert(samples.end(), spoken->begin(), spoken->end());
-    }
     settings = settings::settings_default();
     settings.llama_server = TAVRO_LLAMA_SERVER;
     settings.translation_model = TAVRO_TINY_LLAMA;
     settings.viewing_asr_model = std::string(TAVRO_WHISPER_FIXTURES) + "/whisper";
-    settings.my_speech_recording = t.home.file("three.wav", asr::wav_from_samples(samples)).string();
     t.real.clock = &base::system_clock();
+  }
+
+  // spoken: the three sentences, half a second before each and two and a half after, as the recording; false
+  // when espeak-ng cannot speak here.
+  bool spoken() {
+    std::vector<float> samples;
+    for (const std::string& text : kSentences) {
+      auto said = vad::testing::spoken_samples(text, {.lead_s = 0.5, .tail_s = 2.5});
+      if (!said) return false;
+      samples.insert(samples.end(), said->begin(), said->end());
+    }
+    settings.my_speech_recording = t.home.file("three.wav", asr::wav_from_samples(samples)).string();
+    return true;
+  }
+
+  core::App& make() {
+    core::App& app = t.make_with(settings);
+    EXPECT_TRUE(my_speech_commands_add(handlers, program_my_speech_runs()));
+    return app;
+  }
+
+  // command: the task command `name` from the speak window, run to its answer.
+  std::optional<Result<json>> command(std::string name) {
+    std::optional<Result<json>> got;
+    (void)core::dispatch_command(
+        *t.app,
+        core::InvokeCall{std::move(name), core::CallArguments{json::object()}, "speak",
+                         core::InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })},
+        handlers);
+    t.tasks.run_all();
+    return got;
+  }
+
+  std::vector<json> to_speak() const {
+    std::vector<json> out;
+    for (const auto& sent : t.emitter.sent()) {
+      if (sent.event == "my-speech" && sent.target == "speak") out.push_back(sent.payload);
+    }
+    return out;
   }
 
   // until: waits in real time, a little at a time, for `done`; false after kRunLimit.
@@ -76,32 +115,14 @@ class RealEngine : public ::testing::Test {
 
   settings::Settings settings;
   core::testing::TestApp t;
+  core::CommandHandlers handlers;
 };
 
 // The speak window's start runs one session of the recording: "loading", "listening", then a line for each
 // sentence, all to that window; its stop ends the run (the window shows its own paused state).
 TEST_F(RealEngine, MySpeechFromTheSpeakWindowDeliversTheRecordingsThreeLinesAndStops) {
-  core::App& app = t.make_with(settings);
-  core::CommandHandlers handlers;
-  ASSERT_TRUE(my_speech_commands_add(handlers, program_my_speech_runs()));
-  const auto command = [&](std::string name) {
-    std::optional<Result<json>> got;
-    (void)core::dispatch_command(
-        app,
-        core::InvokeCall{std::move(name), core::CallArguments{json::object()}, "speak",
-                         core::InvokeReply("test", [&](Result<json> reply) { got = std::move(reply); })},
-        handlers);
-    t.tasks.run_all();
-    return got;
-  };
-  const auto to_speak = [&] {
-    std::vector<json> out;
-    for (const auto& sent : t.emitter.sent()) {
-      if (sent.event == "my-speech" && sent.target == "speak") out.push_back(sent.payload);
-    }
-    return out;
-  };
-
+  if (!spoken()) GTEST_SKIP() << "espeak-ng cannot speak here";
+  core::App& app = make();
   const auto started = command("my_speech_start");
   ASSERT_TRUE(started && *started);
   EXPECT_EQ(**started, nullptr);
@@ -134,6 +155,7 @@ TEST_F(RealEngine, MySpeechFromTheSpeakWindowDeliversTheRecordingsThreeLinesAndS
 // A speak-to-type run over the same recording hands each of the session's records to the worker's channel and
 // ends with its generation's SessionEnded once stopped, its controls slot empty by then.
 TEST_F(RealEngine, SpeakToTypeHandsTheRecordingsRecordsToTheWorkerAndEndsWithSessionEnded) {
+  if (!spoken()) GTEST_SKIP() << "espeak-ng cannot speak here";
   settings.speak_to_type_language = "en";
   core::App& app = t.make_with(settings);
   const SpeakToTypeRuns runs = program_speak_to_type_runs();
@@ -174,6 +196,29 @@ TEST_F(RealEngine, SpeakToTypeHandsTheRecordingsRecordsToTheWorkerAndEndsWithSes
   }));
   thread.join();
   EXPECT_EQ(ended, std::optional<std::uint64_t>(4));
+}
+
+// A recording of another format is refused before any session: my speech's window hears why and stays a
+// listener, and speak-to-type's configuration carries the same error.
+TEST_F(RealEngine, ARecordingNotOf16KilohertzMono16BitFailsTheStartWithItsReason) {
+  auto wav = platform::wav_file_bytes(std::vector<std::int16_t>(22050, 0), 22050);
+  ASSERT_TRUE(wav);
+  settings.my_speech_recording = t.home.file("cd.wav", *wav).string();
+  const std::string reason = settings.my_speech_recording + ": needs 16 kHz mono 16-bit audio";
+  core::App& app = make();
+
+  const auto started = command("my_speech_start");
+  ASSERT_TRUE(started && *started);
+  EXPECT_EQ(**started, nullptr);
+  EXPECT_EQ(
+      to_speak(),
+      (std::vector<json>{{{"kind", "state"}, {"state", "failed"}, {"code", "models-missing"}, {"error", reason}}}));
+  EXPECT_FALSE(my_speech_running(app));
+  EXPECT_TRUE(app.state().assist.my_speech.takers->copy().contains("speak")) << "a later start tries again";
+
+  const Result<engine::SessionConfig> typing = program_speak_to_type_runs().setup(app, settings);
+  ASSERT_FALSE(typing);
+  EXPECT_EQ(typing.error().message, reason);
 }
 
 }  // namespace
