@@ -36,7 +36,7 @@ CameraDevices camera_devices([[maybe_unused]] const core::App& app) {
   return {*camera.loopback, *camera.webcams};
 }
 
-camera::CameraSetupPaths setup_paths(const core::App& app) {
+camera::CameraSetupPaths setup_paths([[maybe_unused]] const core::App& app) {
 #ifdef TAVRO_TEST_SEAMS
   if (auto seam = seam_camera(app.env())) return {.root = seam->root};
 #endif
