@@ -75,11 +75,6 @@ platform::LoopbackPaths FolderKernel::loopback_paths() const {
   return paths;
 }
 
-std::vector<std::string> FolderKernel::nodes(const std::string& kind) const {
-  std::lock_guard lock(mutex_);
-  return kind == "webcams" ? webcams_ : loopbacks_;
-}
-
 void FolderKernel::refresh() {
   const fs::path file = folder_ / "devices.json";
   std::error_code error;
@@ -102,9 +97,9 @@ void FolderKernel::refresh() {
     const auto height = side_of(entry, "height", 360);
     if (!width || !height) return complain("a webcam's width and height are even numbers from 16 to 1920");
     numbers_.insert(*number);
-    webcams_.push_back(kernel_.add_capture(*number, {.card = text_of(entry, "card"),
-                                                     .modes = {{V4L2_PIX_FMT_YUYV, *width, *height, {{1, 30}}}},
-                                                     .picture = yuyv_quadrants(*width, *height)}));
+    (void)kernel_.add_capture(*number, {.card = text_of(entry, "card"),
+                                        .modes = {{V4L2_PIX_FMT_YUYV, *width, *height, {{1, 30}}}},
+                                        .picture = yuyv_quadrants(*width, *height)});
   }
   for (const nlohmann::json& entry : entries("loopbacks")) {
     const auto number = entry.is_object() ? number_of(entry) : std::nullopt;
@@ -119,7 +114,6 @@ void FolderKernel::refresh() {
     if (auto written = base::write_file_atomic(names / "name", label + "\n"); !written) {
       complain(written.error().message);
     }
-    loopbacks_.push_back(node);
     if (label == kCameraLabel) camera_nodes_.push_back(node);
   }
 }

@@ -53,8 +53,6 @@ class FolderKernel {
   // loopback_paths: the device names under root/'s sysfs, the device files and readers in kernel/.
   platform::LoopbackPaths loopback_paths() const;
   std::filesystem::path root() const { return folder_ / "root"; }
-  // nodes: the device files of `kind` ("webcams" or "loopbacks") added so far, in the order they came.
-  std::vector<std::string> nodes(const std::string& kind) const;
 
  private:
   void watch();
@@ -67,9 +65,7 @@ class FolderKernel {
   std::condition_variable stop_changed_;
   bool stop_ = false;
   std::set<int> numbers_;                  // the nodes added, by number
-  std::vector<std::string> webcams_;       // their device files
-  std::vector<std::string> camera_nodes_;  // the loopbacks labelled "Tavro Camera"
-  std::vector<std::string> loopbacks_;
+  std::vector<std::string> camera_nodes_;  // the device files of the loopbacks labelled "Tavro Camera"
   base::Thread watcher_;
 };
 
