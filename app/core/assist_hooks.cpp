@@ -26,7 +26,7 @@ void my_speech_meeting_check(App& app, bool on) {
 
 std::string camera_support_word(const App& app) {
   const auto& support = app.assist_hooks().camera_support;
-  return support ? support() : std::string("unsupported");
+  return support ? support(app) : std::string("unsupported");
 }
 
 }  // namespace tavro::app::core

@@ -33,7 +33,7 @@ struct AssistHooks {
   // selection: the shortcut action "selection" was pressed: a capture of the selected text starts.
   std::function<void(App&)> selection;
   // camera_support: the virtual camera's set-up word ("ready", "not-set-up", ...); none: "unsupported".
-  std::function<std::string()> camera_support;
+  std::function<std::string(const App&)> camera_support;
 };
 
 // assist_stop: the exit step "assist": AssistHooks::stop, when set.

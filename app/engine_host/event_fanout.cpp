@@ -206,6 +206,7 @@ void HostFanout::follow(json& payload, const settings::Settings& settings, bool 
   std::optional<json> masked = follower_ask(
       "personal_masked", [&] { return followers_.personal_masked(payload, mask); }, std::optional<json>());
   follower_do("nearby_room_apply", [&] { followers_.nearby_room_apply(masked ? *masked : payload); });
+  follower_do("camera_caption_event", [&] { followers_.camera_caption_event(masked ? *masked : payload); });
   follower_do("saved_notes_take_event", [&] { followers_.saved_notes_take_event(payload); });
   follower_do("subtitles_keep_line", [&] { followers_.subtitles_keep_line(payload); });
   trace_event(payload);

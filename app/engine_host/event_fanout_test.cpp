@@ -10,6 +10,8 @@
 #include "base/log.h"
 #include "core/app.h"
 #include "core/commands/dispatch.h"
+#include "core/state/app_state.h"
+#include "core/testing/fake_camera_writer.h"
 #include "core/testing/test_app.h"
 #include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
@@ -77,9 +79,10 @@ TEST_F(FanoutTest, ALineReachesEveryFollowerThenThePagesWithItsRunAndRaisesTheNe
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["kind"], "line");
   EXPECT_EQ(sent[0]["run"], run);
-  EXPECT_THAT(followers->names(), ElementsAre("current_pair_note", "run_notice_note", "run_event_note",
-                                              "usage_note_event", "phones_room_apply", "personal_masked",
-                                              "nearby_room_apply", "saved_notes_take_event", "subtitles_keep_line"));
+  EXPECT_THAT(followers->names(),
+              ElementsAre("current_pair_note", "run_notice_note", "run_event_note", "usage_note_event",
+                          "phones_room_apply", "personal_masked", "nearby_room_apply", "camera_caption_event",
+                          "saved_notes_take_event", "subtitles_keep_line"));
   EXPECT_EQ(followers->named("current_pair_note")[0], "en-ko");
   EXPECT_EQ(cells().next_line_id->load(), 42u);
   const app::core::KeptLines kept = app->state().kept_lines.copy();
@@ -103,6 +106,7 @@ TEST_F(FanoutTest, TheNearbyRoomGetsTheMaskedCopyWhenMaskingGivesOne) {
   fanout->fanout_handle(line_event(1));
   EXPECT_EQ(followers->named("phones_room_apply")[0]["mask"], true);
   EXPECT_EQ(followers->named("nearby_room_apply")[0], *followers->masked);
+  EXPECT_EQ(followers->named("camera_caption_event")[0], *followers->masked);
 }
 
 TEST_F(FanoutTest, HeardOnlyFeedsTheSubtitlesAndTheThirtyThirdUnsurePairPushesOutTheFirst) {
@@ -292,6 +296,27 @@ TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
   std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
   fanout.fanout_handle(line);
   EXPECT_EQ(app.state().kept_lines.copy().lines.at(2), testing::engine_payloads(t.emitter).at(0));
+}
+
+// The meeting's captions reach a running virtual camera, with personal details masked while masking is on:
+// the people in the call see the camera.
+TEST(ProgramFanout, TheMeetingsCaptionsReachARunningCameraMasked) {
+  settings::Settings settings = settings::settings_default();
+  settings.mask_personal = true;
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with(settings);
+  ProgramFollowers followers(app);
+  HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
+  fanout.fanout_handle(line_event(1));  // no camera: nothing is painted
+  int stops = 0;
+  const auto camera = std::make_shared<app::core::testing::FakeCameraWriter>(stops);
+  app.state().camera.writer.replace(camera);
+  Event line = line_event(2);
+  std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
+  fanout.fanout_handle(line);
+  fanout.fanout_handle(engine::session_failure("the microphone went"));
+  EXPECT_THAT(camera->painted, ElementsAre("call \u2022\u2022\u2022\u2022 now", "<clear>"));
+  app.state().camera.writer.replace(nullptr);  // let go while the count lives
 }
 
 // A pack the session turned on by what it heard joins the heard packs once.

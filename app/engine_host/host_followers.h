@@ -1,7 +1,8 @@
 // HostFollowers: the features that follow a meeting through its engine host, each operation under the name
 // its owner gives it: the rooms of the phones and of the nearby sharing server, saved notes and the meeting
-// record, kept subtitles, my speech, the language pair in use, the run and usage records, and the masking of
-// personal data. The host calls them from its thread, in the order its start, its passes and its end say.
+// record, kept subtitles, my speech and the virtual camera, the language pair in use, the run and usage records, and
+// the masking of personal data. The host calls them from its thread, in the order its start, its passes and its end
+// say.
 //
 //   followers.nearby_room_reset(false);
 //   followers.saved_notes_take_event(payload);
@@ -86,6 +87,9 @@ class HostFollowers {
 
   // --- assist ---
   virtual void my_speech_meeting_check(bool meeting) = 0;
+  // camera_caption_event: the meeting's caption events reach the virtual camera's caption while it runs (the
+  // masked copy when masking gives one: others see the camera).
+  virtual void camera_caption_event(const nlohmann::json& payload) = 0;
   // current_pair_note: the language pair of a line, kept as the pair in use when it differs.
   virtual void current_pair_note(const engine::LanguagePair& pair) = 0;
 
@@ -124,6 +128,7 @@ class NoFollowers : public HostFollowers {
   void subtitles_keep_line(const nlohmann::json&) override {}
   void subtitles_keeping_emit() override {}
   void my_speech_meeting_check(bool) override {}
+  void camera_caption_event(const nlohmann::json&) override {}
   void current_pair_note(const engine::LanguagePair&) override {}
   void run_notice_note(const nlohmann::json&) override {}
   void run_event_note(const nlohmann::json&) override {}

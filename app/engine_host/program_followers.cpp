@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/assist_hooks.h"
 #include "core/state/my_speech.h"
+#include "core/state/status_slots.h"
 #include "meeting/ended/ended_card.h"
 #include "meeting/record/meeting_record.h"
 #include "privacy/personal.h"
@@ -24,6 +25,10 @@ void ProgramFollowers::phones_room_apply(nlohmann::json& payload, bool mask) {
 }
 
 void ProgramFollowers::my_speech_meeting_check(bool meeting) { app::core::my_speech_meeting_check(app_, meeting); }
+
+void ProgramFollowers::camera_caption_event(const nlohmann::json& payload) {
+  app::core::camera_caption_event(app_.state(), payload);
+}
 
 void ProgramFollowers::current_pair_note(const engine::LanguagePair& pair) {
   (void)app::core::my_speech_pack_update(*app_.state().assist.my_speech.pack, pair.source);

@@ -7,7 +7,7 @@
 // (materials_clear), the end-of-meeting card (ended_card_offer) and the glossary packs the session turned on
 // (packs_used_add, into AppState::heard_packs), and the kept subtitles (the three subtitles_ operations, through the
 // App's ViewingHooks), and the usage records' pair clock (usage_note_event, usage_counting, usage_session_end,
-// through UsageHooks).
+// through UsageHooks), and the virtual camera's caption (camera_caption_event, the core's camera slot).
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //
@@ -61,6 +61,8 @@ class ProgramFollowers final : public NoFollowers {
 
   // my_speech_meeting_check: my speech follows the meeting's session (the assist hook of that name).
   void my_speech_meeting_check(bool meeting) override;
+  // camera_caption_event: the caption of a running virtual camera (the core's camera slot).
+  void camera_caption_event(const nlohmann::json& payload) override;
   // current_pair_note: the line's heard language refreshes my speech's pack slot (my_speech_pack_update).
   void current_pair_note(const engine::LanguagePair& pair) override;
 

@@ -20,7 +20,7 @@ std::mutex& starting() {
 }
 
 nlohmann::ordered_json report(core::App& app, const CameraServices& services, bool enabled) {
-  return core::camera_status(app.state(), enabled, enabled ? services.support() : std::string());
+  return core::camera_status(app.state(), enabled, enabled ? services.support(app) : std::string());
 }
 
 CameraStart start_request(core::App& app, const settings::Settings& settings) {
@@ -44,7 +44,7 @@ nlohmann::ordered_json camera_on_command(core::App& app, const CameraServices& s
   if (settings.virtual_camera) {
     std::lock_guard lock(starting());
     if (!core::camera_running(app.state())) {
-      auto started = services.start(start_request(app, settings));
+      auto started = services.start(app, start_request(app, settings));
       if (started) {
         app.state().camera.writer.replace(std::move(*started));
         core::camera_message_set(app.state(), std::nullopt);
@@ -64,7 +64,7 @@ nlohmann::ordered_json camera_off_command(core::App& app, const CameraServices& 
 nlohmann::ordered_json camera_set_up_command(core::App& app, const CameraServices& services) {
   const bool enabled = app.state().settings_in_force().virtual_camera;
   if (enabled) {
-    std::optional<std::string> failed = services.set_up();
+    std::optional<std::string> failed = services.set_up(app);
     if (failed && *failed != "cancelled") failed = std::string(kSetUpPrefix) + *failed;
     core::camera_message_set(app.state(), std::move(failed));
   }

@@ -33,14 +33,14 @@ struct CameraStart {
   std::optional<std::vector<std::uint8_t>> font;
 };
 
-// CameraServices: the system's side of the commands; tests put fakes in.
+// CameraServices: the system's side of the commands, each given the App whose command runs; tests put fakes in.
 struct CameraServices {
   // support: the set-up word.
-  std::function<std::string()> support;
+  std::function<std::string(const core::App&)> support;
   // set_up: registers the camera; none on success, else the failure's text ("cancelled", "missing", ...).
-  std::function<std::optional<std::string>()> set_up;
+  std::function<std::optional<std::string>(const core::App&)> set_up;
   // start: the running camera, or the reason it did not start. Blocks.
-  std::function<std::expected<std::shared_ptr<core::CameraWriter>, std::string>(CameraStart)> start;
+  std::function<std::expected<std::shared_ptr<core::CameraWriter>, std::string>(const core::App&, CameraStart)> start;
 };
 
 // The four bodies, as the handlers run them.

@@ -46,9 +46,10 @@ struct CameraRig {
 
   CameraServices services() {
     return {
-        .support = [this] { return support; },
-        .set_up = [this] { return set_up_answer; },
-        .start = [this](CameraStart request) -> std::expected<std::shared_ptr<core::CameraWriter>, std::string> {
+        .support = [this](const core::App&) { return support; },
+        .set_up = [this](const core::App&) { return set_up_answer; },
+        .start = [this](const core::App&,
+                        CameraStart request) -> std::expected<std::shared_ptr<core::CameraWriter>, std::string> {
           starts.push_back(request);
           auto handle = camera::camera_start({base::system_clock(), loopback, webcams}, std::move(request.webcam),
                                              request.look, std::nullopt);

@@ -8,8 +8,7 @@
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
 //   assist: own_voice_make/_model_load/_speak, voice_data_read/_write
-//   virtual camera: camera_caption_event and camera_caption_of (the engine host's caption events will feed a
-//     running camera through them), text_tail
+//   virtual camera: text_tail
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,

@@ -44,6 +44,7 @@ void camera_stop(AppState& state) {
 }
 
 void take_pending(AppState& state) {
+  camera_stop(state);
   (void)state.my_speech_pending.take();  // ends here, after the lock
 }
 

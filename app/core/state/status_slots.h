@@ -80,9 +80,10 @@ void camera_message_set(AppState& state, std::optional<std::string> message);
 bool camera_running(AppState& state);
 // camera_stop: takes the writer out of its slot and stops it outside the lock, waiting for its thread.
 void camera_stop(AppState& state);
-// take_pending: takes the pending my-speech recording out of its slot and ends it outside the lock; nothing
-// when none is pending. The "speak" window's end does this before its my-speech run ends; the virtual camera
-// runs on.
+// take_pending: the "speak" window's end, before its my-speech run ends: the virtual camera is stopped as
+// camera_stop does (the call returns once its thread has ended, even while a status answer holds the writer),
+// then the pending my-speech recording is taken out of its slot and ended outside the lock; each is nothing
+// when there is none.
 void take_pending(AppState& state);
 // camera_status: {"enabled", "support", "on", "in_use", "webcam", "no_webcam", "error"} in that order; with
 // `enabled` off the support word is "disabled", else `support` (the camera's set-up word).

@@ -1,5 +1,5 @@
-// FakeCameraWriter: a running camera for tests: it counts the captions it painted and how often it was stopped
-// (let go by its last owner) in a counter its test keeps.
+// FakeCameraWriter: a running camera for tests: it keeps the captions it painted and counts its stop (stop(),
+// or being let go by its last owner, whichever comes first) in a counter its test keeps.
 #pragma once
 
 #include <optional>
@@ -13,7 +13,7 @@ namespace tavro::app::core::testing {
 class FakeCameraWriter final : public CameraWriter {
  public:
   explicit FakeCameraWriter(int& stops) : stops_(stops) {}
-  ~FakeCameraWriter() override { ++stops_; }
+  ~FakeCameraWriter() override { stop(); }
   FakeCameraWriter(const FakeCameraWriter&) = delete;
   FakeCameraWriter& operator=(const FakeCameraWriter&) = delete;
 
@@ -22,11 +22,16 @@ class FakeCameraWriter final : public CameraWriter {
   std::optional<std::string> webcam() const override { return std::nullopt; }
   void show_caption(const std::string& text) override { painted.push_back(text); }
   void clear_caption() override { painted.emplace_back("<clear>"); }
+  void stop() override {
+    if (!stopped_) ++stops_;
+    stopped_ = true;
+  }
 
   std::vector<std::string> painted;
 
  private:
   int& stops_;
+  bool stopped_ = false;
 };
 
 }  // namespace tavro::app::core::testing

@@ -179,7 +179,7 @@ TEST_F(WindowHandlersTest, TheSettingsAndSpeechWindowsHandTheirEndsToTasks) {
   }
 }
 
-TEST_F(WindowHandlersTest, TheSpeakWindowsEndEndsThePendingRecordingAndLeavesTheCameraRunning) {
+TEST_F(WindowHandlersTest, TheSpeakWindowsEndEndsThePendingRecordingAndStopsTheCamera) {
   struct Row {
     const char* label;
     bool ends;
@@ -193,8 +193,8 @@ TEST_F(WindowHandlersTest, TheSpeakWindowsEndEndsThePendingRecordingAndLeavesThe
     ASSERT_TRUE(t.windows.destroy(row.label));
     t.tasks.run_all();
     EXPECT_EQ(ends, row.ends ? 1 : 0) << row.label;
-    EXPECT_EQ(stops, 0) << row.label;
-    EXPECT_TRUE(camera_running(app.state())) << row.label;
+    EXPECT_EQ(stops, row.ends ? 1 : 0) << row.label;
+    EXPECT_EQ(camera_running(app.state()), !row.ends) << row.label;
     app.state().my_speech_pending.replace(nullptr);
     app.state().camera.writer.replace(nullptr);
   }

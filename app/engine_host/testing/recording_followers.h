@@ -107,6 +107,7 @@ class RecordingFollowers final : public HostFollowers {
   void subtitles_keep_line(const nlohmann::json& payload) override { note("subtitles_keep_line", payload); }
   void subtitles_keeping_emit() override { note("subtitles_keeping_emit", nullptr); }
   void my_speech_meeting_check(bool meeting) override { note("my_speech_meeting_check", meeting); }
+  void camera_caption_event(const nlohmann::json& payload) override { note("camera_caption_event", payload); }
   void current_pair_note(const engine::LanguagePair& pair) override {
     note("current_pair_note", pair.source + "-" + pair.target);
   }

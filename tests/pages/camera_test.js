@@ -1,0 +1,154 @@
+// The virtual camera in the real program over the kernel stand-in (TAVRO_TEST_CAMERA: a webcam with the test
+// picture, root/ standing for "/") and a set-up program in pkexec's place (TAVRO_TEST_CAMERA_SETUP), beside a
+// scripted online meeting: the settings window's camera row asks for approval, Approve sets the camera up and
+// the row reads Ready; camera_on starts the camera, an application that watches it gets the webcam with the
+// meeting's caption in the lower third, and the camera is no longer in use soon after it stops watching.
+// Screenshots and the watched frame (camera-frame.png) beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("../../web/testing/assert.js");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const harness = require("./harness");
+
+const OPTIONS = 'options v4l2loopback devices=1 card_label="Tavro Camera" exclusive_caps=1\n';
+const WEBCAM = { number: 0, card: "Test Webcam", width: 640, height: 360 };
+
+// pngPixels: the RGB rows of a PNG as the stand-in writes it (8-bit RGB, every row unfiltered).
+function pngPixels(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8;
+  let width = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString("latin1", at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") width = body.readUInt32BE(0);
+    if (type === "IDAT") data.push(body);
+    at += 12 + length;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3 + 1;
+  return { width, height: rows.length / stride, at: (x, y) => [...rows.subarray(y * stride + 1 + x * 3, y * stride + 4 + x * 3)] };
+}
+
+// near: each channel within 40 of the wanted colour.
+const near = (rgb, want) => rgb.every((c, i) => Math.abs(c - want[i]) <= 40);
+
+test("the camera is approved in the settings window, shows the meeting's caption and follows its watcher", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-camera-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const camera = path.join(folder, "camera");
+  const root = path.join(camera, "root");
+  // The module is installed for the running kernel, not loaded, and nothing is configured.
+  const modules = path.join(root, "lib", "modules", os.release());
+  fs.mkdirSync(modules, { recursive: true });
+  fs.writeFileSync(path.join(modules, "modules.dep"), "updates/dkms/v4l2loopback.ko.xz: kernel/drivers/media/v4l2-core/videodev.ko.xz\n");
+  fs.writeFileSync(path.join(camera, "devices.json"), JSON.stringify({ webcams: [WEBCAM] }));
+  // pkexec's stand-in: what the helper's "register" leaves once the administrator approved: the options file,
+  // the module loaded and its device "Tavro Camera".
+  const pkexec = path.join(folder, "pkexec");
+  const loaded = JSON.stringify({ webcams: [WEBCAM], loopbacks: [{ number: 7, label: "Tavro Camera" }] });
+  fs.writeFileSync(
+    pkexec,
+    [
+      "#!/bin/sh",
+      `printf '%s\\n' "$*" > '${camera}/pkexec-args'`,
+      `[ "$2" = register ] && [ -f "$1" ] || exit 64`,
+      `mkdir -p '${root}/etc/modprobe.d' '${root}/sys/module/v4l2loopback'`,
+      `printf '%s' '${OPTIONS}' > '${root}/etc/modprobe.d/tavro-camera.conf'`,
+      `printf '%s' '${loaded}' > '${camera}/devices.json.tmp'`,
+      `mv '${camera}/devices.json.tmp' '${camera}/devices.json'`,
+      "",
+    ].join("\n"),
+    { mode: 0o755 }
+  );
+
+  const run = await harness.start({
+    name: "camera",
+    program: harness.programs.tavro,
+    settings: {
+      ...harness.setUpDone(folder),
+      ui_language: "en",
+      profile: "meeting",
+      mode: "online",
+      source: "system",
+      auto_listen: false,
+      virtual_camera: true,
+      show_advanced: true,
+      virtual_camera_webcam: " webcam ",
+    },
+    env: {
+      TAVRO_TEST_SESSION: path.join(__dirname, "meetings", "camera.jsonl"),
+      TAVRO_TEST_CAMERA: camera,
+      TAVRO_TEST_CAMERA_SETUP: pkexec,
+    },
+  });
+  t.after(() => run.stop());
+  const live = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
+  await harness.eventually("the captions page started", () => live.evaluate(() => document.documentElement.dataset.ready === "1"));
+  const status = () => live.evaluate(() => tavro.invoke("camera_status"));
+
+  await t.test("the camera row asks for approval, and Approve sets the camera up", async () => {
+    const page = await harness.openedWindow(run, live, "settings");
+    await page.click('#nav [data-page="captions"]');
+    const row = () => page.evaluate(() => ({ line: document.getElementById("camera-line").textContent, button: document.getElementById("camera-button").textContent }));
+    await harness.eventually("the camera row", async () => (await row()).line === "Needs your approval", 30000);
+    assert.equal((await row()).button, "Approve setup");
+    await page.evaluate(() => document.getElementById("row-camera_state").scrollIntoView({ block: "center" }));
+    await harness.painted(page);
+    await run.screenshot("-approval");
+
+    await page.click("#camera-button");
+    await harness.eventually("the camera ready", async () => (await row()).line === "Ready", 30000);
+    assert.equal((await row()).button, "Open My speech");
+    const helper = fs.readFileSync(path.join(camera, "pkexec-args"), "utf8").trim();
+    assert.match(helper, /^\/.*\/tavro-camera-setup register$/);
+    await harness.painted(page);
+    await run.screenshot("-ready");
+  });
+
+  await t.test("camera_on starts the camera, and a watcher sees the webcam with the meeting's caption", async () => {
+    const on = await live.evaluate(() => tavro.invoke("camera_on"));
+    assert.deepEqual(on, { enabled: true, support: "ready", on: true, in_use: false, webcam: null, no_webcam: false, error: null });
+    fs.writeFileSync(path.join(camera, "watching"), "");
+    // The webcam is opened once somebody watches, so its name comes a little after "in use".
+    await harness.eventually("the camera in use", async () => (await status()).in_use === true, 30000);
+    await harness.eventually("the webcam named", async () => (await status()).webcam === "Test Webcam", 30000);
+
+    // The test picture's quadrants above the caption; the caption's dark box over the white lower right.
+    const frame = path.join(camera, "frame.png");
+    await harness.eventually(
+      "a watched frame with the caption",
+      () => {
+        if (!fs.existsSync(frame)) return false;
+        const picture = pngPixels(frame);
+        return near(picture.at(100, 100), [255, 0, 0]) && near(picture.at(1180, 100), [0, 255, 0]) && picture.at(880, 600).reduce((a, b) => a + b) < 3 * 140;
+      },
+      30000
+    );
+    const picture = pngPixels(frame);
+    assert.deepEqual([picture.width, picture.height], [1280, 720]);
+    fs.copyFileSync(frame, path.join(harness.logFolder, "camera-frame.png"));
+  });
+
+  await t.test("the camera is no longer in use within 3 s of its watcher going, and camera_off stops it", async () => {
+    const gone = Date.now();
+    fs.rmSync(path.join(camera, "watching"));
+    let asked = 0;
+    await harness.eventually(
+      "the camera not in use",
+      async () => {
+        asked = Date.now();
+        return (await status()).in_use === false;
+      },
+      30000
+    );
+    assert.ok(asked - gone <= 3000, `in use for ${asked - gone} ms after the watcher went`);
+    const off = await live.evaluate(() => tavro.invoke("camera_off"));
+    assert.deepEqual(off, { enabled: true, support: "ready", on: false, in_use: false, webcam: null, no_webcam: false, error: null });
+  });
+});
