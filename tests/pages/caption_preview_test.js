@@ -43,6 +43,22 @@ test("the sample meeting plays in the captions window", async (t) => {
   await harness.eventually("the slide shown", () => page.evaluate(() => !document.getElementById("slide").hidden));
   await harness.painted(page);
   await run.screenshot();
+  // Beside the slide the status row is narrow: the saving state, the lasting note and the speakers give way,
+  // the state words and the languages stay whole.
+  // A text is cut for any fraction of a pixel it lacks, which the whole-pixel scrollWidth hides: its text's own
+  // width is compared with its box's.
+  const cut = await page.evaluate(() =>
+    ["state", "live-pair"].filter((id) => {
+      const shown = document.getElementById(id);
+      if (!shown) return true;
+      const text = document.createRange();
+      text.selectNodeContents(shown);
+      const style = getComputedStyle(shown);
+      const room = shown.getBoundingClientRect().width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      return text.getBoundingClientRect().width > room + 0.01;
+    })
+  );
+  assert.deepEqual(cut, [], "cut in the status row");
   const got = await page.evaluate(() => {
     const texts = (selector) => [...document.querySelectorAll(selector)].map((e) => e.textContent);
     const all = document.body.textContent;

@@ -196,10 +196,16 @@ TEST_F(ProgramTest, ACaptionStripDockedAtTheTopKeepsThatEdgeFree) {
   const auto captions = session->wait_for_window("Tavro", kWindowWait);
   ASSERT_TRUE(captions) << tavro.errors();
   EXPECT_TRUE(eventually(kWindowWait, [&] { return work_area_top(*session) == 120; })) << work_area_top(*session);
-  EXPECT_TRUE(eventually(kWindowWait, [&] {
-    auto size = session->size_of(*captions);
+  std::string strip_size = "unknown";
+  const auto strip_height_given = [&] {
+    const auto size = session->size_of(*captions);
+    if (size) strip_size = std::to_string(size->first) + " x " + std::to_string(size->second);
     return size && size->second == 120;
-  }));
+  };
+  EXPECT_TRUE(eventually(kWindowWait, strip_height_given))
+      << "window " << *captions << " of the " << session->windows_named("Tavro").size() << " named Tavro is "
+      << strip_size << "\n"
+      << tavro.errors();
   ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
 
   // Hidden again (the show-hide shortcut): the edge is free again.

@@ -19,9 +19,11 @@
 #include "platform/fake/fake_webcams.h"
 
 // The camera paints its captions with Pango: fontconfig keeps some of what it read for the caption font's set
-// past the set's end. Only leaks inside it are let through (this program's one list for the leak checker).
+// past the set's end; the assists' runs over the real engine create ONNX Runtime's environment, which keeps a
+// few bytes it never frees. Only leaks inside those libraries are let through (this program's one list for the
+// leak checker).
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libonnxruntime.so\n"; }
 
 namespace tavro::app::assist {
 namespace {

@@ -42,7 +42,7 @@ App& TestApp::make() {
     return found->second;
   };
   parts.folders = base::user_folders(parts.env, 1000);
-  parts.clock = &clock;
+  parts.clock = real.clock != nullptr ? real.clock : &clock;
   parts.derived = derived;
   parts.context = context;
   parts.sharing = sharing;

@@ -97,6 +97,7 @@ struct TestApp {
     Clipboard* clipboard = nullptr;
     platform::TextInput* text_input = nullptr;
     platform::WindowManager* window_manager = nullptr;
+    base::Clock* clock = nullptr;  // a real engine's session runs in real time
   } real;
   // traced: the records the App traced so far (any thread traces).
   std::vector<nlohmann::json> traced() const;

@@ -1,13 +1,9 @@
 // Sharing the captions to a screen nearby, or a talk to its listeners' phones: the card's question with the
 // network to serve on, the code and address once on, the listeners, their languages and raised hands. The
-// core serves the read-only page; everything it sends back is outside input and is drawn as text, the code
-// only as an image.
+// core serves the read-only page; the helpers both windows use are captions/nearby.js's.
 "use strict";
 
-const SHARING_ERRORS = ["no-network", "not-private", "viewing", "policy", "unavailable"];
 const TALK_LANGUAGE_NAMES = Object.freeze({ en: "English", ko: "한국어", ja: "日本語", zh: "中文", es: "Español" });
-const CONFIRMATION_KEYS = ["title", "meaning", "correct", "needs", "original", "translation", "answered", "unavailable", "consent"];
-const VIEWER_KEYS = ["waiting", "ended", "offline"];
 const LISTENER_KEYS = ["pick", "change", "full", "original", "listen", "mute", "hand", "lower", "raised", "taken", "keep"];
 
 // talkLanguageName: a listener language's own name; the code for one outside the table.
@@ -16,49 +12,18 @@ function talkLanguageName(code) {
   return Object.prototype.hasOwnProperty.call(TALK_LANGUAGE_NAMES, c) ? TALK_LANGUAGE_NAMES[c] : c;
 }
 
-// sharingError: the error line for a refusal "code: reason", in the pack's words.
-function sharingError(err, t, has) {
-  const message = typeof err === "string" ? err : err && typeof err.message === "string" ? err.message : String(err == null ? "" : err);
-  const cut = message.indexOf(": ");
-  const code = cut > 0 ? message.slice(0, cut) : message;
-  const reason = cut > 0 ? message.slice(cut + 2) : "";
-  if (SHARING_ERRORS.includes(code) && has("captions.nearby.error." + code)) return t("captions.nearby.error." + code, { reason });
-  return t("captions.nearby.error.unavailable", { reason: message });
-}
-
 // sharingLabels: the shared page's words in one interface language: `tr` translates in that language,
 // `autonym` is its own name (or null).
 function sharingLabels(code, tr, talk, autonym) {
-  const confirmation = {};
-  for (const k of CONFIRMATION_KEYS) confirmation[k] = tr("confirmation." + k);
-  const out = {
-    lang: code,
-    confirmation,
+  const out = Object.assign(viewerLabels(code, tr), {
     autonym: autonym || code,
     page_language: tr("captions.page_language"),
     title: tr(talk ? "captions.talk.listener.title" : "captions.nearby.viewer.title"),
     made: tr(talk ? "captions.made.voice" : "captions.made.text"),
     made_server: tr(talk ? "captions.made.voice_server" : "captions.made.text_server"),
-  };
-  for (const k of VIEWER_KEYS) out[k] = tr("captions.nearby.viewer." + k);
+  });
   for (const k of LISTENER_KEYS) out[k] = tr("captions.talk.listener." + k);
   return out;
-}
-
-// qrImage: the address an image of the core's SVG takes; "" for anything that is not an SVG.
-function qrImage(svg) {
-  if (typeof svg !== "string" || !/^\s*(<\?xml[^>]*>\s*)?<svg[\s>]/i.test(svg)) return "";
-  return "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
-}
-
-// sharingPillText: the header pill's words while sharing, and the hands not yet taken.
-function sharingPillText(t, status) {
-  const s = status || {};
-  const count = Number.isFinite(s.viewers) ? s.viewers : 0;
-  if (!s.talk) return count > 0 ? t("captions.nearby.on", { count }) : t("captions.nearby.on_none");
-  const base = count > 0 ? t("captions.talk.on", { count, max: s.max }) : t("captions.talk.on_none");
-  const up = (Array.isArray(s.hands) ? s.hands : []).filter((h) => h && !h.taken).length;
-  return up > 0 ? base + " · " + t("captions.talk.hands_up", { count: up }) : base;
 }
 
 // mountSharing: the card `sharing`, the share tool and the pill of `doc`. Options: t, has(key), invoke (a

@@ -34,7 +34,13 @@ function roomState() {
     following: true, // the flow follows its newest line
     untranslated: false,
     pending: { html: "", run: null, alt: null, reminder: false }, // the message under the flow
-    faceOn: false,
+    face: false, // face to face is on for this tab
+    faceSet: false, // this page turned it on
+    faceFit: false, // the meeting allows it
+    mineModel: null, // the user's side
+    mineLater: false, // the user's side waits for the captions to start
+    farPack: null, // the far half's translator
+    farPackLang: "", // the far language whose pack was asked for
     pair: { source: "en", target: "" },
     meanings: {},
   };

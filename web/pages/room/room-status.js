@@ -53,6 +53,10 @@ let glow = null;
 let askBox = null;
 let saving = null;
 
+// What face to face (pages/room/face-layout.js, after this script) follows here: the pair, the message under
+// the flow, a start and the first listening state.
+const faceFollows = { pair() {}, pending() {}, started() {}, listening() {} };
+
 const lineSeen = () => room.linesSeen > 0;
 const flash = (text) => (status ? status.flash(text) : undefined);
 
@@ -63,6 +67,7 @@ function showPending(html, reminder = false) {
   box.innerHTML = html || "";
   box.hidden = !html;
   if (html && !reminder && ready) ready.warmGone();
+  faceFollows.pending();
 }
 
 // showAction: a message with a button (and a second, quieter one when `alt` names one) under the flow.
@@ -88,7 +93,7 @@ function startAgain() {
     return Promise.resolve();
   }
   remindAtStart(el("remind"), room.settings, t);
-  return quiet(call("start"));
+  return quiet(call("start")).then(() => faceFollows.started());
 }
 
 // showPair: the meeting's language pair in the live status and on the EN tool.
@@ -97,6 +102,7 @@ function showPair(pair) {
   room.pair = { source: pair.source, target: roomText(pair.target) };
   if (live) live.draw(room.settings, room.pair);
   drawEnglishTool(el("english"), pair.source, t, roomName);
+  faceFollows.pair();
 }
 
 // showFailed: the message of a failed state, with the button that mends it.
@@ -146,7 +152,10 @@ function setState(e) {
   if (status) status.state(e);
   if (live) live.state(state);
   if (room.pending.html && !room.pending.reminder && state !== "failed") showPending("");
-  if (state === "listening") showReminderLine();
+  if (state === "listening") {
+    showReminderLine();
+    faceFollows.listening();
+  }
   if (state === "failed") showFailed(e);
 }
 
@@ -176,7 +185,7 @@ function getFasterVersion() {
 
 // The one click handler of the flow: the message's buttons.
 function onFlowClick(ev) {
-  const button = ev.target && ev.target.closest ? ev.target.closest("#pending .act") : null;
+  const button = ev.target && ev.target.closest ? ev.target.closest("#pending .act, .face-pending .act") : null;
   if (!button) return;
   const run = button.classList.contains("other") ? room.pending.alt : room.pending.run;
   if (run) run();

@@ -34,6 +34,8 @@ function applySettings(s) {
   drawPrivacy();
   root.classList.toggle("no-terms", o.explain_terms === false);
   applyLook(o, root);
+  fitFace();
+  renderFace();
   // The original text, masking and the confirmation buttons touch every row.
   if (captions && !room.sampleSaved) captions.renderFlow();
 }
@@ -138,9 +140,12 @@ const captions = mountPart(mountFlow, el("flow"), el("live"), {
     el("follow").hidden = on;
   },
   drawn: () => {
+    renderFace();
     if (ready && (captions ? captions.model.draft || captions.model.lines.length : false)) ready.warmGone();
   },
 });
+facePage.flow = captions;
+facePage.personal = personal;
 // The marks of the meeting: their list in the notes section.
 const marking = mountPart(mountMarks, el("marks"), {
   t,
@@ -279,6 +284,7 @@ function startSample() {
     bubbleHtml(cls, { "data-id": id, "data-at": now, lang: s.lang }, "", root.classList.contains("english") && !s.same ? esc(source) : "", esc(said));
   el("flow").innerHTML = bubble(-2, s.prev_source, s.prev, "earlier") + bubble(-1, s.source, s.cur, "now");
   el("live").textContent = "";
+  showFaceLayout();
 }
 function endSample() {
   const saved = room.sampleSaved;
@@ -288,6 +294,8 @@ function endSample() {
   el("flow").innerHTML = saved.flow;
   el("live").innerHTML = saved.live;
   const held = room.heldFlow.splice(0);
+  showFaceLayout();
+  renderFace();
   if (!captions) return;
   captions.renderFlow();
   for (const e of held) flowEvent(e);
@@ -308,6 +316,8 @@ function wireTools() {
   el("settings").addEventListener("click", () => quiet(call("open_window", { label: "settings" })));
   el("close").addEventListener("click", () => quiet(closeRoom()));
   el("mark-tool").addEventListener("click", markOnScreen);
+  el("face-tool").addEventListener("click", () => setFace(!room.face));
+  el("near").addEventListener("click", onNearClick);
   el("back").addEventListener("click", () => tools && tools.back());
   el("flow").addEventListener("click", onFlowClick);
   el("notes-toggle").addEventListener("click", foldNotes);
@@ -398,9 +408,14 @@ async function startUp() {
     showPair(pair && roomText(pair.source) ? pair : { source: "en" });
   } else applySettings({});
   wireTools();
-  // Sharing and face to face have their own parts; until those mount here their tools stay out of sight.
-  el("share-tool").hidden = true;
-  el("face-tool").hidden = true;
+  // Sharing belongs to a meeting: watching and a talk have no panel here.
+  const profile = roomText(room.settings.profile);
+  if (!profile || profile === "meeting") {
+    mountPart(mountRoomSharing, el("sharing"), el("share-tool"), el("sharing-pill"), t, has, esc, invoke, listen, flash, (on) => {
+      room.sharingOn = on;
+      drawPrivacy();
+    });
+  } else el("share-tool").hidden = true;
   mountPart(mountMore, el("more-tool"), el("more-menu"), {
     t,
     esc,
@@ -410,7 +425,7 @@ async function startUp() {
     say: flash,
     groups: ROOM_MORE_GROUPS,
     sizes: false,
-    offered: (id) => roomOffered(id, room.faceOn),
+    offered: (id) => roomOffered(id, room.face),
   });
 
   let sample = "";
@@ -478,11 +493,16 @@ async function startUp() {
       remindAtStart(el("remind"), room.settings, t);
       quiet(call("start"));
     }
+    // Face to face comes back for the tab; the meeting comes first for graphics memory, so the user's side
+    // starts at once only with a meeting this page started.
+    if (room.face && room.faceFit) setFace(true, decision === "start");
   }
   root.dataset.ready = "1";
 }
 
-// Before the first answer: the events that must not be missed, the checks' tips and the close asked.
+// Before the first answer: the face-to-face flags, the events that must not be missed, the checks' tips and the
+// close asked.
+faceFlags();
 mountPart(mountTips, doc);
 follow("close-asked", (ev) => ev && ev.payload === "room" && el("close").click());
 follow("pause-asked", (ev) => status && status.pauseAsked(ev && ev.payload === true));
@@ -492,6 +512,8 @@ follow("caption-sample", (ev) => {
   else if (p.on === true && p.window === "room") startSample();
 });
 follow("nearby", (ev) => ev && ev.payload && ev.payload.on !== true && confirmations && confirmations.close());
+follow("my-speech", onMine);
+window.addEventListener("storage", (ev) => safely(onFaceNext, ev, report));
 follow("my-line", (ev) => captions && !room.sampleSaved && captions.onMyLine(ev && ev.payload));
 follow("mark-moment", markOnScreen);
 

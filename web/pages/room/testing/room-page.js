@@ -7,6 +7,7 @@
 //   p.send({ kind: "state", state: "listening" });   // one engine event, as the bridge hands it
 //   p.tick(4000);                                       // the window's timers run up to 4 s later
 //   p.sent("pause"), p.reloads, p.errors, p.text("state"), p.fire("settings", {...})
+//   openRoom({ local: { "tavro.face_next": "1" } })   // the page's local storage at load
 "use strict";
 const { loadPage, settle } = require("../../../testing/page.js");
 const EN = require("../../../i18n/en.json");
@@ -14,7 +15,7 @@ const EN = require("../../../i18n/en.json");
 const CLOCK_START = Date.UTC(2026, 0, 5, 9, 30); // the hand-run clock's zero, a Monday morning
 const SETTINGS = { ui_language: "en", profile: "meeting", mode: "room", room_view: true, source: "mic", first_meeting_heard: true };
 
-async function openRoom({ answers = {}, settings = {}, store = {}, fullscreen = true, coarse = false } = {}) {
+async function openRoom({ answers = {}, settings = {}, store = {}, local = {}, fullscreen = true, coarse = false } = {}) {
   const got = { invoked: [], reloads: 0, errors: [], listeners: {}, fullscreen };
   const timers = [];
   let now = 0;
@@ -61,7 +62,10 @@ async function openRoom({ answers = {}, settings = {}, store = {}, fullscreen = 
     url: "https://tavro.test/room.html",
     bridge,
     prepare: (w) => {
+      w.sessionStorage.clear();
+      w.localStorage.clear();
       for (const [k, v] of Object.entries(store)) w.sessionStorage.setItem(k, v);
+      for (const [k, v] of Object.entries(local)) w.localStorage.setItem(k, v);
       w.console.error = (...a) => got.errors.push(a.map(String).join(" "));
       w.Date.now = () => CLOCK_START + now;
       w.setTimeout = (fn, ms) => {
