@@ -154,10 +154,12 @@ function takeEnded(storage) {
   return modeTake(storage, MODE_MARK_ENDED) === "1";
 }
 
-// afterEnd: whether an ended meeting's late event is dropped, and whether the page still counts as ended.
+// afterEnd: whether an ended meeting's late event is dropped, and whether the page still counts as ended. The
+// warm-up's state belongs to the next run, not to the ended meeting: it always passes.
 function afterEnd(ended, e) {
   if (!ended || !e) return { drop: false, ended: ended };
   if (e.kind === "state") return { drop: false, ended: e.state === "stopped" };
+  if (e.kind === "warm") return { drop: false, ended: true };
   return { drop: true, ended: true };
 }
 

@@ -137,6 +137,7 @@ test("engine events: idle values, the end of a meeting and its late events, star
   }
   assert.deepEqual(seen, [[true, true], [true, true], [false, true], [false, false], [false, false]]);
   assert.deepEqual(m.afterEnd(true, undefined), { drop: false, ended: true });
+  assert.deepEqual(m.afterEnd(true, { kind: "warm", state: "preparing" }), { drop: false, ended: true }, "the warm-up passes");
 
   for (const s of ["stopped", "failed", undefined]) assert.equal(m.phoneStartsAfresh(true, s), true, String(s));
   for (const s of ["loading", "listening", "waiting", "permission", "paused"]) assert.equal(m.phoneStartsAfresh(true, s), false, s);

@@ -237,6 +237,34 @@ TEST_F(MaterialCommands, CommandsRacingASessionBuild) {
   EXPECT_EQ(material_suggestion_sources(app).dismissed, std::set<std::string>{"budget"});
 }
 
+TEST_F(MaterialCommands, ADismissedTermIsKeptTrimmedAndInLowerCaseOnce) {
+  for (std::string_view text :
+       {"  Roadmap ", "roadmap", "\tROADMAP\u3000", "  \u00c9T\u00c9 ", "\u0394\u0395\u039b\u03a4\u0391"}) {
+    material_dismiss_term(app, text);
+  }
+  EXPECT_EQ(material_suggestion_sources(app).dismissed,
+            (std::set<std::string>{"roadmap", "\u00e9t\u00e9", "\u03b4\u03b5\u03bb\u03c4\u03b1"}));
+}
+
+TEST_F(MaterialCommands, SuggestionSourcesAreTheAttendeesTheEventsTermsThenTheUnflaggedMaterial) {
+  app.state().materials.with([](core::MeetingMaterials& record) noexcept {
+    record.terms = {{.source = "Kubernetes"}, {.source = "Budget", .exact_case = true}, {.source = "Acme"}};
+    record.event = core::MaterialEvent{.attendees = {"Minsu Kim", "Ann Lee"}, .terms = {"Q3"}};
+    record.dismissed = {"acme"};
+  });
+  const SuggestionSources sources = material_suggestion_sources(app);
+  using Origin = SuggestionOrigin;
+  EXPECT_EQ(sources.candidates, (std::vector<std::pair<std::string, Origin>>{{"Minsu Kim", Origin::Person},
+                                                                             {"Ann Lee", Origin::Person},
+                                                                             {"Q3", Origin::Event},
+                                                                             {"Kubernetes", Origin::Material},
+                                                                             {"Acme", Origin::Material}}));
+  EXPECT_EQ(sources.dismissed, std::set<std::string>{"acme"});  // a copy: the filtering is the suggestions'
+
+  app.state().materials.with([](core::MeetingMaterials& record) noexcept { record.event.reset(); });
+  EXPECT_EQ(material_suggestion_sources(app).candidates.size(), 2u);  // no event: the material alone
+}
+
 TEST_F(MaterialCommands, OpeningCalendarFiles) {
   const json opened = ok("material_event_open", {{"path", picked("PLAN.ICS", kEvent).string()}});
   EXPECT_EQ(opened["event"]["title"], "Acme budget review");

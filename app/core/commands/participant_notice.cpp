@@ -23,14 +23,6 @@ std::string joined(std::span<const std::string> texts) {
   return out;
 }
 
-// text_in: the text of `key` in `pack`, or none.
-std::optional<std::string> text_in(const json& pack, std::string_view key) {
-  const std::array<std::string_view, 1> one{key};
-  std::optional<std::vector<std::string>> found = assets::pack_texts_all(pack, one);
-  if (!found) return std::nullopt;
-  return std::move(found->front());
-}
-
 // base_keys: the sentences without a saving choice, by cloud translation, nearby and the cloud voice.
 std::vector<std::string_view> base_keys(const NoticeWays& ways) {
   std::vector<std::string_view> keys;
@@ -82,6 +74,20 @@ std::optional<bool> notice_saving_choice(const NoticeFacts& facts) {
   return facts.saving;
 }
 
+std::optional<std::string> pack_sentences(std::span<const std::string_view> first,
+                                          std::span<const std::string_view> second, std::string_view last,
+                                          const json& pack) {
+  std::vector<std::string_view> keys(first.begin(), first.end());
+  keys.insert(keys.end(), second.begin(), second.end());
+  keys.push_back(last);
+  std::optional<std::vector<std::string>> texts = assets::pack_texts_all(pack, keys);
+  if (!texts) return std::nullopt;
+  return joined(*texts);
+}
+
+// text_in: the text of `key` in `pack`, or none.
+std::optional<std::string> text_in(const json& pack, std::string_view key) { return pack_sentences({}, {}, key, pack); }
+
 std::vector<std::string_view> participant_notice_keys(const NoticeFacts& facts) {
   const NoticeWays ways = notice_ways(facts);
   const std::optional<bool> saving = notice_saving_choice(facts);
@@ -107,8 +113,10 @@ std::string participant_notice_text(const NoticeFacts& facts, const json& interf
     mine = joined(mine_texts);
     english = joined(english_texts);
   } else {
-    if (auto texts = assets::pack_texts_all(interface_pack, keys)) mine = joined(*texts);
-    if (auto texts = assets::pack_texts_all(english_pack, keys)) english = joined(*texts);
+    // The machine's sentence closes every notice (participant_notice_keys).
+    const std::span<const std::string_view> sentences = std::span(keys).first(keys.size() - 1);
+    mine = pack_sentences(sentences, {}, keys.back(), interface_pack);
+    english = pack_sentences(sentences, {}, keys.back(), english_pack).value_or("");
   }
   if (!mine || mine->empty() || *mine == english) return english;
   if (english.empty()) return *mine;  // no blank line before nothing

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,15 @@ std::optional<bool> notice_saving_choice(const NoticeFacts& facts);
 // participant_notice_keys: the pack keys of the notice, in order.
 std::vector<std::string_view> participant_notice_keys(const NoticeFacts& facts);
 
+// pack_sentences: the texts at the dotted keys of `first`, then of `second`, then at `last`, in `pack` alone
+// (walked member by member, as pack_text walks), joined with single spaces; none when any key is missing or ends
+// at something that is not a text.
+std::optional<std::string> pack_sentences(std::span<const std::string_view> first,
+                                          std::span<const std::string_view> second, std::string_view last,
+                                          const nlohmann::json& pack);
+
 // participant_notice_text: the notice in `interface_pack` and `english_pack`. Without a saving choice each
-// paragraph needs every key in its own pack (pack_texts_all), else it is left out (the English one is then
+// paragraph needs every key in its own pack (pack_sentences), else it is left out (the English one is then
 // empty); with one, each interface sentence falls back to English and a missing sentence is left empty. The
 // English paragraph alone when the interface one is missing or the same; else the two, a blank line between.
 std::string participant_notice_text(const NoticeFacts& facts, const nlohmann::json& interface_pack,

@@ -190,6 +190,39 @@ TEST(ParticipantNotice, WritesTheInterfaceParagraphThenTheEnglishOne) {
   }
 }
 
+TEST(PackSentences, TheFirstKeysThenTheSecondThenTheLastOrNone) {
+  const json notice = {{"participants", {{"local", "Local."}, {"machine", "Machine."}, {"empty", ""}}},
+                       {"deep", {{"er", {{"still", "Deep."}}}}},
+                       {"count", 3},
+                       {"list", json::array({"a"})}};
+  using Keys = std::vector<std::string_view>;
+  struct Case {
+    const char* name;
+    Keys first, second;
+    std::string_view last;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"no lists: the last key alone", {}, {}, "participants.machine", "Machine."},
+      {"in order, one space apart",
+       {"participants.local", "deep.er.still"},
+       {"participants.local"},
+       "participants.machine",
+       "Local. Deep. Local. Machine."},
+      {"an empty text adds no space", {"participants.empty"}, {}, "participants.machine", "Machine."},
+      {"a missing key", {"participants.gone"}, {}, "participants.machine", std::nullopt},
+      {"a missing last key", {"participants.local"}, {}, "participants.gone", std::nullopt},
+      {"a key that ends at an object", {}, {"participants"}, "participants.machine", std::nullopt},
+      {"a key that ends at a number", {}, {}, "count", std::nullopt},
+      {"a key that ends at a list", {}, {}, "list", std::nullopt},
+      {"a walk through a text", {}, {}, "participants.local.more", std::nullopt},
+      {"an empty key", {}, {}, "", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pack_sentences(c.first, c.second, c.last, notice), c.text) << c.name;
+  EXPECT_EQ(pack_sentences({}, {}, "participants.machine", json(nullptr)), std::nullopt);
+  EXPECT_EQ(pack_sentences({}, {}, "participants.machine", json::array()), std::nullopt);
+}
+
 // The command over an App whose packs are English and Korean.
 class TellParticipants : public ::testing::Test {
  protected:

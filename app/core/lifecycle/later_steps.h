@@ -3,6 +3,8 @@
 // its body; the callers already run them in order.
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
+//   the drive script: drive_action_of and drive_step (its reader and timer, started by rehearsal_drive_start,
+//     run each step through them)
 //   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new

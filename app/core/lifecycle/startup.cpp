@@ -21,6 +21,7 @@
 #include "core/tray/tray.h"
 #include "core/usage/usage_loop.h"
 #include "core/usage_hooks.h"
+#include "core/warm_event.h"
 #include "core/windows/main_window.h"
 #include "core/windows/window_open.h"
 #include "engine/models/live_warm_share.h"
@@ -80,6 +81,7 @@ Result<void> app_setup(App& app) {
   app.register_state(std::make_unique<AppState>(std::move(file), std::move(in_force), first_run,
                                                 engine::LiveWarmShare::warm_share_new(app.warm_share_options())));
   AppState& state = app.state();
+  warm_listener_install(app);  // before anything prepares
   theme_watcher_start(app);
   (void)settings_run_facts(app);
   own_voice_check(app);

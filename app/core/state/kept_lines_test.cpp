@@ -57,7 +57,8 @@ TEST(KeptLinesAdd, OtherPayloadsAndIdsThatAreNoLineIdChangeNothing) {
   const std::uint64_t run = kept_lines_next_run(kept);
   for (json payload :
        {json{{"kind", "partial"}, {"id", 1}}, json{{"kind", "line"}, {"id", -1}}, json{{"kind", "line"}, {"id", 2.5}},
-        json{{"kind", "line"}}, json{{"kind", 3}, {"id", 1}}, json::array()}) {
+        json{{"kind", "line"}, {"id", "7"}}, json{{"kind", "line"}, {"id", nullptr}}, json{{"kind", "line"}},
+        json{{"kind", 3}, {"id", 1}}, json::array()}) {
     const json before = payload;
     kept_lines_add(kept, run, payload);
     EXPECT_EQ(payload, before);

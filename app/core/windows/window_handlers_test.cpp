@@ -200,6 +200,25 @@ TEST_F(WindowHandlersTest, TheSpeakWindowsEndEndsThePendingRecordingAndStopsTheC
   }
 }
 
+// Closing a window that takes my speech ends its part once, on the blocking pool, never on the window's own
+// event; closing any other window leaves my speech alone.
+TEST(SpeechWindowClose, EachOfTheTwoWindowsEndsMySpeechOnceOffItsEvent) {
+  TestApp t;
+  std::vector<std::string> ended;
+  t.assist.my_speech_end = [&ended](App&, std::string_view label) { ended.emplace_back(label); };
+  App& app = t.make_with(settings::settings_default());
+  for (const auto& decl : app.window_table()) {
+    ASSERT_TRUE(create_with(app, decl.label, true, {})) << decl.label;
+    ASSERT_TRUE(t.windows.destroy(decl.label)) << decl.label;
+    EXPECT_TRUE(ended.empty()) << decl.label;  // the event itself waits for nothing
+    t.tasks.run_all();
+    const bool takes = decl.label == "speak" || decl.label == "room";
+    EXPECT_EQ(ended, takes ? std::vector<std::string>{std::string(decl.label)} : std::vector<std::string>{})
+        << decl.label;
+    ended.clear();
+  }
+}
+
 TEST_F(WindowHandlersTest, EventsOfAnyKindInAnyOrderLeaveEveryWindowWhole) {
   const std::vector<WindowEventKind> kinds = {
       WindowEventKind::ThemeChanged,   WindowEventKind::Unfocused, WindowEventKind::Destroyed, WindowEventKind::Moved,

@@ -8,6 +8,7 @@
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/settings_effects.h"
+#include "core/warm_event.h"
 #include "engine_host/commands/meeting_commands.h"
 #include "engine_host/commands/phrase_command.h"
 #include "engine_host/listening/pause_listening.h"
@@ -18,14 +19,6 @@
 #include "sharing/nearby/talk_listeners.h"
 
 namespace tavro::app::engine_host {
-
-std::string_view warm_word(int status) {
-  switch (status) {
-    case 1: return "preparing";
-    case 2: return "ready";
-    default: return "cold";
-  }
-}
 
 app::core::CommandResult start_command(const app::core::CommandContext& call) {
   app::core::App& app = call.app;
@@ -47,7 +40,7 @@ app::core::CommandResult wait_for_speech_command(const app::core::CommandContext
 }
 
 app::core::CommandResult warm_state_command(const app::core::CommandContext& call) {
-  return std::string(warm_word(call.state().engine.warm().warm_status()));
+  return std::string(app::core::warm_word(call.state().engine.warm().warm_status()));
 }
 
 // No phone hands over another application's sound on this system: the page keeps its mode.

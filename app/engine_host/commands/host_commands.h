@@ -13,9 +13,6 @@
 
 namespace tavro::app::engine_host {
 
-// warm_word: the page's word for a warm_status: 0 "cold", 1 "preparing", 2 "ready" (any other "cold").
-std::string_view warm_word(int status);
-
 // The commands, answered at once unless said otherwise.
 [[nodiscard]] app::core::CommandResult start_command(
     const app::core::CommandContext& call);  // -; null, the start runs on a task

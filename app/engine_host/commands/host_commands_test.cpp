@@ -22,13 +22,6 @@ class HostCommandsTest : public testing::HostAppTest {
   }
 };
 
-TEST(WarmWord, OneWordForEachStatus) {
-  EXPECT_EQ(warm_word(0), "cold");
-  EXPECT_EQ(warm_word(1), "preparing");
-  EXPECT_EQ(warm_word(2), "ready");
-  EXPECT_EQ(warm_word(7), "cold");
-}
-
 TEST(HostCommandHandlers, HoldTheCoresCommandsAndTheHostsOwn) {
   app::core::CommandHandlers handlers = app::core::core_command_handlers();
   ASSERT_TRUE(host_commands_add(handlers));

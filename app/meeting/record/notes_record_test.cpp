@@ -228,6 +228,19 @@ TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
   EXPECT_EQ(blocked.error, error);
 }
 
+TEST(NotesSavingTurn, OnAgainKeepsTheFirstNameAndTakesTheNewChoices) {
+  TempFolder folder;
+  core::MeetingNotesState record;  // no start known: the first switch's moment names the file
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true}, 42), std::nullopt);
+  record.meeting_start = 1700000000000;
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true, .bilingual = true}, 99),
+            std::nullopt);
+  EXPECT_EQ(record.file, folder / "tavro-notes-42.json");
+  EXPECT_EQ(notes_status_of(record),
+            (json{{"bilingual", true}, {"error", nullptr}, {"on", true}, {"transcript", true}}));
+  EXPECT_FALSE(fs::exists(folder / "tavro-notes-1700000000000.json"));
+}
+
 TEST(NotesClear, KeepsTheChoicesTheStartedValueAndTheMask) {
   core::MeetingNotesState record;
   record.started = 9;

@@ -1,9 +1,12 @@
 // The watchdog of a model load, on the manual clock.
 #include "meeting/rehearsal/watchdog.h"
 
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "translate/requests/shared_engine.h"
 
 namespace tavro::app::meeting {
 namespace {
@@ -74,6 +77,45 @@ TEST_F(WatchdogTest, AStopOrTheDeadlineIsSeenAtTheNextLook) {
   dog.join();
   EXPECT_TRUE(give_up.load());
   EXPECT_EQ(clock.waiters(), 0u);
+}
+
+// The watchdog over a real shared_engine_get whose model start only ends when told to give up, as a server that
+// never answers would: the wait holds until the deadline's look, and then gives up.
+TEST_F(WatchdogTest, ASlowModelStartIsGivenUpWhenTheDeadlinePasses) {
+  std::atomic<bool> starting{false};
+  translate::TranslationModelList models(
+      [&starting](const translate::EngineConfig&, const base::StopFlag& stop)
+          -> std::expected<std::shared_ptr<translate::ServerHandle>, translate::TranslationError> {
+        starting = true;
+        while (!stop.load()) std::this_thread::yield();
+        return std::unexpected(translate::TranslationError::stopped());
+      },
+      clock);
+  const base::SteadyTime began = clock.now();
+  std::thread dog = run(std::chrono::milliseconds(100));
+  std::optional<std::expected<translate::EngineHandle, translate::TranslationError>> got;
+  std::atomic<bool> returned{false};
+  std::thread load([&] {
+    got = translate::shared_engine_get(translate::EngineConfig{}, translate::UserKind::Application, give_up, models);
+    watch.finish();
+    returned = true;
+  });
+  clock.await_waiters(1);
+  while (!starting) std::this_thread::yield();
+  for (int look = 1; look < 10; ++look) {
+    clock.advance(kWatchdogLook);
+    clock.await_waiters(1);  // the watchdog looked and waits again
+    EXPECT_FALSE(give_up.load()) << look;
+    EXPECT_FALSE(returned.load()) << look;
+  }
+  clock.advance(kWatchdogLook);  // the deadline
+  load.join();
+  dog.join();
+  EXPECT_TRUE(give_up.load());
+  ASSERT_TRUE(got.has_value());
+  ASSERT_FALSE(got->has_value());
+  EXPECT_TRUE(got->error().is_stopped());
+  EXPECT_EQ(clock.now() - began, std::chrono::milliseconds(100));
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "core/drive_step.h"
+
+#include <array>
+#include <utility>
+
+#include "core/app.h"
+#include "core/lifecycle/later_steps.h"
+#include "core/state/app_state.h"
+
+namespace tavro::app::core {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, DriveAction>, 6> kWords{{
+    {"start", DriveAction::Start},
+    {"end", DriveAction::End},
+    {"pause", DriveAction::Pause},
+    {"resume", DriveAction::Resume},
+    {"restart", DriveAction::Restart},
+    {"quit", DriveAction::Quit},
+}};
+
+}  // namespace
+
+std::optional<DriveAction> drive_action_of(std::string_view word) {
+  for (const auto& [name, action] : kWords) {
+    if (name == word) return action;
+  }
+  return std::nullopt;
+}
+
+void drive_step(App& app, DriveAction action) {
+  switch (action) {
+    case DriveAction::Start: start_session(app); return;
+    case DriveAction::End:
+      if (app.stop_listening()) app.stop_listening()(app);
+      return;
+    case DriveAction::Pause:
+    case DriveAction::Resume:
+      if (app.pause_listening()) app.pause_listening()(app, action == DriveAction::Pause);
+      return;
+    case DriveAction::Restart:
+      if (app.state().engine.engine_present() && app.restart_engine()) {
+        app.restart_engine()(app, app.state().settings_in_force());
+      }
+      return;
+    case DriveAction::Quit: app.request_exit(0); return;
+  }
+}
+
+}  // namespace tavro::app::core
