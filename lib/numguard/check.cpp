@@ -319,9 +319,4 @@ NumberReport numbers_check(std::string_view source, std::string_view translation
   return report;
 }
 
-bool mentions_money(std::string_view text) {
-  const internal::ValidUtf8 valid(text);
-  return !internal::currencies_in(internal::GuardText(valid.view())).empty();
-}
-
 }  // namespace tavro::numguard

@@ -31,8 +31,4 @@ namespace tavro::numguard {
 NumberReport numbers_check(std::string_view source, std::string_view translation,
                            const SourceNumberReader& source_reader, const TargetNumberReader& target_reader);
 
-// mentions_money: whether `text` mentions any currency at all (a sign, a currency word or code, or an
-// amount with one). Callers use it to decide whether AddedCurrency findings are worth acting on.
-bool mentions_money(std::string_view text);
-
 }  // namespace tavro::numguard

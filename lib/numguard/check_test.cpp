@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
+#include "numguard/internal/text_forms.h"
 #include "numguard/lang/en_source.h"
 #include "numguard/lang/en_target.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
+#include "numguard/internal/text_forms.h"
 #include "numguard/numguard.h"
 
 namespace tavro::numguard {
@@ -24,6 +25,12 @@ TEST(HeaderExamples, Passes) {
   EXPECT_TRUE(added_times_of_day("see you at 15:00", "see you at 3 p.m.").empty());
   EXPECT_EQ(currency_mentions("It costs $ 1,200."), (std::vector<MoneyMention>{{Currency::Dollar, "$ 1,200"}}));
   EXPECT_TRUE(currency_backed(Currency::Yen, currencies_in("¥500")));
+  EXPECT_EQ(added_mentions("see you at 3", "see you at 3 p.m."),
+            (std::vector<AddedMention>{{AddedKind::TimeOfDay, "3 p.m"}}));
+  EXPECT_TRUE(added_mentions("see you at 15:00", "see you at 3 p.m.").empty());
+  EXPECT_EQ(added_mentions("It costs 5.", "It costs 5 euros."),
+            (std::vector<AddedMention>{{AddedKind::Money, "5 euros"}}));
+  EXPECT_TRUE(currency_backed(Currency::Cent, {Currency::Dollar}));
 }
 
 TEST(HeaderExamples, EnglishReaders) {

@@ -292,15 +292,6 @@ std::vector<Currency> currencies_in(const GuardText& text) {
 
 }  // namespace internal
 
-std::vector<MoneyMention> currency_mentions(std::string_view text) {
-  const internal::ValidUtf8 valid(text);
-  return internal::currency_mentions(internal::GuardText(valid.view()));
-}
-
-std::vector<Currency> currencies_in(std::string_view text) {
-  return internal::currencies_in(internal::GuardText(text));
-}
-
 bool currency_backed(Currency mention, const std::vector<Currency>& source_currencies) {
   using enum Currency;
   const auto has = [&](std::initializer_list<Currency> kinds) {

@@ -1,9 +1,11 @@
 // Money: amounts with a currency sign, word or code, in any of the five languages, and which currencies a
 // text mentions at all. The added pass uses them to find money in a currency that the source never mentions.
 //
-//   currency_mentions("It costs $ 1,200.");         // {Dollar, "$ 1,200"}
-//   currency_mentions("5 millones de dólares");    // {Dollar, "5 millones de dólares"}
-//   currency_backed(Currency::Yen, currencies_in("¥500"));  // true: ¥ stands for yen or yuan
+//   added_mentions("It costs 5.", "It costs 5 euros.");    // {Money, "5 euros"} ("numguard/added.h")
+//   currency_backed(Currency::Cent, {Currency::Dollar});  // true: a cent of the source's dollars
+//
+// The money pass itself runs on a text decoded once ("numguard/internal/passes.h"): an amount is a sign, word
+// or code next to a number; every currency that a text mentions counts, with repeats, to back a mention.
 //
 // Pure functions over constant tables; never fail.
 #pragma once
@@ -34,15 +36,6 @@ struct MoneyMention {
 
   friend bool operator==(const MoneyMention&, const MoneyMention&) = default;
 };
-
-// currency_mentions: the amounts of `text`: those with a sign in character order, then those with a word
-// or code (English, Spanish, ISO) in token order, then those with a Korean, Chinese or Japanese word in
-// character order. A sign or word without a number next to it is no mention.
-std::vector<MoneyMention> currency_mentions(std::string_view text);
-
-// currencies_in: every currency that `text` mentions, with repeats: the mentions' currencies, then those of
-// the signs, words and codes that occur without an amount. Empty: the text speaks of no money.
-std::vector<Currency> currencies_in(std::string_view text);
 
 // currency_backed: whether a source that mentions `source_currencies` backs a mention in `mention`: the same
 // currency, yen or yuan for the shared sign, or a cent for dollars, euros and pesos (and the other way).

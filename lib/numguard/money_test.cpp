@@ -7,6 +7,7 @@
 
 #include "numguard/added.h"
 #include "numguard/check.h"
+#include "numguard/internal/text_forms.h"
 
 namespace tavro::numguard {
 

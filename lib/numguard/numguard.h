@@ -18,16 +18,18 @@
 //
 // Headers:
 //   model.h        the number model, the two reader interfaces, the report, the tolerance
-//   check.h        numbers_check, mentions_money
+//   check.h        numbers_check
 //   added.h        added_mentions: times of day and money the translation adds
-//   time_of_day.h  time-of-day mentions and the source's halves of the day
-//   money.h        money mentions, currencies of a text, which currencies back which
+//   time_of_day.h  time-of-day mentions and the source's halves of the day (the types)
+//   money.h        money mentions and which currencies back which
 //   shown.h        numbers_shown: the translation's numbers that show a source number correctly
 //   tokens.h       the guard tokens the time-of-day and money passes read
 //   lang/en_*.h    the English readers and number words
 //   lang/ko_*.h    the Korean readers, number words and reading operations
 //   lang/es_*.h    the Spanish readers and tokens
 //   lang/han_*.h   the Chinese and Japanese readers and the Han text they share
+//   internal/text_forms.h  the passes on a plain text, for the tests (the program runs them on a text
+//                  decoded once, through added_mentions and the readers)
 //
 // A language's readers live in lang/ as `<Language>SourceReader` and `<Language>TargetReader` with one
 // constexpr instance each (kEnglishSourceReader, kKoreanTargetReader, kJapaneseSourceReader ...); each of

@@ -413,22 +413,4 @@ std::vector<std::string> unbacked_times(std::vector<TimeOfDayMention> mentions, 
 }
 
 }  // namespace internal
-
-std::vector<TimeOfDayMention> time_of_day_mentions(std::string_view text) {
-  const internal::ValidUtf8 valid(text);
-  return internal::time_of_day_mentions(internal::GuardText(valid.view()));
-}
-
-DayHalves source_day_halves(std::string_view source) {
-  return internal::source_day_halves(internal::GuardText(source));
-}
-
-std::vector<std::string> added_times_of_day(std::string_view source, std::string_view translation) {
-  const internal::ValidUtf8 valid_translation(translation);
-  std::vector<TimeOfDayMention> mentions =
-      internal::time_of_day_mentions(internal::GuardText(valid_translation.view()));
-  if (mentions.empty()) return {};
-  return internal::unbacked_times(std::move(mentions), internal::source_day_halves(internal::GuardText(source)));
-}
-
 }  // namespace tavro::numguard

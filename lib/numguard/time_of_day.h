@@ -2,9 +2,10 @@
 // evening", and Korean, Chinese and Japanese day-part words before an hour. The added pass uses them to find
 // a half of the day that a translation states and its source does not back.
 //
-//   added_times_of_day("see you at 3", "see you at 3 p.m.");   // {"3 p.m"}
-//   added_times_of_day("see you at 15:00", "see you at 3 p.m.");  // {}: the source has an afternoon
+//   added_mentions("see you at 3", "see you at 3 p.m.");      // {TimeOfDay, "3 p.m"} ("numguard/added.h")
+//   added_mentions("see you at 15:00", "see you at 3 p.m.");  // {}: the source has an afternoon
 //
+// The passes themselves run on a text decoded once ("numguard/internal/passes.h").
 // English and Spanish are read on guard tokens ("numguard/tokens.h"), Korean, Chinese and Japanese on
 // characters, whatever the language of the text. Pure functions; never fail.
 #pragma once
@@ -31,10 +32,6 @@ struct TimeOfDayMention {
   friend bool operator==(const TimeOfDayMention&, const TimeOfDayMention&) = default;
 };
 
-// time_of_day_mentions: the mentions of `text`: those read on tokens in token order, then those read on
-// characters in character order.
-std::vector<TimeOfDayMention> time_of_day_mentions(std::string_view text);
-
 // DayHalves: which halves of the day a source text mentions.
 struct DayHalves {
   bool morning = false;
@@ -42,14 +39,5 @@ struct DayHalves {
 
   friend bool operator==(const DayHalves&, const DayHalves&) = default;
 };
-
-// source_day_halves: the halves of the day that `source` mentions, by its time-of-day mentions, its day-part
-// and meal words and its 24-hour clock times.
-DayHalves source_day_halves(std::string_view source);
-
-// added_times_of_day: the texts of the time-of-day mentions of `translation` that `source` does not back
-// (a morning mention needs a morning in the source, an afternoon one an afternoon, an Either one either),
-// in order, without repeats.
-std::vector<std::string> added_times_of_day(std::string_view source, std::string_view translation);
 
 }  // namespace tavro::numguard

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "numguard/internal/text_forms.h"
 #include "numguard/tokens.h"
 
 namespace tavro::numguard {

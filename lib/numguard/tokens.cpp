@@ -39,14 +39,4 @@ GuardText::GuardText(std::string_view text) : chars(text), lowered(text) {
 
 }  // namespace internal
 
-std::vector<GuardToken> guard_tokens(std::string_view text) {
-  const internal::GuardText guard(text);
-  std::vector<GuardToken> out;
-  out.reserve(guard.tokens.size());
-  for (const internal::GuardTextToken& t : guard.tokens) {
-    out.push_back(GuardToken{std::string(t.text), guard.chars.offset(t.first), guard.chars.offset(t.last)});
-  }
-  return out;
-}
-
 }  // namespace tavro::numguard

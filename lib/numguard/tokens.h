@@ -1,6 +1,9 @@
 // The guard's word tokens, shared by the time-of-day and the money passes.
 //
-//   for (const GuardToken& t : guard_tokens("At 3 P.M.")) ...  // "at" 0-2, "3" 3-4, "p.m" 5-8
+// A token is a maximal run of letters (ASCII letters and Alphabetic characters), digits (ASCII digits and
+// numeric characters), apostrophes ("'" and "’"), "." and ":", with the apostrophes, periods and colons at
+// both of its ends trimmed off; runs left empty are dropped ("At 3 P.M." gives "at" 0-2, "3" 3-4, "p.m" 5-8).
+// The passes read them from internal::GuardText; guard_tokens ("numguard/internal/text_forms.h") lists them.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +21,5 @@ struct GuardToken {
 
   friend bool operator==(const GuardToken&, const GuardToken&) = default;
 };
-
-// guard_tokens: the tokens of `text` in text order. A token is a maximal run of letters (ASCII letters and
-// Alphabetic characters), digits (ASCII digits and numeric characters), apostrophes ("'" and "’"), "." and
-// ":", with the apostrophes, periods and colons at both of its ends trimmed off; runs left empty are dropped.
-// Offsets fall on character boundaries. Never fails.
-std::vector<GuardToken> guard_tokens(std::string_view text);
 
 }  // namespace tavro::numguard

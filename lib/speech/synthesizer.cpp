@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "speech/builtin/voice_files.h"
 #include "speech/builtin/voice_languages.h"
+#include "speech/korean/decoder.h"
 #include "speech/korean/files.h"
 #include "speech/voice_id.h"
 #include "speech/windows_voice.h"
@@ -91,10 +92,7 @@ KoreanSpeaker* Synthesizer::korean_voice_get(std::string_view tag) {
 
 SpeechResult<AudioChunk> Synthesizer::korean_whole(KoreanSpeaker& korean, std::string_view text) {
   AudioChunk whole{{}, kKoreanVoiceRate};
-  const ChunkSink collect = [&whole](AudioChunk chunk) {
-    whole.samples.insert(whole.samples.end(), chunk.samples.begin(), chunk.samples.end());
-  };
-  TAVRO_TRY(korean.speak(text, collect, services_.stop ? *services_.stop : never_stopped()));
+  TAVRO_TRY(korean.speak(text, samples_append(whole.samples), services_.stop ? *services_.stop : never_stopped()));
   return whole;
 }
 

@@ -42,9 +42,14 @@ std::optional<RunningWatch> WatchSlot::put(RunningWatch running) {
   return old;
 }
 
-void WatchSlot::send(engine::WatchCommand command) {
+void WatchSlot::begin() {
   std::lock_guard lock(mutex_);
-  if (running_) (void)running_->commands.try_send(command);
+  if (running_) engine::watch_begin(running_->commands);
+}
+
+void WatchSlot::demote() {
+  std::lock_guard lock(mutex_);
+  if (running_) engine::watch_demote(running_->commands);
 }
 
 bool WatchSlot::running() const {
@@ -104,9 +109,9 @@ void watch_stop(App& app) {
   engine::store_flag(slot.no_input, false);
 }
 
-void watch_session_started(App& app) { app.state().watch.send(engine::WatchCommand::Begin); }
+void watch_session_started(App& app) { app.state().watch.begin(); }
 
-void watch_session_ended(App& app) { app.state().watch.send(engine::WatchCommand::Demote); }
+void watch_session_ended(App& app) { app.state().watch.demote(); }
 
 bool watch_running(App& app) { return app.state().watch.running(); }
 

@@ -56,8 +56,10 @@ class WatchSlot {
   std::optional<RunningWatch> take();
   // put: stores `running`; the watcher another caller stored meanwhile is handed back to be ended.
   std::optional<RunningWatch> put(RunningWatch running);
-  // send: `command` to a running watcher; dropped without one, or once the watcher has ended.
-  void send(engine::WatchCommand command);
+  // begin / demote: engine::watch_begin / watch_demote to a running watcher; dropped without one, or once
+  // the watcher has ended.
+  void begin();
+  void demote();
   // running: a watcher is held. state: its state (engine::watch_state: 0 waiting, 1 listening, 2 held), or
   // none.
   bool running() const;

@@ -7,10 +7,21 @@
 //     run each step through them)
 //   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
-//   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
-//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
-//   assist: own_voice_make/_model_load/_speak, voice_data_read/_write
-//   virtual camera: text_tail
+//   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
+//     personal details)
+//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push; the phones room's room_join,
+//     room_captions, room_prune and room_remove; the phones server's phones_address, phones_set_state,
+//     phones_use_trusted_name, page_theme and computer_name (with printable_prefix); the lock screen's caption,
+//     which reads live_activity
+//   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
+//     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
+//     and script_partial_step
+//   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names),
+//     path_same, report_setting_value, EngineSlot::engine_capture_state (improve_model_id reads it)
+//   assist: own_voice_make/_model_load/_speak, voice_data_read/_write; clipboard_history_find (the clipboard
+//     history match), SettingsInForce::replace (the selection's commands); engine_loading_check (my speech
+//     waits with it before it listens)
+//   virtual camera: text_tail; camera_register (the camera's registration)
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,
@@ -24,7 +35,8 @@
 //     AccountState::status, account_status_json and account_failure_word; the browser sign-in's site_url,
 //     sign_in_providers, sign_in_redeem and account_record_sign_in; the team glossary's team_glossary_fetch and
 //     signed_out_by_service; the uploads' crash_report_upload, improve_upload, improve_delete_remote
-//     and account_error_kind; sign_out_remote; the privacy status's account_signed_in; unix_now
+//     and account_error_kind; sign_out_remote and account_record_clear; the privacy status's
+//     account_signed_in; unix_now
 #pragma once
 
 #include <cstdint>

@@ -48,11 +48,18 @@ engine::EngineServices program_engine_services(const SessionStart& start, std::s
   const auto capture = program_capture(std::move(app_sound));
   const engine::PlanServices plan{.other_side_pack = engine::other_side_has_pack, .kept = &engine::kept_slot()};
 
+  // A session whose configuration asks for a translation engine of its own starts one nobody else finds.
+  const engine::TranslationLoadServices session_translation{
+      .translation = translation,
+      .private_engine = [translation](const translate::EngineConfig& config, const engine::SharedFlag& stop) {
+        return translation->private_engine_start(config, stop);
+      }};
+
   engine::SessionLoopOptions loop;
   loop.audio = capture_share_audio(start.capture, capture);
-  loop.load_recognizers = engine::session_models_loader({.plan = plan, .translation = {.translation = translation}});
+  loop.load_recognizers = engine::session_models_loader({.plan = plan, .translation = session_translation});
   // A recognizer the warm-up share lends skips load_recognizers, which would also have loaded the translator.
-  loop.load_translation = engine::session_translation_loader({.translation = translation});
+  loop.load_translation = engine::session_translation_loader(session_translation);
   loop.reload_for = [plan](const engine::RecognitionLinks& links) {
     return engine::session_recognizer_reload(plan, links);
   };

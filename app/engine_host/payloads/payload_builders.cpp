@@ -57,10 +57,6 @@ json permission_payload(bool system_sound, bool denied) {
           {"phone", false}};
 }
 
-json language_pair_object(const engine::LanguagePair& pair) {
-  return {{"source", json_text(pair.source)}, {"target", json_text(pair.target)}};
-}
-
 json language_pair_object(const engine::Lang& pair) {
   return {{"source", json_text(pair.source)}, {"target", json_text(pair.target)}};
 }

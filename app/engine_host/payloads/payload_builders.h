@@ -15,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/event.h"
-#include "engine/services/language_pair.h"
 #include "engine/services/notes_content.h"
 
 namespace tavro::app::engine_host {
@@ -45,7 +44,6 @@ nlohmann::json failed_recognizer_mark(const std::optional<std::string>& recogniz
 nlohmann::json permission_payload(bool system_sound, bool denied);
 
 // language_pair_object: {source, target}: the two codes of a language pair.
-nlohmann::json language_pair_object(const engine::LanguagePair& pair);
 nlohmann::json language_pair_object(const engine::Lang& pair);
 
 }  // namespace tavro::app::engine_host

@@ -89,7 +89,7 @@ TEST(PermissionPayload, NamesTheCaptureAndIsNeverAPhone) {
 }
 
 TEST(LanguagePairObject, CopiesBothCodes) {
-  EXPECT_EQ(base::dump_json(language_pair_object(engine::LanguagePair{.source = "ko", .target = "en"})),
+  EXPECT_EQ(base::dump_json(language_pair_object(engine::Lang{.source = "ko", .target = "en"})),
             R"({"source":"ko","target":"en"})");
   EXPECT_EQ(base::dump_json(language_pair_object(engine::Lang{"", "zh-Hans"})), R"({"source":"","target":"zh-Hans"})");
 }

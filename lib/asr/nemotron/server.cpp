@@ -68,18 +68,16 @@ std::optional<base::ExitStatus> NemotronServer::exit_status() {
   return *status;
 }
 
-std::string NemotronServer::output() const {
+std::string server_output(const NemotronServer& server) {
   std::string joined;
-  for (const auto& line : tail_.lines()) {
+  for (const auto& line : server.tail_.lines()) {
     if (!joined.empty()) joined += " | ";
     joined += line;
   }
-  return redact(std::move(joined), key_);
+  return redact(std::move(joined), server.key_);
 }
 
 void NemotronServer::wait_output(std::chrono::nanoseconds timeout) { tail_.wait_eof(timeout); }
-
-std::string server_output(const NemotronServer& server) { return server.output(); }
 
 AsrResult<NemotronServer> nemotron_start_server(const std::filesystem::path& folder,
                                                 const runtime::Accelerator& accelerator,
@@ -136,12 +134,12 @@ AsrResult<NemotronServer> nemotron_start_server(const std::filesystem::path& fol
     if (clock.now() - begin >= options.ready_limit) {
       const auto limit = std::chrono::duration_cast<std::chrono::seconds>(options.ready_limit).count();
       return std::unexpected(AsrError::message("the recognizer's server was not ready after " + std::to_string(limit) +
-                                               " s: " + server.output()));
+                                               " s: " + server_output(server)));
     }
     if (auto status = server.exit_status()) {
       server.wait_output(std::chrono::seconds(1));
       return std::unexpected(AsrError::message("the recognizer's server exited with " + base::describe_exit(*status) +
-                                               ": " + server.output()));
+                                               ": " + server_output(server)));
     }
     auto held = listeners->loopback_port_held_by(*port, pid);
     if (!held)

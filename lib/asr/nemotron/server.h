@@ -72,9 +72,7 @@ class NemotronServer {
   // exit_status: how the child ended; nullopt while it runs (or when the question fails).
   std::optional<base::ExitStatus> exit_status();
 
-  // output: the kept standard-error lines, oldest first, joined with " | " (empty without lines), with every
-  // occurrence of the key replaced by "[key]".
-  std::string output() const;
+  friend std::string server_output(const NemotronServer& server);
 
   // wait_output: after the child ended, waits up to `timeout` (real time) until its last lines are read.
   void wait_output(std::chrono::nanoseconds timeout);
@@ -87,7 +85,8 @@ class NemotronServer {
   std::chrono::nanoseconds request_timeout_;
 };
 
-// server_output: server.output().
+// server_output: the kept standard-error lines, oldest first, joined with " | " (empty without lines), with
+// every occurrence of the key replaced by "[key]". The start's failures quote it.
 std::string server_output(const NemotronServer& server);
 
 // nemotron_start_server: starts the server for `folder` on `accelerator` and waits until it is ready. Fails with

@@ -16,6 +16,13 @@ std::expected<RunningModelRef, translate::TranslationError> LibraryTranslation::
   return std::make_shared<HandleModel>(std::move(*handle));
 }
 
+std::expected<RunningModelRef, translate::TranslationError> LibraryTranslation::private_engine_start(
+    const translate::EngineConfig& config, const SharedFlag& stop) {
+  auto handle = translate::shared_engine_create(config, *stop, list_);
+  if (!handle) return std::unexpected(handle.error());
+  return std::make_shared<HandleModel>(std::move(*handle));
+}
+
 void LibraryTranslation::shared_engine_release(const RunningModelRef& engine) {
   if (auto* held = dynamic_cast<HandleModel*>(engine.get())) translate::shared_engine_release(held->handle.engine());
 }

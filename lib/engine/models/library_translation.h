@@ -5,6 +5,9 @@
 // theirs.
 //
 //   services.translation = std::make_shared<LibraryTranslation>();
+//   load.private_engine = [translation](auto& config, auto& stop) {   // sessions that want an engine alone
+//     return translation->private_engine_start(config, stop);
+//   };
 #pragma once
 
 #include <span>
@@ -25,6 +28,10 @@ class LibraryTranslation : public TranslationModels {
   void shared_engine_release(const RunningModelRef& engine) override;
   std::optional<LanguagePair> pack_for_pair(const LanguagePair& pair) const override;
   translate::JargonTable jargon_list(std::span<const translate::JargonTerm> terms) const override;
+  // private_engine_start: a new engine of `config` that is not listed, so no other user finds it
+  // (translate::shared_engine_create); shared_engine_release releases it as any other.
+  [[nodiscard]] std::expected<RunningModelRef, translate::TranslationError> private_engine_start(
+      const translate::EngineConfig& config, const SharedFlag& stop);
 
  private:
   translate::TranslationModelList& list_;

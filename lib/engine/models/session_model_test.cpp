@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/models/handle_model.h"
 #include "engine/testing/server_engine.h"
 #include "engine/testing/sharing_models.h"
 #include "translate/testing/translator_fixture.h"
@@ -61,6 +62,19 @@ TEST_F(SessionModelTest, AnEngineLoadedIntoTheSlotIsUsedWithoutAStart) {
   EXPECT_EQ(*answer, "안녕하세요");
   EXPECT_EQ(*starts, 0);
   model_hold_release(*slot_, *engines_);
+}
+
+TEST_F(SessionModelTest, APrivateEngineIsOneNoSharedStartFinds) {
+  auto engine_of = [](const RunningModelRef& model) {
+    return dynamic_cast<const HandleModel&>(*model).handle.engine().get();
+  };
+  auto shared = engines_->shared_engine_start(folder.config(), stop_);
+  auto again = engines_->shared_engine_start(folder.config(), stop_);
+  auto own = engines_->private_engine_start(folder.config(), stop_);
+  ASSERT_TRUE(shared && again && own);
+  EXPECT_EQ(engine_of(*shared), engine_of(*again));
+  EXPECT_NE(engine_of(*own), engine_of(*shared));
+  for (const RunningModelRef& model : {*own, *again, *shared}) engines_->shared_engine_release(model);
 }
 
 TEST_F(SessionModelTest, AFailedStartIsKeptAndAnswersEveryLaterRequest) {

@@ -200,10 +200,8 @@ bool OtherSideSteps::other_side_takes(std::span<const float> samples, std::uint6
 
 void OtherSideSteps::other_side_early(std::span<const float> samples, std::span<const asr::TimedWord> words,
                                       std::string_view text, bool music, MicShare* share) {
-  ReverseCheck* ready = check_state_if_ready(state_, music, share);
-  if (!ready) return;
-  const DeviceWait wait = needs_device_check(*ready, CheckAnswer::no_check(), words, text, samples.size());
-  if (wait.wait) (void)check_hold(*ready, samples, wait.threshold);
+  const DeviceWait wait = boost_needs_check(state_, music, share, words, text, samples.size());
+  if (wait.wait) (void)check_hold(*state_, samples, wait.threshold);
 }
 
 void OtherSideSteps::other_side_growing(std::span<const float> samples, std::uint64_t start, const Pauses& pauses) {

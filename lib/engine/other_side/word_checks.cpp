@@ -26,10 +26,10 @@ ReverseCheck* check_state_if_ready(ReverseCheck* state, bool music, MicShare* sh
   return free && check_ready(*free) ? free : nullptr;
 }
 
-bool boost_needs_check(ReverseCheck* state, bool music, MicShare* share, std::span<const asr::TimedWord> words,
-                       std::string_view text, std::uint64_t samples) {
+DeviceWait boost_needs_check(ReverseCheck* state, bool music, MicShare* share, std::span<const asr::TimedWord> words,
+                             std::string_view text, std::uint64_t samples) {
   ReverseCheck* ready = check_state_if_ready(state, music, share);
-  return ready && needs_device_check(*ready, CheckAnswer::no_check(), words, text, samples).wait;
+  return ready ? needs_device_check(*ready, CheckAnswer::no_check(), words, text, samples) : DeviceWait{};
 }
 
 bool english_too_few_words(const translate::LanguagePack* pack, std::optional<RunsOn> runs_on,

@@ -19,6 +19,7 @@
 #include "asr/recognizer.h"
 #include "engine/languages/language_watch.h"
 #include "engine/mic_share.h"
+#include "engine/other_side/line_checks.h"
 #include "engine/other_side/reverse_check.h"
 #include "translate/packs/language_pack.h"
 
@@ -34,9 +35,10 @@ ReverseCheck* other_side_if_free(ReverseCheck* state, bool music, MicShare* shar
 // check_state_if_ready: other_side_if_free, and only when the state is check-ready.
 ReverseCheck* check_state_if_ready(ReverseCheck* state, bool music, MicShare* share);
 
-// boost_needs_check: with check_state_if_ready, whether the stretch's words make it wait for the device.
-bool boost_needs_check(ReverseCheck* state, bool music, MicShare* share, std::span<const asr::TimedWord> words,
-                       std::string_view text, std::uint64_t samples);
+// boost_needs_check: with check_state_if_ready, whether the stretch's words make it wait for the device (and
+// at which threshold): needs_device_check's answer; no wait without a ready state.
+DeviceWait boost_needs_check(ReverseCheck* state, bool music, MicShare* share, std::span<const asr::TimedWord> words,
+                             std::string_view text, std::uint64_t samples);
 
 // english_too_few_words: only for a pack into "en" while the check model runs on a CPU standing in for a
 // GPU (`runs_on` is where the session's check model runs; none: no check). A stretch of at least 1.5 s

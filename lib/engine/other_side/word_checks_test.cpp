@@ -37,9 +37,9 @@ TEST(WordChecksTest, OnlyACpuStandingInForAGpuIsCheckReady) {
   EXPECT_EQ(other_side_if_free(nullptr, false, nullptr), nullptr);
   state.runs_on = RunsOn::CpuInsteadOfGpu;
   const Words unsure = words_of(3, -0.9f);
-  EXPECT_TRUE(boost_needs_check(&state, false, nullptr, unsure, "word word word", 32000));
-  EXPECT_FALSE(boost_needs_check(&state, true, nullptr, unsure, "word word word", 32000));
-  EXPECT_FALSE(boost_needs_check(&state, false, nullptr, words_of(3), "word word word", 32000));
+  EXPECT_TRUE(boost_needs_check(&state, false, nullptr, unsure, "word word word", 32000).wait);
+  EXPECT_FALSE(boost_needs_check(&state, true, nullptr, unsure, "word word word", 32000).wait);
+  EXPECT_FALSE(boost_needs_check(&state, false, nullptr, words_of(3), "word word word", 32000).wait);
   state.pack_origin = PackOrigin::Found;
   EXPECT_FALSE(check_ready(state));
   state.pack_origin = PackOrigin::OwnPair;

@@ -77,8 +77,8 @@ std::uint8_t watch_state(const WatchReader& reader) { return read_state(reader.s
 
 WatchReader watch_reader(const Watch& watch) { return {.reports = watch.reports, .state = watch.state}; }
 
-void watch_begin(Watch& watch) { (void)watch.commands.send(WatchCommand::Begin); }
-void watch_demote(Watch& watch) { (void)watch.commands.send(WatchCommand::Demote); }
+void watch_begin(base::Sender<WatchCommand>& commands) { (void)commands.send(WatchCommand::Begin); }
+void watch_demote(base::Sender<WatchCommand>& commands) { (void)commands.send(WatchCommand::Demote); }
 
 void watch_stop(Watch& watch) {
   raise_flag(watch.stop);

@@ -9,7 +9,7 @@
 //   auto reader = watch_reader(*watch);                  // for another part of the application
 //   while (auto report = reader.reports.try_recv()) show(*report);
 //   if (watch_state(reader) == vad::kSegmenterSpeaking) ...;
-//   watch_demote(*watch);                                // the end of this speech goes unreported
+//   watch_demote(watch->commands);                       // the end of this speech goes unreported
 //   // dropping the handle stops and joins the thread
 //
 // The thread reopens its input once a second after a failure or an end, and notices the stop flag within
@@ -130,9 +130,10 @@ std::uint8_t watch_state(const WatchReader& reader);
 // watch_reader: a reader of the handle's reports and state.
 WatchReader watch_reader(const Watch& watch);
 
-// watch_begin / watch_demote: send WatchCommand Begin / Demote; dropped silently once the thread has ended.
-void watch_begin(Watch& watch);
-void watch_demote(Watch& watch);
+// watch_begin / watch_demote: send WatchCommand Begin / Demote on a watcher's command sender (the handle's,
+// or a copy of it kept by whoever follows the watcher); dropped silently once the thread has ended.
+void watch_begin(base::Sender<WatchCommand>& commands);
+void watch_demote(base::Sender<WatchCommand>& commands);
 
 // watch_stop: raises the stop flag and joins the thread, if there is one; what ended the thread is dropped.
 void watch_stop(Watch& watch);

@@ -184,7 +184,7 @@ TEST_F(WatchLoopTest, ADemotedSpeechEndsWithoutAReport) {
   speech(5);
   capture->script->reads = {
       {.chunks = chunks(5)},
-      {.before = [this] { (void)commands.send(WatchCommand::Demote); }},  // drained at the next pass's top
+      {.before = [this] { watch_demote(commands); }},  // drained at the next pass's top
       {.chunks = chunks(30)},
       {.before = note_state()},
   };
@@ -195,7 +195,7 @@ TEST_F(WatchLoopTest, ADemotedSpeechEndsWithoutAReport) {
 TEST_F(WatchLoopTest, BeginWhileIdleMakesTheStateSpeakingWithoutAReport) {
   state = inputs.state;
   capture->script->reads = {
-      {.before = [this] { (void)commands.send(WatchCommand::Begin); }},
+      {.before = [this] { watch_begin(commands); }},
       {.before = note_state()},
   };
   // The command is drained at the top of the pass after the one whose status look sent it.

@@ -187,13 +187,6 @@ EnglishTokens::EnglishTokens(const Chars& chars, bool dashes_as_spaces) : lowere
 
 }  // namespace internal
 
-std::vector<std::string> english_tokens(std::string_view text) {
-  const internal::ValidUtf8 valid(text);
-  const internal::Chars chars(valid.view());
-  const internal::EnglishTokens tokens(chars, false);
-  return std::vector<std::string>(tokens.written().begin(), tokens.written().end());
-}
-
 NumberItem english_unit_item(double value, std::string_view word) {
   NumberItem item;
   item.value = value;
@@ -217,12 +210,6 @@ std::optional<int> english_ordinal(std::string_view word) {
 }
 
 bool is_english_time_unit(std::string_view word) { return time_units().contains(word); }
-
-std::vector<NumberItem> english_word_numbers(std::string_view text) {
-  const internal::ValidUtf8 valid(text);
-  const internal::Chars chars(valid.view());
-  return internal::english_word_numbers(internal::EnglishTokens(chars, true));
-}
 
 std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& tokens) {
   const std::vector<std::string_view>& t = tokens.written();

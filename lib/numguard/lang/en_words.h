@@ -2,7 +2,7 @@
 // nineteen eighty-four, three point one four, an hour and a half) and the tokens, tables and unit items
 // that the English readers share.
 //
-//   english_word_numbers("It took two and a half hours.");  // {"two", 2.5, Hour, alternatives {150}}
+//   EnglishSourceReader().read_numbers("It took two and a half hours.");  // {"two", 2.5, Hour, alt. {150}}
 //
 // The word "one" is far more often a pronoun than a number: a lone one is skipped unless a scale word
 // follows it or it begins "one and a half". Pure functions over constant tables; never fail.
@@ -17,10 +17,6 @@
 
 namespace tavro::numguard {
 
-// english_tokens: the tokens of `text` as written: runs of ASCII letters, and every other character that
-// is not white space as a token of its own ("Hello, world 42" gives Hello / , / world / 4 / 2).
-std::vector<std::string> english_tokens(std::string_view text);
-
 // english_unit_item: an item of `value` with the time unit that `word` (lower case) names, and for minute,
 // hour, decade and century words the value in the next smaller unit as its alternative; unit None without
 // alternatives for any other word (also an empty one). The item's text is empty: the caller fills it.
@@ -30,13 +26,6 @@ NumberItem english_unit_item(double value, std::string_view word);
 // or followed neither by a scale word (hundred, thousand, million, billion, trillion) nor by "point" and a
 // number word (one point five). False past the end.
 bool lone_one(const std::vector<std::string>& words, std::size_t at);
-
-// english_word_numbers: the numbers that `text` writes in English words, in token order. An item's text is
-// the number's first word as written (an idiom such as "an hour and a half" is written out whole). Never
-// produces codes; years, compounds, decimals with "point", ordinals ending a compound (twenty-first; a
-// compound ending in "second" also counts as its tens, twenty seconds) and halves are read. A scale word
-// larger than the number before it multiplies all of it (one thousand two hundred million).
-std::vector<NumberItem> english_word_numbers(std::string_view text);
 
 // The shared word tables, by lower-case word.
 std::optional<double> english_scale(std::string_view word);  // hundred 100 ... trillion 1e12

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "numguard/internal/test_support.h"
+#include "numguard/internal/text_forms.h"
 
 namespace tavro::numguard {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "base/unicode.h"
 #include "numguard/internal/test_support.h"
+#include "numguard/internal/text_forms.h"
 #include "numguard/lang/es_internal.h"
 #include "numguard/lang/es_words.h"
 

@@ -134,12 +134,6 @@ std::vector<internal::SpanishToken> internal::spanish_token_list(std::string_vie
   return tokens;
 }
 
-std::vector<std::string> spanish_tokens(std::string_view text) {
-  std::vector<std::string> out;
-  for (internal::SpanishToken& t : internal::spanish_token_list(text)) out.push_back(std::move(t.text));
-  return out;
-}
-
 std::optional<int> spanish_number_word(std::string_view token) {
   const int* v = number_words().find(token);
   return v ? std::optional<int>(*v) : std::nullopt;

@@ -1,7 +1,5 @@
 // Spanish number words and the tokens both Spanish readers read.
 //
-//   spanish_tokens("Son 1.500 euros, ¿vale?");  // {"son", "1.500", "euros", "vale"}
-//   spanish_tokens("1 234 567");                 // {"1234", "567"}: one space group per number
 //   spanish_number_word("veintiún");             // 21
 //   spanish_scale("millones");                   // 1e6 (billón is the long-scale 1e12)
 //
@@ -14,12 +12,6 @@
 #include <vector>
 
 namespace tavro::numguard {
-
-// spanish_tokens: the tokens of `text` lower-cased (full Unicode mapping), in text order: runs of letters
-// (ASCII letters and Alphabetic characters from U+00AA), and numbers: digits with the "." and "," that a
-// digit follows, and one group of three digits after a space when the number so far has at most three
-// digits (1 234 gives "1234"; the space is left out). Every other character separates tokens.
-std::vector<std::string> spanish_tokens(std::string_view text);
 
 // spanish_number_word: the value of a number word (cero, un/uno/una ... veintinueve, treinta ... noventa,
 // cien/ciento, doscientos/doscientas ... novecientos/novecientas), by lower-case token; nullopt otherwise.
