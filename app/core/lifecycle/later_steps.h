@@ -7,7 +7,7 @@
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push
-//   assist: own_voice_make/_model_load/_speak, voice_data_read/_write
+//   assist: own_voice_model_load/_speak (reading the own lines aloud); my_voice_delete_in (deleting all local data)
 //   virtual camera: camera_caption_event and camera_caption_of (the engine host's caption events will feed a
 //     running camera through them), text_tail
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
@@ -60,7 +60,6 @@ void earlier_crash_offer(App& app);
 void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
 
 // --- assist ---
-void own_voice_check(App& app);
 // my_voice_speaking: whether the user's own lines are being read aloud in the user's own voice; no own-speech
 // voice runs yet: false.
 bool my_voice_speaking(App& app);
