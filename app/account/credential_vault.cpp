@@ -15,14 +15,14 @@ class ProtectedFileVault final : public CredentialVault {
       : file_(std::move(file)), protection_(std::move(protection)) {}
 
   Result<void> store(std::string_view credential) override {
-    const std::string sealed = TAVRO_TRY(protection_->protect(credential));
+    const std::string sealed = TAVRO_TRY(protection_->protect(credential, ""));
     return tavro::account::write_atomically(file_, sealed, base::kPrivateFile);
   }
 
   std::optional<std::string> load() override {
     auto sealed = base::read_file(file_, kMaxCredentialFile);
     if (!sealed) return std::nullopt;
-    auto credential = protection_->unprotect(*sealed);
+    auto credential = protection_->unprotect(*sealed, "");
     if (!credential) return std::nullopt;
     return std::move(*credential);
   }

@@ -17,7 +17,12 @@ void my_speech_end(App& app, std::string_view label) {
 }
 
 void own_voice_record_cancel(App& app) {
+  if (const auto& hook = app.assist_hooks().own_voice_record_cancel) return hook(app);
   (void)app.state().assist.my_voice_recording.take();  // dropped here, after the lock
+}
+
+void own_voice_check(App& app) {
+  if (const auto& hook = app.assist_hooks().own_voice_check) hook(app);
 }
 
 void my_speech_meeting_check(App& app, bool on) {

@@ -34,6 +34,10 @@ struct AssistHooks {
   std::function<void(App&)> selection;
   // camera_support: the virtual camera's set-up word ("ready", "not-set-up", ...); none: "unsupported".
   std::function<std::string(const App&)> camera_support;
+  // own_voice_check: once at start: the user's voice file deleted when it is no longer kept.
+  std::function<void(App&)> own_voice_check;
+  // own_voice_record_cancel: the own-voice recording in progress, if any, collected and dropped.
+  std::function<void(App&)> own_voice_record_cancel;
 };
 
 // assist_stop: the exit step "assist": AssistHooks::stop, when set.
@@ -43,8 +47,11 @@ void assist_stop(App& app);
 void assist_give_way(App& app, const engine::SessionConfig& config);
 // my_speech_end: AssistHooks::my_speech_end, when set.
 void my_speech_end(App& app, std::string_view label);
-// own_voice_record_cancel: drops the own-voice recording in progress, if any, with what it recorded.
+// own_voice_record_cancel: AssistHooks::own_voice_record_cancel; without it the recording in progress, if
+// any, is dropped (which stops it and waits for its thread).
 void own_voice_record_cancel(App& app);
+// own_voice_check: AssistHooks::own_voice_check, when set.
+void own_voice_check(App& app);
 // my_speech_meeting_check: AssistHooks::my_speech_meeting_check, when set.
 void my_speech_meeting_check(App& app, bool on);
 // camera_support_word: AssistHooks::camera_support, "unsupported" when it is not set.

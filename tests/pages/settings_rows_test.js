@@ -8,8 +8,8 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { spawn, execFileSync } = require("node:child_process");
 const harness = require("./harness");
+const { onPath, pulseDaemon } = require("./pulse");
 
 const { painted, savedSettings } = harness;
 const SINKS = [
@@ -17,44 +17,13 @@ const SINKS = [
   { name: "tavro_headset", description: "Office_Headset" },
 ];
 
-function onPath(name) {
-  return (process.env.PATH || "/usr/bin:/bin").split(":").some((dir) => dir && fs.existsSync(path.join(dir, name)));
-}
-
-// pulseDaemon: a daemon of its own on a socket in a private folder, with the null sinks; stop() ends it.
-async function pulseDaemon(folder) {
-  const script = path.join(folder, "daemon.pa");
-  const socket = path.join(folder, "native");
-  let text = "load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket + "\n";
-  for (const sink of SINKS) {
-    text += `load-module module-null-sink sink_name=${sink.name} rate=48000 channels=2 sink_properties="device.description=${sink.description}"\n`;
-  }
-  fs.writeFileSync(script, text);
-  const env = { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder, PULSE_RUNTIME_PATH: folder };
-  const daemon = spawn("pulseaudio", ["-n", "-F", script, "--exit-idle-time=-1", "--daemonize=no", "--log-target=file:" + path.join(folder, "log")], {
-    env, stdio: "ignore",
-  });
-  await harness.eventually("the PulseAudio socket", () => fs.existsSync(socket), 30000);
-  const server = "unix:" + socket;
-  return {
-    server,
-    // play: a paplay stream of a long tone into the sink, as an application playing sound.
-    play(sink) {
-      const wav = path.join(folder, "tone.wav");
-      if (!fs.existsSync(wav)) execFileSync("sox", ["-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", "120", "sine", "440", "vol", "0.2"]);
-      return spawn("paplay", ["--server=" + server, "--device=" + sink, wav], { env, stdio: "ignore" });
-    },
-    stop: () => daemon.kill("SIGTERM"),
-  };
-}
-
 test("the settings rows in the real program: devices, the app list, the mode cards, kept changes", { skip: !onPath("pulseaudio") || !onPath("paplay") || !onPath("sox") }, async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-settings-rows-"));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const pulseFolder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-"));
   fs.chmodSync(pulseFolder, 0o700);
   t.after(() => fs.rmSync(pulseFolder, { recursive: true, force: true }));
-  const pulse = await pulseDaemon(pulseFolder);
+  const pulse = await pulseDaemon(pulseFolder, SINKS);
   t.after(() => pulse.stop());
 
   const run = await harness.start({

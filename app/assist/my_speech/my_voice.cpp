@@ -9,7 +9,6 @@
 #include "assist/my_speech/my_speech_voice.h"
 #include "core/app.h"
 #include "core/assist_hooks.h"
-#include "core/lifecycle/fatal.h"
 #include "core/program_settings/models_folder.h"
 #include "models/installed.h"
 #include "models/lookups.h"
@@ -24,13 +23,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-std::string_view consent_word(const std::optional<settings::VoiceConsent>& consent) {
-  if (!consent) return "none";
-  return consent->version >= kConsentVersion ? "current" : "outdated";
-}
-
-bool consent_current(const settings::Settings& settings) { return consent_word(settings.voice_consent) == "current"; }
-
 const models::Component* own_voice_component(const setup::SetupServices& services) {
   return models::find_component(*services.catalogue, kOwnVoiceComponent);
 }
@@ -44,14 +36,6 @@ Result<void> patch_saved(core::App& app, const json& patch) {
 core::CommandResult status_after(core::App& app, const setup::SetupServices& services, Result<void> done) {
   if (!done) return std::unexpected(done.error());
   return json(my_voice_status(app, services));
-}
-
-Result<void> file_delete(const fs::path& file) {
-  std::error_code error;
-  if (!fs::remove(file, error) && error && error != std::errc::no_such_file_or_directory) {
-    return fail(ErrorKind::Io, error.message());
-  }
-  return {};
 }
 
 }  // namespace
@@ -69,16 +53,7 @@ std::string consent_time(base::WallTime at) {
   return text;
 }
 
-fs::path my_voice_path(core::App& app) { return app.folders().data / "tavro" / "voice" / "my-voice.bin"; }
-
-Result<void> my_voice_file_delete(const fs::path& voice) {
-  TAVRO_TRY(file_delete(voice));
-  fs::path left_over = voice;
-  left_over += ".tmp";
-  return file_delete(left_over);
-}
-
-std::optional<fs::path> own_voice_installed(core::App& app, const setup::SetupServices& services) {
+std::optional<fs::path> own_voice_model_path(core::App& app, const setup::SetupServices& services) {
   const models::Component* component = own_voice_component(services);
   if (!component) return std::nullopt;
   const fs::path folder = models::component_folder(
@@ -93,8 +68,9 @@ ordered_json my_voice_status(core::App& app, const setup::SetupServices& service
   ordered_json status;
   status["supported"] = true;
   status["consent"] = consent_word(settings.voice_consent);
-  status["voice"] = fs::is_regular_file(my_voice_path(app), error);
-  status["model"] = own_voice_installed(app, services).has_value();
+  const auto voice = my_voice_path(app);
+  status["voice"] = voice && fs::is_regular_file(*voice, error);
+  status["model"] = own_voice_model_path(app, services).has_value();
   if (const models::Component* component = own_voice_component(services)) {
     std::uint64_t size = 0;
     for (const models::ComponentFile& file : component->files) size += file.size;
@@ -109,7 +85,8 @@ ordered_json my_voice_status(core::App& app, const setup::SetupServices& service
 }
 
 Result<void> my_voice_commands_add(core::CommandHandlers& handlers, const MySpeechRuns& runs,
-                                   const setup::SetupServices& services) {
+                                   const setup::SetupServices& services, const OwnVoiceServices& own) {
+  const ModelOf model_of = [services](core::App& app) { return own_voice_model_path(app, services); };
   TAVRO_TRY(handlers.add({"my_speech_speak", [runs](const core::CommandContext& call) -> core::CommandResult {
                             TAVRO_TRY(patch_saved(call.app, {{"my_speech_speak", call.args.flag("on")}}));
                             if (my_speech_running(call.app)) my_speech_voice_apply(call.app, runs);
@@ -127,9 +104,9 @@ Result<void> my_voice_commands_add(core::CommandHandlers& handlers, const MySpee
        }}));
   TAVRO_TRY(
       handlers.add({"my_voice_delete", [services](const core::CommandContext& call) -> core::CommandResult {
-                      core::own_voice_record_cancel(call.app);
+                      (void)my_voice_recording_take(call.app);
                       my_speech_voice_changed(call.app);
-                      TAVRO_TRY(my_voice_file_delete(my_voice_path(call.app)));
+                      if (const auto voice = my_voice_path(call.app)) TAVRO_TRY(my_voice_delete_files(*voice));
                       return status_after(call.app, services, patch_saved(call.app, {{"voice_consent", nullptr}}));
                     }}));
   TAVRO_TRY(handlers.add({"my_voice_install", [services](const core::CommandContext& call) -> core::CommandResult {
@@ -143,25 +120,17 @@ Result<void> my_voice_commands_add(core::CommandHandlers& handlers, const MySpee
                             return nullptr;
                           }}));
   TAVRO_TRY(
-      handlers.add({"my_voice_record_start", [services](const core::CommandContext& call) -> core::CommandResult {
-                      if (!consent_current(call.state().settings_in_force()))
-                        return fail(ErrorKind::InvalidInput, "consent");
-                      if (!own_voice_installed(call.app, services)) return fail(ErrorKind::NotFound, "model");
-                      if (call.state().assist.my_voice_recording.copy())
-                        return fail(ErrorKind::InvalidInput, "recording");
-                      return core::not_available_yet();  // the microphone recording of the user's voice is not built
+      handlers.add({"my_voice_record_start", [own, model_of](const core::CommandContext& call) -> core::CommandResult {
+                      TAVRO_TRY(my_voice_record_start(call.app, own, [&] { return model_of(call.app).has_value(); }));
+                      return nullptr;
                     }}));
-  TAVRO_TRY(handlers.add({"my_voice_record_stop", [](const core::CommandContext& call) -> core::CommandResult {
-                            std::shared_ptr<core::VoiceRecording> recording =
-                                call.state().assist.my_voice_recording.take();
-                            if (!recording) return fail(ErrorKind::InvalidInput, "not recording");
-                            auto maker = base::spawn_thread({.name = "my-voice-make"}, [recording] {
-                              if (recording->make) recording->make();
-                            });
-                            if (!maker) core::fatal("failed to spawn thread");
-                            maker->detach();
-                            return nullptr;
-                          }}));
+  TAVRO_TRY(handlers.add(
+      {"my_voice_record_stop", [own, model_of, runs](const core::CommandContext& call) -> core::CommandResult {
+         TAVRO_TRY(my_voice_record_stop(call.app, own, model_of, [runs](core::App& app) {
+           if (my_speech_running(app)) my_speech_voice_apply(app, runs);
+         }));
+         return nullptr;
+       }}));
   TAVRO_TRY(handlers.add({"my_voice_record_cancel", [](const core::CommandContext& call) -> core::CommandResult {
                             core::own_voice_record_cancel(call.app);
                             return nullptr;

@@ -10,6 +10,7 @@
 #include "core/commands/dispatch.h"
 #include "core/program_settings/models_folder.h"
 #include "core/testing/test_app.h"
+#include "platform/fake/fake_audio.h"
 #include "speech/own_voice.h"
 
 namespace tavro::app::assist {
@@ -60,7 +61,7 @@ class MyVoiceCommands : public ::testing::Test {
 
   core::App& make(settings::Settings s = settings::settings_default()) {
     core::App& app = t.make_with(std::move(s));
-    EXPECT_TRUE(my_voice_commands_add(handlers, runs, services));
+    EXPECT_TRUE(my_voice_commands_add(handlers, runs, services, own));
     return app;
   }
 
@@ -87,14 +88,22 @@ class MyVoiceCommands : public ::testing::Test {
     for (std::string_view name : speech::kOwnVoiceFiles) std::ofstream(folder / name) << "x";
   }
 
+  fs::path voice_path() { return *my_voice_path(*t.app); }
+
   void write_voice() {
-    fs::create_directories(my_voice_path(*t.app).parent_path());
-    std::ofstream(my_voice_path(*t.app)) << "voice";
+    fs::create_directories(voice_path().parent_path());
+    std::ofstream(voice_path()) << "voice";
   }
 
+  // A microphone that is never there: a recording started here fails at once and waits on the real clock.
+  base::ManualClock silent_clock;
+  platform::FakeAudioSystem no_microphones{silent_clock};
   core::testing::TestApp t;
   models::Manifest catalogue;
   setup::SetupServices services;
+  OwnVoiceServices own{.microphones = [this] {
+    return std::shared_ptr<platform::AudioSystem>(&no_microphones, [](platform::AudioSystem*) {});
+  }};
   MySpeechRuns runs;
   core::CommandHandlers handlers;
   std::atomic<int> readers{0};
@@ -150,14 +159,15 @@ TEST_P(MyVoiceConsent, TheConsentVersionDecidesCurrentOrOutdatedAndTheChecksFoll
     EXPECT_EQ(error_of("my_voice_install"), "consent");
     EXPECT_TRUE(t.emitter.sent().empty());
   }
+  EXPECT_EQ(error_of("my_voice_record_cancel"), "answered null");
   EXPECT_EQ(t.app->state().assist.my_voice_recording.copy(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MyVoiceConsent,
                          ::testing::Values(ConsentCase{std::nullopt, "none", "consent"},
                                            ConsentCase{0, "outdated", "consent"},
-                                           ConsentCase{1, "current", "not available yet"},
-                                           ConsentCase{2, "current", "not available yet"}),
+                                           ConsentCase{1, "current", "answered null"},
+                                           ConsentCase{2, "current", "answered null"}),
                          [](const auto& info) { return info.param.word + std::to_string(info.index); });
 
 TEST_F(MyVoiceCommands, RecordingNeedsAConsentThenTheModelThenNoRecordingInProgress) {
@@ -175,21 +185,6 @@ TEST_F(MyVoiceCommands, RecordingNeedsAConsentThenTheModelThenNoRecordingInProgr
   EXPECT_EQ(t.app->state().assist.my_voice_recording.copy(), nullptr);
   EXPECT_EQ(error_of("my_voice_record_cancel"), "answered null");
   EXPECT_EQ(error_of("my_voice_record_stop"), "not recording");
-}
-
-TEST_F(MyVoiceCommands, StoppingARecordingMakesTheVoiceFromItOnAThreadOfItsOwn) {
-  make();
-  std::atomic<bool> made{false};
-  auto recording = std::make_shared<core::VoiceRecording>();
-  recording->make = [&made] {
-    made.store(true);
-    made.notify_all();
-  };
-  t.app->state().assist.my_voice_recording.replace(recording);
-  recording.reset();
-  EXPECT_EQ(error_of("my_voice_record_stop"), "answered null");
-  made.wait(false);
-  EXPECT_EQ(t.app->state().assist.my_voice_recording.copy(), nullptr);
 }
 
 TEST_F(MyVoiceCommands, AgreeingSavesVersionOneAndTheUtcSecondThenAnswersTheStatus) {
@@ -216,13 +211,13 @@ TEST_F(MyVoiceCommands, DeletingDropsTheRecordingRemovesBothFilesAndClearsTheCon
 
   ASSERT_TRUE(command("my_voice_agree"));
   write_voice();
-  fs::path left_over = my_voice_path(*t.app);
+  fs::path left_over = voice_path();
   left_over += ".tmp";
   std::ofstream(left_over) << "half";
   t.app->state().assist.my_voice_recording.replace(std::make_shared<core::VoiceRecording>());
   status = command("my_voice_delete");
   ASSERT_TRUE(status);
-  EXPECT_FALSE(fs::exists(my_voice_path(*t.app)));
+  EXPECT_FALSE(fs::exists(voice_path()));
   EXPECT_FALSE(fs::exists(left_over));
   EXPECT_EQ((*status)["recording"], false);
   EXPECT_FALSE(t.app->state().settings_in_force().voice_consent);
@@ -232,7 +227,7 @@ TEST_F(MyVoiceCommands, AVoiceFileThatCannotBeDeletedKeepsTheConsent) {
   settings::Settings s = settings::settings_default();
   s.voice_consent = settings::VoiceConsent{.version = 1, .agreed_at = "2027-01-05T09:03:07Z"};
   make(s);
-  fs::create_directories(my_voice_path(*t.app) / "not-a-file");  // a folder with content is not removed
+  fs::create_directories(voice_path() / "not-a-file");  // a folder with content is not removed
   EXPECT_NE(error_of("my_voice_delete").rfind("answered", 0), 0u);
   EXPECT_TRUE(t.app->state().settings_in_force().voice_consent);
 }

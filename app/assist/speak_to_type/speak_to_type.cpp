@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "assist/own_voice/my_voice_consent.h"
+#include "assist/own_voice/my_voice_record.h"
 #include "assist/speak_to_type/speak_to_type_worker.h"
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
@@ -77,6 +79,11 @@ core::AssistHooks program_assist_hooks(const SpeakToTypeRuns& runs) {
           },
       .shortcut = [runs](core::App& app, const platform::KeyAccelerator& key,
                          bool released) { return assist_shortcut_pressed(app, runs, key, released); },
+      .own_voice_check =
+          [](core::App& app) {
+            if (app.state_registered()) my_voice_startup_check(app, *OwnVoiceServices{}.protection(app));
+          },
+      .own_voice_record_cancel = my_voice_cancel_on_close,
   };
 }
 

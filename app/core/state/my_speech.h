@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -102,10 +103,27 @@ struct MySpeech {
   std::atomic<bool> meeting_only{false};
 };
 
-// VoiceRecording: the user reading into the microphone for their own voice, in progress. Dropping it drops
-// what it recorded; `make` (run on a thread of its own) turns it into the user's voice and reports on "my-voice".
+// VoiceRecording: the user reading into the microphone for their own voice, in progress, on its thread
+// (assist/own_voice/my_voice_record.h). The thread ends with the samples in `samples` once `stop` is set; a
+// collector takes the recording out of its slot, sets `stop` and joins. Dropping it does the same and drops
+// what it recorded.
 struct VoiceRecording {
-  std::function<void()> make;
+  VoiceRecording() = default;
+  VoiceRecording(const VoiceRecording&) = delete;
+  VoiceRecording& operator=(const VoiceRecording&) = delete;
+  ~VoiceRecording() {
+    stop->store(true);
+    placed->wait(false);
+    thread.join();
+  }
+
+  // stop: set once, by the collector, never cleared.
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  // placed: `thread` holds the recording's thread, or it could not start; the starter sets it once it knows.
+  std::shared_ptr<std::atomic<bool>> placed = std::make_shared<std::atomic<bool>>(true);
+  // samples: what the thread recorded, set before it ends; none when it gave them up or failed.
+  std::shared_ptr<std::optional<std::vector<float>>> samples = std::make_shared<std::optional<std::vector<float>>>();
+  base::Thread thread;
 };
 
 // kNoPackId: the id of the no-pack value that my_speech_pack answers for an empty slot.
