@@ -75,13 +75,15 @@ std::vector<core::Contribution> improve_preview_lines(std::span<const core::Cand
                                                       const MaskOptions& options, std::string_view app_version) {
   std::vector<core::Contribution> lines;
   lines.reserve(candidates.size());
+  const KnownNames names(options.masking ? std::span<const std::string>(options.terms)
+                                         : std::span<const std::string>());
+  const auto mask = [&](std::string_view text) { return improve_mask(options, names, text); };
   for (const core::Candidate& candidate : candidates) {
     if (blank(candidate.source) || blank(candidate.translation)) continue;
     std::optional<std::string> correction;
-    if (candidate.correction && !blank(*candidate.correction))
-      correction = improve_mask(options, *candidate.correction);
-    lines.push_back({.source = improve_mask(options, candidate.source),
-                     .translation = improve_mask(options, candidate.translation),
+    if (candidate.correction && !blank(*candidate.correction)) correction = mask(*candidate.correction);
+    lines.push_back({.source = mask(candidate.source),
+                     .translation = mask(candidate.translation),
                      .correction = std::move(correction),
                      .pair = candidate.source_language + "-" + candidate.target_language,
                      .app_version = std::string(app_version),

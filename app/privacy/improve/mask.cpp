@@ -78,35 +78,24 @@ void detector_pass(std::string_view text, std::size_t n, Marks& marks) {
   }
 }
 
-bool holds_ascii_letter(std::u32string_view chars) { return std::ranges::any_of(chars, base::is_ascii_letter); }
-
 // word_character: a neighbour that joins a term to a longer word.
 bool word_character(char32_t c) {
   return base::is_ascii_letter(c) || base::is_ascii_digit(c) || base::is_alphabetic(c) || base::is_number(c);
 }
 
-void known_name_pass(std::u32string_view chars, std::span<const std::string> terms, Marks& marks) {
-  std::vector<std::u32string> lowered;
-  for (const std::string& term : terms) {
-    std::u32string low = lower_form(base::code_points(base::trim_white_space(term)));
-    if (!low.empty()) lowered.push_back(std::move(low));
-  }
-  if (lowered.empty()) return;
-  std::ranges::stable_sort(lowered,
-                           [](const std::u32string& a, const std::u32string& b) { return a.size() > b.size(); });
-
+void known_name_pass(std::u32string_view chars, const KnownNames& names, Marks& marks) {
+  if (names.terms().empty()) return;
   const std::u32string text = lower_form(chars);
   const std::size_t n = text.size();
   std::vector<bool> used(n, false);
   std::vector<Span> found;
-  for (const std::u32string& term : lowered) {
-    const std::size_t len = term.size();
-    const bool whole_word = holds_ascii_letter(term);
-    for (std::size_t p = 0; p + len <= n;) {
-      const bool matches = text.compare(p, len, term) == 0 &&
-                           std::none_of(used.begin() + p, used.begin() + p + len, [](bool u) { return u; }) &&
-                           (!whole_word || ((p == 0 || !word_character(chars[p - 1])) &&
-                                            (p + len == n || !word_character(chars[p + len]))));
+  for (const KnownNames::Term& term : names.terms()) {
+    const std::size_t len = term.chars.size();
+    // Positions where the text differs from the term never match: find skips them.
+    for (std::size_t p = text.find(term.chars); p != std::u32string::npos; p = text.find(term.chars, p)) {
+      const bool matches = std::none_of(used.begin() + p, used.begin() + p + len, [](bool u) { return u; }) &&
+                           (!term.whole_word || ((p == 0 || !word_character(chars[p - 1])) &&
+                                                 (p + len == n || !word_character(chars[p + len]))));
       if (!matches) {
         ++p;
         continue;
@@ -207,6 +196,16 @@ void capitalised_pass(std::u32string_view chars, Marks& marks) {
 
 }  // namespace
 
+KnownNames::KnownNames(std::span<const std::string> terms) {
+  for (const std::string& term : terms) {
+    std::u32string low = lower_form(base::code_points(base::trim_white_space(term)));
+    if (low.empty()) continue;
+    const bool whole_word = std::ranges::any_of(low, base::is_ascii_letter);
+    terms_.push_back({std::move(low), whole_word});
+  }
+  std::ranges::stable_sort(terms_, [](const Term& a, const Term& b) { return a.chars.size() > b.chars.size(); });
+}
+
 bool is_title(std::u32string_view word) {
   static constexpr std::array<std::u32string_view, 8> kTitles = {U"Mr",   U"Ms", U"Mrs", U"Dr",
                                                                  U"Prof", U"Sr", U"Jr",  U"St"};
@@ -252,11 +251,16 @@ std::vector<std::string> mask_terms(std::string_view glossary, std::span<const s
 
 std::string improve_mask(const MaskOptions& options, std::string_view text) {
   if (!options.masking) return std::string(text);
+  return improve_mask(options, KnownNames(options.terms), text);
+}
+
+std::string improve_mask(const MaskOptions& options, const KnownNames& names, std::string_view text) {
+  if (!options.masking) return std::string(text);
   const std::u32string chars = base::code_points(text);
   const std::size_t n = chars.size();
   Marks marks(n);
   detector_pass(text, n, marks);
-  known_name_pass(chars, options.terms, marks);
+  known_name_pass(chars, names, marks);
   number_pass(chars, marks);
   capitalised_pass(chars, marks);
 

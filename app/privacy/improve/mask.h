@@ -32,6 +32,22 @@ struct MaskOptions {
 // is not already kept.
 std::vector<std::string> mask_terms(std::string_view glossary, std::span<const std::string> speakers);
 
+// KnownNames: the terms of a MaskOptions lower-cased and sorted for the known-name pass, made once for the
+// many texts of one preview.
+class KnownNames {
+ public:
+  explicit KnownNames(std::span<const std::string> terms);
+
+  struct Term {
+    std::u32string chars;  // lower-case form
+    bool whole_word;       // holds an ASCII letter: matches only as a whole word
+  };
+  const std::vector<Term>& terms() const { return terms_; }
+
+ private:
+  std::vector<Term> terms_;  // longest first, equal lengths in their given order
+};
+
 // improve_mask: `text` with its personal details labelled; unchanged when masking is off. The passes, each
 // dropping a span that touches one already labelled: the detector's e-mail addresses and identifying numbers
 // (personal_find), the known names (longest first, case-insensitive; a term holding an ASCII letter only as a
@@ -39,6 +55,8 @@ std::vector<std::string> mask_terms(std::string_view glossary, std::span<const s
 // sentence (titles and "I" excepted; words separated by spaces only make one name). Consecutive characters of
 // one label are written as one label.
 std::string improve_mask(const MaskOptions& options, std::string_view text);
+// improve_mask: the same with the known names of `options.terms` made beforehand.
+std::string improve_mask(const MaskOptions& options, const KnownNames& names, std::string_view text);
 
 // is_title: "Mr", "Ms", "Mrs", "Dr", "Prof", "Sr", "Jr" or "St", exactly.
 bool is_title(std::u32string_view word);
