@@ -110,7 +110,12 @@ nlohmann::json settings_payload(const Settings& settings, const LiveFacts& facts
   return payload;
 }
 
-Result<std::string> contributor_id_new() { return base::random_hex(16); }
+// The id names no cause of its own: the pages show this one text for any failure of the random source.
+Result<std::string> contributor_id_new() {
+  auto made = base::random_hex(16);
+  if (!made) return fail(made.error().kind, std::string(kContributorIdFailure));
+  return made;
+}
 
 Result<nlohmann::json> save_settings(SettingsInForce& in_force, SettingsFile& file, ApplyEffects& effects,
                                      const nlohmann::json& patch, const ContributorIdMaker& make_id) {

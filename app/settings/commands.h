@@ -90,7 +90,11 @@ nlohmann::json settings_payload(const Settings& settings, const LiveFacts& facts
 // ContributorIdMaker: makes a new contributor identifier, or fails.
 using ContributorIdMaker = std::function<Result<std::string>()>;
 
-// contributor_id_new: 16 random bytes as 32 lower-case hex digits.
+// kContributorIdFailure: the error text of a contributor id that could not be made.
+inline constexpr std::string_view kContributorIdFailure = "unexpected situation";
+
+// contributor_id_new: 16 random bytes as 32 lower-case hex digits; fails with kContributorIdFailure (of the
+// random source's kind) when the system's random source fails.
 [[nodiscard]] Result<std::string> contributor_id_new();
 
 // save_settings: applies `patch` (apply_settings_patch, which drops the locked keys) and, when the saved

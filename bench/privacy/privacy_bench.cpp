@@ -8,6 +8,9 @@
 //   window search once cost cubic time. Counters us_per_group. Goal: under 0.5 µs a group.
 // - DigitRunLinearity: the run of 10,000 groups in turns with ten runs of 1,000; linearity is the cost of a group
 //   in the long run over its cost in the short ones, with its quartiles. Goal: linearity at most 1.5.
+// - Preview: the largest improvement preview (500 waiting lines with a correction each, 2,000 glossary terms,
+//   masking on), against lower-casing the same 1,500 texts with ICU. The preview answers a command at once.
+//   Counters ms. Goal: under 250 ms.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -18,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/unicode.h"
+#include "privacy/improve/contribution.h"
 #include "privacy/personal.h"
 #include "support/turns.h"
 
@@ -157,9 +162,43 @@ void DigitRunLinearity(benchmark::State& state) {
   tavro::bench::label(state, "ten runs of 1,000 groups", tavro::bench::at_most("linearity", linearity.median, 1.5));
 }
 
+void Preview(benchmark::State& state) {
+  std::vector<tavro::app::core::Candidate> waiting;
+  for (std::size_t i = 0; i < tavro::app::core::kCandidatesMost; ++i) {
+    const std::string& line = kLines[i % kLines.size()];
+    waiting.push_back({.source = line + " " + std::to_string(i),
+                       .translation = kLines[(i + 3) % kLines.size()],
+                       .source_language = "ko",
+                       .target_language = "en",
+                       .correction = kLines[(i + 5) % kLines.size()],
+                       .model_id = "base"});
+  }
+  std::string glossary;
+  for (std::size_t i = 0; i < 1000; ++i) glossary += "Term" + std::to_string(i) + " = 용어" + std::to_string(i) + "\n";
+  const tavro::app::privacy::MaskOptions options{.terms = tavro::app::privacy::mask_terms(glossary, {}),
+                                                 .masking = true};
+  if (options.terms.size() != 2000) throw std::runtime_error("glossary terms");
+  tavro::bench::Turns turns(tavro::bench::Clock::Thread);
+  for (auto _ : state) {
+    turns.take([&] { benchmark::DoNotOptimize(tavro::app::privacy::improve_preview_lines(waiting, options, "0.1.6")); },
+               [&] {
+                 for (const auto& c : waiting) {
+                   benchmark::DoNotOptimize(tavro::base::to_lower(c.source));
+                   benchmark::DoNotOptimize(tavro::base::to_lower(c.translation));
+                   benchmark::DoNotOptimize(tavro::base::to_lower(*c.correction));
+                 }
+               });
+  }
+  const double ms = turns.ours_median() * 1e3;
+  state.counters["ms"] = ms;
+  tavro::bench::report(state, "ICU lower-casing of the same texts", turns.ratio(),
+                       tavro::bench::at_most("ms", ms, 250));
+}
+
 BENCHMARK(Text)->Unit(benchmark::kMillisecond);
 BENCHMARK(DigitRun)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DigitRunLinearity)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Preview)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

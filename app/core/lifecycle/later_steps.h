@@ -25,7 +25,8 @@
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,
-//     improve_record, report_safe_text, report_settings_values, contributions_clean, preview_slide_lines,
+//     and for the improvement commands candidates_count, candidates_snapshot, mask_terms, improve_preview_lines,
+//     contributions_to_json, contribution_from_json, contribution_batches and improve_upload_batch; report_safe_text, report_settings_values, contributions_clean, preview_slide_lines,
 //     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
 //     shortcut_restore, shortcuts_pause_set and shortcuts_status_list; the crash offer and the problem report
 //     crash_window_task and report_window_task

@@ -12,15 +12,13 @@ std::string improve_model_id(App& app) {
 
 std::uint64_t improve_mark(App& app, ImproveRequest request) {
   const bool improve = app.state().settings_in_force().improve;
-  ImproveMark mark{.source = std::move(request.source),
-                   .translation = std::move(request.translation),
-                   .source_language = std::move(request.source_language),
-                   .target_language = std::move(request.target_language),
-                   .correction = std::move(request.correction),
-                   .model_id = improve_model_id(app)};
-  const std::uint64_t held = app.state().contributions.with([improve, &mark](Contributions& contributions) noexcept {
-    return improve_record(contributions, improve, std::move(mark));
-  });
+  Candidate candidate{.source = std::move(request.source),
+                      .translation = std::move(request.translation),
+                      .source_language = std::move(request.source_language),
+                      .target_language = std::move(request.target_language),
+                      .correction = std::move(request.correction),
+                      .model_id = improve_model_id(app)};
+  const std::uint64_t held = candidate_record(app.state().contributions, improve, std::move(candidate));
   (void)app.emitter().emit_all("improve", held);
   return held;
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/commands/dispatch.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 
@@ -27,28 +28,44 @@ TEST(ImproveMark, AMarkIsKeptWithItsModelAndThePagesAreToldTheCount) {
   testing::TestApp t;
   App& app = t.make_with(with_improve(true));
   EXPECT_EQ(improve_mark(app, request("The meeting is at three")), 1u);
-  EXPECT_EQ(improve_mark(app, request()), 2u);
-  const Contributions held = app.state().contributions.copy();
-  ASSERT_EQ(held.marks.size(), 2u);
-  EXPECT_EQ(held.marks[0], (ImproveMark{.source = "회의는 세 시에",
-                                        .translation = "The meeting is at two",
-                                        .source_language = "ko",
-                                        .target_language = "en",
-                                        .correction = "The meeting is at three",
-                                        .model_id = "base"}));
-  EXPECT_EQ(held.marks[1].correction, std::nullopt);
+  ImproveRequest other = request();
+  other.translation = "Meeting at two";
+  EXPECT_EQ(improve_mark(app, std::move(other)), 2u);
+  const std::vector<Candidate> held = candidates_snapshot(app.state().contributions);
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0], (Candidate{.source = "회의는 세 시에",
+                                .translation = "The meeting is at two",
+                                .source_language = "ko",
+                                .target_language = "en",
+                                .correction = "The meeting is at three",
+                                .model_id = "base"}));
+  EXPECT_EQ(held[1].correction, std::nullopt);
   EXPECT_THAT(t.emitter.sent(), ::testing::ElementsAre(testing::FakeEmitter::Sent{"*", "improve", 1},
                                                        testing::FakeEmitter::Sent{"*", "improve", 2}));
 }
 
-TEST(ImproveMark, WithImproveOffNothingIsKeptAndTheCountHeldIsAnswered) {
+TEST(ImproveMark, WithImproveOffNothingIsKeptAndTheWaitingLinesGo) {
   testing::TestApp t;
   App& app = t.make_with(with_improve(true));
   EXPECT_EQ(improve_mark(app, request()), 1u);
   app.state().settings.replace(with_improve(false));
+  EXPECT_EQ(improve_mark(app, request()), 0u);
+  EXPECT_EQ(candidates_count(app.state().contributions), 0u);
+  EXPECT_EQ(t.emitter.sent().back(), (testing::FakeEmitter::Sent{"*", "improve", 0}));
+}
+
+TEST(ImproveMark, EverySavedChangeThatLeavesImproveOffEmptiesTheWaitingLines) {
+  testing::TestApp t;
+  App& app = t.make_with(with_improve(true));
   EXPECT_EQ(improve_mark(app, request()), 1u);
-  EXPECT_EQ(app.state().contributions.copy().marks.size(), 1u);
-  EXPECT_EQ(t.emitter.sent().back(), (testing::FakeEmitter::Sent{"*", "improve", 1}));
+  ASSERT_TRUE(testing::command_reply(app, "save_settings", {{"patch", {{"caption_size", 40}}}}, "settings"));
+  EXPECT_EQ(candidates_count(app.state().contributions), 1u);
+  ASSERT_TRUE(testing::command_reply(app, "save_settings", {{"patch", {{"improve", false}}}}, "settings"));
+  EXPECT_EQ(candidates_count(app.state().contributions), 0u);
+  // Marked while off (the store empties anyway), then a change that keeps it off.
+  EXPECT_EQ(improve_mark(app, request()), 0u);
+  ASSERT_TRUE(testing::command_reply(app, "save_settings", {{"patch", {{"caption_size", 42}}}}, "settings"));
+  EXPECT_EQ(candidates_count(app.state().contributions), 0u);
 }
 
 TEST(ImproveMark, TheModelIdFollowsTheLiveEnginesModelKind) {

@@ -12,6 +12,7 @@
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/preview_mode.h"
+#include "core/marks/contributions.h"
 #include "core/program_settings/settings_services.h"
 #include "core/program_settings/theme.h"
 #include "core/state/process_flags.h"
@@ -45,6 +46,8 @@ bool AppApplyEffects::room_view_asked_take() { return one_on_one_take(); }
 bool AppApplyEffects::session_exists() { return app_.state().engine.engine_present(); }
 
 bool AppApplyEffects::session_running() { return app_.state().engine.engine_alive(); }
+
+void AppApplyEffects::improvement_samples_discard() { candidates_clear(app_.state().contributions); }
 
 void AppApplyEffects::my_speech_meeting_check() { app::core::my_speech_meeting_check(app_, session_running()); }
 

@@ -10,9 +10,9 @@
 // viewing band its lock, the kept subtitles their fresh start (through AppParts::viewing); usage counting, the
 // notes-saving announcement and the auto-listen watcher go to their steps in "core/lifecycle/later_steps.h". A profile
 // change while a session exists is measured against the GPU's free memory (refused when the new recognizer would not
-// fit beside what is in use). The calls whose owners are not built yet (improvement samples, my speech, phones, the
-// window layer's placement, the background restart, the preview engine, the missing-model event) do nothing here
-// until their owners fill them in.
+// fit beside what is in use). The waiting improvement lines go whenever a change leaves `improve` off. The calls whose
+// owners are not built yet (my speech, phones, the window layer's placement, the background restart, the preview
+// engine, the missing-model event) do nothing here until their owners fill them in.
 //
 //   AppApplyEffects effects(app);
 //   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);
@@ -40,7 +40,8 @@ class AppApplyEffects final : public settings::ApplyEffects {
   int warm_status() override;
 
   void room_view_relayout() override;
-  void improvement_samples_discard() override {}
+  // improvement_samples_discard: with `improve` off no marked line waits.
+  void improvement_samples_discard() override;
   void my_speech_meeting_check() override;
   void recognizer_option_store(const translate::LanguagePack& pack) override;
   void engine_notice(const nlohmann::json& notice) override;

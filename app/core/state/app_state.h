@@ -111,7 +111,7 @@ class AppState {
   // phrase_voice: the speech output quick phrases are said with, and its idle releaser
   // ("core/state/phrase_voice.h"); dropped with the state at exit.
   PhraseVoice phrase_voice;
-  Guarded<Contributions> contributions;
+  Guarded<CandidateStore> contributions;
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.
   InstallSlot install_job;
