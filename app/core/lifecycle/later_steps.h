@@ -26,10 +26,10 @@
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,
 //     and for the improvement commands candidates_count, candidates_snapshot, mask_terms, improve_preview_lines,
-//     contributions_to_json, contribution_from_json, contribution_batches and improve_upload_batch; report_safe_text, report_settings_values, contributions_clean, preview_slide_lines,
-//     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
-//     shortcut_restore, shortcuts_pause_set and shortcuts_status_list; the crash offer and the problem report
-//     crash_window_task and report_window_task
+//     contributions_to_json, contribution_from_json, contribution_batches and improve_upload_batch; report_safe_text,
+//     report_settings_values, contributions_clean, preview_slide_lines, preview_window_list, system_problem_json; the
+//     settings page's shortcut commands will call shortcut_change, shortcut_restore, shortcuts_pause_set and
+//     shortcuts_status_list; the crash offer and the problem report crash_window_task and report_window_task
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
 //   signing in through the browser: page_text_escape (the sign-in completion page)
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'
