@@ -14,6 +14,12 @@
 // set's end; only leaks inside it are let through.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Pango's FreeType font map loads fontconfig's configuration on a thread of its own; the races the thread
+// sanitizer sees between it and the painting thread lie inside those uninstrumented libraries.
+extern "C" const char* __tsan_default_suppressions();
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libpangoft2-1.0.so\nrace:libglib-2.0.so\nrace:libfontconfig.so\n";
+}
 
 namespace tavro::camera {
 namespace {

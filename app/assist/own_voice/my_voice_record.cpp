@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "assist/own_voice/my_voice_consent.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "core/app.h"
+#include "core/state/closing_threads.h"
 #include "speech/own_voice.h"
 
 namespace tavro::app::assist {
@@ -209,7 +211,11 @@ Result<void> my_voice_record_stop(core::App& app, const OwnVoiceServices& servic
         emit(app, outcome);
       });
   if (!maker) return std::unexpected(maker.error());
-  maker->detach();
+  // Owned by the assists' closing threads, which the exit joins before the App's parts go: a making that
+  // outlived the App would emit into a destroyed one.
+  core::ClosingThreads& owners = app.state().assist.releases;
+  const std::lock_guard lock(owners.threads_mutex);
+  owners.threads.push_back(std::move(*maker));
   return {};
 }
 

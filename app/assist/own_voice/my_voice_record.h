@@ -100,7 +100,8 @@ nlohmann::json my_voice_make(core::App& app, const OwnVoiceServices& services, c
                              const ModelOf& model_of, const std::vector<float>& samples);
 
 // my_voice_record_stop: collects the recording, then on a thread emits {"state": "making"}, makes the voice,
-// runs `made` after "done" and emits the outcome. Fails with "not recording", or the thread start's error.
+// runs `made` after "done" and emits the outcome. The thread joins the assists' closing threads (AppState's
+// assist.releases), which the exit closes. Fails with "not recording", or the thread start's error.
 [[nodiscard]] Result<void> my_voice_record_stop(core::App& app, const OwnVoiceServices& services,
                                                 const ModelOf& model_of, const VoiceMade& made);
 

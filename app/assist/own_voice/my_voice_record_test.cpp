@@ -229,6 +229,7 @@ class MyVoiceRecording : public ::testing::Test {
 
   ~MyVoiceRecording() override {
     while_time_moves([this] { my_voice_cancel_on_close(*t.app); });
+    t.app->state().assist.releases.close();  // the making thread, as the exit joins it
   }
 
   std::vector<json> events(std::string_view state = {}) const {
