@@ -128,17 +128,21 @@ TEST(NearbyServe, AcceptsAgainAfterEachSleepAndStopsWithoutWaitingItOut) {
 }
 
 TEST(NearbyServe, AThrottledClientIsStillHandedToItsHandler) {
+  base::ManualClock clock;
   std::mutex mutex;
   std::vector<bool> throttled;
   Serving serving(
       [&](base::UniqueFd, const boost::asio::ip::tcp::endpoint&, const std::shared_ptr<NearbyServer>&, bool t) {
         std::lock_guard lock(mutex);
         throttled.push_back(t);
-      });
-  // The bucket holds 10 tokens and refills 3 a second: 16 connections within a second (each waits one
-  // 40 ms poll at most) leave the last ones throttled.
+      },
+      &base::spawn_thread, &clock);
+  // The bucket holds 10 tokens and refills 3 a second: 16 connections one 40 ms poll apart on the clock (0.64 s
+  // in all, whatever the machine's load) leave the last ones throttled.
   for (int i = 0; i < 16; ++i) {
+    clock.await_waiters(1);  // asleep after an accept that found nothing
     const base::UniqueFd client = connect_from(2, serving.port);
+    clock.advance(kAcceptPoll);
     ASSERT_TRUE(eventually([&] {
       std::lock_guard lock(mutex);
       return throttled.size() == static_cast<std::size_t>(i + 1);
