@@ -126,12 +126,13 @@ void ShellWindow::set_resizable(bool resizable) {
 }
 
 void ShellWindow::set_inner_size(QSize size) {
+  const QSize before = this->size();
   if (resizable_) {
     resize(size);
   } else {
     setFixedSize(size);
   }
-  size_keeper_.watch();
+  size_keeper_.watch_resize(before);
 }
 
 void ShellWindow::set_on_top(bool on) {

@@ -23,18 +23,29 @@ void SizeKeeper::watch() {
   timer_.start();
 }
 
+void SizeKeeper::watch_resize(QSize before) {
+  resize_ = Resize{.before = before, .wanted = window_.size()};
+  watch();
+}
+
 void SizeKeeper::look() {
   if (looks_left_ <= 0) {
     timer_.stop();
+    resize_.reset();
     return;
   }
-  if (--looks_left_ == 0) timer_.stop();
+  if (--looks_left_ == 0) {
+    timer_.stop();
+    resize_.reset();
+  }
   if (!window_.isVisible()) return;
   const std::optional<QSize> native = native_.read();
   if (!native) return;
+  QSize target = window_.size();
+  if (resize_ && target == resize_->before && resize_->before != resize_->wanted) target = resize_->wanted;
   const qreal scale = window_.devicePixelRatioF() > 0 ? window_.devicePixelRatioF() : 1.0;
-  const QSize held(static_cast<int>(std::lround(window_.width() * scale)),
-                   static_cast<int>(std::lround(window_.height() * scale)));
+  const QSize held(static_cast<int>(std::lround(target.width() * scale)),
+                   static_cast<int>(std::lround(target.height() * scale)));
   if (*native == held) {
     differed_.reset();
     return;

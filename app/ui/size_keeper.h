@@ -5,10 +5,14 @@
 // Qt's once they have differed the same way at two looks in a row; a window the user is resizing changes
 // between looks and is left alone. An ask can be dropped in its turn while the window manager is still busy
 // (a loaded machine), so each ask starts the looks again, up to kMostAsks asks for one request.
+// The window manager can also answer a request made while it maps the window with the earlier size, and Qt
+// then takes that size as its own: both agree on the size the request left. While the looks of a resize run,
+// a window back at the size it had before is taken for such an answer and the requested size is asked for again.
 //
 //   SizeKeeper keeper(window);   // a member of the window
+//   const QSize before = window.size();
 //   window.resize(size);
-//   keeper.watch();
+//   keeper.watch_resize(before);
 #pragma once
 
 #include <QSize>
@@ -40,8 +44,11 @@ class SizeKeeper {
   SizeKeeper(const SizeKeeper&) = delete;
   SizeKeeper& operator=(const SizeKeeper&) = delete;
 
-  // watch: (re)starts the looks.
+  // watch: (re)starts the looks (after a show).
   void watch();
+  // watch_resize: (re)starts the looks after the window was resized from `before` (logical pixels) to its
+  // present size, which the looks then hold it to.
+  void watch_resize(QSize before);
   // look: one look (the timer's); does nothing once the looks ran out or while the window is hidden.
   void look();
 
@@ -51,6 +58,10 @@ class SizeKeeper {
   QTimer timer_;
   int looks_left_ = 0;
   int asks_left_ = 0;
+  struct Resize {
+    QSize before, wanted;  // logical pixels
+  };
+  std::optional<Resize> resize_;                     // the last resize, while its looks run
   std::optional<std::pair<QSize, QSize>> differed_;  // native and Qt's at the last look, when they differed
 };
 

@@ -368,6 +368,43 @@ TEST(SizeKeeperTest, AsksAgainOnlyForASizeThatStaysDropped) {
   EXPECT_EQ(asked.size(), 1u);
 }
 
+// A resize the window manager answered with the earlier size, which Qt then took as its own: the two sizes agree,
+// and only the resize's record tells that the size asked for was lost.
+TEST(SizeKeeperTest, AsksAgainForAResizeTakenBackWithQtsSize) {
+  QWidget window;
+  window.resize(620, 520);
+  window.show();
+  ASSERT_TRUE(spin_until(seconds(10), [&] { return window.isVisible(); }));
+  const qreal scale = window.devicePixelRatioF();
+  const auto device = [&](QSize logical) {
+    return QSize(static_cast<int>(logical.width() * scale), static_cast<int>(logical.height() * scale));
+  };
+  QSize native = device(QSize(620, 520));
+  std::vector<QSize> asked;
+  SizeKeeper keeper(window, NativeSize{.read = [&] { return std::optional<QSize>(native); },
+                                       .ask = [&](QSize size) { asked.push_back(size); }});
+
+  // A plain show at the same sizes asks nothing.
+  keeper.watch();
+  for (int i = 0; i < 3; ++i) keeper.look();
+  EXPECT_TRUE(asked.empty());
+
+  window.resize(400, 120);
+  keeper.watch_resize(QSize(620, 520));
+  window.resize(620, 520);  // taken back
+  keeper.look();
+  EXPECT_TRUE(asked.empty());  // once could be the answer on its way
+  keeper.look();
+  EXPECT_THAT(asked, ::testing::ElementsAre(device(QSize(400, 120))));
+
+  // Once the looks of that resize ran out, the earlier size is the user's own again.
+  for (int i = 0; i < 2 * SizeKeeper::kMostAsks * SizeKeeper::kLooks; ++i) keeper.look();
+  asked.clear();
+  keeper.watch();
+  for (int i = 0; i < 3; ++i) keeper.look();
+  EXPECT_TRUE(asked.empty());
+}
+
 // On the real X server: the native size reads as Qt's, and a size asked for natively reaches Qt.
 TEST(SizeKeeperTest, TheX11WindowIsReadAndResizedNatively) {
   QWidget window;
