@@ -80,10 +80,10 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      // Over XDND the drop's own data may no longer be readable (the list comes back empty); the drag is the
-      // same one that entered, so its paths stand.
-      std::vector<std::string> paths = local_paths(drop->mimeData());
-      if (paths.empty() && dragging_files_) paths = std::move(dragged_);
+      // The drop is the drag that entered, so its paths stand. Over XDND reading the drop's data again is a
+      // second request to the dragging program that this thread waits on, up to five seconds when that
+      // program is slow to answer, and then the list may come back empty.
+      std::vector<std::string> paths = dragging_files_ ? std::move(dragged_) : local_paths(drop->mimeData());
       dragging_files_ = false;
       dragged_.clear();
       if (paths.empty()) return false;
