@@ -11,6 +11,11 @@ inline constexpr std::string_view kProductName = "Tavro";
 inline constexpr std::string_view kVersionText = "0.1.6";
 // The application's identifier: the name of its folders.
 inline constexpr std::string_view kAppIdentifier = "tavro";
+// kOtherBuildIdentifier: the folders' name of another build of the program that may be installed beside this
+// one and share a models folder with it; empty: this build knows none.
+inline constexpr std::string_view kOtherBuildIdentifier = "";
+// kEarlierIdentifier: the name the program's folders had before kAppIdentifier; empty: they never had another.
+inline constexpr std::string_view kEarlierIdentifier = "";
 inline constexpr std::string_view kPackageName = "tavro-app";
 inline constexpr std::string_view kPackageDescription =
     "Tavro for Windows, macOS, Linux, iPhone and Android: live captions and translation on the device";

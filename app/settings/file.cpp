@@ -110,10 +110,10 @@ Settings first_run_settings(std::optional<std::string_view> tag) {
   return settings;
 }
 
-Result<Settings> settings_load(const fs::path& path, std::optional<std::string_view> display_language) {
+Result<json> settings_file_value(const fs::path& path) {
   auto bytes = base::read_file(path, kMaxSettingsFileBytes);
   if (!bytes) {
-    if (bytes.error().kind == ErrorKind::NotFound) return first_run_settings(display_language);
+    if (bytes.error().kind == ErrorKind::NotFound) return std::unexpected(bytes.error());
     return std::unexpected(at_path(path, bytes.error().kind, bytes.error().message));
   }
   const auto text = decode(*bytes);
@@ -121,6 +121,15 @@ Result<Settings> settings_load(const fs::path& path, std::optional<std::string_v
 
   auto value = internal::parse_json_text(*text);  // its size limit is well above the file's
   if (!value) return std::unexpected(at_path(path, ErrorKind::InvalidInput, value.error().message));
+  return value;
+}
+
+Result<Settings> settings_load(const fs::path& path, std::optional<std::string_view> display_language) {
+  auto value = settings_file_value(path);
+  if (!value) {
+    if (value.error().kind == ErrorKind::NotFound) return first_run_settings(display_language);
+    return std::unexpected(value.error());
+  }
   if (value->is_object()) convert_layout(*value);
 
   auto settings = settings_from_value(*value);

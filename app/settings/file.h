@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "base/error.h"
 #include "base/files.h"
 #include "settings/record.h"
@@ -66,6 +68,12 @@ Settings first_run_settings(std::optional<std::string_view> tag);
 // Duplicate members: the later one counts. The file is never changed by loading.
 [[nodiscard]] Result<Settings> settings_load(const std::filesystem::path& path,
                                              std::optional<std::string_view> display_language);
+
+// settings_file_value: the file at `path` as one JSON value, read and decoded as settings_load reads it (its
+// size limit, byte-order marks, UTF-16), without making a settings record of it: for one member of a file that
+// another build of the program may have written, whose other members need not read as this build's. Fails
+// with NotFound when the file does not exist, else with settings_load's errors before "invalid type".
+[[nodiscard]] Result<nlohmann::json> settings_file_value(const std::filesystem::path& path);
 
 // settings_write: replaces the file at `path` with the record's file text (UTF-8, no byte-order mark),
 // through write_file_atomic, readable by the user only (it may hold the cloud key). Missing folders above it

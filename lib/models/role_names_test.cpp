@@ -14,6 +14,7 @@ namespace {
 TEST(ComponentRoleName, NamesTheKoreanAndFallbackPiecesApart) {
   const std::pair<const char*, const char*> cases[] = {
       {"parakeet-v3", "recognizer"},
+      {"parakeet-v3-phone", "recognizer"},
       {"whisper-large-v3-turbo", "recognizer-korean"},
       {"parakeet-v2", "recognizer-fallback"},
       {"parakeet-v2-cpu", "recognizer-fallback-cpu"},
@@ -33,6 +34,29 @@ TEST(ComponentRoleName, NamesTheKoreanAndFallbackPiecesApart) {
     const Component* component = find_component(manifest(), id);
     ASSERT_NE(component, nullptr) << id;
     EXPECT_EQ(component_role_name(*component), expected) << id;
+  }
+}
+
+TEST(ComponentRoleName, IdsAreComparedByteForByte) {
+  // Only the exact ids take the Korean and fallback names; a near spelling keeps its role's common word.
+  const struct {
+    Role role;
+    std::string id;
+    std::string_view expected;
+  } cases[] = {
+      {Role::Recognizer, "whisper-large-v3-turbo", "recognizer-korean"},
+      {Role::Recognizer, "Whisper-large-v3-turbo", "recognizer"},
+      {Role::Recognizer, "whisper-large-v3-turbo ", "recognizer"},
+      {Role::Recognizer, std::string("whisper-large-v3-turbo\0", 23), "recognizer"},
+      {Role::RecognizerCpu, "parakeet-v2-cpu", "recognizer-fallback-cpu"},
+      {Role::RecognizerCpu, "PARAKEET-V2-CPU", "recognizer-korean-cpu"},
+      {Role::RecognizerCpu, "parakeet-v2", "recognizer-korean-cpu"},
+  };
+  for (const auto& c : cases) {
+    Component component;
+    component.role = c.role;
+    component.id = c.id;
+    EXPECT_EQ(component_role_name(component), c.expected) << c.id;
   }
 }
 

@@ -25,7 +25,9 @@ fail() { echo "purge_test: $*" >&2; exit 1; }
 
 # Users: ana (Tavro not running, models in a folder of her own), ben (Tavro running), cid (no home folder), dan (a
 # Tavro with a settings file of its own running: it holds only the web profile's lock).
-mkdir -p "$root/etc"
+mkdir -p "$root/etc" "$root/srv"
+# Like /tmp: each user may remove a folder of their own there.
+chmod 1777 "$root/srv"
 cat > "$root/etc/passwd" <<'PASSWD'
 root:x:0:0:root:/root:/bin/bash
 ana:x:47101:47101::/home/ana:/bin/sh
@@ -87,11 +89,13 @@ for user in ben dan; do
   grep -q "Tavro is running for $user" "$root/purge.log" || fail "no word about $user's running Tavro: $(cat "$root/purge.log")"
 done
 
-# Once ben's Tavro has ended, a second purge takes his data too.
+# Once ben's Tavro has ended, a second purge takes his data too, and his models folder once only the catalogue's
+# entries are in it.
+rm "$root/srv/ben-models/notes.txt"
 kill "$holder"
 wait "$holder" 2>/dev/null || true
 holder=
 DPKG_ROOT=$root sh "$postrm" purge || fail "the second postrm purge ended with $?"
-gone /home/ben/.config/tavro /home/ben/.local/share/tavro /srv/ben-models/kokoro-82m-v1.0
-kept /home/ben/keep.txt /srv/ben-models/notes.txt
+gone /home/ben/.config/tavro /home/ben/.local/share/tavro /srv/ben-models
+kept /home/ben/keep.txt /srv
 echo "purge_test: passed"

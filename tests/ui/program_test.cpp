@@ -497,6 +497,39 @@ TEST_F(UninstallWords, SizeThenDeletePrintingNothing) {
   EXPECT_TRUE(fs::exists(home / ".config"));
 }
 
+TEST_F(UninstallWords, AModelsFolderOfTheUsersOwnLosesOnlyTheCataloguesEntries) {
+  base::testing::TempFolder outside{"tavro-outside"};
+  const fs::path kept = outside.write("precious.txt", "the user's own");
+  const fs::path models = home / "Models";
+  fs::create_directories(models / "endpoint");
+  home.sized("Models/endpoint/smart-turn-v3.1-cpu.onnx", 1073741824);  // sparse: the length counts
+  const fs::path mine = home.write("Models/holiday.mp4", "mine");
+  fs::create_symlink(kept, home / ".local" / "share" / "tavro" / "precious-link");
+  fs::create_directory_symlink(outside.path(), home / ".config" / "tavro" / "outside-link");
+  std::ofstream(home / ".config" / "tavro" / "config.json") << "{\"models_dir\": \"" << models.string() << "\"}";
+
+  const fs::path out = home / "size.txt";
+  EXPECT_EQ(tavro({"--uninstall-size", out.string()}, home_env()), std::make_pair(0, std::string()));
+  std::ifstream in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1.0 GB");
+
+  EXPECT_EQ(tavro({"--uninstall-delete"}, home_env()), std::make_pair(0, std::string()));
+  EXPECT_FALSE(fs::exists(home / ".config" / "tavro"));
+  EXPECT_FALSE(fs::exists(home / ".local" / "share" / "tavro"));
+  EXPECT_FALSE(fs::exists(models / "endpoint"));
+  EXPECT_TRUE(fs::exists(mine));
+  EXPECT_EQ(base::testing::read_text(kept), "the user's own");
+
+  // Once only the catalogue's entries were in it, the folder goes too.
+  fs::create_directories(home / ".config" / "tavro");
+  std::ofstream(home / ".config" / "tavro" / "config.json") << "{\"models_dir\": \"" << models.string() << "\"}";
+  fs::remove(mine);
+  home.write("Models/gemma-4-E4B_q4_0-it.gguf.part", "half");
+  EXPECT_EQ(tavro({"--uninstall-delete"}, home_env()), std::make_pair(0, std::string()));
+  EXPECT_FALSE(fs::exists(models));
+  EXPECT_TRUE(fs::exists(outside.path()));
+}
+
 TEST_F(UninstallWords, NoHomeGivesOneAndTouchesNothing) {
   const Env no_home = {{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
   EXPECT_EQ(tavro({"--uninstall-delete"}, no_home), std::make_pair(1, std::string()));

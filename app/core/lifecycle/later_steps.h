@@ -17,7 +17,8 @@
 //     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
 //     and script_partial_step
 //   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names),
-//     path_same, report_setting_value, EngineSlot::engine_capture_state (improve_model_id reads it)
+//     report_setting_value, EngineSlot::engine_capture_state (improve_model_id reads it)
+//   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
 //   assist: own_voice_model_load/_speak (reading the own lines aloud), my_voice_delete_in (deleting all local
 //     data); clipboard_history_find (the clipboard history match), SettingsInForce::replace (the selection's
 //     commands); engine_loading_check (my speech waits with it before it listens)

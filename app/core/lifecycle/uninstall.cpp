@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "base/text.h"
@@ -51,6 +52,39 @@ bool inside_or_same(const fs::path& path, const fs::path& folder) {
     if (pi == p.end() || *pi != *fi) return false;
   }
   return true;
+}
+
+// usable_identifier: a build's folder name: one plain file name, so that <root>/<id> never is the root itself
+// or outside it.
+bool usable_identifier(std::string_view id) {
+  return !id.empty() && id != "." && id != ".." && id.find('/') == std::string_view::npos;
+}
+
+// covered_by: whether `path` is one of `folders` or lies inside one.
+bool covered_by(std::span<const fs::path> folders, const fs::path& path) {
+  return std::ranges::any_of(folders, [&](const fs::path& folder) { return inside_or_same(path, folder); });
+}
+
+// add_sparing: appends `path` to `out`, or, when a spared path is `path` or lies inside it, the entries of the
+// folder `path` the same way, leaving the spared path out. A link on the way to a spared path is left too: the
+// other build reaches its folder through it. Nothing is listed through a link.
+void add_sparing(const fs::path& path, std::span<const fs::path> spared, std::vector<fs::path>& out, int depth) {
+  if (std::ranges::none_of(spared, [&](const fs::path& s) { return inside_or_same(s, path); })) {
+    out.push_back(path);
+    return;
+  }
+  if (std::ranges::any_of(spared, [&](const fs::path& s) { return path_same(s, path); })) return;
+  std::error_code failed;
+  const fs::file_status status = fs::symlink_status(path, failed);
+  if (failed || fs::is_symlink(status) || depth >= kMaxDepth) return;
+  if (!fs::is_directory(status)) {
+    out.push_back(path);  // a file where the spared folder would be: not the other build's
+    return;
+  }
+  fs::directory_iterator listing(path, failed);
+  for (const fs::directory_iterator end; !failed && listing != end; listing.increment(failed)) {
+    add_sparing(listing->path(), spared, out, depth + 1);
+  }
 }
 
 // safe_name: a catalogue name that stays strictly inside the models folder.
@@ -110,36 +144,77 @@ std::vector<CatalogueFiles> uninstall_catalogue() {
   return out;
 }
 
-UninstallSet uninstall_targets(const fs::path& config_root, const fs::path& data_root) {
-  static const std::string kFolderNames[] = {"tavro"};
-  UninstallSet set;
-  // A data root equal to the configuration root names the same folder: it is listed once.
-  for (const fs::path& root : {config_root, data_root}) {
-    std::span<const std::string> names = kFolderNames;
-    while (auto folder = uninstall_folder_next(root, names, set.folders)) set.folders.push_back(std::move(*folder));
+std::vector<fs::path> catalogue_paths_in(const fs::path& models_folder, std::span<const CatalogueFiles> catalogue) {
+  std::vector<fs::path> paths;
+  for (const auto& component : catalogue) {
+    if (!component.dir.empty() && safe_name(component.dir)) paths.push_back(models_folder / component.dir);
+    if (!component.dir.empty() && !component.unpack) continue;
+    for (const auto& file : component.files) {
+      if (!safe_name(file)) continue;
+      paths.push_back(models_folder / file);
+      paths.push_back(models_folder / (file + ".part"));
+    }
   }
-  auto models = models_dir_of(config_root / "tavro" / settings::kSettingsFileName);
-  if (!models || !models->is_absolute()) return set;
-  const bool covered = std::any_of(set.folders.begin(), set.folders.end(),
-                                   [&](const fs::path& folder) { return inside_or_same(*models, folder); });
-  if (!covered) set.models_folder = normal(*models);
+  return paths;
+}
+
+std::vector<fs::path> catalogue_paths_in(const fs::path& models_folder) {
+  return catalogue_paths_in(models_folder, uninstall_catalogue());
+}
+
+fs::path default_models_dir(const fs::path& data_root, std::string_view identifier) {
+  return data_root / identifier / "models";
+}
+
+std::vector<fs::path> uninstall_listed_folders(const fs::path& config_root, const fs::path& data_root,
+                                               const KnownIdentifiers& ids) {
+  std::vector<fs::path> folders;
+  for (const std::string& id : {ids.app, ids.earlier}) {
+    if (!usable_identifier(id)) continue;
+    // A data root equal to the configuration root names the same folder: it is listed once.
+    for (const fs::path& root : {config_root, data_root}) {
+      std::span<const std::string> names(&id, 1);
+      if (auto folder = uninstall_folder_next(root, names, folders)) folders.push_back(std::move(*folder));
+    }
+  }
+  return folders;
+}
+
+std::vector<fs::path> other_build_models_dirs(const fs::path& config_root, const fs::path& data_root,
+                                              const KnownIdentifiers& ids) {
+  const std::vector<fs::path> listed = uninstall_listed_folders(config_root, data_root, ids);
+  std::vector<fs::path> dirs;
+  for (const std::string& id : {ids.app, ids.other_build, ids.earlier}) {
+    if (!usable_identifier(id)) continue;
+    const fs::path folder = config_root / id;
+    if (std::ranges::find(listed, folder) != listed.end()) continue;
+    std::error_code looked;
+    if (!fs::exists(folder, looked)) continue;
+    dirs.push_back(models_dir_of(folder / settings::kSettingsFileName).value_or(default_models_dir(data_root, id)));
+  }
+  return dirs;
+}
+
+UninstallSet uninstall_targets(const fs::path& config_root, const fs::path& data_root, const KnownIdentifiers& ids) {
+  UninstallSet set{.folders = uninstall_listed_folders(config_root, data_root, ids), .models_folder = std::nullopt};
+  std::optional<fs::path> models;
+  if (usable_identifier(ids.app)) models = models_dir_of(config_root / ids.app / settings::kSettingsFileName);
+  // Another build that installs into the same folder still needs what is in it.
+  const auto others = other_build_models_dirs(config_root, data_root, ids);
+  for (const fs::path& other : others) {
+    if (other.is_absolute() && covered_by(set.folders, other)) set.spared.push_back(normal(other));
+  }
+  if (!models || !models->is_absolute() || covered_by(set.folders, *models)) return set;
+  if (std::ranges::any_of(others, [&](const fs::path& other) { return path_same(*models, other); })) return set;
+  set.models_folder = normal(*models);
   return set;
 }
 
 std::vector<fs::path> uninstall_paths(const UninstallSet& set, std::span<const CatalogueFiles> catalogue) {
-  std::vector<fs::path> paths = set.folders;
-  if (set.models_folder) {
-    const fs::path& x = *set.models_folder;
-    for (const auto& component : catalogue) {
-      if (!component.dir.empty() && safe_name(component.dir)) paths.push_back(x / component.dir);
-      if (!component.dir.empty() && !component.unpack) continue;
-      for (const auto& file : component.files) {
-        if (!safe_name(file)) continue;
-        paths.push_back(x / file);
-        paths.push_back(x / (file + ".part"));
-      }
-    }
-  }
+  std::vector<fs::path> paths;
+  for (const fs::path& folder : set.folders) add_sparing(folder, set.spared, paths, 0);
+  if (set.models_folder)
+    std::ranges::move(catalogue_paths_in(*set.models_folder, catalogue), std::back_inserter(paths));
   for (auto& p : paths) p = normal(p);
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
@@ -148,6 +223,8 @@ std::vector<fs::path> uninstall_paths(const UninstallSet& set, std::span<const C
 
 void uninstall_delete(const UninstallSet& set, std::span<const CatalogueFiles> catalogue) {
   for (const auto& path : uninstall_paths(set, catalogue)) remove_path_no_follow(path);
+  // rmdir removes only an empty folder, and never one that a link stands for.
+  if (set.models_folder) (void)::rmdir(set.models_folder->c_str());
 }
 
 std::uint64_t uninstall_size(const UninstallSet& set, std::span<const CatalogueFiles> catalogue) {
@@ -172,9 +249,11 @@ std::uint64_t folder_size(const fs::path& path) {
 bool path_same(const fs::path& a, const fs::path& b) { return normal(a) == normal(b); }
 
 std::optional<fs::path> models_dir_of(const fs::path& settings_file) {
-  auto settings = settings::settings_load(settings_file, std::nullopt);
-  if (!settings) return std::nullopt;
-  const std::string_view dir = base::trim(settings->models_dir);
+  const auto value = settings::settings_file_value(settings_file);
+  if (!value || !value->is_object()) return std::nullopt;
+  const auto member = value->find("models_dir");
+  if (member == value->end() || !member->is_string()) return std::nullopt;
+  const std::string_view dir = base::trim(member->get_ref<const std::string&>());
   if (dir.empty()) return std::nullopt;
   return fs::path(std::string(dir));
 }

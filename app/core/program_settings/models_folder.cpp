@@ -4,6 +4,8 @@
 
 #include "base/text.h"
 #include "core/app.h"
+#include "core/lifecycle/uninstall.h"
+#include "core/product.h"
 
 namespace tavro::app::core {
 namespace fs = std::filesystem;
@@ -21,7 +23,7 @@ fs::path models_dir_resolve(const App& app, const settings::Settings& settings,
                             std::optional<std::string_view> override) {
   if (override && !base::trim(*override).empty()) return fs::path(std::string(*override));
   if (!base::trim(settings.models_dir).empty()) return fs::path(settings.models_dir);
-  if (!app.folders().data.empty()) return app.folders().data / "tavro" / "models";
+  if (!app.folders().data.empty()) return default_models_dir(app.folders().data, kAppIdentifier);
   return fs::path("models");
 }
 

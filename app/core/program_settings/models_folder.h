@@ -20,8 +20,8 @@ class App;
 inline constexpr std::string_view kFolderNotChosen = "this folder was not chosen here";
 
 // models_dir_resolve: the first that applies: `override` when it is not blank (ASCII white space), as given;
-// the setting `models_dir` when not blank, as given; the user's data folder joined with "tavro" and
-// "models"; the relative "models" when the App knows no data folder. Paths stay as given: this system's
+// the setting `models_dir` when not blank, as given; default_models_dir of the user's data folder
+// (<data>/tavro/models); the relative "models" when the App knows no data folder. Paths stay as given: this system's
 // separator is "/". Never fails.
 std::filesystem::path models_dir_resolve(const App& app, const settings::Settings& settings,
                                          std::optional<std::string_view> override);
