@@ -16,6 +16,7 @@
 #include "sharing/phones/phones_start.h"
 #include "sharing/testing/floor_testing.h"
 #include "sharing/testing/nearby_bench.h"
+#include "sharing/testing/phone_routes_testing.h"
 #include "sharing/testing/tls_client.h"
 
 namespace tavro::app::sharing {
@@ -47,32 +48,52 @@ struct MeetingBench : testing::NearbyBench {
   }
   ~MeetingBench() { (void)phones_server_stop(app().state().phones); }
 
-  // ask: one request from 127.0.0.`from` on a connection of its own; blocks until answered.
+  // ask: one request from 127.0.0.`from` on a connection of its own; blocks until answered. Counted in
+  // `in_flight` from its connection to its answer.
   Answer ask(std::uint8_t from, std::string_view method, std::string_view route, std::string_view body = "") {
     const std::string host = running->server->address;
     const std::string request = std::string(method) + " /" + running->server->key + "/" + std::string(route) +
                                 " HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: " + std::to_string(body.size()) +
                                 "\r\n\r\n" + std::string(body);
     TlsClient client(running->port, {.from = from});
+    in_flight.fetch_add(1);
     const TlsAnswer got = client.exchange(request);
+    in_flight.fetch_sub(1);
     const std::string text = testing::body_of(got);
     return {testing::status_of(got), json::parse(text, nullptr, false).is_discarded() ? json() : json::parse(text)};
   }
 
-  // driven: `work` on a thread of its own while the App's clock moves in steps of 20 ms.
-  template <class Work>
-  auto driven(Work work) {
+  // needs_time: whether the server waits for its clock: a client connected but not yet accepted (the listener
+  // looks every 20 ms), or every open connection in a long poll (blocked on the clock beside the listener and
+  // the watch loop).
+  bool needs_time() {
+    const std::uint32_t open = running->server->open_connections.load();
+    const int in = in_flight.load();
+    return in > static_cast<int>(open) || (in > 0 && t.clock.waiters() >= open + 2);
+  }
+
+  // serve_until: moves the App's clock in steps of at most 20 ms while the server waits for it, until `done`.
+  // Time stands still while a request is being served or a phone is between requests, so that a slow machine
+  // never makes a phone look silent.
+  void serve_until(const std::function<bool()>& done) {
+    while (!done()) {
+      if (needs_time()) {
+        (void)t.clock.step(20ms, [&] { return done() || !needs_time(); });
+      } else {
+        std::this_thread::sleep_for(1ms);  // the phones' threads work: look again
+      }
+    }
+  }
+
+  Answer asked(std::uint8_t from, std::string_view method, std::string_view route, std::string_view body = "") {
     std::atomic<bool> done{false};
-    auto result = std::async(std::launch::async, [&] {
-      auto got = work();
+    auto answer = std::async(std::launch::async, [&] {
+      Answer got = ask(from, method, route, body);
       done.store(true);
       return got;
     });
-    EXPECT_TRUE(base::testing::drive_until(t.clock, 20ms, [&] { return done.load(); }));
-    return result.get();
-  }
-  Answer asked(std::uint8_t from, std::string_view method, std::string_view route, std::string_view body = "") {
-    return driven([&] { return ask(from, method, route, body); });
+    serve_until([&] { return done.load(); });
+    return answer.get();
   }
 
   std::vector<std::pair<std::uint64_t, json>> reported() {
@@ -82,6 +103,7 @@ struct MeetingBench : testing::NearbyBench {
 
   PhonesServices phones;
   std::shared_ptr<PhonesRunning> running;
+  std::atomic<int> in_flight{0};
   std::mutex mutex;
   std::vector<std::pair<std::uint64_t, json>> reports;
 };
@@ -99,12 +121,6 @@ std::string pcm(std::size_t samples) {
   std::string bytes;
   for (std::size_t i = 0; i < samples; ++i) bytes += std::string("\x00\x20", 2);
   return bytes;
-}
-
-std::vector<std::uint32_t> numbers_of(const json& phones) {
-  std::vector<std::uint32_t> out;
-  for (const json& phone : phones) out.push_back(phone["number"]);
-  return out;
 }
 
 TEST(PhonesMeeting, APhoneJoinsSpeaksAndFollowsTheMeetingAndOneThatFellSilentIsDropped) {
@@ -160,7 +176,8 @@ TEST(PhonesMeeting, APhoneJoinsSpeaksAndFollowsTheMeetingAndOneThatFellSilentIsD
   const Phone ben{4, second.body["token"], second.body["number"]};
   EXPECT_TRUE(base::testing::drive_until(bench.t.clock, 20ms, [&] {
     const auto reports = bench.reported();
-    return !reports.empty() && numbers_of(reports.back().second) == std::vector<std::uint32_t>{ana.number, ben.number};
+    return !reports.empty() &&
+           testing::phone_numbers(reports.back().second) == std::vector<std::uint32_t>{ana.number, ben.number};
   }));
   for (int i = 0; i < 4; ++i) {
     bench.t.clock.advance(5s);
@@ -168,7 +185,7 @@ TEST(PhonesMeeting, APhoneJoinsSpeaksAndFollowsTheMeetingAndOneThatFellSilentIsD
   }
   EXPECT_TRUE(base::testing::drive_until(bench.t.clock, 20ms, [&] {
     const auto reports = bench.reported();
-    return !reports.empty() && numbers_of(reports.back().second) == std::vector<std::uint32_t>{ben.number};
+    return !reports.empty() && testing::phone_numbers(reports.back().second) == std::vector<std::uint32_t>{ben.number};
   }));
   EXPECT_EQ(bench.reported().back().first, bench.running->session);
   EXPECT_EQ(bench.asked(3, "GET", "captions?" + ana.d()).status, "403 Forbidden");
@@ -202,7 +219,9 @@ TEST(PhonesMeeting, EightPhonesSpeakAndPollWhileTheWatchTicksAndEventsAreQueued)
         for (int round = 0; round < kRounds; ++round) {
           expect(bench.ask(from, "POST", "audio?" + d + (i % 2 == 0 ? "&free=1" : ""), pcm(4000)), "audio");
           expect(bench.ask(from, "GET", "captions?" + d), "captions");
-          const Answer events = bench.ask(from, "GET", "events?" + d + "&after=" + std::to_string(after));
+          // Only the last round's poll may wait: a phone's requests never lie 20 s of clock time apart.
+          const std::uint64_t cursor = round + 1 == kRounds ? after : 0;
+          const Answer events = bench.ask(from, "GET", "events?" + d + "&after=" + std::to_string(cursor));
           if (expect(events, "events")) {
             if (events.body["reset"] != false) failures[i].push_back("reset");
             after = events.body["seq"];
@@ -221,7 +240,7 @@ TEST(PhonesMeeting, EightPhonesSpeakAndPollWhileTheWatchTicksAndEventsAreQueued)
       phones_room_apply(bench.app().state().phones, payload, false);
     }
   });
-  EXPECT_TRUE(base::testing::drive_until(bench.t.clock, 20ms, [&] { return finished.load() == kPhones; }));
+  bench.serve_until([&] { return finished.load() == kPhones; });
   feed.join();
   for (std::thread& client : clients) client.join();
 
@@ -231,8 +250,7 @@ TEST(PhonesMeeting, EightPhonesSpeakAndPollWhileTheWatchTicksAndEventsAreQueued)
   }
   EXPECT_EQ(bench.running->server->room.read([](const PhonesRoom& room) noexcept { return room.phones.size(); }),
             static_cast<std::size_t>(kPhones));
-  EXPECT_EQ(bench.running->server->events.read(
-                [](const PhoneEventList&, std::uint64_t last) noexcept { return last; }),
+  EXPECT_EQ(bench.running->server->events.read([](const PhoneEventList&, std::uint64_t last) noexcept { return last; }),
             static_cast<std::uint64_t>(kEvents));
 }
 

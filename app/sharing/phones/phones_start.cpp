@@ -10,8 +10,8 @@
 #include "settings/policy.h"
 #include "sharing/common/address_choice.h"
 #include "sharing/common/seam_address.h"
-#include "sharing/phones/computer_name.h"
 #include "sharing/nearby/nearby_start.h"
+#include "sharing/phones/computer_name.h"
 #include "sharing/phones/phones_event.h"
 #include "sharing/phones/request/phones_request.h"
 #include "sharing/phones/tls/tls_server.h"
@@ -114,9 +114,8 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
                          spawn]() mutable { phones_serve(std::move(*socket), stop, server, handler, spawn); });
   if (!listener) core::fatal("failed to spawn thread");
   PhonesWatchReport report;
-  if (services.report) report = [&app, session, told = services.report](const nlohmann::json& phones) {
-    told(app, session, phones);
-  };
+  if (services.report)
+    report = [&app, session, told = services.report](const nlohmann::json& phones) { told(app, session, phones); };
   auto watch = spawn({.name = "tavro-phones-watch"},
                      [stop, server, report = std::move(report)] { phones_watch(*stop, *server, report); });
   if (!watch) core::fatal("failed to spawn thread");

@@ -1,7 +1,8 @@
 // Starting the phones server: the checks (profile, policy), the languages, the shared flags, the address, then
 // the stop of a server that runs, the key, the self-signed certificate and its TLS context, the listening
 // socket, the records, the listener thread "tavro-phones" and the watch loop's "tavro-phones-watch", and the
-// running state in the slot, in that order. The page command phones_start ("sharing/phones/phones_commands.h") answers with what it returns.
+// running state in the slot, in that order. The page command phones_start ("sharing/phones/phones_commands.h") answers
+// with what it returns.
 //
 //   PhonesServices services{.network = &network};
 //   Result<PhonesJoinInfo> started = phones_start(app, std::move(texts), services);

@@ -68,8 +68,8 @@ struct WatchBench : RouteBench {
     clock.await_waiters(1);
   }
   std::string audio(const JoinedPhone& phone, std::size_t samples, std::string_view flags = "") {
-    return RouteBench::json_of(phones_audio(server(), phone.query(flags), std::string(2 * samples, '\x10'),
-                                            clock.now()))["status"];
+    return RouteBench::json_of(
+        phones_audio(server(), phone.query(flags), std::string(2 * samples, '\x10'), clock.now()))["status"];
   }
 
   JoinedPhone ana;
@@ -79,17 +79,11 @@ struct WatchBench : RouteBench {
   std::thread watch;
 };
 
-std::vector<std::uint32_t> numbers_of(const json& phones) {
-  std::vector<std::uint32_t> out;
-  for (const json& phone : phones) out.push_back(phone["number"]);
-  return out;
-}
-
 TEST(PhonesWatch, APhoneSilentForTwentySecondsLeavesTheRoomWithOneReport) {
   WatchBench bench;
   bench.start_watch();
   ASSERT_EQ(bench.reports.seen().size(), 1u) << "the first cycle reports";
-  EXPECT_EQ(numbers_of(bench.reports.seen()[0]), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(testing::phone_numbers(bench.reports.seen()[0]), (std::vector<std::uint32_t>{1, 2}));
   const std::uint64_t revision = bench.server().roster_revision.load();
 
   // Ben keeps polling; Ana sends nothing more.
@@ -99,7 +93,7 @@ TEST(PhonesWatch, APhoneSilentForTwentySecondsLeavesTheRoomWithOneReport) {
   EXPECT_EQ(bench.reports.seen().size(), 1u) << "19.9 s: Ana stays";
   bench.cycle(100ms);  // 20 s
   ASSERT_EQ(bench.reports.seen().size(), 2u);
-  EXPECT_EQ(numbers_of(bench.reports.seen()[1]), std::vector<std::uint32_t>{2});
+  EXPECT_EQ(testing::phone_numbers(bench.reports.seen()[1]), std::vector<std::uint32_t>{2});
   EXPECT_EQ(bench.server().roster_revision.load(), revision + 1);
   bench.cycle();
   bench.cycle();

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,13 @@ struct JoinedPhone {
     return "d=" + token + (more.empty() ? "" : "&" + std::string(more));
   }
 };
+
+// phone_numbers: the "number" of each phone of a phone list (phones_roster), in order.
+inline std::vector<std::uint32_t> phone_numbers(const nlohmann::json& phones) {
+  std::vector<std::uint32_t> out;
+  for (const nlohmann::json& phone : phones) out.push_back(phone["number"]);
+  return out;
+}
 
 class RouteBench {
  public:
@@ -58,7 +66,7 @@ class RouteBench {
   // json_of: the reply's body read as JSON; null for one that is not.
   static nlohmann::json json_of(const SharingReply& reply) {
     return nlohmann::json::parse(reply.body, nullptr, false).is_discarded() ? nlohmann::json()
-                                                                             : nlohmann::json::parse(reply.body);
+                                                                            : nlohmann::json::parse(reply.body);
   }
 
   base::ManualClock clock;

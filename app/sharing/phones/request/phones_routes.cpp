@@ -34,11 +34,13 @@ PhonesRoutes phones_routes_new() {
                                      {"tokens.css", kGet}}) {
     routes.push_back({std::string(name), std::string(method), {}});
   }
-  phones_route_set(routes, "join", [](const PhonesCall& c) { return phones_join(c.server, c.query, c.body, c.arrived); });
+  phones_route_set(routes, "join",
+                   [](const PhonesCall& c) { return phones_join(c.server, c.query, c.body, c.arrived); });
   phones_route_set(routes, "hello", [](const PhonesCall& c) { return phones_hello(c.server); });
   phones_route_set(routes, "audio",
                    [](const PhonesCall& c) { return phones_audio(c.server, c.query, c.body, c.arrived); });
-  phones_route_set(routes, "captions", [](const PhonesCall& c) { return phones_captions(c.server, c.query, c.arrived); });
+  phones_route_set(routes, "captions",
+                   [](const PhonesCall& c) { return phones_captions(c.server, c.query, c.arrived); });
   phones_route_set(routes, "events", [](const PhonesCall& c) { return phones_events(c.server, c.query, c.arrived); });
   phones_route_set(routes, "leave", [](const PhonesCall& c) { return phones_leave(c.server, c.query, c.arrived); });
   return routes;

@@ -16,8 +16,8 @@ SharingReply phones_join(PhonesServer& server, std::string_view query, std::stri
   Result<std::string> token = random_token();
   if (!token) return text_reply(kNotFound, kNotFoundText);
   const std::string_view lang = query_param(query, "lang").value_or(std::string_view());
-  const auto joined = server.room.with(
-      [&](PhonesRoom& room) noexcept { return room_join(room, *token, body, lang, arrived); });
+  const auto joined =
+      server.room.with([&](PhonesRoom& room) noexcept { return room_join(room, *token, body, lang, arrived); });
   if (joined) {
     server.roster_revision.fetch_add(1);
     return json_reply({{"number", *joined}, {"token", *token}});

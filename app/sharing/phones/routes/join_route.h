@@ -23,7 +23,6 @@ inline constexpr std::size_t kJoinNameBytes = 200;
 // Otherwise room_join with the body as the name, `arrived` as the phone's last-seen time: joined, the roster
 // revision goes up and the answer is {"number", "token"}; with kRoomPhonesMost phones heard from lately,
 // {"full": true, "max": 8} and nothing changes.
-SharingReply phones_join(PhonesServer& server, std::string_view query, std::string_view body,
-                         base::SteadyTime arrived);
+SharingReply phones_join(PhonesServer& server, std::string_view query, std::string_view body, base::SteadyTime arrived);
 
 }  // namespace tavro::app::sharing

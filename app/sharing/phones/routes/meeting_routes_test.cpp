@@ -54,7 +54,9 @@ TEST(PhonesJoin, RefusesBadBodiesAndLanguagesWithFourHundred) {
     const SharingReply reply = phones_join(bench.server(), c.query, c.body, bench.clock.now());
     EXPECT_EQ(reply.status, c.status);
     const bool joined = c.status == "200 OK";
-    if (!joined) EXPECT_EQ(reply.body, "Bad request");
+    if (!joined) {
+      EXPECT_EQ(reply.body, "Bad request");
+    }
     EXPECT_EQ(bench.server().roster_revision.load(), joined ? 1u : 0u);
     EXPECT_EQ(phones_roster(bench.server()).size(), joined ? 1u : 0u);
   }
@@ -125,13 +127,14 @@ TEST(PhonesCaptions, ShowsTheLinesInThePhonesLanguageWithItsStatusAndTheServersW
   }
   // A malformed revision counts as none: the lines come again.
   for (const std::string given : {"", "++1", "-1", "1x", "%31", "99999999999999999999"}) {
-    EXPECT_TRUE(RouteBench::json_of(phones_captions(server, ana.query("rev=" + given), bench.clock.now()))
-                    .contains("lines"))
+    EXPECT_TRUE(
+        RouteBench::json_of(phones_captions(server, ana.query("rev=" + given), bench.clock.now())).contains("lines"))
         << given;
   }
   // "lang" switches the phone's reading language, kept for the polls after it.
-  EXPECT_EQ(RouteBench::json_of(phones_captions(server, ana.query("lang=ko"), bench.clock.now()))["lines"].at(0)["text"],
-            "안녕하세요");
+  EXPECT_EQ(
+      RouteBench::json_of(phones_captions(server, ana.query("lang=ko"), bench.clock.now()))["lines"].at(0)["text"],
+      "안녕하세요");
   EXPECT_EQ(RouteBench::json_of(phones_captions(server, ana.query(), bench.clock.now()))["lines"].at(0)["text"],
             "안녕하세요");
 }
@@ -178,8 +181,7 @@ TEST(PhonesEvents, AnswersKeptEventsPastTheCursorAndResetsAClientThatFellBehindO
   const std::vector<Case> cases = {
       {"10", true, 45, 256},   // 11 to 44 are gone
       {"44", false, 45, 256},  // the oldest kept follows it
-      {"43", true, 45, 256},
-      {"299", false, 300, 1},
+      {"43", true, 45, 256},   {"299", false, 300, 1},
       {"301", true, 45, 256},  // ahead of the count: the server started counting again
       {"abc", true, 45, 256},  // malformed reads 0
       {"+299", false, 300, 1},
@@ -216,23 +218,24 @@ TEST(PhonesEvents, WaitsOneAndAHalfSecondsOfClockTimeAtTheLastNumber) {
   EXPECT_EQ(poll.wait_for(0s), std::future_status::timeout) << "still waiting at 1.499 s";
   bench.clock.advance(1ms);
   const json got = RouteBench::json_of(poll.get());
-  EXPECT_EQ(got, (json{{"events", json::array()}, {"reset", false}, {"seq", 3}, {"server", false}, {"status", "idle"}}));
+  EXPECT_EQ(got,
+            (json{{"events", json::array()}, {"reset", false}, {"seq", 3}, {"server", false}, {"status", "idle"}}));
 }
 
 TEST(PhonesEvents, AWaitingPollAnswersAtOnceWhenAnEventIsQueuedOrTheServerStops) {
   RouteBench bench;
   PhonesServer& server = bench.server();
   const JoinedPhone ana = bench.join("Ana", "en");
-  auto poll = std::async(std::launch::async,
-                         [&] { return phones_events(server, ana.query("after=0"), bench.clock.now()); });
+  auto poll =
+      std::async(std::launch::async, [&] { return phones_events(server, ana.query("after=0"), bench.clock.now()); });
   bench.clock.await_waiters(1);
   server.events.push(json{{"n", 1}});
   const json got = RouteBench::json_of(poll.get());
   EXPECT_EQ(numbers_of(got["events"]), std::vector<int>{1});
   EXPECT_EQ(got["reset"], false);
 
-  auto stopped = std::async(std::launch::async,
-                            [&] { return phones_events(server, ana.query("after=1"), bench.clock.now()); });
+  auto stopped =
+      std::async(std::launch::async, [&] { return phones_events(server, ana.query("after=1"), bench.clock.now()); });
   bench.clock.await_waiters(1);
   server.open.store(false);
   server.events.clear();

@@ -42,9 +42,8 @@ std::string_view phone_floor_status(PhonesServer& server, std::uint32_t number) 
 }
 
 SharingReply phones_hello(PhonesServer& server) {
-  const auto languages = server.room.read([](const PhonesRoom& room) noexcept {
-    return room.languages.value_or(std::pair<std::string, std::string>{});
-  });
+  const auto languages = server.room.read(
+      [](const PhonesRoom& room) noexcept { return room.languages.value_or(std::pair<std::string, std::string>{}); });
   const bool translating = server.server_translation && server.server_translation->load();
   return json_reply({{"tavro", 1},
                      {"pc", server.computer},

@@ -113,9 +113,14 @@ TEST(PhonesAudio, RefusesAnyTokenThatIsNotAPhonesAndChangesNothing) {
   RouteBench bench;
   const JoinedPhone ana = bench.join("Ana", "en");
   const std::string shorter = ana.token.substr(0, 31);
-  const std::vector<std::string> queries = {
-      "", "d=", "d", "d=" + shorter, "d=" + ana.token + "0", "D=" + ana.token, "d=%" + ana.token.substr(1),
-      "x=1&d=" + ana.token.substr(0, 16)};
+  const std::vector<std::string> queries = {"",
+                                            "d=",
+                                            "d",
+                                            "d=" + shorter,
+                                            "d=" + ana.token + "0",
+                                            "D=" + ana.token,
+                                            "d=%" + ana.token.substr(1),
+                                            "x=1&d=" + ana.token.substr(0, 16)};
   bench.clock.advance(std::chrono::seconds(3));
   for (const std::string& query : queries) {
     const SharingReply reply = phones_audio(bench.server(), query, pcm({5}), bench.clock.now());
