@@ -41,8 +41,8 @@ struct PhonesSlot {
   Guarded<std::shared_ptr<sharing::PhonesRunning>> running;
   // server_translation: as NearbySlot's, for the phones pages.
   std::shared_ptr<std::atomic<bool>> server_translation = std::make_shared<std::atomic<bool>>(false);
-  // theme: the phones pages' theme word, "system", "light" or "dark".
-  Guarded<std::string> theme{std::string("system")};
+  // theme: the phones pages' theme word, "system", "light" or "dark"; shared with every running server.
+  std::shared_ptr<Guarded<std::string>> theme = std::make_shared<Guarded<std::string>>(std::string("system"));
 };
 
 }  // namespace tavro::app::core

@@ -9,10 +9,9 @@
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
 //     personal details)
-//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push; the phones room's room_join,
-//     room_captions, room_prune and room_remove; the phones server's phones_address, phones_set_state,
-//     phones_use_trusted_name, page_theme and computer_name (with printable_prefix); the lock screen's caption,
-//     which reads live_activity
+//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push; the phones server's
+//     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
+//     live_activity
 //   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
 //     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
 //     and script_partial_step

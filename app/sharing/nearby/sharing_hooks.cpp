@@ -18,7 +18,7 @@ void sharing_stop(core::App& app) {
   nearby_stop_and_emit(app);
 }
 
-void phones_theme_set(core::PhonesSlot& slot, std::string_view word) { slot.theme.replace(std::string(word)); }
+void phones_theme_set(core::PhonesSlot& slot, std::string_view word) { slot.theme->replace(std::string(word)); }
 
 bool phones_running(const core::PhonesSlot& slot) { return slot.running.copy() != nullptr; }
 

@@ -70,7 +70,7 @@ TEST(SharingHooks, WithoutTheHookRecordNothingChanges) {
   EXPECT_EQ(running->server->meeting_room.copy().revision, 0u);
   EXPECT_FALSE(app.state().nearby.server_translation->load());
   EXPECT_EQ(running->server->look.copy(), settings::caption_style(settings::settings_default()));
-  EXPECT_EQ(app.state().phones.theme.copy(), "system");
+  EXPECT_EQ(app.state().phones.theme->copy(), "system");
   EXPECT_EQ(bench.events().size(), 1u);
 }
 
@@ -96,7 +96,7 @@ TEST(SharingHooks, ThePhonesThemeIsDarkOrLightExactlyElseSystem) {
        {std::pair{"dark", "dark"}, {"Dark", "system"}, {"light", "light"}, {"high-contrast", "system"}}) {
     HookedBench bench;
     ASSERT_TRUE(bench.apply({{"theme", theme}})) << theme;
-    EXPECT_EQ(bench.app().state().phones.theme.copy(), word) << theme;
+    EXPECT_EQ(bench.app().state().phones.theme->copy(), word) << theme;
   }
 }
 

@@ -49,14 +49,16 @@ inline constexpr std::string_view kTrustedOn = "on";
 // PhonesServer: what the server's threads share; freed with its last holder (connection threads may outlive
 // the stop, finding `open` false).
 struct PhonesServer {
-  std::string key;      // 32 lower-case hex digits, the first segment of every path; never logged
-  std::string address;  // "address:port": a request by address must name it as its Host
-  PhoneTexts texts;     // cleaned once at start, read-only afterwards; `phone` is the label template
+  std::string key;       // 32 lower-case hex digits, the first segment of every path; never logged
+  std::string address;   // "address:port": a request by address must name it as its Host
+  std::string computer;  // computer_name of the address, made at start: the hello answer's "pc"
+  PhoneTexts texts;      // cleaned once at start, read-only afterwards; `phone` is the label template
   std::shared_ptr<engine::PhoneAudio> hub;                 // where the floor feeds the phones' speech
   std::shared_ptr<CertificateChoice> certificates;         // read by the TLS layer at every handshake
   std::shared_ptr<TlsContext> tls;                         // TLS 1.2 and 1.3 over `certificates`
   PhonesRoutes routes = phones_routes_new();               // read-only once the server runs
-  std::shared_ptr<std::atomic<bool>> server_translation;   // the slot's flag, shared
+  std::shared_ptr<std::atomic<bool>> server_translation;   // the slot's flag, shared; null reads false
+  std::shared_ptr<core::Guarded<std::string>> theme;       // the slot's theme word, shared; null reads "system"
   core::Guarded<std::optional<std::string>> trusted_host;  // "name:port" once a trusted name is in use
   core::Guarded<PhonesRoom> room;
   core::Guarded<PhonesFloor> floor{server_tables_new()};

@@ -11,9 +11,11 @@
 #include "sharing/common/address_choice.h"
 #include "sharing/common/seam_address.h"
 #include "sharing/nearby/nearby_start.h"
+#include "sharing/phones/computer_name.h"
 #include "sharing/phones/phones_event.h"
 #include "sharing/phones/request/phones_request.h"
 #include "sharing/phones/tls/tls_server.h"
+#include "sharing/phones/watch.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -66,7 +68,7 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   const translate::LanguagePack pack = settings::effective_languages(now);
   std::pair<std::string, std::string> languages{std::string(pack.source), std::string(pack.target)};
   slot.server_translation->store(now.translation == "cloud");
-  slot.theme.replace(std::string(settings::theme_word(now)));
+  slot.theme->replace(std::string(settings::theme_word(now)));
   auto hub = std::make_shared<engine::PhoneAudio>();
   const std::uint64_t session = phones_session_next();
 
@@ -94,11 +96,13 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   auto server = std::make_shared<PhonesServer>();
   server->key = made->key;
   server->address = address;
+  server->computer = computer_name(app.env(), address);
   server->texts = phone_texts_clean(std::move(texts));
   server->hub = hub;
   server->certificates = made->certificates;
   server->tls = made->tls;
   server->server_translation = slot.server_translation;
+  server->theme = slot.theme;
   server->room.replace(room_new(languages));
   server->clock = &app.clock();
   auto stop = std::make_shared<ShareStop>();
@@ -109,10 +113,17 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
                         [socket = std::make_shared<base::UniqueFd>(std::move(made->listener)), stop, server, handler,
                          spawn]() mutable { phones_serve(std::move(*socket), stop, server, handler, spawn); });
   if (!listener) core::fatal("failed to spawn thread");
+  PhonesWatchReport report;
+  if (services.report)
+    report = [&app, session, told = services.report](const nlohmann::json& phones) { told(app, session, phones); };
+  auto watch = spawn({.name = "tavro-phones-watch"},
+                     [stop, server, report = std::move(report)] { phones_watch(*stop, *server, report); });
+  if (!watch) core::fatal("failed to spawn thread");
 
   auto running = std::make_shared<PhonesRunning>();
   running->languages = std::move(languages);
   running->threads.push_back(std::move(*listener));
+  running->threads.push_back(std::move(*watch));
   running->link = "https://" + address + "/" + made->key + "/";
   running->stop = std::move(stop);
   running->server = std::move(server);

@@ -1,14 +1,18 @@
 // Starting the phones server: the checks (profile, policy), the languages, the shared flags, the address, then
 // the stop of a server that runs, the key, the self-signed certificate and its TLS context, the listening
-// socket, the records and the listener thread "tavro-phones", and the running state in the slot, in that
-// order. The page command phones_start ("sharing/phones/phones_commands.h") answers with what it returns.
+// socket, the records, the listener thread "tavro-phones" and the watch loop's "tavro-phones-watch", and the
+// running state in the slot, in that order. The page command phones_start ("sharing/phones/phones_commands.h") answers
+// with what it returns.
 //
 //   PhonesServices services{.network = &network};
 //   Result<PhonesJoinInfo> started = phones_start(app, std::move(texts), services);
 //   // failed: "viewing", "policy", "no-network", "not-private" or "unavailable: " and the failure's text
 #pragma once
 
+#include <cstdint>
 #include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "base/error.h"
 #include "platform/network.h"
@@ -30,6 +34,9 @@ struct PhonesServices {
   std::function<Result<base::UniqueFd>(const platform::Ipv4&)> listen;  // empty: tcp_listen
   ThreadStart spawn;                                                    // empty: base::spawn_thread
   PhonesConnection connection;                                          // empty: phones_request
+  // report: the watch loop's report of the phone list, on its thread, with the App and the server's session;
+  // empty: nobody is told (the program's report is given by the phones' own start from the page).
+  std::function<void(core::App& app, std::uint64_t session, const nlohmann::json& phones)> report;
 };
 
 // phones_start: starts a phones server showing the page words `texts` (cleaned here). "viewing" (the talk

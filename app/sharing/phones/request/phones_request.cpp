@@ -114,6 +114,8 @@ SharingReply not_found() { return text_reply(kNotFound, kNotFoundText); }
 }  // namespace
 
 SharingReply phones_answer(PhonesServer& server, const PhonesHead& head, std::string_view body, bool limited) {
+  // The request has just been read whole: the phones' routes measure their times from here.
+  const base::SteadyTime arrived = server.clock->now();
   if (limited) return text_reply(kTooManyRequests, kTooManyRequestsText);
   const bool by_trusted_name = server.trusted_host.read([&](const std::optional<std::string>& trusted) noexcept {
     return trusted && base::iequals_ascii(head.host, *trusted);
@@ -128,7 +130,7 @@ SharingReply phones_answer(PhonesServer& server, const PhonesHead& head, std::st
   const std::size_t slash = rest.find('/');
   if (!key_matches(rest.substr(0, slash), server.key)) return not_found();
   const std::string_view route = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-  return phones_route(server.routes, {server, head.method, route, query, body, by_trusted_name});
+  return phones_route(server.routes, {server, head.method, route, query, body, by_trusted_name, arrived});
 }
 
 std::string phones_reply_head(const SharingReply& reply) {

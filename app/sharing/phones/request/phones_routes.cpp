@@ -4,6 +4,10 @@
 #include <utility>
 
 #include "sharing/common/font_file.h"
+#include "sharing/phones/routes/captions_route.h"
+#include "sharing/phones/routes/events_route.h"
+#include "sharing/phones/routes/join_route.h"
+#include "sharing/phones/routes/phone_routes.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -30,6 +34,15 @@ PhonesRoutes phones_routes_new() {
                                      {"tokens.css", kGet}}) {
     routes.push_back({std::string(name), std::string(method), {}});
   }
+  phones_route_set(routes, "join",
+                   [](const PhonesCall& c) { return phones_join(c.server, c.query, c.body, c.arrived); });
+  phones_route_set(routes, "hello", [](const PhonesCall& c) { return phones_hello(c.server); });
+  phones_route_set(routes, "audio",
+                   [](const PhonesCall& c) { return phones_audio(c.server, c.query, c.body, c.arrived); });
+  phones_route_set(routes, "captions",
+                   [](const PhonesCall& c) { return phones_captions(c.server, c.query, c.arrived); });
+  phones_route_set(routes, "events", [](const PhonesCall& c) { return phones_events(c.server, c.query, c.arrived); });
+  phones_route_set(routes, "leave", [](const PhonesCall& c) { return phones_leave(c.server, c.query, c.arrived); });
   return routes;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
 #include "sharing/common/sharing_reply.h"
 
 namespace tavro::app::sharing {
@@ -26,6 +27,7 @@ struct PhonesCall {
   std::string_view query;  // the text after "?", raw
   std::string_view body;
   bool by_trusted_name = false;  // the request named the trusted host rather than the address
+  base::SteadyTime arrived{};    // on the server's clock, once the request had been read whole
 };
 
 using PhonesHandler = std::function<SharingReply(const PhonesCall& call)>;
@@ -38,8 +40,9 @@ struct PhonesRoute {
 
 using PhonesRoutes = std::vector<PhonesRoute>;
 
-// phones_routes_new: every route of the site, none with a handler yet: "" (the page), "join", "hello",
-// "audio", "captions", "events", "leave", "mic.js", "mic.css" and "tokens.css".
+// phones_routes_new: every route of the site: "" (the page), "join", "hello", "audio", "captions", "events",
+// "leave", "mic.js", "mic.css" and "tokens.css"; the phones' own routes (join to leave) answer by their
+// handlers of "sharing/phones/routes/", the page and its files have none yet.
 PhonesRoutes phones_routes_new();
 
 // phones_route_set: `handler` answers the route `name`; false (nothing changed) for a name not in the table.
