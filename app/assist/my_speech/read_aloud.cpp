@@ -130,6 +130,9 @@ void read_aloud_worker(const ReadAloudConfig& config, const std::shared_ptr<core
 
   std::optional<OwnVoiceModel> own;
   if (config.own) own = own_voice_prepare(*config.own, config.korean, parts);
+  // A worker let go while it loaded (the user switched again) ends unheard: its report would override the
+  // newer worker's or the "off" one.
+  if (stopped(*shared)) return;
   std::optional<speech::Synthesizer> standard;
   const auto standard_start = [&] {
     standard.emplace(config.standard, speech::SynthesizerServices{.system = parts.system});

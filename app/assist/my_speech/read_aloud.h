@@ -109,8 +109,9 @@ std::optional<OwnVoiceModel> own_voice_prepare(const OwnVoiceSetup& setup, bool 
 
 // read_aloud_worker: the worker's body, on its thread. Opens the output ({"kind":"voice","state":"failed",
 // "code":"output"} and ends when it does not open), prepares the own voice and refreshes its last-used day
-// (errors ignored), reports which voice speaks, then speaks the pending lines until the stop flag: stop wins
-// over the own voice's withdrawal, which wins over a pending line. A line the voice fails on is lost.
+// (errors ignored), ends without a word when it was stopped meanwhile, else reports which voice speaks, then speaks the
+// pending lines until the stop flag: stop wins over the own voice's withdrawal, which wins over a pending line. A line
+// the voice fails on is lost.
 void read_aloud_worker(const ReadAloudConfig& config, const std::shared_ptr<core::ReadAloudShared>& shared,
                        const std::shared_ptr<engine::Hush>& hush, const VoiceReport& report,
                        const ReadAloudParts& parts);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ struct ScriptedOwnVoice {
   std::vector<std::string> texts;
   std::vector<std::uint64_t> counts;  // on the worker only
   std::function<void(std::string_view)> during;
+  std::function<void()> loading;
   bool fail_load = false;
   std::atomic<int> loads{0};
   std::atomic<int> finished{0};
@@ -247,6 +249,17 @@ TEST_F(ReadAloudWorker, AnOutputThatDoesNotOpenIsReportedOnceAndEndsTheWorker) {
   ASSERT_TRUE(drive([&] { return ended.load() == 1; }));
   EXPECT_EQ(reports(), std::vector<json>{kOutputFailed});
   EXPECT_EQ(own.loads.load(), 0);
+}
+
+TEST_F(ReadAloudWorker, AWorkerStoppedWhileItLoadsEndsWithoutAReport) {
+  std::promise<void> stopped;
+  own.loading = [future = stopped.get_future().share()] { future.wait(); };
+  auto shared = start(config(true));
+  core::read_aloud_stop(*shared);
+  stopped.set_value();
+  ASSERT_TRUE(drive([&] { return ended.load() == 1; }));
+  EXPECT_TRUE(reports().empty());
+  EXPECT_FALSE(shared->own_voice_active.load());
 }
 
 TEST_F(ReadAloudWorker, TheOwnVoiceSaysTheDisclosureOncePerWorkerAndAgainAfterARestart) {
