@@ -122,6 +122,8 @@ bool own_voice_installed(const std::filesystem::path& folder) {
                      [&folder](std::string_view name) { return file_exists(folder / name); });
 }
 
+bool own_voice_gpu_allowed() { return false; }
+
 SpeechResult<OwnVoiceSet> own_voice_model_load(const std::filesystem::path& folder, const OwnVoiceVector& vector,
                                                bool speaks_korean) {
   for (std::string_view name : kOwnVoiceFiles) {

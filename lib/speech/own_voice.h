@@ -64,6 +64,10 @@ struct OwnVoiceSet {
 [[nodiscard]] SpeechResult<OwnVoiceSet> own_voice_model_load(const std::filesystem::path& folder,
                                                              const OwnVoiceVector& vector, bool speaks_korean);
 
+// own_voice_gpu_allowed: whether the own voice may be loaded a second time on a graphics adapter when the
+// CPU is too slow for it. This build has no adapter loader for the own voice: false.
+bool own_voice_gpu_allowed();
+
 // own_voice_speak: `text` spoken in the own voice through korean_speak; the sink gets every chunk in order.
 [[nodiscard]] SpeechResult<void> own_voice_speak(OwnVoiceSet& voice, std::string_view text, const ChunkSink& sink,
                                                  base::Clock& clock = base::system_clock());

@@ -240,9 +240,11 @@ void my_speech_hooks_add(core::AssistHooks& hooks, const MySpeechRuns& runs) {
     if (before) before(app, config);
     my_speech_give_way(app, runs, config);
   };
+  // My speech halts first: its reader's worker, stopped by the halt, is one of the closing threads the
+  // earlier stop joins.
   hooks.stop = [before = std::move(hooks.stop)](core::App& app) {
-    if (before) before(app);
     if (app.state_registered()) my_speech_halt(app);
+    if (before) before(app);
   };
 }
 

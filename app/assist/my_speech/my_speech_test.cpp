@@ -499,7 +499,7 @@ TEST_F(MySpeechTest, AChangedVoiceWakesTheRunningReaderAndANewApplyEndsTheOldOne
   ASSERT_NE(reader, nullptr);
   std::thread waiter([&] {
     std::unique_lock lock(reader->shared->mutex);
-    reader->shared->wake.wait(lock, [&] { return reader->shared->voice_changed; });
+    reader->shared->wake.wait(lock, [&] { return reader->shared->revoked; });
   });
   my_speech_voice_changed(*t.app);
   waiter.join();
@@ -519,6 +519,24 @@ TEST(ReadAloudQueue, KeepsOnlyTheNewestTrimmedTextAndIgnoresAnEmptyOne) {
   EXPECT_EQ(shared.pending, "Hello there");
   core::read_aloud_queue(shared, "Second");
   EXPECT_EQ(shared.pending, "Second");
+  core::read_aloud_revoke(shared);
+  EXPECT_TRUE(shared.revoked);
+  EXPECT_EQ(shared.pending, "Second") << "a withdrawal keeps the pending line";
+  core::read_aloud_stop(shared);
+  EXPECT_TRUE(shared.stop);
+  EXPECT_FALSE(shared.pending) << "a stop drops it";
+}
+
+TEST(MyVoiceSpeaking, FollowsTheCurrentReadersOwnVoiceFlag) {
+  core::MySpeech speech;
+  EXPECT_FALSE(core::my_voice_speaking(speech));
+  auto reader = std::make_shared<core::ReadAloudReader>();
+  speech.reader->replace(reader);
+  EXPECT_FALSE(core::my_voice_speaking(speech));
+  reader->shared->own_voice_active.store(true);
+  EXPECT_TRUE(core::my_voice_speaking(speech));
+  (void)speech.reader->take();
+  EXPECT_FALSE(core::my_voice_speaking(speech));
 }
 
 TEST(MySpeechPack, ChangesOnceForTwoLinesInOneLanguageAndNotForALanguageWithoutAKoreanPack) {

@@ -37,12 +37,7 @@ void my_speech_voice_report(core::App& app, const json& record) {
 
 void my_speech_voice_changed(core::App& app) {
   const std::shared_ptr<core::ReadAloudReader> reader = app.state().assist.my_speech.reader->copy();
-  if (!reader) return;
-  {
-    std::lock_guard lock(reader->shared->mutex);
-    reader->shared->voice_changed = true;
-  }
-  reader->shared->wake.notify_all();
+  if (reader) core::read_aloud_revoke(*reader->shared);
 }
 
 }  // namespace tavro::app::assist

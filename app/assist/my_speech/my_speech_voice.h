@@ -20,7 +20,8 @@ void my_speech_voice_apply(core::App& app, const MySpeechRuns& runs);
 // "meeting". The reader's callback: any thread.
 void my_speech_voice_report(core::App& app, const nlohmann::json& record);
 
-// my_speech_voice_changed: a running reader is told to load the user's voice again, and woken.
+// my_speech_voice_changed: a running reader's own voice is withdrawn (read_aloud_revoke): it reads on in the
+// standard voice.
 void my_speech_voice_changed(core::App& app);
 
 }  // namespace tavro::app::assist

@@ -4,6 +4,7 @@
 
 #include "assist/assist_session.h"
 #include "assist/my_speech/my_speech_threads.h"
+#include "assist/my_speech/read_aloud.h"
 #include "core/app.h"
 #include "core/program_settings/settings_services.h"
 #include "settings/session/session_builders.h"
@@ -40,14 +41,6 @@ void program_preview(core::App& app, MySpeechRunContext context) {
   my_speech_preview_thread(app, {}, std::move(context));
 }
 
-Result<std::shared_ptr<core::ReadAloudReader>> program_reader(core::App& app, const settings::Settings& settings,
-                                                              VoiceReport) {
-  if (auto device = settings::speak_device_check(settings, core::program_settings_services(app)); !device) {
-    return fail(ErrorKind::InvalidInput, device.error().message);
-  }
-  return fail(ErrorKind::Unavailable, "unavailable");
-}
-
 }  // namespace
 
 MySpeechRuns program_my_speech_runs() {
@@ -59,7 +52,7 @@ MySpeechRuns program_my_speech_runs() {
           [](core::App& app, const engine::SessionConfig& config) {
             return engine::model_memory_fit({.gpu = app.gpu()}, config);
           },
-      .reader_start = &program_reader,
+      .reader_start = &program_read_aloud_start,
   };
 }
 

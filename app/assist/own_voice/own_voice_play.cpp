@@ -17,8 +17,8 @@ void OwnVoiceChunkPlay::operator()(speech::AudioChunk chunk) const {
   // `chunk` (moved from, or not) is freed here.
 }
 
-void own_voice_speak(const OwnVoiceSynthesize& synthesize, std::string_view text, speech::LinePlayer& output,
-                     OwnVoiceSpeakerState& state, const std::shared_ptr<engine::Hush>& hush, base::Clock& clock) {
+void read_aloud_speak_own(const OwnVoiceSynthesize& synthesize, std::string_view text, speech::LinePlayer& output,
+                          core::ReadAloudShared& state, const std::shared_ptr<engine::Hush>& hush, base::Clock& clock) {
   std::optional<engine::HushGuard> slot;
   const OwnVoiceChunkPlay play(state, slot, hush, clock, output);
   (void)synthesize(text, [&play](speech::AudioChunk chunk) { play(std::move(chunk)); });

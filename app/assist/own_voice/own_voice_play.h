@@ -3,8 +3,8 @@
 // tail after it), so that the program does not caption its own speech as the user's; a speaker let go stops
 // queueing at the next chunk.
 //
-//   OwnVoiceSpeakerState state;                       // shared with the speaker's handle
-//   own_voice_speak(synthesize, "안녕하세요", output, state, hush, clock);   // on "my-speech-voice"
+//   core::ReadAloudShared& shared = *reader->shared;        // shared with the reader's handle
+//   read_aloud_speak_own(synthesize, "Hello.", output, shared, hush, clock);   // on "my-speech-voice"
 #pragma once
 
 #include <condition_variable>
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "core/state/my_speech.h"
 #include "engine/own_sound/hush.h"
 #include "speech/audio_chunk.h"
 #include "speech/speech_error.h"
@@ -23,16 +24,6 @@
 #include "speech/voice_config.h"
 
 namespace tavro::app::assist {
-
-// OwnVoiceSpeakerState: what the own-voice speaker's handle and its speaking thread share, under `mutex`:
-// the text waiting to be spoken and the stop flag, which is set once, when the speaker is let go, and never
-// cleared; `wake` wakes the speaking thread.
-struct OwnVoiceSpeakerState {
-  std::mutex mutex;
-  std::optional<std::string> pending;
-  bool stop = false;
-  std::condition_variable wake;
-};
 
 // OwnVoiceSynthesize: the own-voice synthesis of `text`, each chunk handed to the sink as it is made, one
 // after the other on the calling thread (speech::own_voice_speak over a loaded voice).
@@ -45,25 +36,25 @@ using OwnVoiceSynthesize =
 // is queued, and every chunk goes to `output`, whether it takes it or not. The chunk is freed in every case.
 class OwnVoiceChunkPlay {
  public:
-  OwnVoiceChunkPlay(OwnVoiceSpeakerState& state, std::optional<engine::HushGuard>& slot,
+  OwnVoiceChunkPlay(core::ReadAloudShared& state, std::optional<engine::HushGuard>& slot,
                     const std::shared_ptr<engine::Hush>& hush, base::Clock& clock, speech::LinePlayer& output)
       : state_(&state), slot_(&slot), hush_(&hush), clock_(&clock), output_(&output) {}
 
   void operator()(speech::AudioChunk chunk) const;
 
  private:
-  OwnVoiceSpeakerState* state_;
+  core::ReadAloudShared* state_;
   std::optional<engine::HushGuard>* slot_;
   const std::shared_ptr<engine::Hush>* hush_;
   base::Clock* clock_;
   speech::LinePlayer* output_;
 };
 
-// own_voice_speak: speaks `text` through `synthesize` into `output` with an OwnVoiceChunkPlay over an empty
+// read_aloud_speak_own: speaks `text` through `synthesize` into `output` with an OwnVoiceChunkPlay over an empty
 // hush slot; a synthesis failure is dropped without a word. When a hold was taken, waits until the output
 // has played what was queued (or stopped) and then ends the hold; when none was (let go before the first
 // chunk, or a text without audio), returns at once.
-void own_voice_speak(const OwnVoiceSynthesize& synthesize, std::string_view text, speech::LinePlayer& output,
-                     OwnVoiceSpeakerState& state, const std::shared_ptr<engine::Hush>& hush, base::Clock& clock);
+void read_aloud_speak_own(const OwnVoiceSynthesize& synthesize, std::string_view text, speech::LinePlayer& output,
+                          core::ReadAloudShared& state, const std::shared_ptr<engine::Hush>& hush, base::Clock& clock);
 
 }  // namespace tavro::app::assist

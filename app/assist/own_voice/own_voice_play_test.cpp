@@ -64,12 +64,12 @@ class OwnVoicePlay : public ::testing::Test {
     state.pending.reset();
   }
   void speak(const OwnVoiceSynthesize& synthesize) {
-    own_voice_speak(synthesize, "안녕하세요", output, state, hush, clock);
+    read_aloud_speak_own(synthesize, "안녕하세요", output, state, hush, clock);
   }
 
   base::ManualClock clock;
   std::shared_ptr<engine::Hush> hush = std::make_shared<engine::Hush>();
-  OwnVoiceSpeakerState state;
+  core::ReadAloudShared state;
   RecordingOutput output{*hush};
   int handed = 0;
 };

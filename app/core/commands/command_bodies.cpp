@@ -74,7 +74,7 @@ NoticeFacts notice_facts(App& app, std::optional<bool> saving) {
   NoticeFacts facts{.settings = app.state().settings_in_force(),
                     .saving = saving,
                     .nearby = app.state().nearby.running.copy() != nullptr || phones_running(app),
-                    .own_voice = my_voice_speaking(app)};
+                    .own_voice = my_voice_speaking(app.state().assist.my_speech)};
   if (const auto& status_of = app.meeting_hooks().notes_status) {
     const nlohmann::json status = status_of(app);
     facts.saving_on = status.is_object() && status.value("on", false) == true;

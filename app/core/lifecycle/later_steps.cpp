@@ -13,7 +13,6 @@ void run_markers_delete(App&) {}
 void preview_windows_open(App&) {}
 void earlier_crash_offer(App&) {}
 void preview_host_body(App&, std::uint64_t, HostStart) {}
-bool my_voice_speaking(App&) { return false; }
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }

@@ -18,9 +18,9 @@
 //   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names),
 //     report_setting_value, EngineSlot::engine_capture_state (improve_model_id reads it)
 //   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
-//   assist: own_voice_model_load/_speak (reading the own lines aloud), my_voice_delete_in (deleting all local
-//     data); clipboard_history_find (the clipboard history match), SettingsInForce::replace (the selection's
-//     commands); engine_loading_check (my speech waits with it before it listens)
+//   assist: my_voice_delete_in (deleting all local data); clipboard_history_find (the clipboard history match),
+//     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
+//     it listens)
 //   virtual camera: text_tail; camera_register (the camera's registration)
 //   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
@@ -72,11 +72,6 @@ void earlier_crash_offer(App& app);
 // (only while preview_enabled); `run_base` is the run's number times 100. Returns at once until the preview
 // meeting's thread is built, which plays its script through preview_play ("engine_host/preview_play.h").
 void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
-
-// --- assist ---
-// my_voice_speaking: whether the user's own lines are being read aloud in the user's own voice; no own-speech
-// voice runs yet: false.
-bool my_voice_speaking(App& app);
 
 // --- meetings ---
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).

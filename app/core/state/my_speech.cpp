@@ -15,14 +15,31 @@ void read_aloud_queue(ReadAloudShared& shared, std::string_view text) {
   shared.wake.notify_all();
 }
 
-ReadAloudReader::~ReadAloudReader() {
+void read_aloud_stop(ReadAloudShared& shared) {
   {
-    std::lock_guard lock(shared->mutex);
-    shared->stop = true;
-    shared->pending.reset();
+    std::lock_guard lock(shared.mutex);
+    shared.stop = true;
+    shared.pending.reset();
   }
-  shared->wake.notify_all();
+  shared.wake.notify_all();
+}
+
+void read_aloud_revoke(ReadAloudShared& shared) {
+  {
+    std::lock_guard lock(shared.mutex);
+    shared.revoked = true;
+  }
+  shared.wake.notify_all();
+}
+
+ReadAloudReader::~ReadAloudReader() {
+  read_aloud_stop(*shared);
   if (end) end();
+}
+
+bool my_voice_speaking(const MySpeech& speech) {
+  const std::shared_ptr<ReadAloudReader> reader = speech.reader->copy();
+  return reader && reader->shared->own_voice_active.load();
 }
 
 void run_stop(MySpeechRun& run) {

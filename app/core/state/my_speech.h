@@ -36,18 +36,26 @@ inline constexpr std::string_view kRoomTaker = "room";
 inline constexpr std::string_view kMeetingTaker = "meeting";
 
 // ReadAloudShared: what a read-aloud reader and its feeders share: the newest text not yet taken, the flag
-// that asks the reader to load the user's voice again, the stop flag, and the wake-up.
+// that withdraws the user's own voice from it, the stop flag (set once, never cleared), and the wake-up; and,
+// outside the lock, whether the reader speaks in the user's own voice now.
 struct ReadAloudShared {
   std::mutex mutex;
   std::condition_variable wake;
   std::optional<std::string> pending;  // guarded by mutex
-  bool voice_changed = false;          // guarded by mutex
+  bool revoked = false;                // guarded by mutex
   bool stop = false;                   // guarded by mutex
+  std::atomic<bool> own_voice_active{false};
 };
 
 // read_aloud_queue: the text trimmed of white space; an empty one is ignored, else it replaces the text the
 // reader has not taken yet and the reader is woken.
 void read_aloud_queue(ReadAloudShared& shared, std::string_view text);
+
+// read_aloud_stop: raises the stop flag, drops a pending text and wakes the reader; does not wait for it.
+void read_aloud_stop(ReadAloudShared& shared);
+
+// read_aloud_revoke: raises the flag that withdraws the user's own voice and wakes the reader.
+void read_aloud_revoke(ReadAloudShared& shared);
 
 // ReadAloudReader: a running reader. Dropping it raises the stop flag, drops a pending text, wakes the reader
 // and then runs `end` (which lets its thread finish).
@@ -125,6 +133,9 @@ struct VoiceRecording {
   std::shared_ptr<std::optional<std::vector<float>>> samples = std::make_shared<std::optional<std::vector<float>>>();
   base::Thread thread;
 };
+
+// my_voice_speaking: whether the current reader speaks the user's own lines in the user's own voice.
+bool my_voice_speaking(const MySpeech& speech);
 
 // kNoPackId: the id of the no-pack value that my_speech_pack answers for an empty slot.
 inline constexpr std::string_view kNoPackId = "none";
