@@ -94,6 +94,7 @@ class ReadAloudWorker : public ::testing::Test {
     playback->set_devices({speaker});
     playback->set_default("spk");
     voices->set_voices({{"Anna", {"en-US"}, platform::SystemVoiceGender::Female}});
+    on_synthesize(nullptr);
   }
   ~ReadAloudWorker() override {
     for (const auto& shared : started) core::read_aloud_stop(*shared);
@@ -157,6 +158,16 @@ class ReadAloudWorker : public ::testing::Test {
     std::lock_guard lock(hush->mutex);
     return hush->count;
   }
+  // on_synthesize: `hook` runs inside every synthesis of the standard voice. Each synthesis first forgets the
+  // hush that ended before it, on the worker's own thread where that hush is already over: hush_ended() then
+  // holds only once the hush of the last line made has ended, not still that of the line before.
+  void on_synthesize(std::function<void()> hook) {
+    voices->on_synthesize([this, hook = std::move(hook)] {
+      hush_reset();
+      if (hook) hook();
+    });
+  }
+  // hush_ended: no hush open, and one ended since the last line of the standard voice was made.
   bool hush_ended() {
     std::lock_guard lock(hush->mutex);
     return hush->count == 0 && hush->quiet_until.has_value();
@@ -206,7 +217,7 @@ TEST_F(ReadAloudWorker, TheStandardVoiceSpeaksALineUnderAHushThatEndsAfterIt) {
 TEST_F(ReadAloudWorker, OnlyTheNewestOfTheLinesQueuedWhileOneIsSpokenFollows) {
   auto shared = start(config(false));
   std::atomic<bool> first{true};
-  voices->on_synthesize([&] {
+  on_synthesize([&] {
     if (!first.exchange(false)) return;
     core::read_aloud_queue(*shared, "Second.");
     core::read_aloud_queue(*shared, "Third.");
@@ -219,7 +230,7 @@ TEST_F(ReadAloudWorker, OnlyTheNewestOfTheLinesQueuedWhileOneIsSpokenFollows) {
 
 TEST_F(ReadAloudWorker, AStopWhileALineIsMadeDropsItAndThePendingOneAndEndsTheWorker) {
   auto shared = start(config(false));
-  voices->on_synthesize([&] {
+  on_synthesize([&] {
     core::read_aloud_queue(*shared, "Later.");
     core::read_aloud_stop(*shared);
   });
