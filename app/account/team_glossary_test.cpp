@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "account/testing/account_fixture.h"
 #include "base/files.h"
 #include "base/thread.h"
+#include "core/state/app_state.h"
 
 namespace tavro::app::account {
 namespace {
@@ -171,22 +173,37 @@ TEST_F(TeamGlossaryTest, ARoundThatKeepsTheVersionAnswersNoChange) {
   EXPECT_EQ(paths().size(), 3u);
 }
 
-TEST_F(TeamGlossaryTest, TheWorkerRunsARoundAtOnceThenHourlyUntilStopped) {
+TEST_F(TeamGlossaryTest, TheWorkerRunsARoundAtOnceThenHourlyAndPushesOnAChangeUntilStopped) {
   signed_in_file();
-  glossary_answer(R"({"version":"7","glossary":"x"})");
+  settings.glossary = "mine";
+  glossary_answer(R"({"error":"rate_limited"})", 429);
   AccountState& held = state(/*worker=*/true);
   ASSERT_TRUE(server().await_requests(1));
   t.clock.await_waiters(1);
   const auto names = base::live_thread_names();
   EXPECT_NE(std::ranges::find(names, "tavro-account"), names.end());
+
+  std::mutex mutex;
+  std::vector<std::string> pushed;
+  ASSERT_TRUE(app().state().engine.host_install([&] {
+    return std::optional<core::HostBody>([&](core::HostStart start) {
+      while (auto update = start.messages.recv()) {
+        std::lock_guard lock(mutex);
+        pushed.push_back(update->glossary + "|" + update->team_glossary);
+      }
+    });
+  }));
+  glossary_answer(R"({"version":"7","glossary":"x"})");
   t.clock.advance(kAccountRoundPeriod - std::chrono::seconds(1));
-  t.clock.await_waiters(1);
-  EXPECT_EQ(server().requests().size(), 1u);
+  EXPECT_FALSE(server().await_requests(2, std::chrono::milliseconds(100)));  // not yet an hour
   t.clock.advance(std::chrono::seconds(1));
   ASSERT_TRUE(server().await_requests(2));
-  held.worker().stop();
+  held.worker().stop();  // the round under way, its push included, ends first
   const auto after = base::live_thread_names();
   EXPECT_EQ(std::ranges::find(after, "tavro-account"), after.end());
+  app().state().engine.engine_stop();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(pushed, std::vector<std::string>{"mine|x"});
   EXPECT_EQ(team_glossary_text(held), "x");
 }
 
