@@ -137,12 +137,14 @@ void send_all(int socket, std::string_view bytes) {
 // What serving one connection came to.
 enum class Served : std::uint8_t { NoCode, Code, Cancelled };
 
-Served serve(base::UniqueFd connection, std::string_view done_page, base::Clock& clock,
+Served serve(base::UniqueFd connection, std::string_view done_page, base::Clock& clock, base::SteadyTime wait_deadline,
              const std::function<bool()>& cancelled, const SignInWaitLimits& limits, std::string& code) {
   // A browser that stops reading must not hold the wait: the answer is small, and sending it has a bound.
   const timeval send_limit{.tv_sec = 5, .tv_usec = 0};
   (void)::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
-  RequestReader reader(connection.get(), clock, base::deadline_after(clock.now(), limits.request_deadline), cancelled);
+  // One deadline for the whole request, never past the wait's own: a trickle cannot stretch either.
+  RequestReader reader(connection.get(), clock,
+                       std::min(wait_deadline, base::deadline_after(clock.now(), limits.request_deadline)), cancelled);
   std::string request_line;
   ReadEnd end = reader.line(limits.max_line, request_line);
   if (end == ReadEnd::Cancelled) return Served::Cancelled;
@@ -244,7 +246,7 @@ std::expected<SignInCode, SignInWaitError> browser_sign_in_wait(PendingSignIn pe
       continue;
     }
     std::string code;
-    switch (serve(std::move(connection), done_page, clock, cancelled, limits, code)) {
+    switch (serve(std::move(connection), done_page, clock, deadline, cancelled, limits, code)) {
       case Served::Code: return SignInCode{.code = std::move(code), .verifier = std::move(pending.verifier)};
       case Served::Cancelled: return std::unexpected(SignInWaitError::Cancelled);
       case Served::NoCode: break;

@@ -92,7 +92,8 @@ struct SignInWaitLimits {
 // 200 with `done_page`; the code and the verifier returned) or `cancelled` answers true (Cancelled) or
 // `limits.limit` passes on `clock` (TimedOut). `cancelled` is asked before every accept attempt (one each
 // kAcceptPause) and while a request is read. A request that is not the callback with a code is answered 404
-// and the wait goes on; one that stays incomplete past its deadline, has a longer line or header block than
+// and the wait goes on; one that stays incomplete past its deadline (limits.request_deadline from its accept,
+// never past the wait's own limit), has a longer line or header block than
 // the limits, or fails is closed without an answer. The listener is closed on every way out.
 [[nodiscard]] std::expected<SignInCode, SignInWaitError> browser_sign_in_wait(PendingSignIn pending,
                                                                               const std::function<bool()>& cancelled,

@@ -259,6 +259,17 @@ TEST_F(SignInWaitTest, TheLimitEndsTheWait) {
   EXPECT_FALSE(LoopbackClient(port_).connected());
 }
 
+TEST_F(SignInWaitTest, ASilentBrowserCannotStretchTheLimit) {
+  const auto begun = clock_.now();
+  start({.limit = std::chrono::seconds(3)});
+  LoopbackClient browser(port_);  // connected before the wait's first accept, then silent
+  finish();
+  ASSERT_TRUE(result_);
+  EXPECT_EQ(*result_, std::unexpected(SignInWaitError::TimedOut));
+  EXPECT_EQ(clock_.now() - begun, std::chrono::seconds(3));  // not the request's 5 s
+  EXPECT_EQ(browser.answer(), "");
+}
+
 // The account service's side: redeem checks the verifier against the challenge the address carried.
 class SignInCompleteTest : public cloud::fakes::ServerFixture {
  protected:
