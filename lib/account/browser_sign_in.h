@@ -5,7 +5,7 @@
 //   auto pending = browser_sign_in_start(client, site_url(env), "ko");   // listener on 127.0.0.1:<port>
 //   if (!pending) return pending.error().message;
 //   TAVRO_TRY(open_in_browser(pending->address));
-//   auto code = browser_sign_in_wait(std::move(*pending), [&] { return cancel->load(); }, clock, {});
+//   auto code = browser_sign_in_wait(std::move(*pending), [&] { return cancel->load(); }, done_page, clock);
 //   if (!code) return code.error() == SignInWaitError::Cancelled ? "cancelled" : "timed-out";
 //   auto signed_in = sign_in_complete(client, record.keys(), *code, record_sign_in);
 //
