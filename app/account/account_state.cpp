@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "account/service_address.h"
+#include "account/team_glossary.h"
 #include "base/files.h"
+#include "base/log.h"
 #include "core/app.h"
 #include "core/product.h"
 #include "core/state/app_state.h"
@@ -50,10 +52,7 @@ AccountState::AccountState(std::filesystem::path account_file, std::optional<tav
       client_(std::move(client)),
       record_(std::move(record)) {}
 
-void AccountState::team_clear() {
-  team_.replace(std::nullopt);
-  remove_file(team_glossary_file_);
-}
+void AccountState::team_clear() { team_glossary_set(*this, std::nullopt); }
 
 AccountStatus AccountState::status() {
   AccountStatus status{.server = client_.has_value(), .sign_in_off = sign_in_off_.load()};
@@ -116,8 +115,19 @@ Result<void> account_state_new(core::App& app, AccountSetup setup) {
   AccountRecord record = account_record_open(file, std::move(vault));
   const bool signed_in = record.signed_in();
   auto state = std::make_shared<AccountState>(file, std::move(client), std::move(record));
-  if (!signed_in) remove_file(state->team_glossary_file());
-  app.state().account.replace(std::move(state));
+  if (signed_in) {
+    state->team().replace(team_file_load(state->team_glossary_file()));
+  } else {
+    remove_file(state->team_glossary_file());
+  }
+  app.state().account.replace(state);
+  if (state->client() && setup.worker) {
+    AccountState& held = *state;  // the worker is the state's own: it stops before the state goes
+    auto started = held.worker().start(app.clock(), [&app, &held] {
+      if (account_worker_round(held)) team_glossary_push(app, held);
+    });
+    if (!started) base::log_line("account", started.error().message + ": the team glossary is not refreshed");
+  }
   return {};
 }
 

@@ -27,6 +27,7 @@
 
 #include "account/account_client.h"
 #include "account/account_record.h"
+#include "account/account_worker.h"
 #include "account/lan_identity.h"
 #include "base/error.h"
 #include "cloud/trust_roots.h"
@@ -91,15 +92,17 @@ class AccountState final : public LanIdentity {
   // break_session_lock: what a section that failed under the lock leaves (for the tests of its users).
   void break_session_lock() { session_broken_.store(true); }
 
-  // team: the team glossary (its file form and refresh come with the sign-in through the browser).
+  // team: the team glossary ("account/team_glossary.h" reads, sets and refreshes it).
   core::Guarded<std::optional<Team>>& team() { return team_; }
-  // team_clear: no team glossary, and its file deleted (a missing file is no error).
+  // team_clear: no team glossary, its file deleted when one was held (team_glossary_set with none).
   void team_clear();
   // pending_sign_in: the cancel flag of the browser sign-in that waits, if one does.
   core::Guarded<std::shared_ptr<std::atomic<bool>>>& pending_sign_in() { return pending_sign_in_; }
   std::atomic<bool>& sign_in_off() { return sign_in_off_; }
 
   AccountStatus status();
+  // worker: the account worker, started by account_state_new when there is a client; stopped at exit.
+  AccountWorker& worker() { return worker_; }
 
   tavro::account::AccountResult<std::string> lan_name(std::uint32_t address) override;
   tavro::account::AccountResult<tavro::account::LanCertificate> lan_certificate(
@@ -118,6 +121,7 @@ class AccountState final : public LanIdentity {
   core::Guarded<std::optional<Team>> team_;
   core::Guarded<std::shared_ptr<std::atomic<bool>>> pending_sign_in_;
   std::atomic<bool> sign_in_off_{false};
+  AccountWorker worker_;  // last: it stops before the members its rounds read go
 };
 
 // AccountSetup: what account_state_new builds with; the program's defaults, tests their own.
@@ -126,6 +130,7 @@ struct AccountSetup {
   // key-file protection under the user's data folder.
   std::function<std::shared_ptr<CredentialVault>(const std::filesystem::path& account_file)> vault;
   cloud::TrustRoots roots = cloud::TrustRoots::built_in();
+  bool worker = true;  // false: no account worker (tests that run its rounds themselves)
 };
 
 // account_file_path: TAVRO_ACCOUNT_FILE when set and not empty (absolute as it is, relative under
@@ -137,8 +142,10 @@ std::optional<std::string> service_configured(const core::App& app);
 
 // account_state_new: the account state of `app`: the account file and its siblings, a client when the
 // service is configured (service_configured; platform kAccountPlatform, the program's version), the record
-// (account_record_open), no team glossary (its file deleted without a session), registered in AppState. Fails
-// only when AppState is not registered. Set-up's account step (AccountHooks::state_load).
+// (account_record_open), the team glossary of its file with a session (the file deleted without one), registered
+// in AppState, and with a client the account worker on `app`'s clock (a worker that cannot start is logged and
+// the program goes on without the hourly rounds). Fails only when AppState is not registered. Set-up's account
+// step (AccountHooks::state_load).
 [[nodiscard]] Result<void> account_state_new(core::App& app, AccountSetup setup = {});
 
 // account_state_of: the registered account state, or null.

@@ -36,8 +36,8 @@ class AccountStateTest : public cloud::fakes::ServerFixture {
   // app: the App with AppState and the account state made over the fake vault.
   core::App& app() {
     core::App& made = t.make_with(settings::settings_default());
-    const auto loaded =
-        account_state_new(made, {.vault = [this](const std::filesystem::path&) { return vault; }, .roots = roots()});
+    const auto loaded = account_state_new(
+        made, {.vault = [this](const std::filesystem::path&) { return vault; }, .roots = roots(), .worker = false});
     EXPECT_TRUE(loaded) << loaded.error().message;
     return made;
   }
@@ -198,8 +198,8 @@ TEST_F(AccountStateTest, LanIdentitySendsNothingWithoutClientOrSession) {
   configured.env["TAVRO_ACCOUNT_SERVER"] = base_url();
   core::App& made = configured.make_with(settings::settings_default());
   auto empty_vault = std::make_shared<FakeVault>();
-  ASSERT_TRUE(
-      account_state_new(made, {.vault = [&](const std::filesystem::path&) { return empty_vault; }, .roots = roots()}));
+  ASSERT_TRUE(account_state_new(
+      made, {.vault = [&](const std::filesystem::path&) { return empty_vault; }, .roots = roots(), .worker = false}));
   EXPECT_EQ(account_state_of(made)->lan_name(0x7F000001).error(), AccountError::not_signed_in());
   EXPECT_FALSE(lan_identity_lookup(made));
   EXPECT_TRUE(server().requests().empty());

@@ -28,11 +28,22 @@ struct AccountHooks {
   // cloud_voice_start: gives a session's voice `plan` the cloud voice when `settings` ask for it and the account
   // can give it; otherwise leaves the plan as it is.
   std::function<void(App&, settings::VoicePlan& plan, const settings::Settings& settings)> cloud_voice_start;
+  // team_glossary: the signed-in account's team glossary text; "" without one.
+  std::function<std::string(App&)> team_glossary;
+  // stop: ends the account's own thread (the exit).
+  std::function<void(App&)> stop;
 
   // service_address: service_base_url over `env`, none without the hook.
   std::optional<std::string> service_address(const base::EnvLookup& env) const {
     return service_base_url ? service_base_url(env) : std::nullopt;
   }
 };
+
+// team_glossary: the team glossary through the App's hook; "" without the hook or a team glossary. The text the
+// settings' effects and the start-up send as a session's team glossary.
+std::string team_glossary(App& app);
+
+// account_stop: the exit's step that ends the account's thread; nothing without the hook.
+void account_stop(App& app);
 
 }  // namespace tavro::app::core

@@ -1,5 +1,6 @@
 #include "program/program_commands.h"
 
+#include "account/account_commands.h"
 #include "assist/camera/program_camera.h"
 #include "assist/my_speech/my_speech_start.h"
 #include "assist/my_speech/my_voice.h"
@@ -60,6 +61,8 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the selection commands: " + added.error().message);
     if (auto added = assist::camera_commands_add(made, assist::program_camera_services()); !added)
       core::fatal("the camera commands: " + added.error().message);
+    if (auto added = account::account_commands_add(made, {}); !added)
+      core::fatal("the account commands: " + added.error().message);
     return made;
   }();
   return handlers;

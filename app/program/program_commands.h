@@ -1,7 +1,7 @@
 // The program's command handlers: every part's commands in one list, the one that app/main.cpp dispatches with.
 // The parts add their own (core_command_handlers, host_commands_add, setup_commands_add, context_commands_add,
 // privacy_commands_add, nearby_commands_add, viewing_commands_add, meeting_commands_add,
-// speak_to_type_commands_add); only this place knows
+// speak_to_type_commands_add, account_commands_add); only this place knows
 // them all, so that no part depends on another to be reachable from the pages.
 //
 //   options.commands = [](App& app, InvokeCall call) {

@@ -1,13 +1,17 @@
 // The account file of the real program: its first start makes account.json (mode 0600, no session, a new device
-// identifier) and the next start keeps that identifier. No account service is configured (TAVRO_ACCOUNT_SERVER
-// unset), so nothing leaves the machine.
+// identifier) and the next start keeps that identifier; no account service is configured there (TAVRO_ACCOUNT_SERVER
+// unset), so nothing leaves the machine. Then a sign-in through the browser against a stand-in of the service,
+// with a fake xdg-open first on PATH as the browser, and the sign-out.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
+const crypto = require("node:crypto");
 const fs = require("node:fs");
+const https = require("node:https");
 const os = require("node:os");
 const path = require("node:path");
 const harness = require("./harness");
+const modelStore = require("./store");
 
 // firstWindow: waits for the run's first page, or ends the test with the program's errors.
 async function firstWindow(run) {
@@ -48,4 +52,116 @@ test("the first start makes account.json with a new device identifier and the se
   await firstWindow(second);
   assert.equal(fs.readFileSync(file, "utf8"), text);
   assert.equal(second.exited(), null, second.errors());
+});
+
+// The account service's stand-in over HTTPS on 127.0.0.1 (its CA trusted through SSL_CERT_FILE): providers, a
+// redeem that checks the verifier against the challenge the sign-in address carried, sign-out and an empty team
+// glossary. `asked` lists the paths in order; `challenge` is what the fake browser saw.
+function serveAccount(keys, state) {
+  const server = https.createServer({ key: keys.key, cert: keys.cert }, (request, response) => {
+    let body = "";
+    request.on("data", (chunk) => (body += chunk));
+    request.on("end", () => {
+      state.asked.push(request.url);
+      const json = body ? JSON.parse(body) : {};
+      const answer = (status, value) => {
+        response.writeHead(status, { "Content-Type": "application/json" });
+        response.end(JSON.stringify(value));
+      };
+      if (request.url === "/v2/signin/providers") return answer(200, { providers: ["google"] });
+      if (request.url === "/v2/signin/redeem") {
+        const challenge = fs.readFileSync(state.challengeFile, "utf8");
+        const proof = crypto.createHash("sha256").update(json.verifier).digest("base64url");
+        if (proof !== challenge || json.code !== state.code) return answer(400, { error: "bad_code", message: "expired" });
+        return answer(200, { email: "someone@example.com", credential: state.credential });
+      }
+      if (request.url === "/v2/signout") return answer(json.credential === state.credential ? 200 : 401, {});
+      if (request.url === "/v2/glossary") return answer(200, { version: "1", glossary: null });
+      return answer(404, {});
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// fakeOpener: a folder holding an executable "xdg-open" that, as a browser would once the user signed in,
+// calls the program back on the address's app_port with the code, and keeps the address's challenge.
+function fakeOpener(folder, state) {
+  const bin = path.join(folder, "bin");
+  fs.mkdirSync(bin);
+  const script = `#!${process.execPath}
+"use strict";
+const fs = require("node:fs");
+const http = require("node:http");
+const address = new URL(process.argv[2]);
+fs.writeFileSync(${JSON.stringify(state.challengeFile)}, address.searchParams.get("app_challenge"));
+fs.writeFileSync(${JSON.stringify(state.openedFile)}, process.argv[2]);
+const port = Number(address.searchParams.get("app_port"));
+http.get({ host: "127.0.0.1", port, path: ${JSON.stringify("/callback?state=s&code=" + state.code)} }, (r) => {
+  let page = "";
+  r.on("data", (c) => (page += c));
+  r.on("end", () => fs.writeFileSync(${JSON.stringify(state.pageFile)}, r.statusCode + "\\n" + page));
+});
+`;
+  fs.writeFileSync(path.join(bin, "xdg-open"), script, { mode: 0o755 });
+  return bin;
+}
+
+test("signing in through the browser records the account in the vault, and signing out ends it", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-sign-in-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const keys = modelStore.certificates();
+  t.after(() => fs.rmSync(keys.dir, { recursive: true, force: true }));
+  const state = {
+    asked: [],
+    code: "one-time-code-0123456789abcdef",
+    credential: "cred-" + crypto.randomBytes(12).toString("hex"),
+    challengeFile: path.join(folder, "challenge"),
+    openedFile: path.join(folder, "opened"),
+    pageFile: path.join(folder, "page"),
+  };
+  const service = await serveAccount(keys, state);
+  t.after(() => service.close());
+  const bin = fakeOpener(folder, state);
+  const file = path.join(folder, "account.json");
+  const run = await harness.start({
+    name: "account-sign-in",
+    program: harness.programs.tavro,
+    settings: { ...harness.setUpDone(folder), ui_language: "en", theme: "light" },
+    env: {
+      TAVRO_ACCOUNT_FILE: file,
+      TAVRO_ACCOUNT_SERVER: "https://127.0.0.1:" + service.address().port,
+      SSL_CERT_FILE: keys.ca,
+      PATH: bin + ":" + process.env.PATH,
+    },
+  });
+  t.after(() => run.stop());
+  // The settings window, where a user reaches the account, calls the commands as its page would.
+  const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
+  await harness.bridged(live);
+  const page = await harness.openedWindow(run, live, "settings");
+
+  const status = await page.evaluate(() => tavro.invoke("account_browser_sign_in", { done: "Signed in — 로그인 완료 <b>", lang: "en" }));
+  assert.deepEqual(status, { server: true, account: "someone@example.com", sign_in_off: false, team_glossary: null });
+  assert.match(fs.readFileSync(state.openedFile, "utf8"), /^https:\/\/127\.0\.0\.1:\d+\/signin\?app_port=\d+&app_challenge=[A-Za-z0-9_-]{43}$/);
+  const shown = fs.readFileSync(state.pageFile, "utf8");
+  assert.ok(shown.startsWith("200\n<!doctype html>"), shown);
+  assert.ok(shown.includes("<p>Signed in — 로그인 완료 &lt;b&gt;</p>"), shown);
+  assert.deepEqual(state.asked, ["/v2/signin/providers", "/v2/signin/redeem", "/v2/glossary"]);
+
+  const record = JSON.parse(fs.readFileSync(file, "utf8"));
+  assert.equal(record.credential, null);
+  assert.equal(record.vaulted, true);
+  assert.equal(record.account, "someone@example.com");
+  assert.ok(!fs.readFileSync(file, "utf8").includes(state.credential));
+  assert.deepEqual(await page.evaluate(() => tavro.invoke("account_status")), status);
+  await harness.painted(page);
+  await run.screenshot("-signed-in");
+
+  const out = await page.evaluate(() => tavro.invoke("account_sign_out"));
+  assert.deepEqual(out, { server: true, account: null, sign_in_off: false, team_glossary: null });
+  assert.equal(state.asked.at(-1), "/v2/signout");
+  assert.equal(JSON.parse(fs.readFileSync(file, "utf8")).account, null);
+  assert.equal(await page.evaluate(() => tavro.invoke("account_cancel_sign_in")), null);
+  assert.equal(run.exited(), null, run.errors());
+  assert.ok(!run.errors().includes(state.credential), "a log line holds the credential");
 });

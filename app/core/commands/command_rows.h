@@ -244,13 +244,14 @@ inline constexpr std::array<CommandRow, kCommandCount> kCommandRows = [] {
       {"update_install", OsIntegration, Task},
       {"update_status", OsIntegration, AtOnce},
 
-      // The account service client (3).
+      // The account service client (4).
       {"account_browser_sign_in",
        Account,
        Task,
        {{"done", String}, {"back", OptionalString}, {"lang", OptionalString}}},
       {"account_cancel_sign_in", Account, Task},
       {"account_sign_out", Account, Task},
+      {"account_status", Account, Task},
   }};
 }();
 

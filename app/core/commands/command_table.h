@@ -107,7 +107,7 @@ struct CommandRow {
 };
 
 // The number of commands.
-inline constexpr std::size_t kCommandCount = 184;
+inline constexpr std::size_t kCommandCount = 185;
 
 // command_table: every row, grouped by owner (the program's own first), alphabetical within each owner.
 std::span<const CommandRow> command_table();

@@ -11,12 +11,12 @@
 namespace tavro::app::core {
 namespace {
 
-TEST(CommandTable, HoldsOneHundredEightyFourUniqueNames) {
+TEST(CommandTable, HoldsOneHundredEightyFiveUniqueNames) {
   const auto table = command_table();
-  ASSERT_EQ(table.size(), 184u);
+  ASSERT_EQ(table.size(), 185u);
   std::set<std::string_view> names;
   for (const CommandRow& row : table) names.insert(row.name);
-  EXPECT_EQ(names.size(), 184u);
+  EXPECT_EQ(names.size(), 185u);
 }
 
 TEST(CommandTable, NamesRunFromThreeToTwentySevenCharacters) {
@@ -38,10 +38,10 @@ TEST(CommandTable, NamesRunFromThreeToTwentySevenCharacters) {
 }
 
 // Three install commands run as tasks: their flows walk folders, measure space and may probe the GPU.
-TEST(CommandTable, FiftyOneTasksAndSeventeenOfTheProgramsOwn) {
+TEST(CommandTable, FiftyTwoTasksAndSeventeenOfTheProgramsOwn) {
   const auto table = command_table();
   EXPECT_EQ(std::count_if(table.begin(), table.end(), [](const CommandRow& r) { return r.kind == CommandKind::Task; }),
-            51);
+            52);
   std::map<CommandOwner, int> by_owner;
   for (const CommandRow& row : table) ++by_owner[row.owner];
   const std::map<CommandOwner, int> want = {
@@ -49,7 +49,7 @@ TEST(CommandTable, FiftyOneTasksAndSeventeenOfTheProgramsOwn) {
       {CommandOwner::Settings, 5},     {CommandOwner::SharedMicrophone, 1}, {CommandOwner::ModelSetup, 13},
       {CommandOwner::Meetings, 26},    {CommandOwner::MeetingContext, 14},  {CommandOwner::Viewing, 10},
       {CommandOwner::Nearby, 7},       {CommandOwner::Phones, 16},          {CommandOwner::Assist, 19},
-      {CommandOwner::Camera, 4},       {CommandOwner::OsIntegration, 24},   {CommandOwner::Account, 3},
+      {CommandOwner::Camera, 4},       {CommandOwner::OsIntegration, 24},   {CommandOwner::Account, 4},
   };
   EXPECT_EQ(by_owner, want);
 }

@@ -43,6 +43,7 @@ std::vector<ExitStep> exit_steps() {
        [](App& app) {
          if (app.state_registered()) app.state().install_threads.close();
        }},
+      {"account", account_stop},
       {"warm-discard", warm_discard},
       {"restarts",
        [](App& app) {

@@ -23,7 +23,6 @@ void notes_saving_announce(App& app) {
 void notes_record_reset(App& app) {
   if (const auto& hook = app.meeting_hooks().record_reset) hook(app);
 }
-std::string team_glossary(App&) { return {}; }
 void cloud_access_attach(App&, engine::SessionConfig&, bool) {}
 void setup_flow_start_checks(App&) {}
 void engine_use_phone_audio(App&, engine::SessionConfig&, const std::optional<std::filesystem::path>&) {}

@@ -31,13 +31,9 @@
 //     settings page's shortcut commands will call shortcut_change, shortcut_restore, shortcuts_pause_set and
 //     shortcuts_status_list; the crash offer and the problem report crash_window_task and report_window_task
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
-//   signing in through the browser: page_text_escape (the sign-in completion page)
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'
-//     AccountState::status, account_status_json and account_failure_word; the browser sign-in's site_url,
-//     sign_in_providers, sign_in_redeem and account_record_sign_in; the team glossary's team_glossary_fetch and
-//     signed_out_by_service; the uploads' crash_report_upload, improve_upload, improve_delete_remote
-//     and account_error_kind; sign_out_remote and account_record_clear; the privacy status's
-//     account_signed_in; unix_now
+//     the uploads' crash_report_upload, improve_upload, improve_delete_remote and account_error_kind; the
+//     privacy status's account_signed_in; unix_now
 #pragma once
 
 #include <cstdint>
@@ -84,8 +80,6 @@ void notes_saving_announce(App& app);
 void notes_record_reset(App& app);
 
 // --- account ---
-// team_glossary: the signed-in account's team glossary; empty without one.
-std::string team_glossary(App& app);
 // cloud_access_attach: the account service's token sources into a session's configuration: the cloud
 // features' one when `config` holds no cloud key of the user's own, the boosted recognition's one
 // (config.boost_route) when `boost`. Attaches nothing: there is no account service client yet.
