@@ -17,7 +17,6 @@ bool my_voice_speaking(App&) { return false; }
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }
-void rehearsal_drive_start(App&) {}
 void notes_saving_announce(App& app) {
   if (const auto& hook = app.meeting_hooks().saving_announce) hook(app);
 }

@@ -3,8 +3,6 @@
 // its body; the callers already run them in order.
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
-//   the drive script: drive_action_of and drive_step (its reader and timer, started by rehearsal_drive_start,
-//     run each step through them)
 //   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
@@ -81,7 +79,6 @@ bool my_voice_speaking(App& app);
 // --- meetings ---
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
 void meeting_housekeeping(App& app);
-void rehearsal_drive_start(App& app);
 // notes_saving_announce: while notes saving is on, emits its status to the pages (MeetingHooks).
 void notes_saving_announce(App& app);
 // notes_record_reset: empties the meeting record, telling the pages when saving or marks were on
