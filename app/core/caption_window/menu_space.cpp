@@ -1,13 +1,11 @@
 #include "core/caption_window/menu_space.h"
 
-#include "core/app.h"
 #include "core/windows/windows.h"
 
 namespace tavro::app::core {
 
-nlohmann::json menu_space(App& app) {
+nlohmann::json menu_space(Windows& windows) {
   constexpr std::string_view kCaptions = "captions";
-  Windows& windows = app.windows();
   const Result<WindowRect> outer = windows.geometry(kCaptions);
   if (!outer) return nullptr;
   const Result<Screen> screen = windows.screen_of(kCaptions);

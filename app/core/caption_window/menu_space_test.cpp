@@ -38,20 +38,20 @@ TEST_F(MenuSpace, LogicalPixelsOfTheScreensScale) {
     App& app = make(row.scale);
     if (!t.windows.exists("captions")) open("captions", 1);
     t.windows.set_geometry("captions", {400, 150, 900, 300});
-    EXPECT_EQ(menu_space(app), row.space) << row.scale;
+    EXPECT_EQ(menu_space(app.windows()), row.space) << row.scale;
   }
 }
 
 TEST_F(MenuSpace, NullWithoutTheWindowOrAScreen) {
   App& app = make(1.5);
-  EXPECT_TRUE(menu_space(app).is_null());
+  EXPECT_TRUE(menu_space(app.windows()).is_null());
   open("captions", 1);
   t.windows.set_geometry("captions", {5000, 5000, 900, 300});  // beyond every monitor
-  EXPECT_TRUE(menu_space(app).is_null());
+  EXPECT_TRUE(menu_space(app.windows()).is_null());
   t.windows.set_geometry("captions", {400, 150, 900, 300});
-  EXPECT_FALSE(menu_space(app).is_null());
+  EXPECT_FALSE(menu_space(app.windows()).is_null());
   t.windows.fail_queries(true);
-  EXPECT_TRUE(menu_space(app).is_null());
+  EXPECT_TRUE(menu_space(app.windows()).is_null());
 }
 
 TEST_F(MenuSpace, ThePageCommandAnswersIt) {

@@ -48,7 +48,7 @@ CommandResult menu_room_command(const CommandContext& call) {
                          call.args.optional_flag("modal").value_or(false));
 }
 
-CommandResult menu_space_command(const CommandContext& call) { return menu_space(call.app); }
+CommandResult menu_space_command(const CommandContext& call) { return menu_space(call.app.windows()); }
 
 CommandResult snap_board_command(const CommandContext&) {
   return snap_board_payload().value_or(nlohmann::json(nullptr));
