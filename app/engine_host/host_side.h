@@ -20,9 +20,11 @@ class App;
 
 namespace tavro::app::engine_host {
 
-// listener_pairs: for each listener language in order, the pair from the meeting's source to it; a language
-// the program has no pair for (any text a phone sends, the source itself), the meeting's own target and a
-// language already listed add nothing.
+// listener_pairs: the nearby room's packs for its listeners: for each listener language L in order, the pair
+// from the meeting's target to L unless L is that target, then the pair from its source to L unless L is that
+// source, each only when the program has that pair (two-letter codes of the pair table: any other text a phone
+// sends adds nothing); a pair already listed adds nothing (this drops the second when source and target are
+// the same language).
 std::vector<engine::LanguagePair> listener_pairs(const engine::LanguagePair& meeting,
                                                  std::span<const std::string> listeners);
 

@@ -11,13 +11,32 @@ namespace {
 
 using engine::LanguagePair;
 
-TEST(ListenerPairs, OnePairPerNewListenerLanguageTheProgramCanTranslateTo) {
-  const LanguagePair meeting{.source = "en", .target = "ko"};
-  const std::vector<std::string> listeners{"ja", "ko", "en", "ja", "es", "xx", "EN-ES", "zh\n", "", "zh"};
-  EXPECT_EQ(listener_pairs(meeting, listeners), (std::vector<LanguagePair>{{"en", "ja"}, {"en", "es"}, {"en", "zh"}}));
-  // The meeting's own target adds nothing.
-  EXPECT_TRUE(listener_pairs(meeting, std::vector<std::string>{"ko"}).empty());
-  EXPECT_TRUE(listener_pairs({.source = "ja", .target = "en"}, std::vector<std::string>{"es", "en"}).empty());
+TEST(ListenerPairs, TheTargetsPairThenTheSourcesForEachListenerLanguage) {
+  struct Case {
+    LanguagePair meeting;
+    std::vector<std::string> listeners;
+    std::vector<LanguagePair> pairs;
+  };
+  const Case cases[] = {
+      {{"en", "ko"}, {"ja"}, {{"ko", "ja"}, {"en", "ja"}}},
+      {{"en", "ko"},
+       {"ja", "ko", "en", "ja", "es", "xx", "EN-ES", "zh\n", "", "zh"},
+       {{"ko", "ja"},
+        {"en", "ja"},
+        {"en", "ko"},
+        {"ko", "en"},
+        {"ko", "es"},
+        {"en", "es"},
+        {"ko", "zh"},
+        {"en", "zh"}}},
+      {{"ko", "ko"}, {"en"}, {{"ko", "en"}}},  // once, though both rules give it
+      {{"ja", "zh"}, {"es"}, {}},              // no pair between two of Japanese, Chinese and Spanish
+      {{"ja", "en"}, {"es", "en"}, {{"en", "es"}, {"ja", "en"}}},
+      {{"en", "ko"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(listener_pairs(c.meeting, c.listeners), c.pairs) << c.meeting.source << "-" << c.meeting.target;
+  }
 }
 
 TEST(HostSide, ListenersReachTheStoredPairsOnlyWithAMeetingPair) {
@@ -27,7 +46,7 @@ TEST(HostSide, ListenersReachTheStoredPairsOnlyWithAMeetingPair) {
   nearby_listeners_changed(app, std::nullopt, listeners);
   EXPECT_TRUE(app.state().engine.cells().extra_pairs->copy().empty());
   nearby_listeners_changed(app, LanguagePair{.source = "ko", .target = "en"}, listeners);
-  EXPECT_EQ(app.state().engine.cells().extra_pairs->copy(), (std::vector<LanguagePair>{{"ko", "ja"}}));
+  EXPECT_EQ(app.state().engine.cells().extra_pairs->copy(), (std::vector<LanguagePair>{{"en", "ja"}, {"ko", "ja"}}));
   phones_changed(app, {{"en", "es"}});
   EXPECT_EQ(app.state().engine.cells().extra_pairs->copy(), (std::vector<LanguagePair>{{"en", "es"}}));
   EXPECT_FALSE(engine_loading_check(app));  // no engine

@@ -182,6 +182,10 @@ bool is_live_key(std::string_view key) {
   return field != nullptr && field->applies == internal::Applies::Live;
 }
 
+bool same_language_notes_counts(std::string_view key, const Settings& o, const Settings& n) {
+  return key != "same_language_notes" || !captions_translated(o) || !captions_translated(n);
+}
+
 std::vector<std::string> restart_relevant_keys(const Settings& o, const Settings& n,
                                                std::span<const std::string> changed) {
   const bool some_viewing = viewing(o) || viewing(n);
@@ -193,7 +197,8 @@ std::vector<std::string> restart_relevant_keys(const Settings& o, const Settings
     if (!some_viewing && contains(kViewingOnlyKeys, key)) continue;
     if (!some_talk && key == "talk_language") continue;
     if (both_viewing && (key == "meeting_language" || key == "meeting_app")) continue;
-    if (both_translated && (key == "meeting_language" || key == "same_language_notes")) continue;
+    if (both_translated && key == "meeting_language") continue;
+    if (!same_language_notes_counts(key, o, n)) continue;
     relevant.push_back(key);
   }
   return relevant;

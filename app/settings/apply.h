@@ -51,11 +51,16 @@ inline constexpr std::string_view kModeRefused = "mode-refused";
 
 // --- the restart rule (pure functions of the two records, apart from file-system tests of models) ---
 
+// same_language_notes_counts: whether the changed `key` counts for the restart rule as far as same-language notes
+// go: every key does but `same_language_notes`, which counts only when the captions are in the language spoken
+// (`caption_language` "same", `profile` not "talk") before the change or after it.
+bool same_language_notes_counts(std::string_view key, const Settings& old_settings, const Settings& new_settings);
+
 // restart_relevant_keys: the changed keys that count for the restart rule, in their order: `changed` less
 // the viewing keys (`viewing_app`, `viewing_dub`, `viewing_heard`, `viewing_language`, `viewing_captions`,
 // `viewing_asr_model`, `viewing_separate_voices`) when neither profile is "viewing"; `talk_language` when
-// neither is "talk"; `meeting_language` and `meeting_app` when both are "viewing"; `meeting_language` and
-// `same_language_notes` when both records translate their captions.
+// neither is "talk"; `meeting_language` and `meeting_app` when both are "viewing"; `meeting_language` when
+// both records translate their captions, and `same_language_notes` unless same_language_notes_counts.
 std::vector<std::string> restart_relevant_keys(const Settings& old_settings, const Settings& new_settings,
                                                std::span<const std::string> changed);
 

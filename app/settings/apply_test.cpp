@@ -140,6 +140,38 @@ TEST(RestartRule, RelevantKeysLeaveOutWhatTheProfilesDoNotUse) {
   EXPECT_THAT(restart_relevant_keys(settings_default(), talk, changed), ElementsAre("talk_language", "caption_size"));
 }
 
+TEST(RestartRule, SameLanguageNotesCountWhileCaptionsAreInTheSpokenLanguage) {
+  struct Case {
+    const char* what;
+    json before;
+    json after;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"same, talk before and after",
+       {{"profile", "talk"}, {"caption_language", "same"}},
+       {{"profile", "talk"}, {"caption_language", "same"}},
+       false},
+      {"same, a meeting after",
+       {{"profile", "talk"}, {"caption_language", "same"}},
+       {{"profile", "meeting"}, {"caption_language", "same"}},
+       true},
+      {"same, a meeting before",
+       {{"profile", "meeting"}, {"caption_language", "same"}},
+       {{"profile", "talk"}, {"caption_language", "same"}},
+       true},
+      {"translated before and after", json::object(), json::object(), false},
+  };
+  for (const Case& c : cases) {
+    const Settings before = with(c.before);
+    const Settings after = with(c.after);
+    EXPECT_EQ(same_language_notes_counts("same_language_notes", before, after), c.counts) << c.what;
+    EXPECT_TRUE(same_language_notes_counts("caption_size", before, after)) << c.what;
+    const std::vector<std::string> changed = {"same_language_notes", "caption_size"};
+    EXPECT_EQ(restart_relevant_keys(before, after, changed).size(), c.counts ? 2u : 1u) << c.what;
+  }
+}
+
 TEST(RestartRule, AMeetingWhoseMultilingualModelIsMissingNamesItsLanguage) {
   const Settings talk = with({{"profile", "talk"}, {"meeting_pair", "ja-en"}});
   auto meeting = settings_patch(talk, json{{"profile", "meeting"}});

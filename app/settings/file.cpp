@@ -83,6 +83,14 @@ void repair(Settings& s) {
 
 }  // namespace
 
+std::vector<fs::path> settings_folder_candidates(const base::UserFolders& program) {
+  std::vector<fs::path> folders;
+  for (const fs::path* folder : {&program.config, &program.data}) {
+    if (!folder->empty()) folders.push_back(*folder);
+  }
+  return folders;
+}
+
 fs::path config_path(const base::EnvLookup& env, const fs::path& folder) {
   if (auto named = config_path_override(env, folder)) return *named;
   return folder / kSettingsFileName;

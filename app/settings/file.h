@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,10 @@ std::filesystem::path config_path(const base::EnvLookup& env, const std::filesys
 // keep their files beside the settings file (the glossary list, saved meetings) consult it.
 std::optional<std::filesystem::path> config_path_override(const base::EnvLookup& env,
                                                           const std::filesystem::path& folder);
+
+// settings_folder_candidates: where a settings file may be found: the program's configuration folder, then its
+// data folder (`program`: base::program_folders), leaving out one that could not be resolved (empty).
+std::vector<std::filesystem::path> settings_folder_candidates(const base::UserFolders& program);
 
 // backup_path_for: the backup beside the settings file: its extension (the part of the name after the last
 // dot, unless that dot starts the name) replaced by "json.bak", or ".json.bak" appended when it has none:

@@ -68,6 +68,15 @@ class SettingsFileTest : public ::testing::Test {
   fs::path path_;
 };
 
+TEST(SettingsFolderCandidates, TheConfigurationFolderThenTheDataFolderWhenResolved) {
+  const base::UserFolders program =
+      base::program_folders({.config = "/home/me/.config", .data = "/home/me/.local/share"});
+  EXPECT_EQ(settings_folder_candidates(program),
+            (std::vector<fs::path>{"/home/me/.config/tavro", "/home/me/.local/share/tavro"}));
+  EXPECT_EQ(settings_folder_candidates({.config = "", .data = "/d/tavro"}), (std::vector<fs::path>{"/d/tavro"}));
+  EXPECT_TRUE(settings_folder_candidates({}).empty());
+}
+
 TEST_F(SettingsFileTest, NoFileGivesTheFirstRunSettingsAndWritesNothing) {
   auto s = settings_load(path_, "ja-JP");
   ASSERT_TRUE(s.has_value());

@@ -21,6 +21,14 @@ std::optional<engine::SpeedTier> tier_of(std::string_view word) {
 
 }  // namespace
 
+std::vector<engine::SpeedTier> speed_classes(std::span<const std::string> readings) {
+  std::vector<engine::SpeedTier> tiers;
+  for (const std::string& word : readings) {
+    if (auto tier = tier_of(word)) tiers.push_back(*tier);
+  }
+  return tiers;
+}
+
 std::string speed_key(const Settings& settings) {
   std::string key(kKeyScheme);
   for (const std::string* part : {&settings.llama_server, &settings.translation_model, &settings.translation_gpu}) {
@@ -67,11 +75,7 @@ SessionSpeed session_speed(const Settings& settings) {
 
 SpeedReading speed_reading_patch(const Settings& settings, engine::SpeedTier reading) {
   std::vector<engine::SpeedTier> readings;
-  if (speed_reading_current(settings)) {
-    for (const std::string& word : settings.speed_readings) {
-      if (auto tier = tier_of(word)) readings.push_back(*tier);
-    }
-  }
+  if (speed_reading_current(settings)) readings = speed_classes(settings.speed_readings);
   readings.push_back(reading);
   // The tiers' order is their speed: RealTime is the smallest value.
   const engine::SpeedTier best = *std::min_element(readings.begin(), readings.end());

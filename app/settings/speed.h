@@ -12,8 +12,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,10 @@ namespace tavro::app::settings {
 // speed_key: "tiers-3|" followed by `llama_server`, "|", `translation_model`, "|" and `translation_gpu`, each
 // trimmed of white space.
 std::string speed_key(const Settings& settings);
+
+// speed_classes: the tiers `readings` name, in their order: "real-time", "delayed" and "slow" exactly; any other
+// text (one in other letter case too) is left out.
+std::vector<engine::SpeedTier> speed_classes(std::span<const std::string> readings);
 
 // speed_reading_current: `speed_measured_for` is the speed key; with `speed_tier` "real-time" the key of the
 // previous tier scheme ("tiers-2|..." for the same server, model and GPU) counts too.

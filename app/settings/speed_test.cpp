@@ -28,6 +28,20 @@ Settings apply(Settings settings, const SpeedReading& reading) {
   return settings;
 }
 
+TEST(SpeedClasses, ExactWordsOnlyInTheirOrder) {
+  struct Case {
+    std::vector<std::string> readings;
+    std::vector<SpeedTier> tiers;
+  };
+  const Case cases[] = {
+      {{"slow", "fast", "real-time"}, {SpeedTier::Slow, SpeedTier::RealTime}},
+      {{"Slow", "REAL-TIME", " delayed", "delayed "}, {}},
+      {{"delayed", "delayed", "slow"}, {SpeedTier::Delayed, SpeedTier::Delayed, SpeedTier::Slow}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(speed_classes(c.readings), c.tiers) << ::testing::PrintToString(c.readings);
+}
+
 TEST(SpeedReadings, TheKeyNamesWhatTheReadingWasTakenWith) {
   EXPECT_EQ(speed_key(translating()), "tiers-3|/opt/llama/llama-server|/models/translate.gguf|RTX");
   EXPECT_EQ(speed_key(settings_default()), "tiers-3|||");

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/text.h"
 #include "core/app.h"
 #include "core/lifecycle/preview_mode.h"
 #include "core/program_settings/models_folder.h"
@@ -46,16 +45,14 @@ Result<void> models_install(core::App& app, const SetupServices& services, std::
   auto list = first_run_components(catalogue, choice, probe, settings.voice_quality);
   if (!list) return std::unexpected(list.error());
 
-  std::vector<fs::path> extra_folders;
   if (!core::folder_chosen_here(app, window, settings, choice.dir)) {
     return fail(ErrorKind::InvalidInput, std::string(core::kFolderNotChosen));
   }
-  for (const std::string& reuse : choice.reuse) {
-    if (base::trim(reuse).empty()) continue;
-    if (!core::folder_chosen_here(app, window, settings, reuse)) {
+  const std::vector<fs::path> extra_folders = model_folder_paths(choice.reuse);
+  for (const fs::path& reuse : extra_folders) {
+    if (!core::folder_chosen_here(app, window, settings, reuse.string())) {
       return fail(ErrorKind::InvalidInput, std::string(core::kFolderNotChosen));
     }
-    extra_folders.emplace_back(reuse);
   }
 
   auto cancel = install_job_take(app.state());

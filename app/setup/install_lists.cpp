@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/unicode.h"
 #include "models/lookups.h"
 
 namespace tavro::app::setup {
@@ -12,6 +13,14 @@ using Components = std::vector<const models::Component*>;
 std::unexpected<Error> missing(std::string text) { return fail(ErrorKind::NotFound, std::move(text)); }
 
 }  // namespace
+
+std::vector<std::filesystem::path> model_folder_paths(std::span<const std::string> folders) {
+  std::vector<std::filesystem::path> paths;
+  for (const std::string& folder : folders) {
+    if (!base::trim_white_space(folder).empty()) paths.emplace_back(folder);
+  }
+  return paths;
+}
 
 bool small_gpu(const models::GpuProbe& probe) {
   return probe.gpu.has_value() && (!probe.gpu->memory_mib || *probe.gpu->memory_mib < kSmallGpuMib);

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,10 @@ struct FirstRunChoice {
   std::vector<std::string> voices;  // language codes of the voices wanted
   std::vector<std::string> reuse;   // folders with earlier downloads to take files from
 };
+
+// model_folder_paths: each folder text that is not empty nor white space only, as a path of the text unchanged
+// (not trimmed; "/" is this system's separator already), in their order.
+std::vector<std::filesystem::path> model_folder_paths(std::span<const std::string> folders);
 
 // kSmallGpuMib: a GPU with less memory (or memory the probe could not read) is small.
 inline constexpr std::uint64_t kSmallGpuMib = 12000;

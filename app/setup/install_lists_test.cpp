@@ -30,6 +30,13 @@ std::vector<std::string> with(std::vector<std::string> head, std::initializer_li
   return head;
 }
 
+TEST(ModelFolderPaths, BlankTextsAreLeftOutAndTheOthersKeptAsWritten) {
+  const std::vector<std::string> folders = {"", "   ", "\t\n", "/home/me/old models/", " /srv/models", "relative/dir"};
+  EXPECT_EQ(model_folder_paths(folders),
+            (std::vector<std::filesystem::path>{"/home/me/old models/", " /srv/models", "relative/dir"}));
+  EXPECT_TRUE(model_folder_paths({}).empty());
+}
+
 TEST(FirstRunComponents, VoicesAreTakenOnceWithTheVoiceModelInFrontUnlessOnlyKorean) {
   const models::GpuProbe none;
   auto korean_only = first_run_components(models::manifest(), {.server = "cpu", .voices = {"ko"}}, none, "fast");

@@ -18,7 +18,7 @@ namespace {
 
 json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
 
-bool listed(const models::Manifest& catalogue, const models::Component& component, std::string_view platform) {
+bool offered(const models::Manifest& catalogue, const models::Component& component, std::string_view platform) {
   if (component.role == models::Role::Server || component.role == models::Role::OwnVoice || component.phone) {
     return false;
   }
@@ -49,6 +49,24 @@ json component_json(const fs::path& folder, const models::Component& component) 
               {"files", std::move(files)}};
 }
 
+json setup_component_entries(const models::Manifest& catalogue, const fs::path& folder, std::string_view platform) {
+  json entries = json::array();
+  for (const models::Component& component : catalogue.components) {
+    if (offered(catalogue, component, platform)) entries.push_back(component_json(folder, component));
+  }
+  return entries;
+}
+
+json setup_server_entries(const models::Manifest& catalogue, const fs::path& folder, std::string_view platform) {
+  json entries = json::array();
+  for (const models::Component& component : catalogue.components) {
+    if (component.role == models::Role::Server && component.platform == platform) {
+      entries.push_back(component_json(folder, component));
+    }
+  }
+  return entries;
+}
+
 std::string_view report_server_build(const models::Manifest& catalogue, const models::GpuProbe& probe,
                                      std::string_view platform) {
   return models::server_component(catalogue, probe.build, platform) != nullptr ? std::string_view(probe.build)
@@ -64,21 +82,13 @@ json models_json(core::App& app, const SetupServices& services, std::optional<st
   const fs::path folder = core::models_dir_resolve(app, settings, dir);
   const models::GpuProbe& probe = app.state().gpu_probe.result();
 
-  json components = json::array();
-  json servers = json::array();
-  for (const models::Component& component : catalogue.components) {
-    if (listed(catalogue, component, platform)) components.push_back(component_json(folder, component));
-    if (component.role == models::Role::Server && component.platform == platform) {
-      servers.push_back(component_json(folder, component));
-    }
-  }
   const auto free = models::free_space_at(folder);
   const models::Component* voice_model = models::voice_model_component(catalogue, settings.voice_quality == "high");
   return json{{"system", nullptr},
               {"dir", folder.string()},
               {"free", free ? json(*free) : json(nullptr)},
-              {"components", std::move(components)},
-              {"servers", std::move(servers)},
+              {"components", setup_component_entries(catalogue, folder, platform)},
+              {"servers", setup_server_entries(catalogue, folder, platform)},
               {"voice_model", voice_model != nullptr ? json(voice_model->id) : json(nullptr)},
               {"server", json{{"build", report_server_build(catalogue, probe, platform)},
                               {"gpu", probe.gpu ? json(probe.gpu->name) : json(nullptr)},

@@ -27,6 +27,17 @@ namespace tavro::app::setup {
 // path (installed_path in `folder`, or null), files (their names)}.
 nlohmann::json component_json(const std::filesystem::path& folder, const models::Component& component);
 
+// setup_component_entries: component_json of each component the set-up page offers on `platform`, in catalogue
+// order: no server, phone part or own voice, none built for another platform, and "nemotron-korean" only when
+// models::nemotron_korean_component finds its runtime.
+nlohmann::json setup_component_entries(const models::Manifest& catalogue, const std::filesystem::path& folder,
+                                       std::string_view platform);
+
+// setup_server_entries: component_json of each server built for exactly `platform` (one without a platform is
+// left out), in catalogue order.
+nlohmann::json setup_server_entries(const models::Manifest& catalogue, const std::filesystem::path& folder,
+                                    std::string_view platform);
+
 // report_server_build: the probe's build when the catalogue has a server of `platform` with that build, else
 // "cpu" (this platform has no CUDA servers).
 std::string_view report_server_build(const models::Manifest& catalogue, const models::GpuProbe& probe,
@@ -37,11 +48,9 @@ std::string_view report_server_build(const models::Manifest& catalogue, const mo
 bool models_configured(const settings::Settings& settings);
 
 // models_json: {system: null, dir (models_dir_resolve with `dir` as override), free (free_space_at, or null),
-// components (component_json of every component except servers, phone parts, other platforms' components,
-// "nemotron-korean" when models::nemotron_korean_component finds none, and the own voice), servers (those of
-// this platform), voice_model (the id of the voice model for `voice_quality`, or null), server {build
-// (report_server_build), gpu (its name, or null), small_gpu}, configured, cuda: false}. Probes the GPU on
-// first use. Never fails.
+// components (setup_component_entries), servers (setup_server_entries), both for this build's platform, voice_model
+// (the id of the voice model for `voice_quality`, or null), server {build (report_server_build), gpu (its name, or
+// null), small_gpu}, configured, cuda: false}. Probes the GPU on first use. Never fails.
 nlohmann::json models_json(core::App& app, const SetupServices& services, std::optional<std::string_view> dir);
 
 }  // namespace tavro::app::setup

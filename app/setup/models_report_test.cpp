@@ -46,6 +46,49 @@ TEST(ModelsReport, ListsWhatThisComputerCanInstall) {
   EXPECT_EQ(report["voice_model"], "kokoro-82m-int8");
 }
 
+models::Component part(std::string id, models::Role role, std::optional<std::string> platform = std::nullopt,
+                       bool phone = false, std::optional<std::string> build = std::nullopt) {
+  return {.id = std::move(id),
+          .role = role,
+          .phone = phone,
+          .build = std::move(build),
+          .platform = std::move(platform),
+          .files = {{.name = "f.bin"}}};
+}
+
+std::vector<std::string> id_list(const json& entries) {
+  std::vector<std::string> ids;
+  for (const auto& entry : entries) ids.push_back(entry["id"].get<std::string>());
+  return ids;
+}
+
+TEST(ModelsReport, TheEntriesOfferedAndTheServersOfThePlatform) {
+  using models::Role;
+  const std::string here = "linux-x86_64";
+  models::Manifest catalogue{{
+      part("asr", Role::Recognizer),
+      part("server-any", Role::Server),
+      part("server-here", Role::Server, here),
+      part("server-there", Role::Server, std::string("windows-x86_64")),
+      part("asr-phone", Role::Recognizer, std::nullopt, true),
+      part("voice-there", Role::Voice, std::string("windows-x86_64")),
+      part("voice-here", Role::Voice, here),
+      part("own-voice", Role::OwnVoice),
+      part(std::string(models::kNemotronKoreanId), Role::RecognizerNemotron),
+      part("runtime-gpu-here", Role::RecognizerRuntime, here, false, std::string("cuda12")),
+  }};
+  base::testing::TempFolder folder;
+  EXPECT_EQ(id_list(setup_component_entries(catalogue, folder.path(), here)),
+            (std::vector<std::string>{"asr", "voice-here", "runtime-gpu-here"}));
+  EXPECT_EQ(id_list(setup_server_entries(catalogue, folder.path(), here)), (std::vector<std::string>{"server-here"}));
+
+  // The Korean streaming model only once the speech server's cpu build of the platform is there.
+  catalogue.components.push_back(part("runtime-cpu-here", Role::RecognizerRuntime, here, false, std::string("cpu")));
+  EXPECT_EQ(id_list(setup_component_entries(catalogue, folder.path(), here)),
+            (std::vector<std::string>{"asr", "voice-here", std::string(models::kNemotronKoreanId), "runtime-gpu-here",
+                                      "runtime-cpu-here"}));
+}
+
 TEST(ModelsReport, AComponentEntryTellsWhetherItIsInPlace) {
   base::testing::TempFolder folder;
   const models::Component* voice = models::find_component(models::manifest(), "voice-ko");

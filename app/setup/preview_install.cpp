@@ -20,6 +20,24 @@ constexpr std::chrono::milliseconds kPreviewReportEvery{500};
 
 }  // namespace
 
+std::vector<models::FetchProgress> preview_download_steps(std::span<const models::ComponentFile> files) {
+  constexpr std::uint64_t kSteps = 8;
+  std::vector<models::FetchProgress> steps;
+  steps.reserve(files.size() * kSteps);
+  for (const models::ComponentFile& file : files) {
+    // k × size / 8 taken as k × (size / 8) + k × (size % 8) / 8: the same floor, and neither part overflows.
+    const std::uint64_t eighth = file.size / kSteps;
+    const std::uint64_t rest = file.size % kSteps;
+    for (std::uint64_t k = 1; k <= kSteps; ++k) {
+      steps.push_back({.file = file.name,
+                       .done = k * eighth + k * rest / kSteps,
+                       .total = file.size,
+                       .step = models::FetchStep::Download});
+    }
+  }
+  return steps;
+}
+
 std::optional<std::chrono::seconds> preview_download_secs(const core::App& app) {
   if (!core::preview_enabled(app)) return std::nullopt;
   const auto value = app.env_value("TAVRO_PREVIEW_DOWNLOAD_SECS");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "base/error.h"
 #include "core/state/install_slot.h"
 #include "models/catalogue.h"
+#include "models/fetch/fetch_error.h"
 #include "setup/setup_services.h"
 
 namespace tavro::app::core {
@@ -41,6 +43,11 @@ std::optional<std::chrono::seconds> preview_download_secs(const core::App& app);
                                                  std::vector<const models::Component*> components,
                                                  core::InstallSlot::CancelFlag cancel, std::string_view event,
                                                  nlohmann::json final_payload);
+
+// preview_download_steps: for each file in order, the eight progress steps k = 1..8 of its pretended download:
+// its name, done = floor(k × size / 8) (exact for every size: no product overflows), total = size, step
+// Download.
+std::vector<models::FetchProgress> preview_download_steps(std::span<const models::ComponentFile> files);
 
 // preview_install_run: over `span` on the App's clock, a progress payload ("download", the component's first
 // file, the bytes of the whole list done so far and in all) every 500 ms and one at the end, looking at

@@ -1,6 +1,7 @@
 #include "setup/preview_install.h"
 
 #include <filesystem>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,41 @@
 namespace tavro::app::setup {
 namespace {
 using nlohmann::json;
+
+TEST(PreviewDownloadSteps, EightStepsPerFileWithTheFloorOfEachEighth) {
+  struct Case {
+    std::uint64_t size;
+    std::vector<std::uint64_t> done;
+  };
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  const Case cases[] = {
+      {100, {12, 25, 37, 50, 62, 75, 87, 100}},
+      {0, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {7, {0, 1, 2, 3, 4, 5, 6, 7}},
+      // Beyond 2^61 the product k × size no longer fits 64 bits; the steps are still exact.
+      {kMost,
+       {kMost / 8, kMost / 4, 6917529027641081855u, kMost / 2, 11529215046068469759u, 13835058055282163711u,
+        16140901064495857663u, kMost}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<models::ComponentFile> files = {{.name = "a.bin", .size = c.size}};
+    const std::vector<models::FetchProgress> steps = preview_download_steps(files);
+    ASSERT_EQ(steps.size(), 8u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i].done, c.done[i]) << c.size << " step " << i + 1;
+      EXPECT_EQ(steps[i].total, c.size);
+      EXPECT_EQ(steps[i].file, "a.bin");
+      EXPECT_EQ(steps[i].step, models::FetchStep::Download);
+    }
+  }
+  const std::vector<models::ComponentFile> two = {{.name = "a", .size = 8}, {.name = "b", .size = 16}};
+  const auto steps = preview_download_steps(two);
+  ASSERT_EQ(steps.size(), 16u);
+  EXPECT_EQ(steps[7].file, "a");
+  EXPECT_EQ(steps[8].file, "b");
+  EXPECT_EQ(steps[8].done, 2u);
+  EXPECT_TRUE(preview_download_steps({}).empty());
+}
 
 TEST(PreviewDownloadSecs, AWholeNumberOfSecondsOnlyInPreviewMode) {
   const std::pair<std::string, std::optional<int>> cases[] = {

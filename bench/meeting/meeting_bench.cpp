@@ -121,7 +121,7 @@ void SavedList(benchmark::State& state) {
   for (auto _ : state) {
     turns.take(
         [&] {
-          const json meetings = meeting::saved_notes_entries(folder, query);
+          const json meetings = meeting::saved_notes_search(folder, query);
           if (meetings.size() != (search ? 0 : kSavedMeetings)) throw std::runtime_error("the list is wrong");
           benchmark::DoNotOptimize(meetings);
         },

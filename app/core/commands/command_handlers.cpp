@@ -57,6 +57,7 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"open_window", &open_window_command},
     ProgramHandler{"open_setup_models", &open_setup_models_command},
     ProgramHandler{"menu_room", &menu_room_command},
+    ProgramHandler{"menu_space", &menu_space_command},
     ProgramHandler{"snap_board", &snap_board_command},
     ProgramHandler{"caption_undock", &caption_undock_command},
     ProgramHandler{"caption_sample", &caption_sample_command},

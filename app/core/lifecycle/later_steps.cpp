@@ -16,7 +16,6 @@ void preview_host_body(App&, std::uint64_t, HostStart) {}
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }
-void rehearsal_drive_start(App&) {}
 void notes_saving_announce(App& app) {
   if (const auto& hook = app.meeting_hooks().saving_announce) hook(app);
 }

@@ -3,8 +3,6 @@
 // its body; the callers already run them in order.
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
-//   the drive script: drive_action_of and drive_step (its reader and timer, started by rehearsal_drive_start,
-//     run each step through them)
 //   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
@@ -12,6 +10,10 @@
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push; the phones server's
 //     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
 //     live_activity
+//   connected mode: link_parse (its connect reads the link), certificate_dns_names (the joined computer's name)
+//   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
+//     load from the former folders: settings_folder_candidates
+//   preview mode's packs and pretended downloads: preview_packs, preview_download_steps
 //   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
 //     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
 //     and script_partial_step
@@ -72,7 +74,6 @@ void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
 // --- meetings ---
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
 void meeting_housekeeping(App& app);
-void rehearsal_drive_start(App& app);
 // notes_saving_announce: while notes saving is on, emits its status to the pages (MeetingHooks).
 void notes_saving_announce(App& app);
 // notes_record_reset: empties the meeting record, telling the pages when saving or marks were on

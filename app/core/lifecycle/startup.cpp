@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "core/app.h"
 #include "core/commands/phone_model.h"
+#include "core/drive.h"
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"

@@ -12,11 +12,31 @@ namespace tavro::app::core {
 std::vector<std::string> preview_window_list(bool preview, const std::optional<std::string>& value) {
   static constexpr std::string_view kKnown[] = {"settings", "setup", "start", "saved", "ended", "speak"};
   std::vector<std::string> windows;
-  if (!preview || !value) return windows;
+  if (!preview || !value || !base::is_valid_utf8(*value)) return windows;
   for (std::string& piece : settings::comma_list(*value)) {
     if (std::ranges::find(kKnown, piece) != std::end(kKnown)) windows.push_back(std::move(piece));
   }
   return windows;
+}
+
+std::vector<translate::GlossaryPack> preview_packs(std::span<const translate::GlossaryPack> packs) {
+  static constexpr std::string_view kShown[] = {"business", "idioms", "ko-slang"};
+  std::vector<translate::GlossaryPack> shown;
+  for (const translate::GlossaryPack& pack : packs) {
+    if (std::ranges::find(kShown, pack.id) != std::end(kShown)) shown.push_back(pack);
+  }
+  return shown;
+}
+
+std::vector<std::uint32_t> room_and_captions_listeners(std::span<const PageListener> listeners) {
+  std::vector<std::uint32_t> ids;
+  for (const PageListener& listener : listeners) {
+    const bool reached =
+        listener.on == PageListener::On::Any ||
+        (listener.on == PageListener::On::Label && (listener.label == "room" || listener.label == "captions"));
+    if (reached) ids.push_back(listener.id);
+  }
+  return ids;
 }
 
 std::optional<std::filesystem::path> glossary_file_next(std::filesystem::directory_iterator& listing) {

@@ -1,8 +1,10 @@
-// Small list rules of the features: the windows preview mode opens, the next
+// Small list rules of the features: the windows preview mode opens and its three glossary packs, the pages'
+// listeners of the "my-line" event, the next
 // glossary file of a folder listing, the built-in glossary packs kept beside the user's, the terms of a
 // glossary, the next uninstall folder and the preview's slide lines. None keeps state.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -14,6 +16,7 @@
 
 #include "engine/event.h"
 #include "translate/glossary/glossary_entry.h"
+#include "translate/glossary/glossary_pack.h"
 
 namespace tavro::app::core {
 
@@ -24,6 +27,22 @@ inline constexpr std::string_view kPreviewWindowsVariable = "TAVRO_PREVIEW_WINDO
 // "saved", "ended" and "speak", exactly so written, in order; empty unless preview mode is on and the
 // variable is set.
 std::vector<std::string> preview_window_list(bool preview, const std::optional<std::string>& value);
+
+// preview_packs: copies of the packs whose id is exactly "business", "idioms" or "ko-slang", in their order.
+std::vector<translate::GlossaryPack> preview_packs(std::span<const translate::GlossaryPack> packs);
+
+// PageListener: one listener of a page's event table: its id and what it listens on: any target, one labelled
+// target (a window or a web view of `label`), or the application as a whole.
+struct PageListener {
+  enum class On { Any, Label, Application };
+  std::uint32_t id = 0;
+  On on = On::Any;
+  std::string label;  // for On::Label
+};
+
+// room_and_captions_listeners: the ids of `listeners`, in their order, that the "my-line" event reaches: those
+// on any target, and those on the label "room" or "captions"; none on the application as a whole.
+std::vector<std::uint32_t> room_and_captions_listeners(std::span<const PageListener> listeners);
 
 // glossary_file_next: the path of the next entry of `listing` whose extension is "txt" in any letter case;
 // entries that cannot be read are skipped; none at the listing's end.

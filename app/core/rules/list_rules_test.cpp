@@ -12,6 +12,32 @@ TEST(PreviewWindowList, KnownLabelsOnlyWhilePreviewing) {
   EXPECT_EQ(preview_window_list(true, value), (std::vector<std::string>{"settings", "speak", "start"}));
   EXPECT_TRUE(preview_window_list(false, value).empty());
   EXPECT_TRUE(preview_window_list(true, std::nullopt).empty());
+  // Repeats stay; a value that is not UTF-8 gives none at all.
+  EXPECT_EQ(preview_window_list(true, std::string("settings,\tsetup ,settings")),
+            (std::vector<std::string>{"settings", "setup", "settings"}));
+  EXPECT_TRUE(preview_window_list(true, std::string("settings,\xff")).empty());
+}
+
+TEST(PreviewPacks, TheThreePacksByExactIdInTheirOrder) {
+  std::vector<translate::GlossaryPack> packs;
+  for (const char* id : {"medical", "ko-slang", "Business", "idioms", "business", "idioms-2", "ko-slang"}) {
+    packs.push_back({.id = id, .title = std::string("title of ") + id});
+  }
+  std::vector<std::string> ids;
+  for (const translate::GlossaryPack& pack : preview_packs(packs)) ids.push_back(pack.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"ko-slang", "idioms", "business", "ko-slang"}));
+  EXPECT_EQ(preview_packs(packs)[0].title, "title of ko-slang");  // copied whole
+  EXPECT_TRUE(preview_packs({}).empty());
+}
+
+TEST(RoomAndCaptionsListeners, AnyTargetAndTheTwoLabelsOnly) {
+  using On = PageListener::On;
+  const std::vector<PageListener> listeners = {
+      {1, On::Any, ""},           {2, On::Label, "room"},     {3, On::Label, "settings"}, {4, On::Application, ""},
+      {5, On::Label, "captions"}, {6, On::Label, "Captions"}, {7, On::Any, "ignored"},
+  };
+  EXPECT_EQ(room_and_captions_listeners(listeners), (std::vector<std::uint32_t>{1, 2, 5, 7}));
+  EXPECT_TRUE(room_and_captions_listeners({}).empty());
 }
 
 TEST(GlossaryFileNext, TxtInAnyCaseOnly) {

@@ -7,6 +7,7 @@
 #include "core/caption_window/caption_sample.h"
 #include "core/caption_window/caption_undock.h"
 #include "core/caption_window/menu_room.h"
+#include "core/caption_window/menu_space.h"
 #include "core/caption_window/snap_board.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/windows/window_open.h"
@@ -46,6 +47,8 @@ CommandResult menu_room_command(const CommandContext& call) {
   return menu_room_apply(call.app, call.args.flag("open"), call.args.optional_number("height").value_or(0.0),
                          call.args.optional_flag("modal").value_or(false));
 }
+
+CommandResult menu_space_command(const CommandContext& call) { return menu_space(call.app.windows()); }
 
 CommandResult snap_board_command(const CommandContext&) {
   return snap_board_payload().value_or(nlohmann::json(nullptr));

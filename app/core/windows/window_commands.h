@@ -31,6 +31,8 @@ inline constexpr std::array<std::string_view, 7> kPageOpenedWindows = {"room",  
 [[nodiscard]] CommandResult open_setup_models_command(const CommandContext& call);  // -
 // menu_room_command: menu_room_apply's answer as a JSON string; an absent height is 0, an absent modal false.
 [[nodiscard]] CommandResult menu_room_command(const CommandContext& call);  // open, height?, modal?
+// menu_space_command: menu_space's answer: the caption window's place on its screen, or null.
+[[nodiscard]] CommandResult menu_space_command(const CommandContext& call);  // -
 // snap_board_command: the snap board's last payload, or null before the first.
 [[nodiscard]] CommandResult snap_board_command(const CommandContext& call);
 // caption_undock_command: caption_undock's answer (null or an error's text).

@@ -67,6 +67,29 @@ json list_entry(const std::string& id, const json& saved, json match) {
           {"match", std::move(match)}};
 }
 
+// entry_matching: the list entry of a saved-meeting file that matches `search` (any, when it is empty), or none
+// for another name, a file that cannot be read as saved notes, or one that does not match.
+std::optional<json> entry_matching(const std::filesystem::path& folder, const std::filesystem::directory_entry& entry,
+                                   std::string_view search) {
+  const std::string name = entry.path().filename().string();
+  if (!base::is_valid_utf8(name)) return std::nullopt;
+  const std::optional<std::string> id = saved_notes_id_of_file(name);
+  if (!id) return std::nullopt;
+  auto saved = saved_notes_read(folder, *id);
+  if (!saved) return std::nullopt;
+  json match = nullptr;
+  if (!search.empty()) {
+    for (const std::string& text : searched_texts(*saved)) {
+      if (auto snippet = notes_match_snippet(text, search)) {
+        match = std::move(*snippet);
+        break;
+      }
+    }
+    if (match.is_null()) return std::nullopt;
+  }
+  return list_entry(*id, *saved, std::move(match));
+}
+
 std::uint64_t started_of(const json& entry) { return base::json_unsigned(entry.at("started")).value_or(0); }
 
 }  // namespace
@@ -91,29 +114,19 @@ std::optional<std::string> notes_match_snippet(std::string_view text, std::strin
   return snippet;
 }
 
-json saved_notes_entries(const std::filesystem::path& folder, std::string_view search) {
+std::vector<json> saved_notes_entries(const std::filesystem::path& folder, const SavedNotesLoad& load) {
   std::vector<json> entries;
   std::error_code listed;
   for (auto it = std::filesystem::directory_iterator(folder, listed);
        !listed && it != std::filesystem::directory_iterator(); it.increment(listed)) {
-    const std::string name = it->path().filename().string();
-    if (!base::is_valid_utf8(name)) continue;
-    const std::optional<std::string> id = saved_notes_id_of_file(name);
-    if (!id) continue;
-    auto saved = saved_notes_read(folder, *id);
-    if (!saved) continue;
-    json match = nullptr;
-    if (!search.empty()) {
-      for (const std::string& text : searched_texts(*saved)) {
-        if (auto snippet = notes_match_snippet(text, search)) {
-          match = std::move(*snippet);
-          break;
-        }
-      }
-      if (match.is_null()) continue;
-    }
-    entries.push_back(list_entry(*id, *saved, std::move(match)));
+    if (std::optional<json> entry = load(*it)) entries.push_back(std::move(*entry));
   }
+  return entries;
+}
+
+json saved_notes_search(const std::filesystem::path& folder, std::string_view search) {
+  std::vector<json> entries = saved_notes_entries(
+      folder, [&](const std::filesystem::directory_entry& entry) { return entry_matching(folder, entry, search); });
   std::stable_sort(entries.begin(), entries.end(),
                    [](const json& a, const json& b) { return started_of(a) > started_of(b); });
   json meetings = json::array();
@@ -124,7 +137,7 @@ json saved_notes_entries(const std::filesystem::path& folder, std::string_view s
 json saved_notes_list_json(core::App& app, std::string_view query) {
   const std::filesystem::path folder = saved_notes_dir(app);
   return {{"dir", folder.string()},
-          {"meetings", saved_notes_entries(folder, notes_search_text(query))},
+          {"meetings", saved_notes_search(folder, notes_search_text(query))},
           {"keep", notes_retention_status(app)}};
 }
 

@@ -2,7 +2,7 @@
 // saved-meeting file of the notes folder, newest first, with a snippet around the first text that holds the
 // search text.
 //
-//   nlohmann::json meetings = saved_notes_entries(folder, "launch");   // [{"id", "started", ..., "match"}]
+//   nlohmann::json meetings = saved_notes_search(folder, "launch");    // [{"id", "started", ..., "match"}]
 //   notes_match_snippet("The launch moved to May", "launch");         // "The launch moved to May"
 //
 // The folder's content is outside input: names that are no saved-meeting file are never read, and files that
@@ -10,9 +10,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,12 +38,20 @@ std::string notes_search_text(std::string_view query);
 // is), n those of `search`.
 std::optional<std::string> notes_match_snippet(std::string_view text, std::string_view search);
 
-// saved_notes_entries: the entries of the saved meetings in `folder` that match `search` (every readable one
+// SavedNotesLoad: the list entry of one entry of the notes folder, or none when it is not one to list.
+using SavedNotesLoad = std::function<std::optional<nlohmann::json>(const std::filesystem::directory_entry& entry)>;
+
+// saved_notes_entries: what `load` gives for each entry of `folder`, in the order the listing gives them; an
+// entry the listing fails on ends the listing there (what came before stays), and one `load` rejects is left
+// out. A folder that is missing or cannot be listed gives none. Ordering and limits are the caller's.
+std::vector<nlohmann::json> saved_notes_entries(const std::filesystem::path& folder, const SavedNotesLoad& load);
+
+// saved_notes_search: the entries of the saved meetings in `folder` that match `search` (every readable one
 // when it is empty, "match" null then), sorted by "started", largest first (missing counts as 0; equal ones in
 // the order the folder gave them). A folder that is missing or cannot be listed gives an empty array.
-nlohmann::json saved_notes_entries(const std::filesystem::path& folder, std::string_view search);
+nlohmann::json saved_notes_search(const std::filesystem::path& folder, std::string_view search);
 
-// saved_notes_list_json: {"dir": the notes folder, "meetings": saved_notes_entries of the query's search text,
+// saved_notes_list_json: {"dir": the notes folder, "meetings": saved_notes_search of the query's search text,
 // "keep": notes_retention_status}.
 nlohmann::json saved_notes_list_json(core::App& app, std::string_view query);
 

@@ -61,7 +61,7 @@ class SavedListTest : public ::testing::Test {
   void save(std::string_view name, const json& value) { folder.write(std::string(name), value.dump()); }
   std::vector<std::string> ids(std::string_view search = "") {
     std::vector<std::string> out;
-    for (const json& entry : saved_notes_entries(folder.path(), search)) out.push_back(entry.at("id"));
+    for (const json& entry : saved_notes_search(folder.path(), search)) out.push_back(entry.at("id"));
     return out;
   }
 
@@ -88,9 +88,31 @@ TEST_F(SavedListTest, OnlyReadableSavedNotesFilesNamedByAnIdAreListed) {
   EXPECT_THAT(ids(), ElementsAre("tavro-notes-18"));
 }
 
+TEST_F(SavedListTest, TheEntriesAreWhatTheReaderGivesInTheListingsOrder) {
+  for (const char* name : {"a.json", "b.txt", "c.json", "d.json"}) folder.write(name, "");
+  std::vector<std::string> listing;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    listing.push_back(entry.path().filename().string());
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : listing) {
+    if (name.ends_with(".json")) kept.push_back(name);
+  }
+  const std::vector<json> entries =
+      saved_notes_entries(folder.path(), [](const std::filesystem::directory_entry& entry) -> std::optional<json> {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".json")) return std::nullopt;
+        return json(name);
+      });
+  std::vector<std::string> given;
+  for (const json& entry : entries) given.push_back(entry.get<std::string>());
+  EXPECT_EQ(given, kept);  // not sorted: the caller sorts
+  EXPECT_TRUE(saved_notes_entries(folder.path() / "gone", [](const auto&) { return json(1); }).empty());
+}
+
 TEST_F(SavedListTest, AMissingFolderListsNothing) {
-  EXPECT_TRUE(saved_notes_entries(folder.path() / "gone", "").empty());
-  EXPECT_TRUE(saved_notes_entries(folder.path() / "gone", "launch").empty());
+  EXPECT_TRUE(saved_notes_search(folder.path() / "gone", "").empty());
+  EXPECT_TRUE(saved_notes_search(folder.path() / "gone", "launch").empty());
 }
 
 TEST_F(SavedListTest, NewestFirstAndAMeetingWithoutAStartLast) {
@@ -115,7 +137,7 @@ TEST_F(SavedListTest, AnEntryCarriesTheFilesValuesAsStored) {
          {{"summary", {{"text", "Launch moved"}}}, {"topics", json::array({{{"title", "Dates"}}, json::object()})}}},
         {"transcript", json::array({line, {{"id", 2}}})}});
   save("tavro-notes-8.json", {{"tavro_notes", 1}, {"started", 8}, {"notes", {{"summary", nullptr}}}});
-  const json entries = saved_notes_entries(folder.path(), "");
+  const json entries = saved_notes_search(folder.path(), "");
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0], (json{{"id", "tavro-notes-8"},
                               {"started", 8},
@@ -151,7 +173,7 @@ TEST_F(SavedListTest, TheSearchLooksAtNotesTranslationMarksAndTranscriptInThatOr
        {{"tavro_notes", 1}, {"started", 4}, {"transcript", json::array({{{"target", "LAUNCH time"}}})}});
   save("tavro-notes-5.json", {{"tavro_notes", 1}, {"started", 5}, {"title", "launch"}});  // not a searched part
   std::vector<std::pair<std::string, json>> found;
-  for (const json& entry : saved_notes_entries(folder.path(), notes_search_text(" Launch ")))
+  for (const json& entry : saved_notes_search(folder.path(), notes_search_text(" Launch ")))
     found.emplace_back(entry.at("id"), entry.at("match"));
   EXPECT_THAT(found, ElementsAre(std::pair<std::string, json>{"tavro-notes-4", "LAUNCH time"},
                                  std::pair<std::string, json>{"tavro-notes-3", "Launch!"},
