@@ -1,5 +1,5 @@
-// The program's records of its own health across runs: a run killed while it listens in an online meeting
-// leaves its running marker and its run file; the next start offers "Resume meeting" on the start page and
+// The program's records of its own health across runs: a run killed while it listens in the watching mode
+// leaves its running marker and its run file; the next start offers "Resume watching" on the start page and
 // an unexpected-exit report; "Not now" hides the offer for good.
 "use strict";
 const test = require("node:test");
@@ -23,7 +23,7 @@ function records() {
   fs.writeFileSync(script, SCRIPT.map((line) => JSON.stringify(line)).join("\n") + "\n");
   const configHome = path.join(top, "config");
   fs.mkdirSync(path.join(configHome, "tavro"), { recursive: true });
-  const settings = { ...harness.setUpDone(top), profile: "meeting", mode: "online", speakers: false };
+  const settings = { ...harness.setUpDone(top), profile: "viewing", speakers: false };
   fs.writeFileSync(path.join(configHome, "tavro", "config.json"), JSON.stringify(settings));
   const data = path.join(top, "data");
   return { top, script, configHome, data, folder: path.join(data, "tavro") };
@@ -57,13 +57,13 @@ const offerShown = () => {
   return document.documentElement.dataset.ready === "1" && { hidden: !shown || shown.hidden, words: shown && document.getElementById("start-resume-go").innerText.trim() };
 };
 
-test("a meeting killed while listening is offered again once, and Not now hides the offer for good", async (t) => {
+test("a run killed while watching is offered again once, and Not now hides the offer for good", async (t) => {
   const made = records();
   t.after(() => fs.rmSync(made.top, { recursive: true, force: true }));
   const marker = path.join(made.folder, "running.json");
   const runs = path.join(made.folder, "runs");
 
-  // 1. Listening in an online meeting, then killed.
+  // 1. Listening in the watching mode, then killed.
   const first = await runIn(made, "program-interrupted-killed");
   t.after(() => first.stop());
   const { page: live } = await startPage(first, "the start page", offerShown);
@@ -74,7 +74,7 @@ test("a meeting killed while listening is offered again once, and Not now hides 
     const run = JSON.parse(fs.readFileSync(runFile, "utf8"));
     return run.events.some((line) => / notice recognition-slow( |$)/.test(line)) && run;
   });
-  assert.deepEqual(JSON.parse(fs.readFileSync(marker, "utf8")), { mode: "online", pid: first.child.pid });
+  assert.deepEqual(JSON.parse(fs.readFileSync(marker, "utf8")), { mode: "watching", pid: first.child.pid });
   assert.ok(!fs.readFileSync(runFile, "utf8").includes("/home/ann"));
   process.kill(-first.child.pid, "SIGKILL");
   await harness.eventually("the killed run's end", () => first.exited() !== null);
@@ -89,7 +89,10 @@ test("a meeting killed while listening is offered again once, and Not now hides 
   });
   // The words of the English pack the program shows.
   const pack = JSON.parse(fs.readFileSync(path.join(__dirname, "../../web/i18n/en.json"), "utf8"));
-  assert.equal(seen, pack.start.resume.meeting);
+  assert.equal(seen, pack.start.resume.watching);
+  assert.equal(seen, "Resume watching");
+  // The waiting report opened the settings window over it: the start window is brought forward to be seen.
+  await start.evaluate(() => tavro.invoke("open_window", { label: "start" }));
   await harness.painted(start);
   await second.screenshot("-offer");
   assert.ok(!fs.existsSync(marker));
