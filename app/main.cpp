@@ -21,6 +21,7 @@
 #include "engine_host/listening/start_listening.h"
 #include "engine_host/listening/stop_listening.h"
 #include "engine_host/trace/trace_log.h"
+#include "os/health_hooks.h"
 #include "os/preview/preview_answers.h"
 #include "os/update/update_hooks.h"
 #include "os/usage/usage_hooks.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   options.viewing = tavro::app::viewing::program_viewing_hooks();
   options.updates = tavro::app::os::program_update_hooks();
   options.usage = tavro::app::os::program_usage_hooks();
+  options.health = tavro::app::os::program_health_hooks();
   options.preview = &tavro::app::os::program_preview_answers();
   options.account = tavro::app::account::program_account_hooks();
   options.assist = tavro::app::assist::program_assist_hooks(tavro::app::assist::program_speak_to_type_runs());

@@ -38,6 +38,7 @@
 #include "core/ducking/ducking_cell.h"
 #include "core/emitter.h"
 #include "core/engine_slot/meeting_preview.h"
+#include "core/health_hooks.h"
 #include "core/lifecycle/meeting_hooks.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/opener.h"
@@ -149,6 +150,9 @@ struct AppParts {
   // usage: the usage records' bodies of the core's and the engine host's steps ("core/usage_hooks.h"); empty
   // hooks: nothing is counted.
   UsageHooks usage;
+  // health: the running marker's, the crash records' and the recent events log's bodies of the core's and the
+  // engine host's steps ("core/health_hooks.h"); empty hooks: nothing is recorded.
+  HealthHooks health;
   // update_settings: the update service's endpoint and key, as the application context holds them.
   UpdateSettings update_settings;
   // assist: speak-to-type's bodies of the core's steps ("core/assist_hooks.h"); empty hooks do nothing.
@@ -197,6 +201,7 @@ class App {
   const SharingHooks& sharing_hooks() const { return parts_.sharing; }
   const UpdateHooks& update_hooks() const { return parts_.updates; }
   const UsageHooks& usage_hooks() const { return parts_.usage; }
+  const HealthHooks& health_hooks() const { return parts_.health; }
   const UpdateSettings& update_settings() const { return parts_.update_settings; }
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   const AccountHooks& account_hooks() const { return parts_.account; }

@@ -189,6 +189,12 @@ void HostFanout::complete(const Event& event, json& payload, const settings::Set
   if (string_member_is(payload, "state", "listening")) {
     const translate::LanguagePack pack = settings::effective_languages(settings);
     payload["languages"] = languages_payload(settings, {.source = pack.source, .target = pack.target});
+    if (!state_.marker_asked) {
+      state_.marker_asked = true;
+      state_.marker_session = follower_ask(
+          "running_marker_write", [&] { return followers_.running_marker_write(usage_mode(settings)); },
+          std::optional<std::uint64_t>());
+    }
     if (!state_.usage_run) {
       state_.usage_run = follower_ask(
           "usage_run_start", [&] { return followers_.usage_run_start(usage_mode(settings)); },

@@ -71,8 +71,10 @@ struct FanoutState {
   std::optional<engine::MeetingNotes> kept_notes;  // the last notes of the session
   bool notes_flag = false;                         // the session's live notes are available
   UnsureLanguage unsure;
-  std::optional<UsageRun> usage_run;   // started at the first "listening" state
-  bool cpu_recognition_armed = false;  // "cpu-recognition-slow" may still be sent
+  std::optional<UsageRun> usage_run;            // started at the first "listening" state
+  bool marker_asked = false;                    // the running marker was written at the first "listening" state
+  std::optional<std::uint64_t> marker_session;  // its session number, when one is kept
+  bool cpu_recognition_armed = false;           // "cpu-recognition-slow" may still be sent
   CpuTranslationSlow cpu_translation;
   bool finishing = false;  // the host asked for the final notes
   bool leave = false;      // final notes came while finishing: the loop ends

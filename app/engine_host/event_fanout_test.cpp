@@ -153,7 +153,7 @@ TEST_F(FanoutTest, PausedOnlyByConnectedModeIsShownAsListeningWithLanguages) {
   EXPECT_EQ(engine_payloads()[1], (json{{"kind", "state"}, {"state", "paused"}}));
 }
 
-TEST_F(FanoutTest, TheFirstListeningStartsTheUsageRunOnce) {
+TEST_F(FanoutTest, TheFirstListeningStartsTheUsageRunAndWritesTheRunningMarkerOnce) {
   settings::Settings settings = settings::settings_default();
   settings.mode = "room";
   make(settings);
@@ -161,6 +161,11 @@ TEST_F(FanoutTest, TheFirstListeningStartsTheUsageRunOnce) {
   fanout->fanout_handle(Event{Event::Status{SessionStatus::Listening{.device = "Mic"}}});
   EXPECT_EQ(followers->named("usage_run_start"), std::vector<json>{1});
   EXPECT_EQ(fanout->state().usage_run->id, 7u);
+  // The marker first, then the log: the run file of a run that dies right there already says it listened.
+  EXPECT_EQ(followers->named("running_marker_write"), std::vector<json>{1});
+  EXPECT_EQ(fanout->state().marker_session, 11u);
+  const std::vector<std::string> names = followers->names();
+  EXPECT_LT(std::ranges::find(names, "running_marker_write"), std::ranges::find(names, "run_notice_note"));
   EXPECT_TRUE(engine_payloads()[0].contains("languages"));
   EXPECT_FALSE(engine_payloads()[0].contains("video_language"));
 }

@@ -94,8 +94,14 @@ class HostFollowers {
   virtual void current_pair_note(const engine::LanguagePair& pair) = 0;
 
   // --- run reports and usage ---
+  // run_notice_note: the payload into the recent events log; run_event_note: then into the run file.
   virtual void run_notice_note(const nlohmann::json& payload) = 0;
   virtual void run_event_note(const nlohmann::json& payload) = 0;
+  // running_marker_write: a session's first "listening" state (mode as usage_run_start's): the running
+  // marker written; its session number, or none when no marker is kept.
+  virtual std::optional<std::uint64_t> running_marker_write(std::uint8_t mode) = 0;
+  // running_marker_end: the session that running_marker_write numbered ended its events.
+  virtual void running_marker_end(std::uint64_t session) = 0;
   virtual void usage_note_event(const nlohmann::json& payload) = 0;
   // usage_counting: whether the user allows usage counting.
   virtual bool usage_counting() = 0;
@@ -132,6 +138,8 @@ class NoFollowers : public HostFollowers {
   void current_pair_note(const engine::LanguagePair&) override {}
   void run_notice_note(const nlohmann::json&) override {}
   void run_event_note(const nlohmann::json&) override {}
+  std::optional<std::uint64_t> running_marker_write(std::uint8_t) override { return std::nullopt; }
+  void running_marker_end(std::uint64_t) override {}
   void usage_note_event(const nlohmann::json&) override {}
   bool usage_counting() override { return false; }
   std::optional<UsageRun> usage_run_start(std::uint8_t) override { return std::nullopt; }

@@ -102,4 +102,22 @@ void ProgramFollowers::usage_session_end() {
   if (const auto& hook = app_.usage_hooks().session_end) hook();
 }
 
+void ProgramFollowers::run_notice_note(const nlohmann::json& payload) {
+  if (const auto& hook = app_.health_hooks().event_record) hook(app_, payload);
+}
+
+void ProgramFollowers::run_event_note(const nlohmann::json& payload) {
+  if (const auto& hook = app_.health_hooks().event_note) hook(app_, payload);
+}
+
+std::optional<std::uint64_t> ProgramFollowers::running_marker_write(std::uint8_t mode) {
+  const auto& hook = app_.health_hooks().marker_write;
+  if (!hook) return std::nullopt;
+  return hook(mode);
+}
+
+void ProgramFollowers::running_marker_end(std::uint64_t session) {
+  if (const auto& hook = app_.health_hooks().marker_end) hook(session);
+}
+
 }  // namespace tavro::app::engine_host

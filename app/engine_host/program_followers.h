@@ -75,6 +75,13 @@ class ProgramFollowers final : public NoFollowers {
   bool usage_counting() override;
   void usage_session_end() override;
 
+  // The program's records of its own health (the App's HealthHooks): the recent events log, the run file,
+  // and the running marker of a listening session.
+  void run_notice_note(const nlohmann::json& payload) override;
+  void run_event_note(const nlohmann::json& payload) override;
+  std::optional<std::uint64_t> running_marker_write(std::uint8_t mode) override;
+  void running_marker_end(std::uint64_t session) override;
+
  private:
   app::core::App& app_;
 };

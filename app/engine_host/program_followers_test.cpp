@@ -95,5 +95,29 @@ TEST(ProgramFollowers, TheUsageFollowersReachTheUsageHooks) {
   EXPECT_FALSE(followers.usage_run_start(1).has_value());
 }
 
+TEST(ProgramFollowers, TheRunFollowersReachTheHealthHooksInTheirOrder) {
+  app::core::testing::TestApp t;
+  std::vector<std::string> calls;
+  t.health = {.event_record = [&](app::core::App&, const json& p) { calls.push_back("record " + p.value("kind", "")); },
+              .event_note = [&](app::core::App&, const json& p) { calls.push_back("note " + p.value("kind", "")); },
+              .marker_write =
+                  [&](std::uint8_t mode) {
+                    calls.push_back("marker " + std::to_string(mode));
+                    return std::uint64_t{4};
+                  },
+              .marker_end = [&](std::uint64_t session) { calls.push_back("end " + std::to_string(session)); }};
+  ProgramFollowers followers(t.make_with(settings::settings_default()));
+  EXPECT_EQ(followers.running_marker_write(2), std::optional<std::uint64_t>(4));
+  followers.run_notice_note(json{{"kind", "state"}});
+  followers.run_event_note(json{{"kind", "state"}});
+  followers.running_marker_end(4);
+  EXPECT_EQ(calls, (std::vector<std::string>{"marker 2", "record state", "note state", "end 4"}));
+  // Without the hooks: no marker is kept, nothing happens.
+  app::core::testing::TestApp bare;
+  ProgramFollowers none(bare.make_with(settings::settings_default()));
+  EXPECT_EQ(none.running_marker_write(0), std::nullopt);
+  none.run_notice_note(json{{"kind", "state"}});
+}
+
 }  // namespace
 }  // namespace tavro::app::engine_host

@@ -213,6 +213,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.viewing = options.viewing;
   parts.updates = options.updates;
   parts.usage = options.usage;
+  parts.health = options.health;
   parts.update_settings = context.updates;
   parts.account = options.account;
   parts.assist = options.assist;

@@ -54,6 +54,7 @@ struct UiOptions {
   core::ViewingHooks viewing;                     // AppParts::viewing
   core::UpdateHooks updates;                      // AppParts::updates
   core::UsageHooks usage;                         // AppParts::usage
+  core::HealthHooks health;                       // AppParts::health
   core::AccountHooks account;                     // AppParts::account
   core::AssistHooks assist;                       // AppParts::assist
   const core::MeetingPreview* preview = nullptr;  // AppParts::preview

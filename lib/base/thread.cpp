@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/panic.h"
 
 namespace tavro::base {
 namespace {
@@ -42,6 +43,7 @@ struct Start {
 
 void report(const Start& start, const char* what) {
   const std::string text = "internal error in " + start.name + ": " + what;
+  panic_note(text);
   if (start.on_error) {
     try {
       start.on_error(text);

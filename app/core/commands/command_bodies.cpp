@@ -10,6 +10,7 @@
 #include "core/commands/participant_notice.h"
 #include "core/commands/shell_commands.h"
 #include "core/engine_slot/session_operations.h"
+#include "core/interrupted.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/device_list.h"
 #include "core/program_settings/modes.h"
@@ -118,6 +119,9 @@ CommandResult open_speech_settings_command(App&) {
   return fail(ErrorKind::Unavailable, std::string(kNoSpeechSettingsPage));
 }
 CommandResult disconnect_computer_command(App&) { return not_available_yet(); }
-CommandResult interrupted_meeting_dismiss_command() { return not_available_yet(); }
+CommandResult interrupted_meeting_dismiss_command() {
+  interrupted_mode_clear();
+  return nullptr;
+}
 
 }  // namespace tavro::app::core

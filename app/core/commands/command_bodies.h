@@ -62,7 +62,8 @@ std::uint32_t recall_span(std::uint32_t seconds);
 [[nodiscard]] CommandResult disconnect_computer_command(App& app);
 
 // --- meetings and saved notes ---
-// interrupted_meeting_dismiss_command: forgets the meeting the previous run left unfinished; null.
+// interrupted_meeting_dismiss_command: forgets the meeting the previous run left unfinished (interrupted_mode_clear,
+// "core/interrupted.h"); null.
 [[nodiscard]] CommandResult interrupted_meeting_dismiss_command();
 
 }  // namespace tavro::app::core

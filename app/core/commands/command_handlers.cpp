@@ -11,6 +11,7 @@
 #include "core/commands/face_commands.h"
 #include "core/commands/selfcheck.h"
 #include "core/commands/shell_commands.h"
+#include "core/interrupted.h"
 #include "core/lifecycle/fatal.h"
 #include "core/program_settings/modes.h"
 #include "core/program_settings/settings_commands.h"
@@ -44,6 +45,8 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"haptic", &haptic_command},
     ProgramHandler{"open_help", &open_help_command},
     ProgramHandler{"open_keyboard_settings", &open_keyboard_settings_command},
+    // Meetings: the session the previous run left listening.
+    ProgramHandler{"interrupted_meeting", &interrupted_meeting_command},
 
     // Settings and policy.
     ProgramHandler{"get_settings", &get_settings_command},

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/panic.h"
 #include "core/app.h"
 
 namespace tavro::app::core {
@@ -24,6 +25,7 @@ CommandResult guarded(const CommandRow& row, F&& work) {
     what = "unknown exception";
   }
   std::string text = "internal error in " + std::string(row.name) + ": " + what;
+  base::panic_note(text);
   base::log_line("tavro", text);
   return fail(ErrorKind::Internal, std::move(text));
 }

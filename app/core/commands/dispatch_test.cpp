@@ -315,7 +315,7 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
       {"whisper_play_aloud", R"({})", nullptr, nullptr, true},
       {"disconnect_computer", R"({})", nullptr, nullptr},
       {"open_speech_settings", R"({})", nullptr, nullptr, false, "null", "this system has no speech settings page"},
-      {"interrupted_meeting_dismiss", R"({})", nullptr, nullptr},
+      {"interrupted_meeting_dismiss", R"({})", nullptr, nullptr, true},
   };
   for (const Case& c : cases) {
     const CommandRow* row = command_find(c.name);

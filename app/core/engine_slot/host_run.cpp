@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log.h"
+#include "base/panic.h"
 
 namespace tavro::app::core {
 
@@ -27,8 +28,10 @@ void engine_host_entry(HostEntry entry) {
         HostBody body = std::move(own.body);
         body(std::move(own.start));
       } catch (const std::exception& e) {
+        base::panic_note("engine host");
         base::log_line("engine host", std::string("internal error: ") + e.what());
       } catch (...) {
+        base::panic_note("engine host");
         base::log_line("engine host", "internal error: an unknown exception");
       }
     }

@@ -9,6 +9,7 @@
 #include "core/caption_window/app_bar.h"
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/watch_slot.h"
+#include "core/health_hooks.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/share_folder.h"
 #include "core/sharing_hooks.h"

@@ -8,10 +8,7 @@
 namespace tavro::app::core {
 
 void data_folder_migrate(App&) {}
-void run_markers_read(App&) {}
-void run_markers_delete(App&) {}
 void preview_windows_open(App&) {}
-void earlier_crash_offer(App&) {}
 void preview_host_body(App&, std::uint64_t, HostStart) {}
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);

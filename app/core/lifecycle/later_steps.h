@@ -17,14 +17,15 @@
 //   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
 //     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
 //     and script_partial_step
+//   the crash report's commands (os::CrashRecords): pending_text_set, pending_text, crash_wanted_take and
+//     crash_discard; the problem report reads the recent events through recent_event_lines
 //   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names),
-//     report_setting_value, EngineSlot::engine_capture_state (improve_model_id reads it)
+//     EngineSlot::engine_capture_state (improve_model_id reads it)
 //   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
 //   assist: my_voice_delete_in (deleting all local data); clipboard_history_find (the clipboard history match),
 //     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
 //     it listens)
 //   virtual camera: text_tail; camera_register (the camera's registration)
-//   the crash records: usage_count_crash (os::UsageRecords::count_crash: each crash saved counts through it)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,
 //     and for the improvement commands candidates_count, candidates_snapshot, mask_terms, improve_preview_lines,
@@ -58,14 +59,8 @@ class App;
 // --- OS integration, updates, reports, usage and preview mode ---
 // data_folder_migrate: moves data of the former application identifier (there is none here).
 void data_folder_migrate(App& app);
-// run_markers_read: reads the previous run's markers and records an unclean end.
-void run_markers_read(App& app);
-// run_markers_delete: deletes this run's markers, so that the next start sees a clean exit.
-void run_markers_delete(App& app);
 // preview_windows_open: opens the windows preview mode asks for at start (preview_windows).
 void preview_windows_open(App& app);
-// earlier_crash_offer: offers the report of an earlier crash to the pages.
-void earlier_crash_offer(App& app);
 // preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs
 // (only while preview_enabled); `run_base` is the run's number times 100. Returns at once until the preview
 // meeting's thread is built, which plays its script through preview_play ("engine_host/preview_play.h").

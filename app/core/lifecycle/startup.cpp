@@ -11,6 +11,7 @@
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"
+#include "core/health_hooks.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/preview_mode.h"
 #include "core/lifecycle/profile_lock.h"
@@ -109,14 +110,16 @@ Result<void> app_setup(App& app) {
     if (auto account = load(app); !account) return account;
   }
   state.engine.engine_send_glossaries(now.glossary, team_glossary(app));
-  if (setup_done) setup_flow_start_checks(app);                               // 12
-  if (translate::in_process_marker_start(program.data / kInProcessMarker)) {  // 13
+  if (setup_done) setup_flow_start_checks(app);                                                    // 12
+  const bool in_app_marker = translate::in_process_marker_start(program.data / kInProcessMarker);  // 13
+  if (in_app_marker) {
     base::log_line("translation", "the last run ended inside llama.cpp; the separate server translates");
   }
+  const bool crash_waits = crash_start_check(app, in_app_marker);
   llama::install_in_process_runner();
   usage_records_start(app);
   usage_loop_start(app);
-  if (setup_done && !preview) earlier_crash_offer(app);                                   // 14
+  if (crash_waits && setup_done && !preview) earlier_crash_offer(app);                    // 14
   state.engine.warm().warm_request(engine::keep_warm_seconds(now.keep_warm_minutes), 0);  // 15
   if (now.prepare_at_open.value_or(false)) prepare_for_settings(app);
   rehearsal_drive_start(app);  // 16

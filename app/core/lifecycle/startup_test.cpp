@@ -152,6 +152,45 @@ TEST_F(AppSetupTest, TheLastRunsInProcessMarkerIsReportedAndRemoved) {
   EXPECT_FALSE(fs::exists(data_folder() / "in-app-translation.running"));
 }
 
+TEST_F(AppSetupTest, TheHealthRecordsAreReadEarlyAndAWaitingReportIsOfferedOnlyWhenSetUpIsDone) {
+  struct Case {
+    bool setup_done, marker, waits, preview;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {true, false, true, false, {"read preview=0", "check marker=0", "offer"}},
+      {true, true, false, false, {"read preview=0", "check marker=1"}},
+      {false, false, true, false, {"read preview=0", "check marker=0"}},
+      {true, false, true, true, {"read preview=1", "check marker=0"}},
+  };
+  for (const Case& c : cases) {
+    TestApp run;
+    std::vector<std::string> calls;
+    run.derived.setup_done = [&](const settings::Settings&) { return c.setup_done; };
+    if (c.preview) run.env["TAVRO_PREVIEW"] = "1";
+    if (c.marker) {
+      fs::create_directories(run.home / "data" / "tavro");
+      base::testing::write_text(run.home / "data" / "tavro" / "in-app-translation.running", "");
+    }
+    run.health = {
+        .markers_read =
+            [&](App& app, bool preview) {
+              // Before anything else: the settings are not read yet.
+              EXPECT_FALSE(app.state_registered());
+              calls.push_back("read preview=" + std::to_string(preview));
+            },
+        .crash_check =
+            [&](App&, bool marker) {
+              calls.push_back("check marker=" + std::to_string(marker));
+              return c.waits;
+            },
+        .crash_offer = [&](App&) { calls.push_back("offer"); },
+    };
+    ASSERT_TRUE(app_setup(run.make()));
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
 TEST_F(AppSetupTest, TheShareFolderGoesWithoutFollowingLinks) {
   base::testing::TempFolder outside{"tavro-outside"};
   outside.write("keep.txt", "mine");

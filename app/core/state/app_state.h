@@ -34,6 +34,7 @@
 #include "core/state/meeting_materials.h"
 #include "core/state/meeting_notes.h"
 #include "core/state/phrase_voice.h"
+#include "core/state/recent_events.h"
 #include "core/state/status_slots.h"
 #include "core/state/subtitle_keeper.h"
 #include "core/tray/shortcut_keys.h"
@@ -132,6 +133,8 @@ class AppState {
   // subtitles: the kept subtitles of the live captions ("core/state/subtitle_keeper.h"), fed by the engine
   // host's followers.
   Guarded<SubtitleKeeper> subtitles;
+  // recent_events: the engine's states and notices of this run, for the crash records and the problem report.
+  RecentEvents recent_events;
   // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
   // engine host's followers add them, the glossary packs list reads them.
   Guarded<std::vector<std::string>> heard_packs;

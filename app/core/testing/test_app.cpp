@@ -49,6 +49,7 @@ App& TestApp::make() {
   parts.viewing = viewing;
   parts.updates = updates;
   parts.usage = usage;
+  parts.health = health;
   parts.update_settings = update_settings;
   parts.account = account;
   parts.assist = assist;

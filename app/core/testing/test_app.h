@@ -57,6 +57,7 @@ struct TestApp {
   ViewingHooks viewing;            // the kept subtitles' hooks (AppParts::viewing); empty unless the test sets them
   AccountHooks account;            // the account's hooks (AppParts::account); empty unless the test sets them
   UsageHooks usage;                // the usage records' hooks (AppParts::usage); empty unless the test sets them
+  HealthHooks health;              // the health records' hooks (AppParts::health); empty unless the test sets them
   UpdateHooks updates;             // the updater's hooks (AppParts::updates); empty unless the test sets them
   UpdateSettings update_settings;  // the update service's endpoint and key (none, as in this build)
   AssistHooks assist;              // speak-to-type's hooks (AppParts::assist); empty unless the test sets them

@@ -200,6 +200,9 @@ class Host {
             "usage_counting", [&] { return followers_.usage_counting(); }, false)) {
       follower_do("usage_session_end", [&] { followers_.usage_session_end(); });
     }
+    if (fanout_ && fanout_->state().marker_session) {
+      follower_do("running_marker_end", [&] { followers_.running_marker_end(*fanout_->state().marker_session); });
+    }
     if (fanout_ && fanout_->state().usage_run) {
       follower_do("usage_run_end", [&] { followers_.usage_run_end(*fanout_->state().usage_run); });
     }

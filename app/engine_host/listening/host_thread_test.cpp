@@ -158,6 +158,9 @@ TEST_F(HostTest, StartsTheSessionTellsTheFollowersAndEndsWhenItsEventsEnd) {
   EXPECT_EQ(followers->named("nearby_room_reset"), (std::vector<json>{true, true}));  // a recording, then the end
   EXPECT_EQ(followers->named("meeting_record_start")[0], (json{{"start_ms", kStartWallMs}, {"language", "ko"}}));
   EXPECT_EQ(followers->named("my_speech_meeting_check"), (std::vector<json>{true, false}));
+  // The marker the first "listening" wrote goes with the session's end.
+  EXPECT_EQ(followers->named("running_marker_write"), std::vector<json>{0});
+  EXPECT_EQ(followers->named("running_marker_end"), std::vector<json>{11});
   EXPECT_TRUE(engine::flag_is_set(session.dropped));
   EXPECT_FALSE(cells().controls->copy());
   EXPECT_THAT(names, Not(Contains("ended_card_offer")));  // not finished: no card

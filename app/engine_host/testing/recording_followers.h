@@ -37,6 +37,7 @@ class RecordingFollowers final : public HostFollowers {
   std::optional<KeptLineRecords> kept_lines;              // kept_lines_copy's answer
   bool counting = false;                                  // usage_counting's answer
   std::optional<UsageRun> usage_run = UsageRun{.id = 7};  // usage_run_start's answer
+  std::optional<std::uint64_t> marker_session = 11;       // running_marker_write's answer
   std::set<std::string> failing;                          // operations that throw
 
   // calls: every call so far. names: their names. named: the calls of one name.
@@ -113,6 +114,11 @@ class RecordingFollowers final : public HostFollowers {
   }
   void run_notice_note(const nlohmann::json& payload) override { note("run_notice_note", payload); }
   void run_event_note(const nlohmann::json& payload) override { note("run_event_note", payload); }
+  std::optional<std::uint64_t> running_marker_write(std::uint8_t mode) override {
+    note("running_marker_write", mode);
+    return marker_session;
+  }
+  void running_marker_end(std::uint64_t session) override { note("running_marker_end", session); }
   void usage_note_event(const nlohmann::json& payload) override { note("usage_note_event", payload); }
   bool usage_counting() override {
     note("usage_counting", nullptr);

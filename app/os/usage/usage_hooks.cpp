@@ -27,8 +27,11 @@ core::UsageHooks usage_hooks_over(std::shared_ptr<UsageRecords> records, tavro::
   };
 }
 
-core::UsageHooks program_usage_hooks() {
-  return usage_hooks_over(std::make_shared<UsageRecords>(base::system_clock()));
+std::shared_ptr<UsageRecords> program_usage_records() {
+  static const std::shared_ptr<UsageRecords> records = std::make_shared<UsageRecords>(base::system_clock());
+  return records;
 }
+
+core::UsageHooks program_usage_hooks() { return usage_hooks_over(program_usage_records()); }
 
 }  // namespace tavro::app::os

@@ -17,7 +17,11 @@ namespace tavro::app::os {
 core::UsageHooks usage_hooks_over(std::shared_ptr<UsageRecords> records,
                                   tavro::account::AccountClientOptions client = {});
 
-// program_usage_hooks: usage_hooks_over a new UsageRecords on base::system_clock().
+// program_usage_records: the process's one UsageRecords, on base::system_clock() (the crash records count
+// their crashes into it too).
+std::shared_ptr<UsageRecords> program_usage_records();
+
+// program_usage_hooks: usage_hooks_over program_usage_records().
 core::UsageHooks program_usage_hooks();
 
 }  // namespace tavro::app::os

@@ -170,3 +170,28 @@ test("the terms switch remembers the packs it turned off and brings them back", 
   await settle();
   assert.deepEqual(sent("save_settings")[1], { patch: { term_packs: ["it", "ko-slang"] } });
 });
+
+test("a meeting the last run left listening is offered; Not now hides it and forgets it", async () => {
+  const { doc, sent } = await startIn({ interrupted_meeting: "watching", interrupted_meeting_dismiss: null });
+  const offer = doc.getElementById("start-resume");
+  assert.equal(offer.hidden, false);
+  assert.equal(doc.getElementById("start-resume-words").textContent, "start.resume.watching");
+  doc.getElementById("start-resume-dismiss").click();
+  await settle();
+  assert.equal(offer.hidden, true);
+  assert.deepEqual(sent("interrupted_meeting_dismiss").length, 1);
+  assert.deepEqual(sent("set_mode"), []);
+});
+
+test("resuming starts the mode that was interrupted and closes the window; no answer, no offer", async () => {
+  const { doc, bridge, sent } = await startIn({ interrupted_meeting: "talk" });
+  assert.equal(doc.getElementById("start-resume-words").textContent, "start.resume.presenting");
+  doc.getElementById("start-resume-go").click();
+  await settle();
+  assert.deepEqual(sent("set_mode"), [{ mode: "talk", start: true }]);
+  assert.ok(bridge.sent.some(([name]) => name === "window.close"));
+  for (const answer of [null, "one_on_one", 2]) {
+    const other = await startIn({ interrupted_meeting: answer });
+    assert.equal(other.doc.getElementById("start-resume").hidden, true, String(answer));
+  }
+});

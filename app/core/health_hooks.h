@@ -1,0 +1,50 @@
+// HealthHooks: what the start-up, the exit and the engine host ask of the program's records of its own health
+// (app/os: the running marker, the crash records, the recent events log), which sit above them. app/os fills
+// the record (os::program_health_hooks) and app/main.cpp hands it to the App; an empty hook does nothing (or
+// answers "nothing waits").
+//
+//   run_markers_read(app);                      // start-up, early: the marker read, the crash records set up
+//   const bool waits = crash_start_check(app, in_app_marker);   // after the in-process marker was looked for
+//   if (waits && setup_done && !preview) earlier_crash_offer(app);
+//   run_markers_delete(app);                    // the exit: a clean end leaves no marker and no run file
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace tavro::app::core {
+
+class App;
+
+struct HealthHooks {
+  // markers_read: the running marker's check of the records folder (not in preview mode: then no marker
+  // file is touched) and the crash records' set-up with the program's version.
+  std::function<void(App&, bool preview)> markers_read;
+  // crash_check: the run files of earlier runs turned into a report (in-app-translation when the in-process
+  // model's marker was found), this run's run file written; whether a report waits.
+  std::function<bool(App&, bool in_app_marker)> crash_check;
+  // crash_offer: the settings window opens on the waiting report.
+  std::function<void(App&)> crash_offer;
+  // markers_delete: this run's marker and run file go.
+  std::function<void(App&)> markers_delete;
+
+  // The engine host's thread, every payload in this order: event_record (the recent events log), then
+  // event_note (the run file and the crash records' snapshot).
+  std::function<void(App&, const nlohmann::json& payload)> event_record;
+  std::function<void(App&, const nlohmann::json& payload)> event_note;
+  // marker_write: a session's first "listening" state, in mode 0 to 3: the marker written; its session number.
+  std::function<std::uint64_t(std::uint8_t mode)> marker_write;
+  // marker_end: that session's events ended.
+  std::function<void(std::uint64_t session)> marker_end;
+};
+
+// The core's steps that reach the hooks of the App (AppParts::health), each nothing when its hook is empty.
+void run_markers_read(App& app);
+bool crash_start_check(App& app, bool in_app_marker);
+void earlier_crash_offer(App& app);
+void run_markers_delete(App& app);
+
+}  // namespace tavro::app::core

@@ -1,0 +1,25 @@
+// pieces_of: `text` cut at every character of `separators`, every piece kept (empty ones too, from doubled,
+// leading or trailing separators): the privacy filter reads event lines and source paths this way, so that
+// nothing is skipped over unseen.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace tavro::app::os {
+
+inline std::vector<std::string_view> pieces_of(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t cut = text.find_first_of(separators, start);
+    if (cut == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, cut - start));
+    start = cut + 1;
+  }
+}
+
+}  // namespace tavro::app::os
