@@ -2,6 +2,9 @@
 #   PRESET=asan|tsan     the sanitizer builds (dev by default)
 #   LABELS=<regex>       run only the tests whose label matches (and build only their test programs)
 #   SKIP_LABELS=<regex>  leave out the tests whose label matches
+#   TAVRO_WERROR=1       warnings as errors; a tree keeps what it was configured with when it is not set (a
+#                        later `make test` does not rebuild everything), so turning it off takes
+#                        `cmake --preset <preset> -DTAVRO_WERROR=OFF`
 #   make sanitize        every test under asan, then the tests of the threaded libraries under tsan
 #   make test-busy       the tests beside JOBS/2 busy processes, as on a loaded CI machine (tools/test-busy)
 #   make format          reformat every C and C++ file; make format-check fails on any file that differs
@@ -9,7 +12,7 @@
 #                        checked by lintian
 PRESET ?= dev
 JOBS ?= $(shell nproc)
-WERROR := $(if $(TAVRO_WERROR),ON,OFF)
+WERROR_FLAG := $(if $(TAVRO_WERROR),-DTAVRO_WERROR=ON)
 BUILD := build/$(PRESET)
 LABELS ?=
 SKIP_LABELS ?=
@@ -30,7 +33,7 @@ setup:
 	@tools/setup
 
 configure: setup
-	@cmake --preset $(PRESET) -DTAVRO_WERROR=$(WERROR) -DTAVRO_BUILD_BENCH=$(if $(filter bench,$(MAKECMDGOALS)),ON,OFF)
+	@cmake --preset $(PRESET) $(WERROR_FLAG) -DTAVRO_BUILD_BENCH=$(if $(filter bench,$(MAKECMDGOALS)),ON,OFF)
 
 # With LABELS, only the test programs of the matching labels (tavro_<label>_tests) and what they need.
 build: configure
@@ -73,7 +76,7 @@ run-tiny: configure
 
 # The package is made from the program as shipped: the release preset, whatever PRESET says.
 package: setup
-	@cmake --preset release -DTAVRO_WERROR=$(WERROR) >/dev/null
+	@cmake --preset release $(WERROR_FLAG) >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@cd build/release && cpack -G DEB
 	@lintian --fail-on error build/release/tavro_*_amd64.deb
