@@ -9,7 +9,7 @@
 
 #include "base/text.h"
 #include "os/crash/crash_records.h"
-#include "os/crash/pieces.h"
+#include "os/crash/split_keeping_empty.h"
 
 namespace tavro::app::os {
 namespace {
@@ -33,7 +33,7 @@ bool part_plain(std::string_view part) {
 }  // namespace
 
 std::string location_scrub(std::string_view path, std::uint32_t line, std::uint32_t column) {
-  const std::vector<std::string_view> parts = pieces_of(path, "/\\");
+  const std::vector<std::string_view> parts = split_keeping_empty(path, "/\\");
   std::optional<std::string_view> user;
   if (const auto found = std::ranges::find_if(parts, user_folder); found != parts.end() && found + 1 != parts.end()) {
     user = *(found + 1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/rules/report_safe_text.h"
-#include "os/crash/pieces.h"
+#include "os/crash/split_keeping_empty.h"
 
 namespace tavro::app::os {
 namespace {
@@ -46,7 +46,7 @@ bool location_char(char c) {
 
 bool event_line_allowed(std::string_view line) {
   if (line.empty() || line.size() > kLineMaxBytes) return false;
-  const std::vector<std::string_view> tokens = pieces_of(line, " ");
+  const std::vector<std::string_view> tokens = split_keeping_empty(line, " ");
   if (tokens.size() < 3 || !age_token(tokens[0])) return false;
   if (tokens[1] != "notice" && tokens[1] != "state") return false;
   if (!name_token(tokens[2])) return false;

@@ -1,4 +1,4 @@
-// pieces_of: `text` cut at every character of `separators`, every piece kept (empty ones too, from doubled,
+// split_keeping_empty: `text` cut at every character of `separators`, every run kept (empty ones too, from doubled,
 // leading or trailing separators): the privacy filter reads event lines and source paths this way, so that
 // nothing is skipped over unseen.
 #pragma once
@@ -8,16 +8,16 @@
 
 namespace tavro::app::os {
 
-inline std::vector<std::string_view> pieces_of(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> pieces;
+inline std::vector<std::string_view> split_keeping_empty(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> runs;
   std::size_t start = 0;
   while (true) {
     const std::size_t cut = text.find_first_of(separators, start);
     if (cut == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
+      runs.push_back(text.substr(start));
+      return runs;
     }
-    pieces.push_back(text.substr(start, cut - start));
+    runs.push_back(text.substr(start, cut - start));
     start = cut + 1;
   }
 }
