@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/program_settings/device_list.h"
+#include "core/program_settings/devices_json.h"
 #include "platform/linux/pulse_playback.h"
 #include "platform/linux/pulse_test_daemon.h"
 
@@ -23,17 +23,17 @@ TEST(Devices, ListTheSinksWithTheDefaultMarkedAndFailWholeWhenTheServerIsGone) {
   platform::PulseDevices devices = platform::pulse_devices({.server = daemon->server()});
   ASSERT_TRUE(daemon->pactl({"set-default-sink", "phones"}));
 
-  auto output = app::core::device_list("output", *devices.audio, *devices.playback);
+  auto output = app::core::devices_json("output", *devices.audio, *devices.playback);
   ASSERT_TRUE(output) << output.error().message;
   EXPECT_EQ(*output, json::array({record("Desk_Speakers", false), record("Headphones", true)}));
 
   for (const char* source : {"system", "speakers", "Mic"}) {  // only the exact "mic" lists the microphones
     SCOPED_TRACE(source);
-    auto playback = app::core::device_list(source, *devices.audio, *devices.playback);
+    auto playback = app::core::devices_json(source, *devices.audio, *devices.playback);
     ASSERT_TRUE(playback) << playback.error().message;
     EXPECT_EQ(*playback, json::array({record("Desk_Speakers", false), record("Headphones", true)}));
   }
-  auto mic = app::core::device_list("mic", *devices.audio, *devices.playback);
+  auto mic = app::core::devices_json("mic", *devices.audio, *devices.playback);
   ASSERT_TRUE(mic) << mic.error().message;
   EXPECT_TRUE(mic->is_array());
 
@@ -41,7 +41,7 @@ TEST(Devices, ListTheSinksWithTheDefaultMarkedAndFailWholeWhenTheServerIsGone) {
       {.server = "unix:" + (daemon->folder() / "no-such-socket").string(), .timeout = std::chrono::seconds(1)});
   for (const char* source : {"output", "mic", "system"}) {
     SCOPED_TRACE(source);
-    auto listed = app::core::device_list(source, *gone.audio, *gone.playback);
+    auto listed = app::core::devices_json(source, *gone.audio, *gone.playback);
     ASSERT_FALSE(listed);
     EXPECT_FALSE(listed.error().message.empty());
   }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "audio/internal/capture_state.h"
 
 namespace tavro::audio {
@@ -84,19 +82,6 @@ AudioResult<std::vector<DeviceEntry>> audio_device_names(platform::AudioSystem& 
     entries.push_back({device.name, default_id && device.id == *default_id});
   }
   return entries;
-}
-
-std::string devices_json(const std::vector<DeviceEntry>& entries) {
-  auto text = [](const std::string& s) {
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  };
-  std::string out = "[";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0) out += ',';
-    out += "{\"name\":" + text(entries[i].name) + ",\"is_default\":" + (entries[i].is_default ? "true" : "false") + "}";
-  }
-  out += ']';
-  return out;
 }
 
 bool process_loopback_supported(AppSound* app_sound) { return app_sound && app_sound->loopback_supported(); }

@@ -132,10 +132,6 @@ struct DeviceEntry {
 // name are left out. Fails with System when the devices cannot be listed.
 [[nodiscard]] AudioResult<std::vector<DeviceEntry>> audio_device_names(platform::AudioSystem& audio, bool outputs);
 
-// devices_json: the entries as the page command "devices" answers them, compact:
-// [{"name":"Speakers","is_default":true}]
-std::string devices_json(const std::vector<DeviceEntry>& entries);
-
 // process_loopback_supported: whether the PC's sound without the program's own can be captured:
 // app_sound->loopback_supported(), probed once per AppSound; false without one. Never fails.
 bool process_loopback_supported(AppSound* app_sound);

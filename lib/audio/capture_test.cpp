@@ -52,13 +52,6 @@ TEST_F(CaptureTest, ListsNamedDevicesWithTheDefaultMarked) {
   EXPECT_EQ(failed.error().display(), "audio system error: Connection refused");
 }
 
-TEST(DevicesJson, WritesNameThenIsDefault) {
-  EXPECT_EQ(devices_json({}), "[]");
-  EXPECT_EQ(devices_json({{"Speakers", false}, {"Head \"phones\" \xff", true}}),
-            "[{\"name\":\"Speakers\",\"is_default\":false},{\"name\":\"Head \\\"phones\\\" \xef\xbf\xbd\","
-            "\"is_default\":true}]");
-}
-
 TEST(AudioErrorDisplay, WritesEachKindsText) {
   const std::pair<AudioError, std::string> rows[] = {
       {{AudioErrorKind::NoDevice, ""}, "no audio device found"},

@@ -12,7 +12,7 @@
 #include "core/engine_slot/session_operations.h"
 #include "core/interrupted.h"
 #include "core/lifecycle/later_steps.h"
-#include "core/program_settings/device_list.h"
+#include "core/program_settings/devices_json.h"
 #include "core/program_settings/modes.h"
 #include "core/sharing_hooks.h"
 #include "core/state/app_state.h"
@@ -65,7 +65,7 @@ CommandResult recall_command(App& app, AppState& state, std::uint32_t seconds, c
 
 CommandResult devices_command(std::string_view source) {
   platform::PulseDevices devices = platform::pulse_devices();
-  return device_list(source, *devices.audio, *devices.playback);
+  return devices_json(source, *devices.audio, *devices.playback);
 }
 
 namespace {

@@ -34,7 +34,7 @@ nlohmann::json unavailable_answer_payload(std::uint64_t id, std::string_view que
 inline constexpr std::uint32_t kRecallLeast = 10;
 inline constexpr std::uint32_t kRecallMost = 120;
 std::uint32_t recall_span(std::uint32_t seconds);
-// devices_command: device_list ("core/program_settings/device_list.h") over the audio server.
+// devices_command: devices_json ("core/program_settings/devices_json.h") over the audio server.
 [[nodiscard]] CommandResult devices_command(std::string_view source);
 // tell_participants_command: the participant notice ("core/commands/participant_notice.h") over the facts read
 // now (the settings in force, the meeting record's saving status through MeetingHooks::notes_status, the

@@ -1,11 +1,11 @@
-// device_list: the devices a page offers for one setting, each {"name", "is_default"}:
+// devices_json: the devices a page offers for one setting, each {"name", "is_default"}:
 //   "output"  the devices the speech queue plays on (the audio server's sinks), the one named as the
 //             default output marked;
 //   "mic"     the capture devices, the default one marked;
 //   any other (the page sends "system") the playback devices whose sound the program captures, the default
 //             one marked.
 //
-//   auto devices = device_list("output", *devices.audio, *devices.playback);   //
+//   auto devices = devices_json("output", *devices.audio, *devices.playback);   //
 //   [{"is_default":true,"name":"Speakers"}]
 //
 // A listing that fails answers its error text and no partial list. Asks the audio server on the calling thread.
@@ -21,7 +21,7 @@
 
 namespace tavro::app::core {
 
-[[nodiscard]] Result<nlohmann::json> device_list(std::string_view source, platform::AudioSystem& audio,
-                                                 platform::AudioPlayback& playback);
+[[nodiscard]] Result<nlohmann::json> devices_json(std::string_view source, platform::AudioSystem& audio,
+                                                  platform::AudioPlayback& playback);
 
 }  // namespace tavro::app::core

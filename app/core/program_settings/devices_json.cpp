@@ -1,4 +1,4 @@
-#include "core/program_settings/device_list.h"
+#include "core/program_settings/devices_json.h"
 
 #include <string>
 
@@ -19,7 +19,7 @@ json device_record(const std::string& name, bool is_default) {
 
 }  // namespace
 
-Result<json> device_list(std::string_view source, platform::AudioSystem& audio, platform::AudioPlayback& playback) {
+Result<json> devices_json(std::string_view source, platform::AudioSystem& audio, platform::AudioPlayback& playback) {
   json out = json::array();
   if (source == "output") {
     auto entries = speech::output_device_entries(playback);
