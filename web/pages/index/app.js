@@ -647,6 +647,23 @@ async function startUp() {
         return entry && typeof entry.name === "string" ? entry.name : null;
       },
     }) || null;
+  mount(mountPhones, doc, {
+    t: tt,
+    has,
+    invoke,
+    listen,
+    flash: (text) => flash(text),
+    settings: () => page.settings,
+    closeOthers: () => closeOtherCards(doc, "phones"),
+    uiLanguage: () => I18N.lang,
+    packs: () => loadEveryPack(),
+    tIn: (code) => tIn(code),
+    autonym: (code) => {
+      const entry = I18N.list.find((e) => e && e.code === code);
+      return entry && typeof entry.name === "string" ? entry.name : null;
+    },
+    languageName: talkLanguageName,
+  });
   quiet(
     invoke("nearby_status").then((n) => {
       if (n && n.on === true && sharing) sharing.showSharing(true, n);
