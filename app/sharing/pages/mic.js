@@ -292,8 +292,9 @@ var Mic = (function () {
       state.token = null;
       state.holding = false;
       closeMic();
+      setHidden(el("room"), true);
+      setHidden(el("join"), true);
       showNote("note", "ended");
-      setStatus("idle");
       if (tell && token) request("POST", "leave", "d=" + encodeURIComponent(token), "", function () {});
     }
 
@@ -352,11 +353,18 @@ var Mic = (function () {
       setHidden(partial, !shown);
     }
 
-    function listen(stream) {
+    // audioContext: made on the join tap itself: a phone starts audio only inside a tap, and a context made
+    // later stays suspended.
+    function audioContext() {
       var Context = win.AudioContext || win.webkitAudioContext;
-      if (!Context) return;
-      var context = new Context();
-      state.context = context;
+      if (!state.context && Context) state.context = new Context();
+      if (state.context && state.context.resume) state.context.resume();
+      return state.context;
+    }
+
+    function listen(stream) {
+      var context = audioContext();
+      if (!context) return;
       resampler = new Resampler(context.sampleRate);
       var source = context.createMediaStreamSource(stream);
       var node = context.createScriptProcessor(NODE_FRAMES, 1, 1);
@@ -373,7 +381,6 @@ var Mic = (function () {
       source.connect(node);
       node.connect(silent);
       silent.connect(context.destination);
-      if (context.resume) context.resume();
     }
 
     function joined(status, answer) {
@@ -405,6 +412,7 @@ var Mic = (function () {
       state.joining = true;
       if (button) button.disabled = true;
       showNote("join-note", null);
+      audioContext();
       var media = win.navigator.mediaDevices;
       var refused = function (err) {
         state.joining = false;

@@ -382,6 +382,7 @@ test("a meeting that ended for the phone, a full meeting and a refused microphon
   ended.el("join-button").click();
   await ended.settle();
   assert.equal(ended.el("note").textContent, built.mic_texts.ended);
+  assert.deepEqual([ended.el("room").hidden, ended.el("note").hidden], [true, false], "the note in place of the meeting");
   assert.equal(ended.requests.filter((r) => r.url.includes("leave")).length, 0, "no leave: the PC knows");
   ended.advance(5000);
   assert.equal(ended.requests.filter((r) => r.url.includes("captions")).length, 1, "no more polls");
