@@ -14,54 +14,10 @@ const path = require("node:path");
 const { execFileSync } = require("node:child_process");
 const harness = require("./harness");
 const phone = require("./browser");
+const { speech, phonesStarted, card, mic } = require("./phones_card");
 
 const SIZE = { width: 390, height: 844 };
 const EN = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "web", "i18n", "en.json"), "utf8")).captions;
-
-// speech: a WAV of espeak-ng saying a few seconds of English, which the fake microphone plays in a loop.
-function speech(folder) {
-  const file = path.join(folder, "speech.wav");
-  execFileSync("espeak-ng", ["-v", "en", "-s", "150", "-w", file, "Good morning everyone, this is the phone by the window speaking to the meeting."]);
-  return file;
-}
-
-// phonesStarted: the phones card opened from the More menu and started; resolves to the link it shows.
-async function phonesStarted(page) {
-  await page.evaluate(() => document.getElementById("more-tool").click());
-  await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
-  await page.evaluate(() => document.querySelector('#more-menu [data-src="phones-tool"]').click());
-  await harness.eventually("the phones card", () => page.evaluate(() => !document.getElementById("phones").hidden), 15000);
-  await page.evaluate(() => document.getElementById("phones-start").click());
-  await harness.eventually("the link", () => page.evaluate(() => !document.getElementById("phones-on").hidden), 20000);
-  return page.evaluate(() => document.getElementById("phones-url").textContent);
-}
-
-// card: what the phones card shows now.
-function card(page) {
-  return page.evaluate(() => ({
-    hidden: document.getElementById("phones").hidden,
-    on: !document.getElementById("phones-on").hidden,
-    pill: document.getElementById("phones-pill").hidden ? null : document.querySelector("#phones-pill span").textContent,
-    rows: [...document.querySelectorAll("#phones-list .phone-row")].map((r) => [r.querySelector("b").textContent, r.querySelector("span").textContent]),
-    speaking: [...document.querySelectorAll("#phones-list .phone-row small")].map((s) => s.textContent),
-    trusted: document.getElementById("phones-trusted").textContent,
-  }));
-}
-
-// mic: what the phone page shows now.
-function mic(tab) {
-  return tab.evaluate(() => ({
-    join: !document.getElementById("join").hidden,
-    room: !document.getElementById("room").hidden,
-    status: document.getElementById("status").textContent,
-    talk: document.getElementById("talk").className,
-    note: document.getElementById("note").hidden ? null : document.getElementById("note").textContent,
-    joinNote: document.getElementById("join-note").hidden ? null : document.getElementById("join-note").textContent,
-    languages: [...document.querySelectorAll("#langs button")].map((b) => b.dataset.lang),
-    lines: [...document.querySelectorAll("#lines .line")].map((l) => l.textContent),
-    lang: document.documentElement.lang,
-  }));
-}
 
 test("a phone joins the meeting from its browser and speaks into it", async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-phones-wav-"));

@@ -3,13 +3,11 @@
 #include <span>
 #include <utility>
 
-#include "assets/asset_map.h"
 #include "embedded/sharing_mic_css.h"
 #include "embedded/sharing_mic_html.h"
 #include "embedded/sharing_mic_js.h"
 #include "embedded/sharing_page_theme_js.h"
 #include "embedded/sharing_page_words_js.h"
-#include "embedded/web_assets.h"
 #include "sharing/common/page_fill.h"
 #include "sharing/common/sharing_reply.h"
 #include "sharing/nearby/nearby_pages.h"
@@ -18,12 +16,9 @@
 namespace tavro::app::sharing {
 namespace {
 
-std::string_view text_of(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string_view text_of(std::span<const std::uint8_t> bytes) { return page_embedded_text(bytes); }
 
 struct Files {
-  std::string tokens = assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value_or("");
   std::string mic_js =
       page_files_joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_page_theme_js()),
                          text_of(embedded::sharing_mic_js())});
@@ -113,7 +108,7 @@ std::optional<PageFile> phones_page_file(std::string_view route) {
   const Files& f = files();
   if (route == "mic.js") return PageFile{f.mic_js, kScriptType};
   if (route == "mic.css") return PageFile{f.mic_css, kCssType};
-  if (route == "tokens.css") return PageFile{f.tokens, kCssType};
+  if (route == "tokens.css") return PageFile{page_tokens_css(), kCssType};
   return std::nullopt;
 }
 
