@@ -5,6 +5,8 @@
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
 #include "sharing/phones/listeners.h"
+#include "sharing/phones/phones_event.h"
+#include "sharing/phones/phones_state.h"
 
 namespace tavro::app::engine_host {
 
@@ -32,6 +34,11 @@ void nearby_listeners_changed(app::core::App& app, const std::optional<engine::L
 
 void phones_changed(app::core::App& app, std::vector<engine::LanguagePair> pairs) {
   app::core::session_targets_update(app.state().engine, std::move(pairs));
+}
+
+void phones_watch_report(app::core::App& app, std::uint64_t session, const nlohmann::json& phones) {
+  phones_changed(app, sharing::phones_list(app.state().phones));
+  sharing::phones_emit(app, session, true, phones);
 }
 
 bool engine_loading_check(app::core::App& app) {

@@ -37,6 +37,11 @@ void nearby_listeners_changed(app::core::App& app, const std::optional<engine::L
 // phones_changed: gives the pairs the phones room needs to the running session.
 void phones_changed(app::core::App& app, std::vector<engine::LanguagePair> pairs);
 
+// phones_watch_report: the phones server's watch loop's report of its phone list `phones` (session `session`):
+// the running session also translates into every language a joined phone reads (phones_list), then the
+// windows hear "phones" on with the list.
+void phones_watch_report(app::core::App& app, std::uint64_t session, const nlohmann::json& phones);
+
 // engine_loading_check: an engine is alive and its last reported state is "loading" (nothing reported yet
 // does not count).
 bool engine_loading_check(app::core::App& app);

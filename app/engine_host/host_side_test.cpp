@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
+#include "sharing/testing/phones_testing.h"
 
 namespace tavro::app::engine_host {
 namespace {
@@ -50,6 +51,24 @@ TEST(HostSide, ListenersReachTheStoredPairsOnlyWithAMeetingPair) {
   phones_changed(app, {{"en", "es"}});
   EXPECT_EQ(app.state().engine.cells().extra_pairs->copy(), (std::vector<LanguagePair>{{"en", "es"}}));
   EXPECT_FALSE(engine_loading_check(app));  // no engine
+}
+
+// The watch loop's report: the phones' languages become the session's extra targets, each once, then the
+// windows hear the list.
+TEST(HostSide, ThePhonesReportGivesEachReadLanguageOnceThenTellsTheWindows) {
+  app::core::testing::TestApp t;
+  app::core::App& app = t.make_with({});
+  sharing::PhonesRunning& running = sharing::testing::phones_running_in(app.state().phones, {"en", "ja"});
+  for (const auto& [name, lang] : {std::pair{"A", "en"}, {"B", "ja"}, {"C", "en"}}) {
+    sharing::testing::join_phone(*running.server, name, lang);
+  }
+  const nlohmann::json phones = nlohmann::json::array({{{"number", 1}}});
+  phones_watch_report(app, running.session, phones);
+  EXPECT_EQ(app.state().engine.cells().extra_pairs->copy(), (std::vector<LanguagePair>{{"ja", "en"}, {"en", "ja"}}));
+  ASSERT_EQ(t.emitter.sent().size(), 1u);
+  EXPECT_EQ(t.emitter.sent()[0].event, "phones");
+  EXPECT_EQ(t.emitter.sent()[0].payload,
+            (nlohmann::json{{"max", 8}, {"on", true}, {"phones", phones}, {"session", running.session}}));
 }
 
 TEST(HostSide, LoadingOnlyWhileAnAliveEngineLastSaidLoading) {

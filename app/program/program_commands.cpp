@@ -38,7 +38,7 @@ const core::CommandHandlers& program_command_handlers() {
     if (auto added = sharing::nearby_commands_add(made, {.listeners_changed = &engine_host::nearby_listeners_changed});
         !added)
       core::fatal("the nearby sharing commands: " + added.error().message);
-    if (auto added = sharing::phones_commands_add(made, {}); !added)
+    if (auto added = sharing::phones_commands_add(made, {.report = &engine_host::phones_watch_report}); !added)
       core::fatal("the phones server's commands: " + added.error().message);
     if (auto added = viewing::viewing_commands_add(
             made, {.run = viewing::file_run_services({.start = &viewing::program_file_session_start})});

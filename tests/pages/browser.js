@@ -19,8 +19,10 @@ const puppeteer = webRequire("puppeteer-core");
 const CHROMIUM = process.env.TAVRO_CHROMIUM || "/usr/bin/chromium";
 
 // open: a headless chromium with a profile of its own, removed when the browser closes; `lang` (a tag such as
-// "en-US") is the browser's own language, which the pages read as navigator.languages.
-async function open({ lang } = {}) {
+// "en-US") is the browser's own language, which the pages read as navigator.languages. `microphone` (a WAV
+// file's path) is played, over and over, by a fake microphone the pages may open without asking; `selfSigned`
+// lets pages load over a certificate no root vouches for, as a phone whose user accepted the warning.
+async function open({ lang, microphone, selfSigned } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-phone-"));
   const args = [
     "--headless",
@@ -33,6 +35,10 @@ async function open({ lang } = {}) {
     "--user-data-dir=" + profile,
   ];
   if (lang) args.push("--lang=" + lang);
+  if (microphone) {
+    args.push("--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream", "--use-file-for-fake-audio-capture=" + microphone);
+  }
+  if (selfSigned) args.push("--ignore-certificate-errors");
   // Chromium's sandbox refuses to start as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, pipe: true });

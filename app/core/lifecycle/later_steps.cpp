@@ -21,7 +21,6 @@ void notes_record_reset(App& app) {
 }
 void cloud_access_attach(App&, engine::SessionConfig&, bool) {}
 void setup_flow_start_checks(App&) {}
-void engine_use_phone_audio(App&, engine::SessionConfig&, const std::optional<std::filesystem::path>&) {}
 void start_session(App& app) {
   if (app.start_listening()) app.start_listening()(app);
 }

@@ -7,7 +7,7 @@
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
 //     personal details)
-//   phones: phones_changed (engine host), phone_audio_new, phone_audio_push; the phones server's
+//   phones: phone_audio_push; the phones server's phones_emit_status (the trusted name's work tells it) and
 //     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
 //     live_activity
 //   connected mode: link_parse (its connect reads the link), certificate_dns_names (the joined computer's name)
@@ -83,10 +83,6 @@ void cloud_access_attach(App& app, engine::SessionConfig& config, bool boost);
 
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);
-// engine_use_phone_audio: while the phones server runs, a session's audio comes from the phones (with the
-// viewing recognition model `viewing_model`, when installed). Changes nothing: there is no phones server yet.
-void engine_use_phone_audio(App& app, engine::SessionConfig& config,
-                            const std::optional<std::filesystem::path>& viewing_model);
 
 // --- starting listening ---
 // start_session: the body of the page command start: the App's start_listening (AppParts), when it has one.

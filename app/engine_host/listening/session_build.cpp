@@ -15,6 +15,7 @@
 #include "settings/session/session_builders.h"
 #include "settings/session/session_policy.h"
 #include "settings/session/voice.h"
+#include "sharing/phones/engine_phone_audio.h"
 
 namespace tavro::app::engine_host {
 
@@ -41,8 +42,7 @@ Result<app::core::SessionBuild> session_config_build(app::core::App& app, const 
   if (const auto& material = app.context_hooks().session_material) material(app, config);
   // The phones' audio, with the viewing recognition model when there is one.
   Result<std::filesystem::path> viewing_model = settings::viewing_asr_model_path(settings);
-  app::core::engine_use_phone_audio(app, config,
-                                    viewing_model ? std::optional(std::move(*viewing_model)) : std::nullopt);
+  sharing::engine_use_phone_audio(app, config, viewing_model ? std::optional(std::move(*viewing_model)) : std::nullopt);
   built.voice = settings::voice_plan(settings, app::core::models_dir_resolve(app, settings, std::nullopt), services);
   settings::VoicePlan* voice = built.voice && *built.voice ? &**built.voice : nullptr;
   if (const auto& cloud_voice = app.account_hooks().cloud_voice_start; voice != nullptr && cloud_voice) {

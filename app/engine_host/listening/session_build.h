@@ -6,10 +6,10 @@
 //   if (!built) return fail_start(settings::missing_models_reason(copy), built.error().message);
 //   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
 //
-// Cloud access from the account and the phones' audio are steps of their own ("core/lifecycle/later_steps.h")
-// that add nothing until those features are built; the cloud voice is the account's (AccountHooks); the ducking of a
-// dub is the speaking request's (dub_ducking_prepare). Any thread but the user interface thread (it tests the file
-// system and reads the glossary packs).
+// Cloud access from the account is a step of its own ("core/lifecycle/later_steps.h") that adds nothing until
+// that feature is built; the phones' audio is the phones server's ("sharing/phones/engine_phone_audio.h"); the cloud
+// voice is the account's (AccountHooks); the ducking of a dub is the speaking request's (dub_ducking_prepare). Any
+// thread but the user interface thread (it tests the file system and reads the glossary packs).
 #pragma once
 
 #include "base/error.h"

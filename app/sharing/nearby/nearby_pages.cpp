@@ -93,13 +93,16 @@ json page_language_rows(const assets::AssetLookup& assets) {
   return rows;
 }
 
+std::string_view language_button_name(std::string_view code) {
+  const auto named = std::ranges::find(kButtonNames, code, &std::pair<std::string_view, std::string_view>::first);
+  return named == kButtonNames.end() ? code : named->second;
+}
+
 std::string language_buttons(const std::vector<LanguageChoice>& offer, const std::vector<std::string>& voiced,
                              std::string_view original_word) {
   std::string out;
   for (const LanguageChoice& choice : offer) {
-    const auto named =
-        std::ranges::find(kButtonNames, choice.code, &std::pair<std::string_view, std::string_view>::first);
-    const std::string name = html_escape(named == kButtonNames.end() ? std::string_view(choice.code) : named->second);
+    const std::string name = html_escape(language_button_name(choice.code));
     const std::string code = html_escape(choice.code);
     out += R"(<button type="button" data-name=")" + name + R"(" data-lang=")" + code + R"(" lang=")" + code + '"';
     if (std::ranges::find(voiced, choice.code) != voiced.end()) out += R"( data-speech="1")";

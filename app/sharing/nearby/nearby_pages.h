@@ -29,6 +29,10 @@ nlohmann::json confirmation_pack(std::string_view lang, std::string_view autonym
 // named as "i18n/index.json" names it (the code when the index has no name), each pack read by ui_pack_load.
 nlohmann::json page_language_rows(const assets::AssetLookup& assets);
 
+// language_button_name: the name a language button shows for `code`: "English", "한국어", "日本語", "中文",
+// "Español", and any other code as itself.
+std::string_view language_button_name(std::string_view code);
+
 // language_buttons: one button per entry of `offer`, in order: `data-name`, `data-lang`, `lang`, `data-speech`
 // "1" for a code among `voiced`, and a mark holding `original_word` for the spoken language. Named "English",
 // "한국어", "日本語", "中文" or "Español" for exactly "en", "ko", "ja", "zh", "es", else by the code itself.

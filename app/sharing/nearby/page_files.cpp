@@ -21,35 +21,22 @@
 namespace tavro::app::sharing {
 namespace {
 
-std::string_view text_of(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// joined: the pieces, each ended by a line break, with one empty line after each but the last.
-std::string joined(std::initializer_list<std::string_view> pieces) {
-  std::string out;
-  for (const std::string_view piece : pieces) {
-    if (!out.empty()) out += '\n';
-    out += piece;
-    if (!piece.ends_with('\n')) out += '\n';
-  }
-  return out;
-}
+std::string_view text_of(std::span<const std::uint8_t> bytes) { return page_embedded_text(bytes); }
 
 struct Files {
-  std::string tokens = assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value_or("");
-  std::string viewer_js = joined({text_of(embedded::sharing_page_theme_js()), text_of(embedded::sharing_page_poll_js()),
-                                  text_of(embedded::sharing_viewer_js())});
+  std::string viewer_js =
+      page_files_joined({text_of(embedded::sharing_page_theme_js()), text_of(embedded::sharing_page_poll_js()),
+                         text_of(embedded::sharing_viewer_js())});
   std::string listener_js =
-      joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_page_theme_js()),
-              text_of(embedded::sharing_page_poll_js()), text_of(embedded::sharing_listener_js())});
+      page_files_joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_page_theme_js()),
+                         text_of(embedded::sharing_page_poll_js()), text_of(embedded::sharing_listener_js())});
   // Each page sheet carries the caption look rules after its own.
   std::string viewer_css =
-      joined({text_of(embedded::sharing_viewer_css()), text_of(embedded::sharing_caption_look_css())});
+      page_files_joined({text_of(embedded::sharing_viewer_css()), text_of(embedded::sharing_caption_look_css())});
   std::string listener_css =
-      joined({text_of(embedded::sharing_listener_css()), text_of(embedded::sharing_caption_look_css())});
-  std::string confirmation_js =
-      joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_confirmation_viewer_js())});
+      page_files_joined({text_of(embedded::sharing_listener_css()), text_of(embedded::sharing_caption_look_css())});
+  std::string confirmation_js = page_files_joined(
+      {text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_confirmation_viewer_js())});
 };
 
 const Files& files() {
@@ -61,7 +48,7 @@ const Files& files() {
 
 std::optional<PageFile> page_file(std::string_view route, bool talk) {
   const Files& f = files();
-  if (route == "tokens.css") return PageFile{f.tokens, kCssType};
+  if (route == "tokens.css") return PageFile{page_tokens_css(), kCssType};
   if (talk) {
     if (route == "listener.css") return PageFile{f.listener_css, kCssType};
     if (route == "listener.js") return PageFile{f.listener_js, kScriptType};
@@ -71,6 +58,25 @@ std::optional<PageFile> page_file(std::string_view route, bool talk) {
     if (route == "confirmation-viewer.js") return PageFile{f.confirmation_js, kScriptType};
   }
   return std::nullopt;
+}
+
+std::string_view page_embedded_text(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string_view page_tokens_css() {
+  static const std::string held = assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value_or("");
+  return held;
+}
+
+std::string page_files_joined(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (const std::string_view piece : pieces) {
+    if (!out.empty()) out += '\n';
+    out += piece;
+    if (!piece.ends_with('\n')) out += '\n';
+  }
+  return out;
 }
 
 std::string_view viewer_template() { return text_of(embedded::sharing_viewer_html()); }

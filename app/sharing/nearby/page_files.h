@@ -5,7 +5,11 @@
 //   if (std::optional<PageFile> file = page_file("viewer.js", /*talk=*/false)) reply.body = file->bytes;
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace tavro::app::sharing {
@@ -19,6 +23,16 @@ struct PageFile {
 // "viewer.css", "viewer.js" and "confirmation-viewer.js" in a meeting, "listener.css" and "listener.js" in a talk;
 // none for any other route.
 std::optional<PageFile> page_file(std::string_view route, bool talk);
+
+// page_embedded_text: an embedded file's bytes as text.
+std::string_view page_embedded_text(std::span<const std::uint8_t> bytes);
+
+// page_tokens_css: the desktop pages' design tokens sheet, which every shared page loads as "tokens.css".
+std::string_view page_tokens_css();
+
+// page_files_joined: the served file made of `pieces` in order, each ended by a line break, one empty line
+// between two (so that each script's last statement ends before the next begins).
+std::string page_files_joined(std::initializer_list<std::string_view> pieces);
 
 // The templates, with their placeholders.
 std::string_view viewer_template();

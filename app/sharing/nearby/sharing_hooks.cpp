@@ -14,7 +14,7 @@
 namespace tavro::app::sharing {
 
 void sharing_stop(core::App& app) {
-  (void)phones_stop_and_emit(app);
+  (void)phones_stop(app);
   nearby_stop_and_emit(app);
 }
 

@@ -12,7 +12,7 @@
 
 namespace tavro::app::sharing {
 
-// sharing_stop: the phones server stopped as its card stops it (phones_stop_and_emit: its pages told when it
+// sharing_stop: the phones server stopped as its card stops it (phones_stop: its pages told when it
 // ran), then the nearby share as the nearby_stop command stops it.
 void sharing_stop(core::App& app);
 

@@ -15,7 +15,7 @@ const built = JSON.parse(execFileSync(process.env.TAVRO_SHARING_BUILT_PAGES, { e
 
 test("every served script and every script of the pages parses as ECMAScript 5", () => {
   const scripts = Object.keys(built.served).filter((r) => r.endsWith(".js"));
-  assert.deepEqual(scripts.sort(), ["confirmation-viewer.js", "listener.js", "viewer.js"]);
+  assert.deepEqual(scripts.sort(), ["confirmation-viewer.js", "listener.js", "mic.js", "viewer.js"]);
   for (const route of scripts) {
     assert.doesNotThrow(() => acorn.parse(built.served[route], { ecmaVersion: 5 }), route);
   }

@@ -4,33 +4,32 @@
 #include <utility>
 
 #include "core/app.h"
+#include "sharing/phones/app_link.h"
 #include "sharing/phones/phones_event.h"
+#include "sharing/phones/phones_status.h"
 
 namespace tavro::app::sharing {
 
-nlohmann::json phones_join_json(const std::optional<PhonesJoinInfo>& info) {
-  if (!info) return {{"on", false}};
-  return {{"on", true},
-          {"url", info->link},
-          {"address_url", info->base_link},
-          {"fingerprint", info->fingerprint},
-          {"trusted", info->state},
-          {"phones", info->phones},
-          {"max", kPhonesMax}};
-}
-
 core::CommandResult phones_start_command(const core::CommandContext& call, const PhonesServices& services) {
   PhoneTexts texts = TAVRO_TRY(phone_texts_arg(call.args));
-  return phones_join_json(TAVRO_TRY(phones_start(call.app, std::move(texts), services)));
+  return phones_status_json(TAVRO_TRY(phones_start(call.app, std::move(texts), services)));
 }
 
 core::CommandResult phones_stop_command(const core::CommandContext& call) {
-  (void)phones_stop_and_emit(call.app);
+  (void)phones_stop(call.app);
   return nullptr;
 }
 
 core::CommandResult phones_status_command(const core::CommandContext& call) {
-  return phones_join_json(phones_join_info(call.state().phones));
+  return phones_status(call.state().phones);
+}
+
+core::CommandResult phones_remove_command(const core::CommandContext& call) {
+  return phones_remove(call.state().phones, call.args.u32("number"));
+}
+
+core::CommandResult phones_copy_app_link_command(const core::CommandContext& call) {
+  return TAVRO_TRY(phones_copy_app_link(call.app, call.args.flag("byAddress")));
 }
 
 Result<void> phones_commands_add(core::CommandHandlers& handlers, PhonesServices services) {
@@ -38,7 +37,9 @@ Result<void> phones_commands_add(core::CommandHandlers& handlers, PhonesServices
   TAVRO_TRY(handlers.add(
       {"phones_start", [shared](const core::CommandContext& call) { return phones_start_command(call, *shared); }}));
   TAVRO_TRY(handlers.add({"phones_stop", &phones_stop_command}));
-  return handlers.add({"phones_status", &phones_status_command});
+  TAVRO_TRY(handlers.add({"phones_status", &phones_status_command}));
+  TAVRO_TRY(handlers.add({"phones_remove", &phones_remove_command}));
+  return handlers.add({"phones_copy_app_link", &phones_copy_app_link_command});
 }
 
 }  // namespace tavro::app::sharing

@@ -12,17 +12,17 @@ void phones_emit(core::App& app, std::uint64_t session, bool on, const nlohmann:
   (void)app.emitter().emit_all("phones", {{"max", kPhonesMax}, {"on", on}, {"phones", phones}, {"session", session}});
 }
 
-void phones_engine_restore(core::App& app) {
+void phones_engine_refresh(core::App& app) {
   core::watch_start(app);
   if (!app.state().engine.engine_present() || core::preview_enabled(app)) return;
   if (const auto& restart = app.restart_engine()) restart(app, app.state().settings_in_force());
 }
 
-bool phones_stop_and_emit(core::App& app) {
+bool phones_stop(core::App& app) {
   if (!phones_server_stop(app.state().phones)) return false;
   core::session_targets_update(app.state().engine, {});
   phones_emit(app, phones_session_current(), false, nlohmann::json::array());
-  phones_engine_restore(app);
+  phones_engine_refresh(app);
   return true;
 }
 

@@ -69,7 +69,8 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   std::pair<std::string, std::string> languages{std::string(pack.source), std::string(pack.target)};
   slot.server_translation->store(now.translation == "cloud");
   slot.theme->replace(std::string(settings::theme_word(now)));
-  auto hub = std::make_shared<engine::PhoneAudio>();
+  // The program's one hub, which a session listening to the phones reads (the live start hands it over).
+  std::shared_ptr<engine::PhoneAudio> hub = state.phone_audio ? state.phone_audio : engine::phone_audio_new();
   const std::uint64_t session = phones_session_next();
 
   platform::Network& network = nearby_network({.network = services.network});
@@ -86,7 +87,7 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
     if (stopped) {
       core::session_targets_update(state.engine, {});
       phones_emit(app, phones_session_current(), false, nlohmann::json::array());
-      phones_engine_restore(app);
+      phones_engine_refresh(app);
     }
     return refuse(std::string(kUnavailable) + made.error().message);
   }
@@ -140,7 +141,7 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
     (void)phones_server_stop(displaced);
   }
   phones_emit(app, session, true, nlohmann::json::array());
-  phones_engine_restore(app);
+  phones_engine_refresh(app);
   std::optional<PhonesJoinInfo> info = phones_join_info(slot);
   if (!info) return refuse(std::string(kUnavailable) + "stopped while it started");
   return std::move(*info);

@@ -12,6 +12,7 @@
 #include "base/testing/clock_drive.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "sharing/nearby/share_code.h"
 #include "sharing/phones/phones_commands.h"
 #include "sharing/phones/request/phones_request.h"
 #include "sharing/phones/tls/certificate_pin.h"
@@ -93,7 +94,8 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
   EXPECT_EQ(answer->at("on"), true);
   const std::shared_ptr<PhonesRunning> first = bench.running();
   ASSERT_TRUE(first);
-  EXPECT_EQ(answer->at("fingerprint"), certificate_pin(first->certificate));
+  EXPECT_EQ(answer->at("qr"), share_code_svg(url + "#k=" + certificate_pin(first->certificate)).value());
+  EXPECT_EQ(answer->at("address_qr"), nullptr);
   EXPECT_EQ(bench.phones_call("phones_status").value(), *answer);
   ASSERT_EQ(bench.phones_events().size(), 1u);
   EXPECT_EQ(bench.phones_events()[0],
@@ -105,7 +107,7 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
       TlsAnswer answered = client.exchange(get(url, "fonts/PretendardVariable.woff2"));
       return std::pair{certificate_pin(client.certificate()), answered};
     });
-    EXPECT_EQ(pin, answer->at("fingerprint")) << version;
+    EXPECT_EQ(pin, certificate_pin(first->certificate)) << version;
     EXPECT_EQ(testing::status_of(got), "200 OK") << version;
   }
 
@@ -118,7 +120,7 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
   EXPECT_NE(again->at("url"), url);
   EXPECT_NE(second->server->key, first->server->key);
   EXPECT_NE(second->port, first->port);
-  EXPECT_NE(again->at("fingerprint"), answer->at("fingerprint"));
+  EXPECT_NE(certificate_pin(second->certificate), certificate_pin(first->certificate));
   EXPECT_EQ(second->session, first->session + 1);
   EXPECT_GT(second->generation, first->generation);
   late.send(get(url, "fonts/PretendardVariable.woff2"));
@@ -136,6 +138,39 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
   EXPECT_EQ(bench.phones_events()[2]["session"], second->session);
   EXPECT_EQ(bench.phones_call("phones_stop").value(), nullptr);
   EXPECT_EQ(bench.phones_events().size(), 3u) << "nothing ran: nobody is told";
+}
+
+// The card's commands on a stopped server answer their "nothing runs" values; a number that is no unsigned 32-bit
+// integer, or a byAddress that is no boolean, is refused before any work.
+TEST(PhonesStart, TheCardsCommandsRefuseWrongArgumentsAndAnswerNothingWhileStopped) {
+  PhonesBench bench;
+  struct Case {
+    const char* command;
+    json args;
+    std::optional<json> answer;  // none: refused
+  };
+  const std::vector<Case> cases = {
+      {"phones_remove", {{"number", -1}}, std::nullopt},
+      {"phones_remove", {{"number", 2.5}}, std::nullopt},
+      {"phones_remove", {{"number", 4294967296}}, std::nullopt},
+      {"phones_remove", json::object(), std::nullopt},
+      {"phones_remove", {{"number", 3}}, false},
+      {"phones_copy_app_link", {{"byAddress", "yes"}}, std::nullopt},
+      {"phones_copy_app_link", {{"byAddress", true}}, false},
+      {"phones_status", json::object(), json{{"on", false}}},
+      {"phones_stop", json::object(), nullptr},
+  };
+  for (const Case& c : cases) {
+    const Result<json> got = bench.phones_call(c.command, c.args);
+    if (!c.answer) {
+      EXPECT_FALSE(got) << c.command << " " << c.args.dump();
+      continue;
+    }
+    ASSERT_TRUE(got) << c.command << " " << got.error().message;
+    EXPECT_EQ(*got, *c.answer) << c.command << " " << c.args.dump();
+  }
+  EXPECT_TRUE(bench.phones_events().empty());
+  EXPECT_TRUE(bench.t.clipboard.written().empty());
 }
 
 // Six phones' addresses with their four open requests each fill the server; the 25th connection is closed

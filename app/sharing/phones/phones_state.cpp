@@ -102,4 +102,16 @@ std::vector<engine::LanguagePair> phones_list(const core::PhonesSlot& slot) {
   });
 }
 
+bool phones_remove(core::PhonesSlot& slot, std::uint32_t number) {
+  return slot.running.read([&](const Running& running) noexcept {
+    if (!running) return false;
+    PhonesServer& server = *running->server;
+    server.floor.with([&](PhonesFloor& floor) noexcept { floor_drop_phone(floor, number); });
+    const bool removed = server.room.with([&](PhonesRoom& room) noexcept { return room_remove(room, number); });
+    // Raised whatever was removed: the watch loop reports afresh, so a card that showed the phone redraws.
+    server.roster_revision.fetch_add(1);
+    return removed;
+  });
+}
+
 }  // namespace tavro::app::sharing

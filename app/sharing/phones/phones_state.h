@@ -68,4 +68,10 @@ nlohmann::json phones_roster(const PhonesServer& server);
 // server's languages; empty when no server runs.
 std::vector<engine::LanguagePair> phones_list(const core::PhonesSlot& slot);
 
+// phones_remove: drops the phone numbered `number` from the running server's floor, then every roster entry
+// with that number from its room, and raises the roster revision even when none was there (the watch loop
+// reports the list afresh). Whether the roster changed; false, changing nothing, when no server runs. The
+// phone learns of it at its next request (403).
+bool phones_remove(core::PhonesSlot& slot, std::uint32_t number);
+
 }  // namespace tavro::app::sharing

@@ -628,6 +628,11 @@ async function startUp() {
     flash(tt("notes.keep.deleted", { count: p.count, days: p.days }));
   });
 
+  // packAutonym: the listed pack's own name for `code`, or null.
+  const packAutonym = (code) => {
+    const entry = I18N.list.find((e) => e && e.code === code);
+    return entry && typeof entry.name === "string" ? entry.name : null;
+  };
   sharing =
     mount(mountSharing, doc, {
       t: tt,
@@ -641,12 +646,22 @@ async function startUp() {
       uiLanguage: () => (I18N.lang),
       packs: () => loadEveryPack(),
       tIn: (code) => tIn(code),
-      autonym: (code) => {
-        const list = I18N.list;
-        const entry = list.find((e) => e && e.code === code);
-        return entry && typeof entry.name === "string" ? entry.name : null;
-      },
+      autonym: packAutonym,
     }) || null;
+  mount(mountPhones, doc, {
+    t: tt,
+    has,
+    invoke,
+    listen,
+    flash: (text) => flash(text),
+    settings: () => page.settings,
+    closeOthers: () => closeOtherCards(doc, "phones"),
+    uiLanguage: () => I18N.lang,
+    packs: () => loadEveryPack(),
+    tIn: (code) => tIn(code),
+    autonym: packAutonym,
+    languageName: talkLanguageName,
+  });
   quiet(
     invoke("nearby_status").then((n) => {
       if (n && n.on === true && sharing) sharing.showSharing(true, n);

@@ -8,8 +8,8 @@ const OWN_TOOLS = { replying: "reply-tool", keywords: "keywords-tool", sharing: 
 // The reasons the other language goes uncaptioned that a download mends.
 const UNHEARD_FIXABLE = ["not-installed", "no-cpu-files"];
 
-// closeOtherCards: hides every own card but `id`; a closed card's tool is no longer on, except the share
-// tool, which shows whether sharing is on.
+// closeOtherCards: hides every own card but `id`; a closed card's tool is no longer on, except the share and
+// phones tools, which show whether their servers run.
 function closeOtherCards(doc, id) {
   for (const other of OWN_CARDS) {
     if (other === id) continue;
@@ -17,7 +17,7 @@ function closeOtherCards(doc, id) {
     if (!card || card.hidden) continue;
     card.hidden = true;
     const tool = doc.getElementById(OWN_TOOLS[other]);
-    if (tool && other !== "sharing") tool.classList.remove("on");
+    if (tool && other !== "sharing" && other !== "phones") tool.classList.remove("on");
   }
 }
 

@@ -121,7 +121,7 @@ TEST(PhonesRequest, EachRequestGetsTheAnswerOfItsRow) {
       {"no Host", "GET /" + key + "/ HTTP/1.1\r\n\r\n", "404 Not Found", ""},
       {"another Host", site.request("GET", "", "evil.example:443"), "404 Not Found", ""},
       {"an unknown route", site.get("nothing"), "404 Not Found", ""},
-      {"a route not built yet", site.get("mic.css"), "404 Not Found", ""},
+      {"the page's style sheet", site.get("mic.css"), "200 OK", ""},
       {"an unknown font", site.get("fonts/../x.woff2"), "404 Not Found", ""},
       {"POST to captions", site.request("POST", "captions", host), "405 Method Not Allowed", "Method not allowed"},
       {"GET to join", site.get("join"), "405 Method Not Allowed", ""},

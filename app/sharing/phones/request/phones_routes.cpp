@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sharing/common/font_file.h"
+#include "sharing/phones/phones_page.h"
 #include "sharing/phones/routes/captions_route.h"
 #include "sharing/phones/routes/events_route.h"
 #include "sharing/phones/routes/join_route.h"
@@ -33,6 +34,16 @@ PhonesRoutes phones_routes_new() {
                                      {"mic.css", kGet},
                                      {"tokens.css", kGet}}) {
     routes.push_back({std::string(name), std::string(method), {}});
+  }
+  phones_route_set(routes, "", [](const PhonesCall& c) {
+    return SharingReply{std::string(kOk), std::string(kHtmlType), phones_page(c.server, c.by_trusted_name)};
+  });
+  for (const std::string_view file : {"mic.js", "mic.css", "tokens.css"}) {
+    phones_route_set(routes, file, [file](const PhonesCall&) {
+      const std::optional<PageFile> held = phones_page_file(file);
+      if (!held) return text_reply(kNotFound, kNotFoundText);
+      return SharingReply{std::string(kOk), std::string(held->content_type), std::string(held->bytes)};
+    });
   }
   phones_route_set(routes, "join",
                    [](const PhonesCall& c) { return phones_join(c.server, c.query, c.body, c.arrived); });

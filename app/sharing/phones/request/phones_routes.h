@@ -41,8 +41,8 @@ struct PhonesRoute {
 using PhonesRoutes = std::vector<PhonesRoute>;
 
 // phones_routes_new: every route of the site: "" (the page), "join", "hello", "audio", "captions", "events",
-// "leave", "mic.js", "mic.css" and "tokens.css"; the phones' own routes (join to leave) answer by their
-// handlers of "sharing/phones/routes/", the page and its files have none yet.
+// "leave", "mic.js", "mic.css" and "tokens.css"; the page and its files answer by "sharing/phones/phones_page.h",
+// the phones' own routes (join to leave) by their handlers of "sharing/phones/routes/".
 PhonesRoutes phones_routes_new();
 
 // phones_route_set: `handler` answers the route `name`; false (nothing changed) for a name not in the table.

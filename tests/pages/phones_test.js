@@ -1,0 +1,98 @@
+// Phones as microphones in the real program: the captions window's phones card starts the server on
+// 127.0.0.1 and shows its code, which zbarimg reads as the address link with its pin; a phone in headless
+// chromium, its microphone a fake one playing espeak-ng's speech, accepts the self-signed certificate, picks
+// English, joins as "Phone 1" and holds the talk button for 1.3 s while the page says it is heard; the card
+// lists the phone while it speaks; removed from the card, the phone page says the meeting has ended; Stop clears
+// the card and the server is gone.
+// Screenshots of the card and the phone page beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { execFileSync } = require("node:child_process");
+const harness = require("./harness");
+const phone = require("./browser");
+const { speech, phonesStarted, card, mic } = require("./phones_card");
+
+const SIZE = { width: 390, height: 844 };
+const EN = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "..", "web", "i18n", "en.json"), "utf8")).captions;
+
+test("a phone joins the meeting from its browser and speaks into it", async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-phones-wav-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const { run, page } = await harness.captionsMeeting(t, "phones", "viewer.jsonl", () => ({}), {
+    TAVRO_TEST_SHARING_ADDRESS: "127.0.0.1",
+  });
+  const browser = await phone.open({ lang: "en-US", microphone: speech(folder), selfSigned: true });
+  t.after(() => browser.close());
+
+  let url;
+  await t.test("the card's code reads as the address link with the certificate's pin", async () => {
+    url = await phonesStarted(page);
+    assert.match(url, /^https:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/$/);
+    const s = await card(page);
+    assert.equal(s.trusted, EN.phones.trusted_off);
+    assert.equal(s.pill, EN.phones.on_none);
+    await harness.painted(page);
+    const code = path.join(harness.logFolder, "phones-card-code.png");
+    await (await page.$("#phones-qr")).screenshot({ path: code });
+    const read = execFileSync("zbarimg", ["-q", "--raw", code], { encoding: "utf8" }).trim();
+    assert.match(read, /#k=[A-Za-z0-9_-]{43}$/);
+    assert.equal(read.slice(0, read.indexOf("#")), url);
+    await run.screenshot("-card");
+  });
+
+  let tab;
+  await t.test("the phone picks English and joins as Phone 1", async () => {
+    tab = await phone.visit(browser, url, { ...SIZE, languages: "en-US,en" });
+    let m = await mic(tab);
+    assert.equal(m.lang, "en");
+    assert.ok(m.languages.includes("en"), JSON.stringify(m.languages));
+    assert.equal(m.join, true);
+    await phone.screenshot(tab, "phones-join");
+    await tab.click('#langs [data-lang="en"]');
+    await tab.click("#join-button");
+    await harness.eventually("the meeting screen", async () => (await mic(tab)).room, 20000);
+    await harness.eventually("the phone in the card", async () => (await card(page)).rows.length === 1, 20000);
+    assert.deepEqual((await card(page)).rows, [["Phone 1", "English"]]);
+    m = await mic(tab);
+    assert.equal(m.joinNote, null);
+  });
+
+  await t.test("holding the talk button for 1.3 s: the page says the phone is heard, and the card that it speaks", async () => {
+    const box = await (await tab.$("#talk")).boundingBox();
+    await tab.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const pressed = Date.now();
+    await tab.mouse.down();
+    await harness.eventually("the phone heard", async () => (await mic(tab)).status === EN.phones.page.on_air, 20000);
+    await harness.eventually("the card says it speaks", async () => (await card(page)).speaking.includes(EN.phones.speaking), 20000);
+    const m = await mic(tab);
+    assert.equal(m.talk, "on");
+    await phone.screenshot(tab, "phones-heard");
+    await harness.painted(page);
+    await run.screenshot("-speaking");
+    // The rest of the 1.3 s the phone holds the button, then lets it go.
+    const left = 1300 - (Date.now() - pressed);
+    if (left > 0) await harness.sleep(left);
+    await tab.mouse.up();
+  });
+
+  await t.test("removed from the card, the phone page says the meeting has ended for it", async () => {
+    await page.evaluate(() => document.querySelector("#phones-list .phone-row button").click());
+    await harness.eventually("the card without the phone", async () => (await card(page)).rows.length === 0, 20000);
+    await harness.eventually("the phone told", async () => (await mic(tab)).note === EN.phones.page.ended, 20000);
+    await phone.screenshot(tab, "phones-ended");
+  });
+
+  await t.test("Stop clears the card, and a phone that opens the link then finds no server", async () => {
+    await page.evaluate(() => document.getElementById("phones-stop").click());
+    await harness.eventually("the card cleared", async () => (await card(page)).pill === null, 15000);
+    const s = await card(page);
+    assert.deepEqual(s.rows, []);
+    assert.equal(s.hidden, true);
+    const late = await browser.newPage();
+    await assert.rejects(late.goto(url), /ERR_CONNECTION_REFUSED/);
+  });
+});
