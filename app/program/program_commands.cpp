@@ -13,6 +13,9 @@
 #include "engine_host/commands/host_commands.h"
 #include "engine_host/host_side.h"
 #include "meeting/commands/meeting_commands.h"
+#include "os/crash_commands.h"
+#include "os/improve_commands.h"
+#include "os/report_commands.h"
 #include "os/shortcut_commands.h"
 #include "os/update_commands.h"
 #include "privacy/privacy_commands.h"
@@ -50,6 +53,12 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the global shortcuts' commands: " + added.error().message);
     if (auto added = os::update_commands_add(made); !added)
       core::fatal("the update commands: " + added.error().message);
+    if (auto added = os::report_commands_add(made); !added)
+      core::fatal("the problem report's commands: " + added.error().message);
+    if (auto added = os::crash_commands_add(made); !added)
+      core::fatal("the crash report's commands: " + added.error().message);
+    if (auto added = os::improve_commands_add(made); !added)
+      core::fatal("the improvement lines' commands: " + added.error().message);
     if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
       core::fatal("the speak-to-type commands: " + added.error().message);
     if (auto added = assist::my_voice_commands_add(made, assist::program_my_speech_runs(), {}); !added)

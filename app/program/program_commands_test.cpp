@@ -13,9 +13,11 @@ namespace {
 // answers its commands as not built.
 TEST(ProgramCommandHandlers, HoldEveryPartsCommands) {
   const core::CommandHandlers& handlers = program_command_handlers();
-  for (std::string_view name : {"get_settings", "set_mode", "open_window", "start", "pause", "say_phrase",
-                                "set_consent", "system_check", "install", "level_start", "glossary_file_read",
-                                "glossary_file_write", "privacy_check", "saved_notes_list", "notes_saving_set"}) {
+  for (std::string_view name : {"get_settings",  "set_mode",          "open_window",        "start",
+                                "pause",         "say_phrase",        "set_consent",        "system_check",
+                                "install",       "level_start",       "glossary_file_read", "glossary_file_write",
+                                "privacy_check", "saved_notes_list",  "notes_saving_set",   "problem_report",
+                                "crash_report",  "crash_report_send", "improve_mark",       "improve_send"}) {
     SCOPED_TRACE(name);
     const core::CommandRow* row = core::command_find(name);
     ASSERT_NE(row, nullptr);

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/testing/temp_folder.h"
+#include "os/crash/crash_records.h"
+#include "os/crash/crash_report_text.h"
 
 namespace {
 
@@ -88,6 +90,39 @@ TEST(CrashDriver, ARunKilledWhileListeningLeavesAnUnexpectedExitAndTheInterrupte
   // The clean start before left nothing: the next start offers nothing new, the report still waits.
   EXPECT_EQ(run_start(folder.path()), (json{{"interrupted", nullptr}, {"waits", true}}));
   EXPECT_TRUE(std::filesystem::is_empty(folder / "runs"));
+}
+
+TEST(CrashDriver, TheReportOfAKilledRunReadsAsItsThirteenParts) {
+  tavro::base::testing::TempFolder folder("crash-driver");
+  Child run = driver("listen", folder.path());
+  ASSERT_EQ(line_of(run), "listening");
+  ASSERT_EQ(::kill(run.pid, SIGKILL), 0);
+  wait_for(run);
+  ASSERT_EQ(run_start(folder.path())["waits"], true);
+
+  const std::optional<tavro::app::os::Crash> crash = tavro::app::os::crash_load(folder.path());
+  ASSERT_TRUE(crash);
+  ASSERT_EQ(crash->events.size(), 3u);
+  const tavro::app::os::ReportFacts facts{
+      .version = "0.1.6",
+      .os = "Debian GNU/Linux 12 (bookworm)",
+      .arch = "x86_64",
+      .gpus = {"Intel Corporation UHD Graphics 620, driver i915", "NVIDIA Corporation GA107M"},
+      .accelerator = "CPU",
+      .memory_gb = 16};
+  std::string expected;
+  for (const std::string& line :
+       {std::string("Tavro crash report"), std::string("No captions, transcripts, names, paths or audio."),
+        std::string(), std::string("App: Tavro 0.1.6"),
+        std::string("System: Debian GNU/Linux 12 (bookworm) (x86_64), 16 GB memory"),
+        std::string("GPU: Intel Corporation UHD Graphics 620, driver i915"),
+        std::string("GPU: NVIDIA Corporation GA107M"), std::string("Accelerator (this build's choice): CPU"),
+        std::string(), std::string("What happened: the app ended without being quit"), std::string("Where: not known"),
+        std::string(), std::string("Recent events of that run:"), "  " + crash->events[0], "  " + crash->events[1],
+        "  " + crash->events[2]}) {
+    expected += line + "\n";
+  }
+  EXPECT_EQ(tavro::app::os::crash_report_text(*crash, facts), expected);
 }
 
 TEST(CrashDriver, AFailedCheckLeavesAPanicReportNamingNoFolder) {

@@ -33,8 +33,6 @@ CommandResult refresh_phone_tier_command(const CommandContext& call) {
   return nullptr;
 }
 
-CommandResult crash_report_command(const CommandContext&) { return not_available_yet(); }
-
 CommandResult phone_model_download_command(const CommandContext& call) {
   const std::optional<bool> cellular = call.args.optional_flag("allowCellular");
   if (cellular && *cellular != call.state().settings_in_force().phone_model_cellular) {

@@ -1,8 +1,5 @@
 // The task commands whose bodies run on the blocking pool: the phone commands that the desktop answers from
-// what it stores, the self-check that is not offered here, the problem report, and the list of applications
-// that play sound.
-//
-// The problem report needs the reports feature, which is not built: it answers "not available yet".
+// what it stores, the self-check that is not offered here, and the list of applications that play sound.
 #pragma once
 
 #include <string_view>
@@ -21,7 +18,6 @@ inline constexpr std::string_view kNothingToDownload = "nothing to download on t
 // live session runs ("core/commands/phone_model.h").
 [[nodiscard]] CommandResult phone_model_state_command(const CommandContext& call);
 [[nodiscard]] CommandResult refresh_phone_tier_command(const CommandContext& call);  // null
-[[nodiscard]] CommandResult crash_report_command(const CommandContext& call);        // "not available yet"
 
 // phone_model_download_command: an "allowCellular" that differs from `phone_model_cellular` is saved through
 // the settings' one saving path (its error is the answer); then the diagnostic line, asked, over the settings

@@ -47,7 +47,6 @@ TEST_F(BlockingBodiesTest, ThePhoneAndCheckBodiesAnswerTheirFixedAnswers) {
       {"phone_auto_packs", json::object(), json{{"missing", json::array()}, {"speech", json::array()}}},
       {"refresh_phone_tier", json::object(), nullptr},
       {"phone_model_state", json::object(), desktop_status(false)},
-      {"crash_report", json::object(), not_available_yet()},
       {"selfcheck_status", json::object(), json{{"running", false}, {"last", nullptr}}},
   };
   for (int round = 0; round < 2; ++round) {  // always the same

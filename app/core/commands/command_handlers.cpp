@@ -78,7 +78,6 @@ constexpr std::array kProgramHandlers = {
     ProgramHandler{"phone_model_state", &phone_model_state_command, TaskPool::Blocking},
     ProgramHandler{"phone_model_download", &phone_model_download_command, TaskPool::Blocking},
     ProgramHandler{"refresh_phone_tier", &refresh_phone_tier_command, TaskPool::Blocking},
-    ProgramHandler{"crash_report", &crash_report_command, TaskPool::Blocking},
     ProgramHandler{"audio_apps", &audio_apps_command, TaskPool::Blocking},
 };
 

@@ -17,26 +17,19 @@
 //   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
 //     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
 //     and script_partial_step
-//   the crash report's commands (os::CrashRecords): pending_text_set, pending_text, crash_wanted_take and
-//     crash_discard; the problem report reads the recent events through recent_event_lines
-//   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names),
-//     EngineSlot::engine_capture_state (improve_model_id reads it)
+//   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names)
 //   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
 //   assist: my_voice_delete_in (deleting all local data); clipboard_history_find (the clipboard history match),
 //     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
 //     it listens)
 //   virtual camera: text_tail; camera_register (the camera's registration)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
-//     commands update_status_info, updater_install and update_package_install; improve_mark, improve_model_id,
-//     and for the improvement commands candidates_count, candidates_snapshot, mask_terms, improve_preview_lines,
-//     contributions_to_json, contribution_from_json, contribution_batches and improve_upload_batch; report_safe_text,
-//     report_settings_values, contributions_clean, preview_slide_lines, preview_window_list, system_problem_json; the
-//     settings page's shortcut commands will call shortcut_change, shortcut_restore, shortcuts_pause_set and
-//     shortcuts_status_list; the crash offer and the problem report crash_window_task and report_window_task
+//     commands update_status_info, updater_install and update_package_install; report_settings_values,
+//     preview_slide_lines, preview_window_list, system_problem_json; the settings page's shortcut commands will
+//     call shortcut_change, shortcut_restore, shortcuts_pause_set and shortcuts_status_list
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
-//   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'
-//     the uploads' crash_report_upload, improve_upload, improve_delete_remote and account_error_kind; the
-//     privacy status's account_signed_in; unix_now
+//   the account (app/account, lib/account): the phones server's lan_identity_lookup; the privacy status's
+//     account_signed_in; unix_now
 #pragma once
 
 #include <cstdint>

@@ -135,6 +135,9 @@ class AppState {
   Guarded<SubtitleKeeper> subtitles;
   // recent_events: the engine's states and notices of this run, for the crash records and the problem report.
   RecentEvents recent_events;
+  // report_wanted: set when the problem report was asked for from outside the settings page (the tray, a page
+  // command); the page takes it once (one exchange) and opens its report sheet.
+  std::atomic<bool> report_wanted{false};
   // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
   // engine host's followers add them, the glossary packs list reads them.
   Guarded<std::vector<std::string>> heard_packs;
