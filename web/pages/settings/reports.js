@@ -110,7 +110,10 @@ function openProblemReport(api) {
       }
       report = answer;
       box.value = answer.text;
-      line.textContent = t("settings.report.goes_to", { email: String(answer.email || "") });
+      // A build without a support address has no one to name: the line would read "goes to  from".
+      const email = String(answer.email || "");
+      line.textContent = email ? t("settings.report.goes_to", { email }) : "";
+      line.hidden = !email;
       for (const b of usable) b.disabled = false;
     },
     (error) => {

@@ -47,6 +47,16 @@ test("the problem report is made only when its dialog opens, once per opening", 
   assert.equal(p.sent("problem_report").length, 2, "opened again, made again");
 });
 
+test("a report without a support address names no one", async () => {
+  const p = await open({ problem_report: Object.assign({}, REPORT, { email: "", mailto: "mailto:?body=x" }) });
+  p.$("report-open").click();
+  await flush();
+  assert.equal(p.$("report-text").value, REPORT.text);
+  assert.equal(p.$("report-line").hidden, true);
+  assert.equal(p.$("report-line").textContent, "");
+  assert.equal(p.$("report-email").disabled, false, "the mail app still opens with the text");
+});
+
 test("the report opens at start and on the core's event when it is wanted", async () => {
   let wanted = true;
   const p = await open({ report_wanted: () => wanted, problem_report: REPORT });
