@@ -24,9 +24,9 @@
 //     it listens)
 //   virtual camera: text_tail; camera_register (the camera's registration)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
-//     commands update_status_info, updater_install and update_package_install; report_settings_values,
-//     preview_slide_lines, preview_window_list, system_problem_json; the settings page's shortcut commands will
-//     call shortcut_change, shortcut_restore, shortcuts_pause_set and shortcuts_status_list
+//     commands update_status_info, updater_install and update_package_install; preview_slide_lines,
+//     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
+//     shortcut_restore, shortcuts_pause_set and shortcuts_status_list
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the privacy status's
 //     account_signed_in; unix_now

@@ -11,17 +11,4 @@ std::optional<std::string> report_setting_value(const nlohmann::json& value) {
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, std::string>> report_settings_values(const nlohmann::json& settings,
-                                                                        std::span<const std::string_view> keys) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (std::string_view key : keys) {
-    std::optional<std::string> text;
-    if (settings.is_object()) {
-      if (auto found = settings.find(key); found != settings.end()) text = report_setting_value(*found);
-    }
-    out.emplace_back(std::string(key), text.value_or("(other)"));
-  }
-  return out;
-}
-
 }  // namespace tavro::app::core

@@ -1,13 +1,11 @@
 #include "core/rules/report_settings.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tavro::app::core {
 namespace {
 
 using nlohmann::json;
-using Pair = std::pair<std::string, std::string>;
 
 TEST(ReportSettingValue, ShowsOnlyValuesThatCarryNoData) {
   struct Case {
@@ -37,16 +35,6 @@ TEST(ReportSettingValue, ShowsOnlyValuesThatCarryNoData) {
     SCOPED_TRACE(c.value.dump());
     EXPECT_EQ(report_setting_value(c.value), c.want);
   }
-}
-
-TEST(ReportSettingsValues, EachKeyInOrderWithOtherWhereNothingShows) {
-  const json settings = {{"ui_language", "ko"}, {"notes_dir", "/home/kim/notes"}, {"speed", 1.25}, {"nearby", true}};
-  const std::string_view keys[] = {"nearby", "notes_dir", "ui_language", "missing", "speed"};
-  EXPECT_THAT(report_settings_values(settings, keys),
-              ::testing::ElementsAre(Pair{"nearby", "true"}, Pair{"notes_dir", "(other)"}, Pair{"ui_language", "ko"},
-                                     Pair{"missing", "(other)"}, Pair{"speed", "1.25"}));
-  EXPECT_THAT(report_settings_values(json("not settings"), std::span(keys).first(1)),
-              ::testing::ElementsAre(Pair{"nearby", "(other)"}));
 }
 
 }  // namespace
