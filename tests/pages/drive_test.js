@@ -8,7 +8,6 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { spawn, execFileSync } = require("node:child_process");
 const harness = require("./harness");
@@ -29,13 +28,12 @@ function records(file) {
 }
 
 test("a drive script starts, ends and quits on time", async (t) => {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-drive-"));
+  const home = harness.makeHome();
   t.after(() => fs.rmSync(home, { recursive: true, force: true }));
-  for (const folder of ["config/tavro", "data", "cache", "runtime"]) fs.mkdirSync(path.join(home, folder), { recursive: true });
-  fs.chmodSync(path.join(home, "runtime"), 0o700);
   // The settings file in its usual place: without TAVRO_CONFIG the first window is the start window, which
   // starts nothing by itself (a captions window would start the meeting as it loads, before the drive's start).
   const config = path.join(home, "config", "tavro", "config.json");
+  fs.mkdirSync(path.dirname(config));
   const settings = { ...harness.setUpDone(home), ui_language: "en", profile: "meeting", mode: "online", source: "system", auto_listen: false, caption_position: "floating" };
   fs.writeFileSync(config, JSON.stringify(settings, null, 2));
   const trace = path.join(home, "trace.log");
@@ -43,11 +41,7 @@ test("a drive script starts, ends and quits on time", async (t) => {
   const log = fs.openSync(path.join(logFolder, "drive.log"), "w");
   const env = {
     ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: path.join(home, "config"),
-    XDG_DATA_HOME: path.join(home, "data"),
-    XDG_CACHE_HOME: path.join(home, "cache"),
-    XDG_RUNTIME_DIR: path.join(home, "runtime"),
+    ...harness.homeEnv(home),
     TAVRO_TEST_SESSION: path.join(__dirname, "meetings", "ended.jsonl"),
     TAVRO_DRIVE: " start@1; end @ 4 ;quit@5e0;pause@soon",
     TAVRO_TRACE: trace,
