@@ -104,6 +104,20 @@ TEST_F(DriveThreadTest, EachStepRunsOnTheUserInterfaceThreadAtItsTime) {
   EXPECT_EQ(app->records().changes.running(), 0u);
 }
 
+TEST_F(DriveThreadTest, StepsWrittenAtFiveFiveAndThreeRunAtThreeThenBothFivesAsWritten) {
+  make("pause@5;resume@5;start@3");
+  rehearsal_drive_start(*app);
+  t.clock.await_waiters(1);
+  t.clock.advance(3s);
+  ASSERT_TRUE(run_until_journal(1));
+  t.clock.await_waiters(1);
+  EXPECT_EQ(ui.run_all(), 0u);
+  EXPECT_THAT(journal, ElementsAre("start"));
+  t.clock.advance(2s);
+  ASSERT_TRUE(run_until_journal(3));
+  EXPECT_THAT(journal, ElementsAre("start", "pause", "resume"));
+}
+
 TEST_F(DriveThreadTest, StepsAlreadyDueRunAtOnceInOrder) {
   make(std::nullopt);
   const base::SteadyTime start = t.clock.now() - 10s;  // a slow start-up

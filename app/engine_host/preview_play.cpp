@@ -34,6 +34,20 @@ bool wait_until_due(base::Clock& clock, base::SteadyTime due, std::span<const en
 
 }  // namespace
 
+void scripted_payload_send(app::core::App& app, HostFollowers& followers, json& payload, const ScriptedSend& send) {
+  follower_do("phones_room_apply", [&] { followers.phones_room_apply(payload, send.mask); });
+  const std::optional<json> masked = follower_ask(
+      "personal_masked", [&] { return followers.personal_masked(payload, send.mask); }, std::optional<json>());
+  if (send.last_state != nullptr && member_is(payload, "kind", "state")) {
+    send.last_state->replace(masked ? *masked : payload);
+  }
+  follower_do("nearby_room_apply", [&] { followers.nearby_room_apply(masked ? *masked : payload); });
+  follower_do("saved_notes_take_event", [&] { followers.saved_notes_take_event(payload); });
+  if (send.heard) follower_do("subtitles_keep_line", [&] { followers.subtitles_keep_line(*send.heard); });
+  follower_do("subtitles_keep_line", [&] { followers.subtitles_keep_line(payload); });
+  (void)app.emitter().emit_all("engine", payload);
+}
+
 std::optional<json> preview_play(app::core::App& app, HostFollowers& followers,
                                  std::span<const engine::SharedFlag> stops,
                                  app::core::Guarded<std::optional<json>>& last_state,
@@ -60,24 +74,17 @@ std::optional<json> preview_play(app::core::App& app, HostFollowers& followers,
     }
     if (member_is(payload, "kind", "notes")) last_notes = payload;
 
-    const bool mask = settings.mask_personal;
-    follower_do("phones_room_apply", [&] { followers.phones_room_apply(payload, mask); });
-    const std::optional<json> masked = follower_ask(
-        "personal_masked", [&] { return followers.personal_masked(payload, mask); }, std::optional<json>());
-    if (member_is(payload, "kind", "state")) last_state.replace(masked ? *masked : payload);
-    follower_do("nearby_room_apply", [&] { followers.nearby_room_apply(masked ? *masked : payload); });
-    follower_do("saved_notes_take_event", [&] { followers.saved_notes_take_event(payload); });
+    std::optional<json> heard;
     if (is_line) {
       const double t = std::chrono::duration<double>(clock.now() - start).count();
       const auto id = payload.find("id");
-      const json heard{{"kind", "heard"},
-                       {"id", id != payload.end() ? *id : json(nullptr)},
-                       {"from", std::max(t - 2.0, 0.0)},
-                       {"to", t}};
-      follower_do("subtitles_keep_line", [&] { followers.subtitles_keep_line(heard); });
+      heard = json{{"kind", "heard"},
+                   {"id", id != payload.end() ? *id : json(nullptr)},
+                   {"from", std::max(t - 2.0, 0.0)},
+                   {"to", t}};
     }
-    follower_do("subtitles_keep_line", [&] { followers.subtitles_keep_line(payload); });
-    (void)app.emitter().emit_all("engine", payload);
+    scripted_payload_send(app, followers, payload,
+                          {.mask = settings.mask_personal, .last_state = &last_state, .heard = heard});
   }
   while (wait_until_due(clock, clock.now() + kPreviewStep, stops)) {
   }

@@ -41,6 +41,22 @@ inline constexpr std::chrono::milliseconds kPreviewStep{50};
 // integer `id` in `last_line`, and the kept subtitles first get its timing {"kind": "heard", "id", "from": t − 2 s (at
 // least 0), "to": t}, t in seconds since the start. Answers the last "notes" payload played, or none. Blocks the
 // calling thread.
+// ScriptedSend: how one scripted payload goes out.
+struct ScriptedSend {
+  bool mask = false;  // personal data masked for the others
+  app::core::Guarded<std::optional<nlohmann::json>>* last_state =
+      nullptr;                          // where a "state" payload is kept; null: nowhere
+  std::optional<nlohmann::json> heard;  // a line's timing for the kept subtitles
+};
+
+// scripted_payload_send: one payload of a scripted session through the meeting's outputs, as a live session's
+// reaches them: the phones' room first (it may add "device", which everything after sees); the copy masked
+// with `mask` (personal_masked, or the payload itself when masking gives none) kept as the last state (a
+// "state" payload) and sent to the nearby room; the payload to the saved notes; `heard` and then the payload to
+// the kept subtitles; "engine" to every window.
+void scripted_payload_send(app::core::App& app, HostFollowers& followers, nlohmann::json& payload,
+                           const ScriptedSend& send);
+
 std::optional<nlohmann::json> preview_play(app::core::App& app, HostFollowers& followers,
                                            std::span<const engine::SharedFlag> stops,
                                            app::core::Guarded<std::optional<nlohmann::json>>& last_state,

@@ -112,6 +112,17 @@ function makeHome() {
   return home;
 }
 
+// homeEnv: the variables that put a program's home and XDG folders in `home` (a makeHome folder).
+function homeEnv(home) {
+  return {
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, "config"),
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_RUNTIME_DIR: path.join(home, "runtime"),
+  };
+}
+
 function writeAtomic(file, text) {
   fs.writeFileSync(file + ".tmp", text);
   fs.renameSync(file + ".tmp", file);
@@ -137,11 +148,7 @@ async function start(options) {
 
   const env = {
     ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: path.join(home, "config"),
-    XDG_DATA_HOME: path.join(home, "data"),
-    XDG_CACHE_HOME: path.join(home, "cache"),
-    XDG_RUNTIME_DIR: path.join(home, "runtime"),
+    ...homeEnv(home),
     TAVRO_CONFIG: configFile,
     TAVRO_TEST_DIALOGS: dialogsFile,
     QTWEBENGINE_REMOTE_DEBUGGING: "127.0.0.1:" + port,
@@ -424,4 +431,4 @@ async function shareStarted(page, startId) {
   return page.evaluate(() => document.getElementById("sharing-url").textContent);
 }
 
-module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, openedWindow, savedSettings, captionsMeeting, shareStarted };
+module.exports = { start, eventually, hopeless, sleep, programs, logFolder, makeHome, homeEnv, bridged, setUpDone, painted, openedWindow, savedSettings, captionsMeeting, shareStarted };

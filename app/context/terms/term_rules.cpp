@@ -26,7 +26,11 @@ std::optional<std::string> glossary_add_term(std::string_view glossary, std::str
   if (trimmed.empty() || base::code_point_count(trimmed) > kTermMaxChars || glossary_term_refused(trimmed)) {
     return std::nullopt;
   }
-  if (glossary_keys(glossary).contains(base::to_lower(trimmed))) return std::nullopt;
+  // A term counts as present under its own spelling or a listed written form; a known mis-hearing of another
+  // entry is no such form and may still become a term of its own.
+  std::set<std::string> present;
+  core::glossary_terms_add(translate::user_entries(glossary), present);
+  if (present.contains(base::to_lower(trimmed))) return std::nullopt;
   std::string text(base::trim_white_space_end(glossary));
   if (!text.empty()) text += '\n';
   text += trimmed;

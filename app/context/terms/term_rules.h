@@ -29,7 +29,8 @@ std::set<std::string> glossary_keys(std::string_view glossary);
 
 // glossary_add_term: `glossary` without its trailing white space, a line feed when that is not empty, then
 // `term` trimmed of white space. None when the trimmed term is empty, over kTermMaxChars characters, refused
-// (glossary_term_refused), or among glossary_keys in lower case.
+// (glossary_term_refused), or when its lower case is an entry's source or other written form, lower-cased
+// (the entries' mis-hearings do not count here).
 std::optional<std::string> glossary_add_term(std::string_view glossary, std::string_view term);
 
 // term_offerable: whether a text may be suggested as a term: at least two characters, the first alphabetic

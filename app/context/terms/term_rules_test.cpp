@@ -38,9 +38,10 @@ TEST(GlossaryAddTerm, Cases) {
   const std::vector<Case> cases = {
       {"", "  Kubernetes  ", "Kubernetes"},
       {"KPI | 핵심 지표\n\n \n", "Kubernetes", "KPI | 핵심 지표\nKubernetes"},
-      {"KPI", "kpi", std::nullopt},                                        // another letter case
-      {"Kubernetes | | ~cooper netties", "Cooper Netties", std::nullopt},  // a mis-hearing of an entry
-      {"KPI | | K.P.I.", "k.p.i.", std::nullopt},                          // another written form
+      {"KPI", "kpi", std::nullopt},  // another letter case
+      {"Kubernetes | | ~cooper netties", "Cooper Netties",
+       "Kubernetes | | ~cooper netties\nCooper Netties"},  // a mis-hearing is no written form
+      {"KPI | | K.P.I.", "k.p.i.", std::nullopt},          // another written form
       {"", "Q3, Q4", std::nullopt},
       {"", "a;b", std::nullopt},
       {"", "   ", std::nullopt},

@@ -1,6 +1,7 @@
 #include "core/engine_slot/engine_actions.h"
 
 #include "core/app.h"
+#include "core/engine_slot/meeting_preview.h"
 #include "core/engine_slot/rehearsal_suspension.h"
 #include "core/lifecycle/later_steps.h"
 
@@ -33,7 +34,7 @@ void preview_host_start(App& app) {
   (void)slot.host_install([&app]() -> std::optional<HostBody> {
     return [&app](HostStart start) {
       const std::uint64_t run_base = start.number * 100;
-      preview_host_body(app, run_base, std::move(start));
+      program_preview(app).preview_meeting(app, run_base, std::move(start));
     };
   });
 }

@@ -21,9 +21,9 @@ void status_emit(App& app);
 void engine_finish(App& app);
 
 // preview_host_start: the start of preview mode in place of a live session: clears the stop request, sets
-// the model kind to kModelNone and installs the preview's host (preview_host_body, given the run's number
-// times 100), as host_install does. The running rehearsal is ended first and its suspension held until this
-// returns.
+// the model kind to kModelNone and installs the preview's host, as host_install does; its body is the
+// program's preview meeting (program_preview(app).preview_meeting), given the run's number times 100. The running
+// rehearsal is ended first and its suspension held until this returns.
 void preview_host_start(App& app);
 
 // capture_share_release: takes the kept capture share out of the slot and empties its capture slot when

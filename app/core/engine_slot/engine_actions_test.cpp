@@ -104,7 +104,7 @@ TEST_F(EngineActionsTest, ThePreviewHostIsInstalledLikeAnyHost) {
   preview_host_start(app);
   EXPECT_FALSE(engine::flag_is_set(slot().cells().stop_asked));
   EXPECT_EQ(slot().run_count(), 2u);
-  gate_wait(*slot().gate());  // the preview's body returns at once until preview mode is built
+  gate_wait(*slot().gate());  // without the App's preview meeting, its body returns at once
   EXPECT_TRUE(slot().host_installed());
   EXPECT_FALSE(slot().engine_alive());
   testing::HeldHost after(slot());

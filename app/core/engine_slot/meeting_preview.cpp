@@ -18,6 +18,7 @@ class UnbuiltPreview final : public MeetingPreview {
     return nullptr;
   }
   void preview_emit_later(App&, nlohmann::json) const override {}
+  void preview_meeting(App&, std::uint64_t, HostStart) const override {}
 
  private:
   bool enabled_;

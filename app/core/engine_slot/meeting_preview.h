@@ -3,8 +3,8 @@
 //
 //   if (preview.preview_enabled()) return emit_engine(app, preview.preview_recall(preview.preview_last_line()));
 //
-// The program's preview (program_preview) is on with preview mode (preview_enabled); its made-up answers are
-// the App's (AppParts::preview), null with none. Any thread.
+// The program's preview (program_preview) is on with preview mode (preview_enabled); its made-up answers and
+// its meeting are the App's (AppParts::preview), null ones and no meeting with none. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "core/engine_slot/host_run.h"
 
 namespace tavro::app::core {
 
@@ -33,6 +35,9 @@ class MeetingPreview {
                                         std::optional<std::uint64_t> last_line) const = 0;
   // preview_emit_later: emits `payload` as "engine" 1.5 seconds from now, from a thread of its own.
   virtual void preview_emit_later(App& app, nlohmann::json payload) const = 0;
+  // preview_meeting: the body of a preview host (preview_host_start), on the host's thread: plays the scripted
+  // meeting, its line ids from `run_base`, and ends it with its notes; returns once the meeting is over.
+  virtual void preview_meeting(App& app, std::uint64_t run_base, HostStart start) const = 0;
 };
 
 // program_preview: the program's preview: while preview mode is on for `app`, the App's answers (or null ones

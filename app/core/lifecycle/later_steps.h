@@ -14,9 +14,7 @@
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
 //     load from the former folders: settings_folder_candidates
 //   preview mode's packs and pretended downloads: preview_packs, preview_download_steps
-//   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
-//     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
-//     and script_partial_step
+//   preview mode (os::preview_*): preview_windows, preview_my_lines, preview_ended_notes
 //   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names)
 //   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
 //   assist: my_voice_delete_in (deleting all local data); clipboard_history_find (the clipboard history match),
@@ -27,7 +25,6 @@
 //     commands update_status_info, updater_install and update_package_install; preview_slide_lines,
 //     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
 //     shortcut_restore, shortcuts_pause_set and shortcuts_status_list
-//   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
 //   the account (app/account, lib/account): the phones server's lan_identity_lookup; the privacy status's
 //     account_signed_in; unix_now
 #pragma once
@@ -54,10 +51,6 @@ class App;
 void data_folder_migrate(App& app);
 // preview_windows_open: opens the windows preview mode asks for at start (preview_windows).
 void preview_windows_open(App& app);
-// preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs
-// (only while preview_enabled); `run_base` is the run's number times 100. Returns at once until the preview
-// meeting's thread is built, which plays its script through preview_play ("engine_host/preview_play.h").
-void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
 
 // --- meetings ---
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).

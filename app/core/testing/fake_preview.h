@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,9 +41,14 @@ class FakePreview final : public MeetingPreview {
     std::lock_guard lock(mutex_);
     later.push_back(std::move(payload));
   }
+  void preview_meeting(App& app, std::uint64_t run_base, HostStart start) const override {
+    if (meeting) meeting(app, run_base, std::move(start));
+  }
 
   bool enabled = false;
   std::optional<std::uint64_t> last_line;
+  // meeting: the preview meeting's body; none: it returns at once.
+  std::function<void(App&, std::uint64_t run_base, HostStart)> meeting;
   mutable std::vector<nlohmann::json> later;  // guarded by mutex_
 
  private:

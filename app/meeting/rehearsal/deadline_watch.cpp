@@ -14,14 +14,15 @@ Look look_once(const std::weak_ptr<core::RehearsalSlot>& weak, std::uint64_t id,
                base::Clock& clock) {
   const std::shared_ptr<core::RehearsalSlot> slot = weak.lock();
   if (!slot) return Look::End;
-  std::shared_ptr<RehearsalSession> expired;
-  const Look look = slot->with([&](std::shared_ptr<RehearsalSession>& session) noexcept {
+  return slot->with([&](std::shared_ptr<RehearsalSession>& session) noexcept {
     if (!session || session->id != id || session->deadline != deadline) return Look::End;
     if (clock.now() < deadline) return Look::Again;
-    expired = std::move(session);
+    // The whole expiry happens under the slot's lock, so that a command sees either the whole session or none.
+    const std::shared_ptr<RehearsalSession> expired = std::move(session);
+    expired->stop->store(true);
+    rehearsal_model_close(*expired->model, *expired->releases);
     return Look::End;
   });
-  return look;  // `expired`, when taken, ends here: its stop flag rises and its model goes
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The deadline watch of a started rehearsal: every 50 ms it looks at the slot, weakly held; once the session it
-// was started for (the same id and deadline) has reached its deadline, the session is taken out and ended. It
-// ends when the slot is gone, holds no session or another one, or the App closes its watchers. No event: the
-// page keeps its own five-minute clock.
+// was started for (the same id and deadline) has reached its deadline, the session is taken out and ended (its
+// stop flag raised, its model let go without waiting) within one hold of the slot's lock, so that a command
+// sees the whole session or none. It ends when the slot is gone, holds no session or another one, or the App
+// closes its watchers. No event: the page keeps its own five-minute clock.
 //
 //   rehearsal_deadline_watch(app, app.records().rehearsal.slot, session->id, session->deadline);
 #pragma once

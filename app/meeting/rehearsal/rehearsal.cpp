@@ -24,7 +24,7 @@ core::RehearsalSlot& slot_of(core::App& app) { return *app.records().rehearsal.s
 // answer_of: the step's result, or its code as the refusal.
 RehearsalAnswer answer_of(core::App& app, RehearsalOutcome outcome, std::uint64_t id) {
   if (outcome) return std::move(*outcome);
-  return std::unexpected(rehearsal_refusal(app, outcome.error(), id));
+  return std::unexpected(rehearsal_error(app, outcome.error(), id));
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ std::optional<std::string_view> language_english_name(std::string_view code) {
   return std::nullopt;
 }
 
-RehearsalRefusal rehearsal_refusal(core::App& app, RehearsalCode code, std::uint64_t id) {
+RehearsalError rehearsal_error(core::App& app, RehearsalCode code, std::uint64_t id) {
   const std::uint64_t generation = slot_of(app).read([&](const std::shared_ptr<RehearsalSession>& session) noexcept {
     return session && session->id == id ? session->generation : 0;
   });
@@ -47,9 +47,9 @@ RehearsalRefusal rehearsal_refusal(core::App& app, RehearsalCode code, std::uint
 
 RehearsalAnswer rehearsal_start(core::App& app, std::uint64_t id, const std::string& scenario,
                                 const std::string& language, const RehearsalServices& services) {
-  if (!text_fits(scenario, kScenarioChars)) return std::unexpected(rehearsal_refusal(app, Code::InvalidInput, id));
+  if (!text_fits(scenario, kScenarioChars)) return std::unexpected(rehearsal_error(app, Code::InvalidInput, id));
   const std::optional<std::string_view> name = language_english_name(language);
-  if (!name) return std::unexpected(rehearsal_refusal(app, Code::UnsupportedLanguage, id));
+  if (!name) return std::unexpected(rehearsal_error(app, Code::UnsupportedLanguage, id));
 
   core::Rehearsal& record = app.records().rehearsal;
   auto session = std::make_shared<RehearsalSession>(record.watchers);
@@ -72,7 +72,7 @@ RehearsalAnswer rehearsal_start(core::App& app, std::uint64_t id, const std::str
     replaced = std::exchange(held, session);
     return true;
   });
-  if (!installed) return std::unexpected(rehearsal_refusal(app, Code::MeetingActive, id));
+  if (!installed) return std::unexpected(rehearsal_error(app, Code::MeetingActive, id));
   replaced.reset();  // the replaced session ends here, without an event
   rehearsal_deadline_watch(app, record.slot, id, input.deadline);
   session.reset();  // the slot holds it now: dropping it there ends it
@@ -81,8 +81,8 @@ RehearsalAnswer rehearsal_start(core::App& app, std::uint64_t id, const std::str
 
 RehearsalAnswer rehearsal_answer(core::App& app, std::uint64_t id, const std::string& answer,
                                  const RehearsalServices& services) {
-  if (!text_fits(answer, kAnswerChars)) return std::unexpected(rehearsal_refusal(app, Code::InvalidInput, id));
-  if (rehearsal_meeting_active(app)) return std::unexpected(rehearsal_refusal(app, Code::MeetingActive, id));
+  if (!text_fits(answer, kAnswerChars)) return std::unexpected(rehearsal_error(app, Code::InvalidInput, id));
+  if (rehearsal_meeting_active(app)) return std::unexpected(rehearsal_error(app, Code::MeetingActive, id));
   const base::SteadyTime now = app.clock().now();
   std::shared_ptr<RehearsalModel> expired;
   std::optional<StepInput> input;
@@ -113,7 +113,7 @@ RehearsalAnswer rehearsal_answer(core::App& app, std::uint64_t id, const std::st
         return std::nullopt;
       });
   if (expired) rehearsal_model_close(*expired, app.records().rehearsal.watchers);
-  if (refused) return std::unexpected(rehearsal_refusal(app, *refused, id));
+  if (refused) return std::unexpected(rehearsal_error(app, *refused, id));
   return answer_of(app, rehearsal_step(app, *input, services), id);
 }
 

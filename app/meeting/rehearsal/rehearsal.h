@@ -26,15 +26,15 @@ namespace tavro::app::meeting {
 inline constexpr std::size_t kScenarioChars = 2000;  // counted before trimming
 inline constexpr std::size_t kAnswerChars = 3000;
 
-using RehearsalAnswer = std::expected<nlohmann::json, RehearsalRefusal>;
+using RehearsalAnswer = std::expected<nlohmann::json, RehearsalError>;
 
 // language_english_name: "English", "Korean", "Spanish", "Chinese" or "Japanese" for exactly "en", "ko", "es",
 // "zh", "ja"; none for any other text.
 std::optional<std::string_view> language_english_name(std::string_view code);
 
-// rehearsal_refusal: `code` for a command called with `id`: the generation of the slot's session when it has
+// rehearsal_error: `code` for a command called with `id`: the generation of the slot's session when it has
 // that id, else 0.
-RehearsalRefusal rehearsal_refusal(core::App& app, RehearsalCode code, std::uint64_t id);
+RehearsalError rehearsal_error(core::App& app, RehearsalCode code, std::uint64_t id);
 
 // rehearsal_start: checks the scenario (InvalidInput: empty after trimming or over kScenarioChars) and the
 // language (UnsupportedLanguage), installs the session (MeetingActive while a live session runs, starts or

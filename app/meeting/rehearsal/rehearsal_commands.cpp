@@ -16,7 +16,7 @@ RehearsalServices program_services(const core::App& app) { return {.settings = c
 // reply_of: the step result, or the refusal as its JSON text.
 core::CommandResult reply_of(const RehearsalAnswer& answer) {
   if (answer) return *answer;
-  return fail(ErrorKind::InvalidInput, base::dump_json(rehearsal_refusal_json(answer.error())));
+  return fail(ErrorKind::InvalidInput, base::dump_json(rehearsal_error_json(answer.error())));
 }
 
 // guarded: `run`, with anything it throws answered "unavailable".
@@ -25,7 +25,7 @@ core::CommandResult guarded(const core::CommandContext& call, Run&& run) {
   try {
     return reply_of(run());
   } catch (const std::exception&) {
-    return reply_of(std::unexpected(rehearsal_refusal(call.app, RehearsalCode::Unavailable, call.args.u64("id"))));
+    return reply_of(std::unexpected(rehearsal_error(call.app, RehearsalCode::Unavailable, call.args.u64("id"))));
   }
 }
 

@@ -71,7 +71,7 @@ TEST(RehearsalRealServer, AModelThatIgnoresTheContractIsCorrectedOnceThenMalform
 
   const RehearsalAnswer started = rehearsal_start(app, 4, "Budget review with my manager", "ko", services);
   ASSERT_FALSE(started.has_value()) << base::dump_json(*started);
-  EXPECT_EQ(started.error(), (RehearsalRefusal{Code::Malformed, 4, 1}));
+  EXPECT_EQ(started.error(), (RehearsalError{Code::Malformed, 4, 1}));
 
   std::lock_guard lock(chats_mutex);
   ASSERT_EQ(chats.size(), 2u) << "one chat and its one retry";

@@ -32,8 +32,8 @@ nlohmann::json feedback_json(const Feedback& feedback) {
           {"suggestedWording", feedback.suggested_wording}};
 }
 
-nlohmann::json rehearsal_refusal_json(const RehearsalRefusal& refusal) {
-  return {{"code", rehearsal_code_text(refusal.code)}, {"generation", refusal.generation}, {"id", refusal.id}};
+nlohmann::json rehearsal_error_json(const RehearsalError& error) {
+  return {{"code", rehearsal_code_text(error.code)}, {"generation", error.generation}, {"id", error.id}};
 }
 
 void rehearsal_model_close(RehearsalModel& model, core::ClosingThreads& releases) {

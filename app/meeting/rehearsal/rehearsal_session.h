@@ -54,21 +54,22 @@ struct Feedback {
   friend bool operator==(const Feedback&, const Feedback&) = default;
 };
 
-// feedback_json: {intentSummary, missingOrUnclear, suggestedWording}.
+// feedback_json: {intentSummary, missingOrUnclear, suggestedWording}. The records' JSON objects list their
+// members in the byte order of their names (as nlohmann::json keeps them).
 nlohmann::json feedback_json(const Feedback& feedback);
 
-// RehearsalRefusal: the failure of rehearsal_start and rehearsal_answer: the code, the id the command was called
+// RehearsalError: the failure of rehearsal_start and rehearsal_answer: the code, the id the command was called
 // with, and the generation of the slot's session when it has that id (else 0).
-struct RehearsalRefusal {
+struct RehearsalError {
   RehearsalCode code = RehearsalCode::Unavailable;
   std::uint64_t id = 0;
   std::uint64_t generation = 0;
 
-  friend bool operator==(const RehearsalRefusal&, const RehearsalRefusal&) = default;
+  friend bool operator==(const RehearsalError&, const RehearsalError&) = default;
 };
 
-// rehearsal_refusal_json: {code, generation, id}.
-nlohmann::json rehearsal_refusal_json(const RehearsalRefusal& refusal);
+// rehearsal_error_json: {code, generation, id}.
+nlohmann::json rehearsal_error_json(const RehearsalError& error);
 
 // RehearsalModel: the session's hold on the shared translation engine; counted as one of the engine's users
 // while `engine` is set, so the model stays loaded between steps. Its own lock; taken after the slot's.

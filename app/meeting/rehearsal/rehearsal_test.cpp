@@ -207,7 +207,7 @@ TEST_F(RehearsalTest, TheScenarioTheLanguageAndTheAnswerAreCheckedFirst) {
     const RehearsalAnswer result = start(id, c.scenario, c.language);
     if (c.refused) {
       ASSERT_FALSE(result.has_value());
-      EXPECT_EQ(result.error(), (RehearsalRefusal{*c.refused, id, 0}));
+      EXPECT_EQ(result.error(), (RehearsalError{*c.refused, id, 0}));
     } else {
       ASSERT_TRUE(result.has_value()) << rehearsal_code_text(result.error().code);
       EXPECT_EQ((*result)["questions"].size(), 3u);
@@ -223,7 +223,7 @@ TEST_F(RehearsalTest, TheScenarioTheLanguageAndTheAnswerAreCheckedFirst) {
     const RehearsalAnswer result = answer(100, text);
     EXPECT_EQ(result.has_value(), !refused.has_value()) << text.size();
     if (refused) {
-      EXPECT_EQ(result.error(), (RehearsalRefusal{*refused, 100, 1}));
+      EXPECT_EQ(result.error(), (RehearsalError{*refused, 100, 1}));
     }
   }
 }
@@ -263,9 +263,9 @@ TEST_F(RehearsalTest, ThreeAnswersWithTheirFeedbackAndNothingAfter) {
 
 TEST_F(RehearsalTest, AnAnswerBeforeTheQuestionsHasNoQuestionToAnswer) {
   chat.script({failing()});
-  EXPECT_EQ(start(3).error(), (RehearsalRefusal{Code::GenerationFailed, 3, 1}));
+  EXPECT_EQ(start(3).error(), (RehearsalError{Code::GenerationFailed, 3, 1}));
   EXPECT_FALSE(session()->model->engine.has_value()) << "a failed chat lets the model go";
-  EXPECT_EQ(answer(3, "Hello").error(), (RehearsalRefusal{Code::InvalidInput, 3, 1}));
+  EXPECT_EQ(answer(3, "Hello").error(), (RehearsalError{Code::InvalidInput, 3, 1}));
 }
 
 TEST_F(RehearsalTest, ListeningRunningStartingOrFinishingRefusesAStart) {
@@ -290,16 +290,16 @@ TEST_F(RehearsalTest, ListeningRunningStartingOrFinishingRefusesAStart) {
   started(5);  // every start has returned: a rehearsal starts
   {
     core::testing::HeldHost host(app->state().engine);
-    EXPECT_EQ(answer(5, "Hi").error(), (RehearsalRefusal{Code::MeetingActive, 5, 1}));
+    EXPECT_EQ(answer(5, "Hi").error(), (RehearsalError{Code::MeetingActive, 5, 1}));
   }
 }
 
 TEST_F(RehearsalTest, AnotherIdOrAStopIsStale) {
   started(9);
-  EXPECT_EQ(answer(8, "Hi").error(), (RehearsalRefusal{Code::Stale, 8, 0}));
+  EXPECT_EQ(answer(8, "Hi").error(), (RehearsalError{Code::Stale, 8, 0}));
   rehearsal_take(*app);
   EXPECT_EQ(session(), nullptr);
-  EXPECT_EQ(answer(9, "Hi").error(), (RehearsalRefusal{Code::Stale, 9, 0}));
+  EXPECT_EQ(answer(9, "Hi").error(), (RehearsalError{Code::Stale, 9, 0}));
   EXPECT_TRUE(events().empty()) << "a stop tells no window";
 }
 
@@ -312,7 +312,7 @@ TEST_F(RehearsalTest, ASecondStartReplacesTheFirstWhoseStepEndsStale) {
   const RehearsalAnswer second = start(2);
   asking.join();
   ASSERT_TRUE(second.has_value());
-  EXPECT_EQ(first.error(), (RehearsalRefusal{Code::Stale, 1, 0}));
+  EXPECT_EQ(first.error(), (RehearsalError{Code::Stale, 1, 0}));
   EXPECT_EQ(session()->id, 2u);
   EXPECT_TRUE(events().empty()) << "a replaced session ends without an event";
 }
@@ -336,7 +336,7 @@ TEST_F(RehearsalTest, AReplyThatBreaksTheContractIsRetriedOnceWithTheCorrection)
   const std::string twins = R"({"questions":["Why?","Why?","How?"]})";
   const std::string four = R"({"questions":["a","b","c","d"]})";
   chat.script({reply(twins), reply(four)});
-  EXPECT_EQ(start(1).error(), (RehearsalRefusal{Code::Malformed, 1, 1}));
+  EXPECT_EQ(start(1).error(), (RehearsalError{Code::Malformed, 1, 1}));
   const auto sent = chat.sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].system, std::string(kQuestionsPrompt) + " " + std::string(kCorrection));
@@ -348,7 +348,7 @@ TEST_F(RehearsalTest, AReplyThatBreaksTheContractIsRetriedOnceWithTheCorrection)
   const std::string fourth = R"({"intentSummary":"a","missingOrUnclear":"b","suggestedWording":"c","x":"d"})";
   const std::string empty = R"({"intentSummary":"a","missingOrUnclear":"b","suggestedWording":""})";
   chat.script({reply(fourth), reply(empty)});
-  EXPECT_EQ(answer(2, "Soon.").error(), (RehearsalRefusal{Code::Malformed, 2, 2}));
+  EXPECT_EQ(answer(2, "Soon.").error(), (RehearsalError{Code::Malformed, 2, 2}));
   chat.script({reply(R"(["a","b","c"])")});
   const RehearsalAnswer rated = answer(2, "Soon.");
   ASSERT_TRUE(rated.has_value()) << "the same question stays open after a failed step";
@@ -362,7 +362,7 @@ TEST_F(RehearsalTest, NoReplyWaitsLongerEachTimeAndTimesOutAtSixtySeconds) {
   chat.script({no_reply()});  // then no reply, ever: the script is used up
   const base::SteadyTime began = t.clock.now();
   const RehearsalAnswer rated = answered_as_time_moves(6, "We can.");
-  EXPECT_EQ(rated.error(), (RehearsalRefusal{Code::Timeout, 6, 2}));
+  EXPECT_EQ(rated.error(), (RehearsalError{Code::Timeout, 6, 2}));
   EXPECT_GE(t.clock.now() - began, 60s);
   // Waits of 1, 2, 4, 8, 8 ... seconds: the chats start at 0, 1, 3, 7, 15, 23, 31, 39, 47 and 55 s.
   std::vector<std::int64_t> seconds;
@@ -407,7 +407,7 @@ TEST_F(RehearsalTest, AnAnswerPastTheDeadlineStopsTheSession) {
   const std::shared_ptr<RehearsalSession> held_session = session();
   app->records().rehearsal.watchers.close();  // no watch: the session waits in the slot
   t.clock.advance(300s);
-  EXPECT_EQ(answer(2, "Late.").error(), (RehearsalRefusal{Code::Expired, 2, 1}));
+  EXPECT_EQ(answer(2, "Late.").error(), (RehearsalError{Code::Expired, 2, 1}));
   EXPECT_TRUE(held_session->stop->load());
   EXPECT_TRUE(held_session->model->closed.load());
 }
@@ -420,8 +420,6 @@ TEST(RehearsalResult, RemainingCountsWholeSecondsAndStopsAtZero) {
   EXPECT_EQ(rehearsal_result_json(session, now + 1ms)["remaining"], 299);
   EXPECT_EQ(rehearsal_result_json(session, now + 300s)["remaining"], 0);
   EXPECT_EQ(rehearsal_result_json(session, now + 301s)["remaining"], 0);
-  EXPECT_EQ(base::dump_json(rehearsal_refusal_json({Code::Expired, 5, 2})),
-            R"({"code":"expired","generation":2,"id":5})");
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "core/app.h"
 #include "engine/event.h"
 #include "engine_host/payloads/event_payload.h"
+#include "engine_host/preview_meeting.h"
 #include "engine_host/preview_script.h"
+#include "engine_host/program_followers.h"
+#include "os/preview/preview_scripts.h"
 
 namespace tavro::app::os {
 namespace {
@@ -96,6 +99,16 @@ void PreviewAnswers::preview_emit_later(core::App& app, json payload) const {
     app.clock().sleep_for(kPreviewAnswerDelay);
     (void)app.emitter().emit_all("engine", payload);  // windows without a page miss it
   });
+}
+
+void PreviewAnswers::preview_meeting(core::App& app, std::uint64_t run_base, core::HostStart start) const {
+  const engine_host::PreviewMeetingScript script{
+      .lines = [](const settings::Settings& settings,
+                  std::uint64_t base) { return preview_meeting_script(settings, base).entries(); },
+      .fitting_notes = [](std::span<const engine_host::PreviewEntry> played,
+                          std::uint64_t last_line) { return preview_notes_at(played, last_line); }};
+  engine_host::ProgramFollowers followers(app);
+  engine_host::preview_meeting_thread(app, std::move(start), run_base, followers, script, last_line_);
 }
 
 PreviewAnswers& program_preview_answers() {

@@ -1,6 +1,7 @@
 // Preview mode's made-up answers: what the meeting's commands show while the program plays a script instead
 // of listening (the reply, the answer to a question, the recall), the sample notes of the end-of-meeting card
-// and the notes a played script had given by a line. Every payload is an engine event in its "engine" form.
+// and the notes a played script had given by a line; and the scripted meeting itself, which PreviewAnswers
+// plays as the preview's host. Every payload is an engine event in its "engine" form.
 //
 //   options.preview = &os::program_preview_answers();      // the App asks it while preview mode is on
 //   std::optional<json> notes = preview_notes_at(script.entries(), last_line);
@@ -54,6 +55,9 @@ class PreviewAnswers final : public core::MeetingPreview {
                                 std::optional<std::uint64_t> last_line) const override;
   // preview_emit_later: emits `payload` kPreviewAnswerDelay from now on the App's clock, from a blocking task.
   void preview_emit_later(core::App& app, nlohmann::json payload) const override;
+  // preview_meeting: the preview meeting (engine_host::preview_meeting_thread) over the program's followers,
+  // playing preview_meeting_script and ending, when the user stopped it early, with preview_notes_at's notes.
+  void preview_meeting(core::App& app, std::uint64_t run_base, core::HostStart start) const override;
 
   // last_line: the id of the latest line the preview played (preview_play's `last_line`).
   std::atomic<std::uint64_t>& last_line() const { return last_line_; }
