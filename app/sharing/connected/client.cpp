@@ -132,7 +132,7 @@ void connected_join(const std::shared_ptr<ClientShared>& shared_ptr) {
   }
 }
 
-void connected_audio_loop(const std::shared_ptr<ClientShared>& shared_ptr, base::Receiver<AudioBlock> blocks) {
+void connected_audio_loop(const std::shared_ptr<ClientShared>& shared_ptr, base::Receiver<audio::Block> blocks) {
   writes_without_sigpipe();
   ClientShared& shared = *shared_ptr;
   std::vector<float> buffer;
@@ -204,7 +204,7 @@ Result<ConnectedClient> connected_thread(const ParsedLink& link, std::string joi
                                          LinkCallback callback, ClientOptions options) {
   auto shared = TAVRO_TRY(
       client_shared_new(link, std::move(join_body), std::move(language), std::move(callback), std::move(options)));
-  auto [sender, receiver] = base::unbounded_channel<AudioBlock>();
+  auto [sender, receiver] = base::unbounded_channel<audio::Block>();
   ConnectedClient client;
   client.audio = std::move(sender);
   client.shared = shared;

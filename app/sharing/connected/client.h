@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/frames.h"
 #include "base/channel.h"
 #include "base/error.h"
 #include "base/thread.h"
@@ -20,11 +21,9 @@
 
 namespace tavro::app::sharing {
 
-using AudioBlock = std::vector<float>;
-
 // ConnectedClient: the running client.
 struct ConnectedClient {
-  base::Sender<AudioBlock> audio;  // unbounded
+  base::Sender<audio::Block> audio;  // unbounded
   base::Thread polling;
   base::Thread uploading;
   base::Thread watchdog;

@@ -19,33 +19,16 @@
 #include "fakes/cloud/fake_cloud_server.h"
 #include "fakes/cloud/test_certificates.h"
 #include "sharing/phones/phones_feed.h"
-#include "sharing/phones/phones_start.h"
 #include "sharing/phones/room/phones_room.h"
-#include "sharing/phones/tls/certificate_pin.h"
-#include "sharing/testing/nearby_bench.h"
+#include "sharing/testing/connected_testing.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-ResolvedAddress loopback(std::uint16_t port) {
-  ResolvedAddress resolved;
-  auto& in = reinterpret_cast<sockaddr_in&>(resolved.address);
-  in.sin_family = AF_INET;
-  in.sin_port = htons(port);
-  in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  resolved.size = sizeof(sockaddr_in);
-  return resolved;
-}
-
-std::array<std::uint8_t, 32> pin_of(std::span<const std::uint8_t> der) {
-  const std::string bytes = base::base64url_decode(certificate_pin(der)).value();
-  std::array<std::uint8_t, 32> pin{};
-  std::copy(bytes.begin(), bytes.end(), pin.begin());
-  return pin;
-}
+using testing::loopback;
+using testing::PhonesBench;
 
 // Heard: one message with the client clock's time since the start, in milliseconds.
 struct Heard {
@@ -120,47 +103,6 @@ struct ClientBench {
   base::SteadyTime start_;
 };
 
-// PhonesBench: a started phones server on 127.0.0.1 (its address "10.0.0.7:port"), its clock moved with
-// real time by a pacer so that its listener, watch loop and long polls run as in the program.
-struct PhonesBench : testing::NearbyBench {
-  PhonesBench() {
-    phones.network = &network;
-    phones.listen = services.listen;
-    const Result<PhonesJoinInfo> started = phones_start(app(), PhoneTexts{}, phones);
-    EXPECT_TRUE(started) << started.error().message;
-    running = app().state().phones.running.copy();
-    pacer = std::thread([this] {
-      while (!paced_out.load()) {
-        t.clock.advance(10ms);
-        std::this_thread::sleep_for(10ms);
-      }
-    });
-  }
-  ~PhonesBench() {
-    (void)phones_server_stop(app().state().phones);
-    paced_out = true;
-    pacer.join();
-  }
-
-  // link: the app link's record for this server, with the key, the port and the pin as given.
-  ParsedLink link(std::string port_prefix = "", bool upper_key = false) const {
-    std::string key = running->server->key;
-    if (upper_key) {
-      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return {.address = "10.0.0.7:" + port_prefix + std::to_string(running->port),
-            .host = "10.0.0.7",
-            .room_key = key,
-            .pinned = true,
-            .pin = pin_of(running->certificate)};
-  }
-
-  PhonesServices phones;
-  std::shared_ptr<PhonesRunning> running;
-  std::atomic<bool> paced_out{false};
-  std::thread pacer;
-};
-
 TEST(ConnectedClient, JoinsWithThePinFollowsTheEventsInOrderAndSendsItsAudio) {
   PhonesBench server;
   ASSERT_TRUE(server.running);
@@ -185,7 +127,7 @@ TEST(ConnectedClient, JoinsWithThePinFollowsTheEventsInOrderAndSendsItsAudio) {
   }
 
   // A second and a quarter of speech reaches the other computer's phones' audio.
-  ASSERT_TRUE(bench.client.audio.send(AudioBlock(20000, 0.25f)));
+  ASSERT_TRUE(bench.client.audio.send(audio::Block(20000, 0.25f)));
   const auto hub = server.running->server->hub;
   EXPECT_TRUE(base::testing::drive_until(bench.clock, 50ms, [&] { return hub->waiting() >= 20000; }));
   EXPECT_TRUE(bench.of_kind<LinkMessage::Dropped>().empty());
@@ -384,11 +326,11 @@ TEST(ConnectedClient, AudioGoesInPiecesOfAQuarterToOneSecond) {
   bench.start(scripted.link(), scripted.options);
   ASSERT_TRUE(bench.drive_until_count<LinkMessage::Joined>(1));
 
-  ASSERT_TRUE(bench.client.audio.send(AudioBlock(3999, 0.5f)));
+  ASSERT_TRUE(bench.client.audio.send(audio::Block(3999, 0.5f)));
   const base::SteadyTime later = bench.clock.now() + 500ms;
   ASSERT_TRUE(base::testing::drive_until(bench.clock, 100ms, [&] { return bench.clock.now() >= later; }));
   EXPECT_TRUE(scripted.targets("audio").empty());  // below a quarter second nothing is sent
-  ASSERT_TRUE(bench.client.audio.send(AudioBlock(16001, 0.5f)));
+  ASSERT_TRUE(bench.client.audio.send(audio::Block(16001, 0.5f)));
   ASSERT_TRUE(base::testing::drive_until(bench.clock, 100ms, [&] { return scripted.targets("audio").size() >= 2; }));
   std::vector<std::size_t> sizes;
   for (const auto& request : scripted.server->requests()) {
