@@ -18,6 +18,7 @@
 #include "base/testing/clock_drive.h"
 #include "fakes/cloud/fake_cloud_server.h"
 #include "fakes/cloud/test_certificates.h"
+#include "sharing/common/socket.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/phones/room/phones_room.h"
 #include "sharing/testing/connected_testing.h"
@@ -192,10 +193,12 @@ TEST(ConnectedClient, AServerWithAnotherCertificateIsNeverJoinedAndTheSilenceIsT
 // ScriptedServer: an HTTPS server with the test CA's certificate for "localhost", reached by name without a
 // pin (the trusted path), whose routes answer as each test says.
 struct ScriptedServer {
-  ScriptedServer() {
+  // `other_name`: the test CA's certificate for "other.example" instead.
+  explicit ScriptedServer(bool other_name = false) {
     auto certificates = cloud::fakes::test_certificates();
     EXPECT_TRUE(certificates) << certificates.error().message;
-    auto started = cloud::fakes::FakeCloudServer::start({.certificate = certificates->local});
+    auto started = cloud::fakes::FakeCloudServer::start(
+        {.certificate = other_name ? certificates->other_name : certificates->local});
     EXPECT_TRUE(started) << started.error().message;
     server = std::move(*started);
     auto roots = cloud::fakes::test_roots();
@@ -312,6 +315,29 @@ TEST(ConnectedClient, PollsAfterTheLastSeqAndAfterZeroOnceItJoinedAgain) {
   ASSERT_TRUE(again.drive_until_count<LinkMessage::Joined>(2));
   ASSERT_TRUE(base::testing::drive_until(again.clock, 100ms, [&] { return refused.targets("events").size() >= 2; }));
   EXPECT_EQ(refused.targets("events")[1], "/" + std::string(ScriptedServer::kKey) + "/events?d=second&after=0");
+}
+
+TEST(ConnectedClient, ANamedServerMustShowACertificateForItsName) {
+  ScriptedServer scripted(true);
+  scripted.answer("join", {R"({"token": "t1", "number": 1})"});
+  ClientBench bench(scripted.server->port());
+  bench.start(scripted.link(), scripted.options);
+  ASSERT_TRUE(bench.drive_until_count<LinkMessage::Dropped>(1));
+  EXPECT_TRUE(bench.of_kind<LinkMessage::Joined>().empty());
+  EXPECT_TRUE(scripted.server->requests().empty());  // no request passed the handshake
+}
+
+TEST(ConnectedClient, AServerThatNeverAnswersFailsEachRequestAtItsTimeOut) {
+  const base::UniqueFd listener = tcp_listen({127, 0, 0, 1}).value();  // accepts, never answers
+  ClientBench bench(local_port(listener).value());
+  ClientOptions options;
+  options.times = {.connect = 1000ms, .io = 50ms, .events_more = 50ms};
+  bench.start({.address = "10.1.2.3:443", .host = "10.1.2.3", .room_key = std::string(32, 'a'), .pinned = true},
+              options);
+  ASSERT_TRUE(bench.drive_until_count<LinkMessage::Dropped>(1));
+  EXPECT_EQ(bench.of_kind<LinkMessage::Dropped>()[0].at_ms, 3000);
+  EXPECT_GE(bench.resolved.load(), 6);  // tried again every 500 ms
+  EXPECT_TRUE(bench.of_kind<LinkMessage::Ended>().empty());
 }
 
 TEST(ConnectedClient, AudioGoesInPiecesOfAQuarterToOneSecond) {
