@@ -13,6 +13,7 @@
 #include "core/state/app_state.h"
 #include "engine/controls.h"
 #include "engine/shared_values.h"
+#include "platform/fake/fake_audio.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/testing/connected_testing.h"
@@ -369,6 +370,48 @@ TEST(ConnectComputer, AMeetingThatEndedThereEndsTheLink) {
   EXPECT_EQ(bench.events("connection").back(), nullptr);
   EXPECT_TRUE(bench.has_notice("connected-ended"));
   EXPECT_EQ(*bench.call("connection_status"), nullptr);
+}
+
+TEST(LinkMicrophoneWorker, ForwardsTheDefaultMicrophoneIntoTheLinksAudioUntilStopped) {
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
+  base::ManualClock sound_clock;
+  auto sound = std::make_shared<platform::FakeAudioSystem>(sound_clock);
+  sound->set_devices(platform::AudioDirection::Input, {{.id = "mic-1",
+                                                        .name = "Desk microphone",
+                                                        .format = {platform::SampleFormat::F32, 1, 16000},
+                                                        .buffer_frames = 512,
+                                                        .signal = [](std::uint64_t, std::uint16_t) { return 0.25; }}});
+  sound->set_default(platform::AudioDirection::Input, "mic-1");
+  ConnectedServices services;
+  services.microphone = [sound, &sound_clock](core::App&) {
+    return audio::capture_start({.capacity = 312}, {.audio = sound, .clock = &sound_clock});
+  };
+  auto slot = std::make_shared<AudioSlot>();
+  auto [sender, receiver] = base::unbounded_channel<audio::Block>();
+  slot->sender = sender;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([&] { link_microphone_worker(app, slot, stop, services); });
+  ASSERT_TRUE(sound->wait_opens(1, 10s));
+  sound->play(100ms, [&] { sound_clock.await_waiters(1); });
+  // Real time: the block crosses two threads of the test's own making.
+  auto block = receiver.recv_for(20s);
+  ASSERT_TRUE(block);
+  ASSERT_FALSE(block->empty());
+  EXPECT_NEAR(block->front(), 0.25f, 0.01f);
+
+  stop->store(true);
+  std::atomic<bool> ended{false};
+  std::thread waker([&] {
+    while (!ended.load()) {
+      t.clock.advance(100ms);  // the worker's wait for the next block is on the App's clock
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  worker.join();
+  ended = true;
+  waker.join();
+  EXPECT_EQ(sound->running_count(), 0u);  // the capture was stopped with the worker
 }
 
 }  // namespace
