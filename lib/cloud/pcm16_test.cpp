@@ -45,8 +45,8 @@ TEST(Pcm16Le, RoundsHalfAwayFromZeroWhereTheTruncatingFormLeansToZero) {
     std::int16_t out;
   };
   const std::vector<Case> cases = {
-      {1.5f, 32767},   {-1.5f, -32767}, {0.5f, 16384}, {-0.5f, -16384},
-      {1.0f, 32767},   {-1.0f, -32767}, {0.0f, 0},     {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1.5f, 32767}, {-1.5f, -32767}, {0.5f, 16384}, {-0.5f, -16384},
+      {1.0f, 32767}, {-1.0f, -32767}, {0.0f, 0},     {std::numeric_limits<float>::quiet_NaN(), 0},
       {0.25f, 8192},  // 8191.75
   };
   for (const Case& c : cases) {
