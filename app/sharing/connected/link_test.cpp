@@ -88,6 +88,16 @@ TEST(LinkParse, WithoutAZoneNoNamePasses) {
   EXPECT_TRUE(link_parse("https://10.0.0.2:8443/" + kId + "#k=" + kKey, ""));
 }
 
+TEST(LinkParse, AComputersTrustedNameUnderTheZoneIsNotPinned) {
+  const auto link = link_parse("https://pc1.lan.test:51234/" + kId + "/#k=" + kKey, ".lan.test");
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->host, "pc1.lan.test");
+  EXPECT_EQ(link->address, "pc1.lan.test:51234");
+  EXPECT_FALSE(link->pinned);
+  EXPECT_FALSE(link_parse("https://pc1.lan.test.evil:51234/" + kId, ".lan.test"));
+  EXPECT_FALSE(link_parse("https://a.pc1.lan.test:51234/" + kId, ".lan.test"));  // one label only
+}
+
 TEST(LinkParse, LoopbackPassesOnlyWhenAskedAndPinned) {
   const std::string loopback = "https://127.0.0.5:8443/" + kId;
   const auto link = link_parse(loopback + "#k=" + kKey, kZone, true);
