@@ -27,6 +27,9 @@ void confirmation_retranslating(App& app, std::uint64_t id) {
 }
 void nearby_room_remask(App& app) { run(app, app.sharing_hooks().nearby_room_remask); }
 
+void disconnect_computer(App& app) { run(app, app.sharing_hooks().disconnect_computer); }
+void connection_meeting_end(App& app) { run(app, app.sharing_hooks().connection_meeting_end); }
+
 bool phones_running(App& app) {
   const auto& hook = app.sharing_hooks().phones_running;
   return hook && app.state_registered() && hook(app);

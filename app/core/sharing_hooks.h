@@ -46,6 +46,12 @@ struct SharingHooks {
   std::function<void(App&, const settings::CaptionStyle& style)> set_style;
   // phones_running: whether the phones server runs (the engine start then starts no watcher).
   std::function<bool(App&)> phones_running;
+  // disconnect_computer: the user ends the connected-mode link: the notice when it was connected, "connection"
+  // null, the session's pause back to the user's choice.
+  std::function<void(App&)> disconnect_computer;
+  // connection_meeting_end: the meeting ends here: the link ends without a notice and the session's pause is
+  // left as it is.
+  std::function<void(App&)> connection_meeting_end;
 };
 
 // The core's steps that reach the hooks of the App (AppParts::sharing), each nothing (or false) when its hook
@@ -59,5 +65,7 @@ void nearby_room_apply(App& app, const nlohmann::json& payload);
 void confirmation_retranslating(App& app, std::uint64_t id);
 void nearby_room_remask(App& app);
 bool phones_running(App& app);
+void disconnect_computer(App& app);
+void connection_meeting_end(App& app);
 
 }  // namespace tavro::app::core

@@ -12,6 +12,7 @@
 #include "core/lifecycle/fatal.h"
 #include "engine_host/commands/host_commands.h"
 #include "engine_host/host_side.h"
+#include "engine_host/payloads/state_payloads.h"
 #include "meeting/commands/meeting_commands.h"
 #include "os/crash_commands.h"
 #include "os/improve_commands.h"
@@ -20,6 +21,7 @@
 #include "os/update_commands.h"
 #include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
+#include "sharing/connected/connection.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/phones/phones_commands.h"
 #include "viewing/file_captions/file_captions_body.h"
@@ -43,6 +45,9 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the nearby sharing commands: " + added.error().message);
     if (auto added = sharing::phones_commands_add(made, {.report = &engine_host::phones_watch_report}); !added)
       core::fatal("the phones server's commands: " + added.error().message);
+    if (auto added = sharing::connected_commands_add(made, {.connected_state = &engine_host::state_event_payload});
+        !added)
+      core::fatal("connected mode's commands: " + added.error().message);
     if (auto added = viewing::viewing_commands_add(
             made, {.run = viewing::file_run_services({.start = &viewing::program_file_session_start})});
         !added)

@@ -5,13 +5,16 @@
 
 namespace tavro::cloud {
 
-std::vector<std::uint8_t> float_to_pcm16(std::span<const float> samples) {
+namespace {
+
+std::vector<std::uint8_t> to_pcm16(std::span<const float> samples, bool round) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(samples.size() * 2);
   for (const float x : samples) {
     std::int16_t value = 0;
     if (!std::isnan(x)) {
-      const double scaled = std::clamp(static_cast<double>(std::clamp(x, -1.0f, 1.0f)) * 32767.0, -32768.0, 32767.0);
+      double scaled = std::clamp(static_cast<double>(std::clamp(x, -1.0f, 1.0f)) * 32767.0, -32768.0, 32767.0);
+      if (round) scaled = std::round(scaled);     // half away from zero
       value = static_cast<std::int16_t>(scaled);  // truncates toward zero
     }
     const auto bits = static_cast<std::uint16_t>(value);
@@ -20,6 +23,12 @@ std::vector<std::uint8_t> float_to_pcm16(std::span<const float> samples) {
   }
   return bytes;
 }
+
+}  // namespace
+
+std::vector<std::uint8_t> float_to_pcm16(std::span<const float> samples) { return to_pcm16(samples, false); }
+
+std::vector<std::uint8_t> pcm16_le(std::span<const float> samples) { return to_pcm16(samples, true); }
 
 std::vector<float> pcm16_to_float(std::span<const std::int16_t> samples) {
   std::vector<float> out;

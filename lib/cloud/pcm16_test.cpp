@@ -39,6 +39,24 @@ TEST(FloatToPcm16, ClampsScalesAndTruncates) {
   }
 }
 
+TEST(Pcm16Le, RoundsHalfAwayFromZeroWhereTheTruncatingFormLeansToZero) {
+  struct Case {
+    float in;
+    std::int16_t out;
+  };
+  const std::vector<Case> cases = {
+      {1.5f, 32767}, {-1.5f, -32767}, {0.5f, 16384}, {-0.5f, -16384},
+      {1.0f, 32767}, {-1.0f, -32767}, {0.0f, 0},     {std::numeric_limits<float>::quiet_NaN(), 0},
+      {0.25f, 8192},  // 8191.75
+  };
+  for (const Case& c : cases) {
+    const auto bytes = pcm16_le(std::vector<float>{c.in});
+    ASSERT_EQ(bytes.size(), 2u);
+    EXPECT_EQ(sample_at(bytes, 0), c.out) << c.in;
+  }
+  EXPECT_EQ(pcm16_le(std::vector<float>{1.0f, -1.0f}), (std::vector<std::uint8_t>{0xff, 0x7f, 0x01, 0x80}));
+}
+
 TEST(FloatToPcm16, WritesTwoBytesPerSampleLowByteFirst) {
   const auto bytes = float_to_pcm16(std::vector<float>{1.0f, -1.0f, 0.0f});
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xff, 0x7f, 0x01, 0x80, 0x00, 0x00}));

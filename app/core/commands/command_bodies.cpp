@@ -118,7 +118,10 @@ CommandResult hide_captions_command(App& app) {
 CommandResult open_speech_settings_command(App&) {
   return fail(ErrorKind::Unavailable, std::string(kNoSpeechSettingsPage));
 }
-CommandResult disconnect_computer_command(App&) { return not_available_yet(); }
+CommandResult disconnect_computer_command(App& app) {
+  disconnect_computer(app);
+  return nullptr;
+}
 CommandResult interrupted_meeting_dismiss_command() {
   interrupted_mode_clear();
   return nullptr;

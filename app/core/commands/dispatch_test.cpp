@@ -313,7 +313,7 @@ TEST_F(DispatchTest, TheTenArmsDecodeTheirKeysAndCallTheirBodies) {
        R"(invalid args `saving` for command `tell_participants`: invalid type: string "no", expected a boolean)", true,
        R"("")"},  // this App has no packs: the notice has no sentences
       {"whisper_play_aloud", R"({})", nullptr, nullptr, true},
-      {"disconnect_computer", R"({})", nullptr, nullptr},
+      {"disconnect_computer", R"({})", nullptr, nullptr, true},  // no link: nothing to end
       {"open_speech_settings", R"({})", nullptr, nullptr, false, "null", "this system has no speech settings page"},
       {"interrupted_meeting_dismiss", R"({})", nullptr, nullptr, true},
   };

@@ -31,6 +31,12 @@ std::vector<ExitStep> exit_steps() {
   return {
       {"nearby", nearby_stop},
       {"phones", phones_server_stop},
+      // The link to another computer's meeting: left (its "leave" sent) before the engine it paused goes.
+      {"connection",
+       [](App& app) {
+         connection_meeting_end(app);
+         if (app.state_registered()) app.records().connection.stops.close();
+       }},
       {"watch",
        [](App& app) {
          if (app.state_registered()) watch_stop(app);

@@ -20,9 +20,9 @@ TEST(ExitSteps, TwelveStepsInTheirOrder) {
   std::vector<std::string_view> names;
   for (const auto& step : exit_steps()) names.push_back(step.name);
   EXPECT_THAT(names,
-              ElementsAre("nearby", "phones", "watch", "shortcuts", "changes", "installs", "account", "warm-discard",
-                          "restarts", "engine", "engine-threads", "route-fetches", "warm-discard-again", "assist",
-                          "ducking", "app-bar", "share-folder", "in-process-model", "run-markers"));
+              ElementsAre("nearby", "phones", "connection", "watch", "shortcuts", "changes", "installs", "account",
+                          "warm-discard", "restarts", "engine", "engine-threads", "route-fetches", "warm-discard-again",
+                          "assist", "ducking", "app-bar", "share-folder", "in-process-model", "run-markers"));
 }
 
 TEST(ExitSteps, AFailingStepDoesNotStopTheNext) {

@@ -10,7 +10,7 @@
 //   phones: phone_audio_push; the phones server's phones_emit_status (the trusted name's work tells it) and
 //     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
 //     live_activity
-//   connected mode: link_parse (its connect reads the link), certificate_dns_names (the joined computer's name)
+//   connected mode: certificate_dns_names (the joined computer's name)
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
 //     load from the former folders: settings_folder_candidates
 //   preview mode's packs and pretended downloads: preview_packs, preview_download_steps

@@ -27,6 +27,10 @@ namespace tavro::app::meeting {
 struct RehearsalSession;  // "meeting/rehearsal/rehearsal_session.h"
 }  // namespace tavro::app::meeting
 
+namespace tavro::app::sharing {
+struct Link;
+}
+
 namespace tavro::app::core {
 
 // Pending: the update found by a check, waiting to be installed (the updates feature).
@@ -99,8 +103,16 @@ struct Rehearsal {
   std::atomic<std::uint64_t> suspensions{0};
 };
 
-// Connection: the connected-mode link to another computer (phones).
-struct Connection {};
+// Connection: the connected-mode link to another computer's phones server, or none. The link's type is the
+// sharing servers' (app/sharing/connected), which sit above the core: it is held here by shared pointer only.
+// `stops` owns the threads that let go of a stopped link (its client's threads joined, then "leave"), joined
+// when the App goes.
+struct Connection {
+  ClosingThreads stops;  // first: it outlives the link, whose release may run on it
+  std::mutex mutex;
+  std::optional<std::shared_ptr<sharing::Link>> link;  // under mutex
+  bool closed = false;                                 // under mutex; worker_stop_detached's mark, never read
+};
 
 // ManagedRecords: the records in their registration order.
 struct ManagedRecords {

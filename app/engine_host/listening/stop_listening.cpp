@@ -23,6 +23,7 @@ void stop_listening(app::core::App& app) {
   }
   app::core::watch_session_ended(app);
   app::core::sharing_stop(app);  // the shares end before the engine whose captions they show
+  app::core::connection_meeting_end(app);
   app::core::engine_finish(app);
   if (app.windows().exists("captions")) app::core::caption_window_hide(app);
   if (app.windows().exists("room")) (void)app.windows().hide("room");

@@ -35,7 +35,7 @@ bool port_valid(std::string_view port) {
   return true;
 }
 
-std::optional<std::array<std::uint8_t, 32>> key_of(std::string_view fragment) {
+std::optional<std::array<std::uint8_t, 32>> pin_of(std::string_view fragment) {
   for (std::size_t from = 0; from <= fragment.size();) {
     const std::size_t cut = std::min(fragment.find('&', from), fragment.size());
     const std::string_view piece = fragment.substr(from, cut - from);
@@ -78,7 +78,7 @@ bool name_in_zone(std::string_view host, std::string_view zone) {
 
 }  // namespace
 
-std::optional<ConnectedLink> link_parse(std::string_view text, std::string_view zone) {
+std::optional<ParsedLink> link_parse(std::string_view text, std::string_view zone, bool loopback) {
   text = base::trim_white_space(text);
   if (!text.starts_with(kScheme)) return std::nullopt;
   text.remove_prefix(kScheme.size());
@@ -99,14 +99,16 @@ std::optional<ConnectedLink> link_parse(std::string_view text, std::string_view 
   const std::string_view port = authority.substr(colon + 1);
   if (!port_valid(port)) return std::nullopt;
 
-  ConnectedLink link{.address = std::string(authority), .host = host, .id = std::string(id), .key = std::nullopt};
+  ParsedLink link{.address = std::string(authority), .host = host, .room_key = std::string(id)};
   if (const auto octets = ipv4_of(host)) {
-    link.key = key_of(fragment);
-    if (!private_ipv4(*octets) || !link.key) return std::nullopt;
+    const auto pin = pin_of(fragment);
+    if (!(private_ipv4(*octets) || (loopback && (*octets)[0] == 127)) || !pin) return std::nullopt;
+    link.pinned = true;
+    link.pin = *pin;
     return link;
   }
   if (ipv6(host) || !name_in_zone(host, zone)) return std::nullopt;
-  return link;  // a name's link carries no key, whatever its fragment says
+  return link;  // a name's link carries no pin, whatever its fragment says
 }
 
 }  // namespace tavro::app::sharing

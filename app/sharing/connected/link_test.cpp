@@ -51,6 +51,7 @@ TEST(LinkParse, TableOfLinks) {
       {"https://172.32.0.1:8443/" + kId + "#k=" + kKey, std::nullopt},
       {"https://192.169.0.1:8443/" + kId + "#k=" + kKey, std::nullopt},
       {"https://8.8.8.8:8443/" + kId + "#k=" + kKey, std::nullopt},
+      {"https://127.0.0.1:8443/" + kId + "#k=" + kKey, std::nullopt},
       {"https://[fd00::1]:8443/" + kId + "#k=" + kKey, std::nullopt},
       {"https://fd00::1:8443/" + kId + "#k=" + kKey, std::nullopt},
       {named, "desk7" + std::string(kZone) + ":8443", false},
@@ -70,13 +71,14 @@ TEST(LinkParse, TableOfLinks) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<ConnectedLink> link = link_parse(c.text, kZone);
+    const std::optional<ParsedLink> link = link_parse(c.text, kZone);
     ASSERT_EQ(link.has_value(), c.address.has_value()) << c.text;
     if (!link) continue;
     EXPECT_EQ(link->address, *c.address) << c.text;
     EXPECT_EQ(link->host, c.address->substr(0, c.address->rfind(':'))) << c.text;
-    EXPECT_EQ(link->id, kId) << c.text;
-    EXPECT_EQ(link->key, c.keyed ? std::optional(key_bytes()) : std::nullopt) << c.text;
+    EXPECT_EQ(link->room_key, kId) << c.text;
+    EXPECT_EQ(link->pinned, c.keyed) << c.text;
+    EXPECT_EQ(link->pin, (c.keyed ? key_bytes() : std::array<std::uint8_t, 32>{})) << c.text;
   }
 }
 
@@ -84,6 +86,26 @@ TEST(LinkParse, WithoutAZoneNoNamePasses) {
   EXPECT_FALSE(link_parse("https://desk7:8443/" + kId));
   EXPECT_FALSE(link_parse("https://desk7" + std::string(kZone) + ":8443/" + kId, ""));
   EXPECT_TRUE(link_parse("https://10.0.0.2:8443/" + kId + "#k=" + kKey, ""));
+}
+
+TEST(LinkParse, AComputersTrustedNameUnderTheZoneIsNotPinned) {
+  const auto link = link_parse("https://pc1.lan.test:51234/" + kId + "/#k=" + kKey, ".lan.test");
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->host, "pc1.lan.test");
+  EXPECT_EQ(link->address, "pc1.lan.test:51234");
+  EXPECT_FALSE(link->pinned);
+  EXPECT_FALSE(link_parse("https://pc1.lan.test.evil:51234/" + kId, ".lan.test"));
+  EXPECT_FALSE(link_parse("https://a.pc1.lan.test:51234/" + kId, ".lan.test"));  // one label only
+}
+
+TEST(LinkParse, LoopbackPassesOnlyWhenAskedAndPinned) {
+  const std::string loopback = "https://127.0.0.5:8443/" + kId;
+  const auto link = link_parse(loopback + "#k=" + kKey, kZone, true);
+  ASSERT_TRUE(link);
+  EXPECT_TRUE(link->pinned);
+  EXPECT_EQ(link->pin, key_bytes());
+  EXPECT_FALSE(link_parse(loopback, kZone, true));
+  EXPECT_FALSE(link_parse("https://8.8.8.8:8443/" + kId + "#k=" + kKey, kZone, true));
 }
 
 }  // namespace

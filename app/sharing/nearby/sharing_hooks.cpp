@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "privacy/personal.h"
+#include "sharing/connected/connection.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/room_feed.h"
@@ -47,6 +48,8 @@ core::SharingHooks program_sharing_hooks() {
     confirmation_retranslating(app.state().nearby, id);
   };
   hooks.nearby_room_remask = &nearby_remask;
+  hooks.disconnect_computer = [](core::App& app) { connection_stop(app, StopMode::Notice); };
+  hooks.connection_meeting_end = [](core::App& app) { connection_stop(app, StopMode::MeetingEnd); };
   hooks.cloud_translation = [](core::App& app, bool on) {
     app.state().nearby.server_translation->store(on);
     app.state().phones.server_translation->store(on);
