@@ -383,6 +383,21 @@ function savedSettings(run) {
   }
 }
 
+// quickened: a copy of the scripted session's script `script` in `folder` whose every line comes `factor` times
+// sooner, for a test whose checks need the script's order and not its pace; answers ("on" lines) are copied as
+// they are.
+function quickened(script, folder, factor) {
+  const lines = fs.readFileSync(script, "utf8").split("\n").filter((l) => l.trim() !== "");
+  const out = path.join(folder, path.basename(script, ".jsonl") + "-quick.jsonl");
+  const quick = lines.map((l) => {
+    const step = JSON.parse(l);
+    if (typeof step.after_ms === "number") step.after_ms = Math.round(step.after_ms / factor);
+    return JSON.stringify(step);
+  });
+  fs.writeFileSync(out, quick.join("\n") + "\n");
+  return out;
+}
+
 // captionsMeeting: the real program in an online meeting replaying the script `script` (a file of meetings/, or
 // an absolute path), its captions page started and three lines of the meeting shown. Stopped and cleaned after
 // the test `t`.
@@ -424,4 +439,4 @@ async function shareStarted(page, startId) {
   return page.evaluate(() => document.getElementById("sharing-url").textContent);
 }
 
-module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, openedWindow, savedSettings, captionsMeeting, shareStarted };
+module.exports = { start, eventually, hopeless, sleep, programs, logFolder, bridged, setUpDone, painted, openedWindow, savedSettings, quickened, captionsMeeting, shareStarted };
