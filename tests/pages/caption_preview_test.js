@@ -19,7 +19,7 @@ test("the sample meeting plays in the captions window", async (t) => {
 
   // Voices told apart (a speaker model in place), so that the session's name for speaker 2 is offered.
   // Played twice as fast: the name asked about still shows for seconds before the later notices come.
-  const { run, page } = await harness.captionsMeeting(t, "caption-preview", harness.quickened(script, folder, 2), (home) => {
+  const { run, page } = await harness.captionsMeeting(t, "caption-preview", harness.quickened(t, script, 2), (home) => {
     const model = path.join(home, "models", "speakers.onnx");
     fs.writeFileSync(model, "");
     return { slide_translation: true, speakers: true, speaker_model: model };

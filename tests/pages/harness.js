@@ -383,17 +383,20 @@ function savedSettings(run) {
   }
 }
 
-// quickened: a copy of the scripted session's script `script` in `folder` whose every line comes `factor` times
-// sooner, for a test whose checks need the script's order and not its pace; answers ("on" lines) are copied as
-// they are.
-function quickened(script, folder, factor) {
-  const lines = fs.readFileSync(script, "utf8").split("\n").filter((l) => l.trim() !== "");
-  const out = path.join(folder, path.basename(script, ".jsonl") + "-quick.jsonl");
+// quickened: a copy of the scripted session's script `script` (a file of meetings/, or an absolute path) whose
+// every line comes `factor` times sooner, for a test whose checks need the script's order and not its pace;
+// answers ("on" lines) are copied as they are. The copy is removed after the test `t`.
+function quickened(t, script, factor) {
+  const from = path.isAbsolute(script) ? script : path.join(__dirname, "meetings", script);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-quick-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const lines = fs.readFileSync(from, "utf8").split("\n").filter((l) => l.trim() !== "");
   const quick = lines.map((l) => {
     const step = JSON.parse(l);
     if (typeof step.after_ms === "number") step.after_ms = Math.round(step.after_ms / factor);
     return JSON.stringify(step);
   });
+  const out = path.join(folder, path.basename(from));
   fs.writeFileSync(out, quick.join("\n") + "\n");
   return out;
 }
