@@ -29,17 +29,17 @@ if(NOT TAVRO_TEST_DESKTOPS MATCHES "^[1-9][0-9]*$")
   message(FATAL_ERROR "TAVRO_TEST_DESKTOPS is a count of lanes, not \"${TAVRO_TEST_DESKTOPS}\"")
 endif()
 
-# Each desktop test's seconds, about its time in a dev build beside the rest of the suite, longest first: the
-# lanes are filled in this order, each test into the lane with the fewest seconds so far, so that they end
-# close together. A test not listed counts as 10 s and takes the lane with the fewest seconds when it is
-# declared. Refresh a figure from build/dev/Testing/Temporary/CTestCostData.txt (tools/test-times) when a
+# Each desktop test's seconds, about its time in a dev build beside the rest of the suite, longest first
+# (ui.programs: the GoogleTest cases of tests/ui that start the whole program, together): the lanes are filled
+# in this order, each test into the lane with the fewest seconds so far, so that they end close together. A
+# test not listed counts as 10 s and takes the lane with the fewest seconds when it is declared. Refresh a figure from build/dev/Testing/Temporary/CTestCostData.txt (tools/test-times) when a
 # test's time changes much.
 set(TAVRO_DESKTOP_TEST_SECONDS
-  program.echo_leak 51  pages.marks 46  pages.captions 45  pages.listener 31  program.road 31  pages.room 28
-  pages.viewer 28  program.road_faults 28  pages.caption_preview 27  pages.setup 23  pages.subtitles 22
-  pages.caption_layouts 21  pages.settings_rows 20  pages.confirmation 19  pages.typing 19  pages.file_drop 16
-  pages.own_voice 15  pages.notes_window 14  pages.room_sharing 14  pages.caption_tools 13  pages.first_run 13
-  pages.usage 13  pages.ended_card 12  pages.material 12  pages.room_flow 12  program.close 12
+  program.echo_leak 51  pages.marks 46  pages.captions 45  ui.programs 36  pages.listener 31  program.road 31
+  pages.room 28  pages.viewer 28  program.road_faults 28  pages.caption_preview 27  pages.setup 23
+  pages.subtitles 22  pages.caption_layouts 21  pages.settings_rows 20  pages.confirmation 19  pages.typing 19
+  pages.file_drop 16  pages.own_voice 15  pages.notes_window 14  pages.room_sharing 14  pages.caption_tools 13
+  pages.first_run 13  pages.usage 13  pages.ended_card 12  pages.material 12  pages.room_flow 12  program.close 12
   pages.caption_preview_rest 11  pages.file_captions 11  pages.settings 11  pages.saved_meetings 10
   pages.caption_terms 9  pages.selection 9  pages.settings_dialogs 9  program.interrupted 9  program.listening 9
   pages.camera 8  pages.saved_window 8  pages.caption_personal 7  pages.privacy 7  pages.typing_engine 7
@@ -80,15 +80,31 @@ while(listed)
   set_property(GLOBAL PROPERTY TAVRO_DESKTOP_TEST_${test} "${seconds};${lane}")
 endwhile()
 
+# tavro_desktop_processors(<out> <count>): `count` processors, doubled in a sanitizer's build.
+function(tavro_desktop_processors out count)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    math(EXPR count "${count} * 2")
+  endif()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
+# tavro_desktop_lane(<out> <entry>): the lane of an entry of the table, for tests declared otherwise (the
+# program's own GoogleTest cases in tests/ui, all of an entry's cases in that one lane).
+function(tavro_desktop_lane out entry)
+  get_property(listed GLOBAL PROPERTY TAVRO_DESKTOP_TEST_${entry})
+  if(NOT listed)
+    message(FATAL_ERROR "tavro_desktop_lane: ${entry} is not in TAVRO_DESKTOP_TEST_SECONDS")
+  endif()
+  list(GET listed 1 lane)
+  set(${out} tavro_desktop_${lane} PARENT_SCOPE)
+endfunction()
+
 function(tavro_desktop_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROCESSORS;TIMEOUT" "LABELS;ENVIRONMENT")
   if(NOT arg_PROCESSORS)
     set(arg_PROCESSORS 1)
   endif()
-  set(processors ${arg_PROCESSORS})
-  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
-    math(EXPR processors "${processors} * 2")
-  endif()
+  tavro_desktop_processors(processors ${arg_PROCESSORS})
   get_property(listed GLOBAL PROPERTY TAVRO_DESKTOP_TEST_${name})
   if(listed)
     list(GET listed 0 seconds)
