@@ -32,8 +32,11 @@ all: build
 setup:
 	@tools/setup
 
+# The desktop tests (the page and whole-program tests) run at most half of JOBS at once, in lanes of their own
+# (cmake/TavroDesktopTests.cmake); the other processors run the short tests beside them.
 configure: setup
-	@cmake --preset $(PRESET) $(WERROR_FLAG) -DTAVRO_BUILD_BENCH=$(if $(filter bench,$(MAKECMDGOALS)),ON,OFF)
+	@cmake --preset $(PRESET) $(WERROR_FLAG) -DTAVRO_BUILD_BENCH=$(if $(filter bench,$(MAKECMDGOALS)),ON,OFF) \
+	  -DTAVRO_TEST_DESKTOPS=$(shell echo $$(( ($(JOBS) + 1) / 2 )))
 
 # With LABELS, only the test programs of the matching labels (tavro_<label>_tests) and what they need.
 build: configure

@@ -75,7 +75,8 @@ const followingAtEnd = (page) =>
   });
 
 test("the captions window's shapes", async (t) => {
-  const { run, page } = await harness.captionsMeeting(t, "caption-layouts", "meeting.jsonl");
+  // The shapes are checked over the whole meeting, its notice in: its script played four times as fast.
+  const { run, page } = await harness.captionsMeeting(t, "caption-layouts", harness.quickened(t, "meeting.jsonl", 4));
   // The pause button shows while listening or paused; it is part of what must stay inside the window.
   await page.evaluate(() => (document.getElementById("pause-tool").hidden = false));
 

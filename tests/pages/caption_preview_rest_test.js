@@ -19,7 +19,8 @@ test("the sample meeting's second half plays in the captions window", async (t) 
   const lines = fs.readFileSync(script, "utf8").trim().split("\n").map((l) => JSON.parse(l));
   assert.ok(lines[0].event.state === "listening" && lines.filter((l) => l.event.kind === "line").length === 11, "listening, then lines 8 to 17 and 11 again");
 
-  const { run, page } = await harness.captionsMeeting(t, "caption-preview-rest", script);
+  // Its checks read what the window holds once the handover line is in: played four times as fast.
+  const { run, page } = await harness.captionsMeeting(t, "caption-preview-rest", harness.quickened(t, script, 4));
   await page.evaluate(() => tavro.window.setSize(1040, 640));
   await harness.eventually("the handover line", () => page.evaluate(() => document.body.textContent.includes("렌, 여기서부터 맡아 줄 수 있어요?")), 60000);
   await harness.painted(page);

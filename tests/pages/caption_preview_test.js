@@ -18,7 +18,8 @@ test("the sample meeting plays in the captions window", async (t) => {
   assert.equal(fs.readFileSync(script, "utf8").trim().split("\n").length, 41, "every step but the three the engine has no event for");
 
   // Voices told apart (a speaker model in place), so that the session's name for speaker 2 is offered.
-  const { run, page } = await harness.captionsMeeting(t, "caption-preview", script, (home) => {
+  // Played twice as fast: the name asked about still shows for seconds before the later notices come.
+  const { run, page } = await harness.captionsMeeting(t, "caption-preview", harness.quickened(t, script, 2), (home) => {
     const model = path.join(home, "models", "speakers.onnx");
     fs.writeFileSync(model, "");
     return { slide_translation: true, speakers: true, speaker_model: model };

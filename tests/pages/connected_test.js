@@ -1,11 +1,12 @@
 // Connected mode between two programs on one desktop, each with its own settings and home: program A plays a
-// scripted meeting and starts its phones server on 127.0.0.1; program B connects with A's app link (made here
-// from A's join details: its address and the certificate's fingerprint), shows A's lines in its room window with
+// scripted meeting and starts its phones server on 127.0.0.1; program B connects with A's app link (copied by A
+// to the desktop's clipboard and read back here, as a user pastes it), shows A's lines in its room window with
 // the "connected" notice while its own scripted session stays paused, then disconnects. Screenshots of both
 // pages beside the logs.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -41,8 +42,18 @@ test("program B joins program A's meeting as a phone and leaves it", async (t) =
   const info = await pageA.evaluate(() => tavro.invoke("phones_start", { labels: {} }));
   assert.equal(info.on, true);
   assert.match(info.url, /^https:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/$/);
-  assert.equal(info.fingerprint.length, 43);
-  const link = info.url + "#k=" + info.fingerprint;
+  assert.equal(await pageA.evaluate(() => tavro.invoke("phones_copy_app_link", { byAddress: true })), true);
+  const clipboard = () => execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8", timeout: 10000 });
+  let link = "";
+  await harness.eventually("A's app link on the clipboard", () => {
+    try {
+      link = clipboard();
+    } catch {
+      return false;
+    }
+    return link.startsWith(info.url + "#k=");
+  });
+  assert.equal(link.length, info.url.length + "#k=".length + 43, "the certificate's pin in full");
 
   const b = await harness.start({
     name: "connected_b",

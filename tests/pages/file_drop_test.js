@@ -41,7 +41,10 @@ async function drag(files, to, over) {
     await harness.sleep(150);
     if (over) await over();
     xdotool("mouseup", 1);
-    await Promise.race([ended, harness.sleep(10000)]);
+    // At most 10 s for the source to end; the timer goes with it, or it would keep node (and the test) waiting.
+    let timer;
+    await Promise.race([ended, new Promise((resolve) => (timer = setTimeout(resolve, 10000)))]);
+    clearTimeout(timer);
     return said;
   } finally {
     if (source.exitCode === null) source.kill();

@@ -390,6 +390,24 @@ function savedSettings(run) {
   }
 }
 
+// quickened: a copy of the scripted session's script `script` (a file of meetings/, or an absolute path) whose
+// every line comes `factor` times sooner, for a test whose checks need the script's order and not its pace;
+// answers ("on" lines) are copied as they are. The copy is removed after the test `t`.
+function quickened(t, script, factor) {
+  const from = path.isAbsolute(script) ? script : path.join(__dirname, "meetings", script);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-quick-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const lines = fs.readFileSync(from, "utf8").split("\n").filter((l) => l.trim() !== "");
+  const quick = lines.map((l) => {
+    const step = JSON.parse(l);
+    if (typeof step.after_ms === "number") step.after_ms = Math.round(step.after_ms / factor);
+    return JSON.stringify(step);
+  });
+  const out = path.join(folder, path.basename(from));
+  fs.writeFileSync(out, quick.join("\n") + "\n");
+  return out;
+}
+
 // captionsMeeting: the real program in an online meeting replaying the script `script` (a file of meetings/, or
 // an absolute path), its captions page started and three lines of the meeting shown. Stopped and cleaned after
 // the test `t`.
@@ -431,4 +449,4 @@ async function shareStarted(page, startId) {
   return page.evaluate(() => document.getElementById("sharing-url").textContent);
 }
 
-module.exports = { start, eventually, hopeless, sleep, programs, logFolder, makeHome, homeEnv, bridged, setUpDone, painted, openedWindow, savedSettings, captionsMeeting, shareStarted };
+module.exports = { start, eventually, hopeless, sleep, programs, logFolder, makeHome, homeEnv, bridged, setUpDone, painted, openedWindow, savedSettings, quickened, captionsMeeting, shareStarted };

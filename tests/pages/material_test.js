@@ -23,7 +23,8 @@ const INVITATION = [
 ].join("\r\n");
 
 test("the meeting's material in a real meeting", async (t) => {
-  const { run, page } = await harness.captionsMeeting(t, "material", "meeting.jsonl", () => ({ glossary: "Acme | 에크미" }));
+  // The material goes beside a meeting whose pace no check needs: its script played four times as fast.
+  const { run, page } = await harness.captionsMeeting(t, "material", harness.quickened(t, "meeting.jsonl", 4), () => ({ glossary: "Acme | 에크미" }));
 
   await t.test("a calendar file opened in the settings shows its event card", async () => {
     const file = path.join(run.home, "Review.ics");

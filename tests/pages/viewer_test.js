@@ -42,7 +42,7 @@ test("the viewer page on a phone and a TV", async (t) => {
 
   const tabs = {};
   const visit = async (name) => {
-    tabs[name] = await phone.visit(browser, url, { ...SIZES[name], scheme: name === "phone" ? "dark" : "light" });
+    tabs[name] = await phone.visit(browser, url, { ...SIZES[name], scheme: name === "phone" ? "dark" : "light", clock: true });
   };
 
   await t.test("one phone open: the card's pill counts one screen", async () => {
@@ -93,12 +93,18 @@ test("the viewer page on a phone and a TV", async (t) => {
   await t.test("Stop sharing makes the page say that sharing has ended", async () => {
     await page.evaluate(() => document.getElementById("sharing-stop").click());
     await harness.eventually("sharing off", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
-    // The stopped share's port refuses the pages' requests: they end by the give-up rule, about 30 s after
-    // their last answer.
-    const stopped = Date.now();
+    // The stopped share's port refuses the pages' requests: they end by the give-up rule, three failures in a
+    // row and 30 s after their last answer. Three failures show the page offline but not ended while its clock
+    // is short of that; moved past it, the next failure ends the page.
     for (const [name, tab] of Object.entries(tabs)) {
+      await harness.eventually(name + ": offline", async () => (await shown(tab)).dot === "dot warn", 30000);
+      const s = await shown(tab);
+      assert.equal(s.status, "Reconnecting…", name);
+      assert.notEqual(s.cur, "Sharing has ended.", name + ": not before the give-up time");
+    }
+    for (const [name, tab] of Object.entries(tabs)) {
+      await phone.clockAhead(tab, 30000);
       await harness.eventually(name + ": ended", async () => (await shown(tab)).cur === "Sharing has ended.", 45000);
-      assert.ok(Date.now() - stopped >= 25000, name + ": not before the give-up time");
       const s = await shown(tab);
       assert.deepEqual([s.prev, s.curClass, s.dot], [[], "note", "dot"]);
       await phone.screenshot(tab, `viewer-${name}-${s.theme}-ended`);

@@ -41,7 +41,8 @@ function captionWindows() {
 }
 
 test("alt+F4 on the caption window during a meeting asks the page instead of ending the meeting", async (t) => {
-  const { run, page } = await harness.captionsMeeting(t, "program-close", "meeting.jsonl");
+  // The meeting only has to be on: its script played four times as fast, its third line comes in 6 s, not 25.
+  const { run, page } = await harness.captionsMeeting(t, "program-close", harness.quickened(t, "meeting.jsonl", 4));
   await harness.bridged(page);
   await page.evaluate(async () => {
     window.closeAsks = [];

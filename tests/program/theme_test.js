@@ -23,14 +23,16 @@ function lines(child) {
       else seen.push(line);
     }
   });
+  // The time limit's timer goes once the line is in: a pending one would keep node, and the test, for its 30 s.
   return {
-    next: (what) =>
-      Promise.race([
-        new Promise((resolve) => (seen.length ? resolve(seen.shift()) : waiting.push(resolve))),
-        harness.sleep(30000).then(() => {
-          throw new Error("no answer from " + what);
-        }),
-      ]),
+    next: (what) => {
+      let timer;
+      const late = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(new Error("no answer from " + what)), 30000);
+      });
+      const line = new Promise((resolve) => (seen.length ? resolve(seen.shift()) : waiting.push(resolve)));
+      return Promise.race([line, late]).finally(() => clearTimeout(timer));
+    },
   };
 }
 
