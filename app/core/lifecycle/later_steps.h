@@ -13,7 +13,7 @@
 //   connected mode: link_parse (its connect reads the link), certificate_dns_names (the joined computer's name)
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
 //     load from the former folders: settings_folder_candidates
-//   preview mode's packs and pretended downloads: preview_packs, preview_download_steps
+//   preview mode's packs: preview_packs
 //   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
 //     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
 //     and script_partial_step
