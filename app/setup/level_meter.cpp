@@ -22,26 +22,32 @@ constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
 void level_meter_run(core::App& app, LevelCapture capture, std::shared_ptr<base::StopFlag> stop,
                      std::shared_ptr<platform::AudioSystem> audio) {
+  base::Clock& clock = app.clock();
   audio::CaptureConfig config;
   config.device_name = std::move(capture.device);
   config.pc_sound = !capture.microphone;
-  auto running = audio::capture_start(std::move(config), {.audio = std::move(audio)});
+  auto running = audio::capture_start(std::move(config), {.audio = std::move(audio), .clock = &clock});
   if (!running) {
     (void)app.emitter().emit_all("level", level_error_json());
     return;
   }
-  base::Clock& clock = base::system_clock();  // the meter follows live sound, not the program's clock
-  double loudest = 0.0;
-  auto report_at = clock.now() + kReportEvery;
+  double peak = 0.0;
+  auto noted = clock.now();
   while (!stop->load()) {
-    auto block = running->frames.recv_for(kLongestWait, clock);
-    if (block) loudest = std::max(loudest, static_cast<double>(audio::rms(*block)));
-    if (!block && block.error() == base::RecvError::Closed) break;
-    if (clock.now() >= report_at) {
-      (void)app.emitter().emit_all("level", {{"level", level_value(loudest)}});
-      loudest = 0.0;
-      report_at = clock.now() + kReportEvery;
+    // This system's capture asks no permission question: its notices (opened, reopening, an application's
+    // sound) mean nothing to the meter and are taken only so that they do not pile up.
+    while (running->status.try_recv()) {
     }
+    auto block = running->frames.recv_for(kLongestWait, clock);
+    if (block) {
+      peak = level_peak_raise(peak, *block);
+    } else if (block.error() == base::RecvError::Closed) {
+      break;
+    }
+    if (clock.now() - noted < kReportEvery) continue;
+    (void)app.emitter().emit_all("level", {{"level", level_value(peak)}});
+    peak = 0.0;
+    noted = clock.now();
   }
 }
 
@@ -51,6 +57,11 @@ LevelCapture level_capture_for(std::string_view source, std::string_view device)
   LevelCapture capture{.microphone = source == "mic"};
   if (!base::trim(device).empty()) capture.device = std::string(device);
   return capture;
+}
+
+double level_peak_raise(double peak, std::span<const float> block) {
+  const double loudness = audio::rms(block);
+  return std::isnan(loudness) ? peak : std::max(peak, loudness);
 }
 
 double level_value(double rms) {

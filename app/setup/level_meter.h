@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ struct LevelCapture {
 };
 LevelCapture level_capture_for(std::string_view source, std::string_view device);
 
+// level_peak_raise: the louder of `peak` and the RMS of `block` (audio::rms, so an empty block is silence); a
+// block whose RMS is not a number leaves `peak`.
+double level_peak_raise(double peak, std::span<const float> block);
+
 // level_value: the page's level of a block's RMS: (20 log10(max(rms, 0.000001)) + 50) / 50 clamped to 0..1
 // (-50 dB and below 0, 0 dB 1).
 double level_value(double rms);
@@ -51,9 +56,10 @@ nlohmann::json level_permission_json(std::string_view permission, bool denied);
 void level_meter_stop(core::AppState& state);
 
 // level_meter_start: stops the running meter, starts the meter's thread over the audio system `audio` (none:
-// the capture cannot start) and keeps it in level_job. The thread sends the loudest block since its
-// last report every 50 ms, or level_error_json once and ends when the capture does not start. A thread that
-// cannot start leaves the slot empty.
+// the capture cannot start) and keeps it in level_job. The thread sends the level of the loudest block since its
+// last report once 50 ms of the App's clock have passed since it (it waits at most 100 ms for a block, so a stop
+// is seen within that), or level_error_json once and ends when the capture does not start. A thread that cannot
+// start leaves the slot empty.
 void level_meter_start(core::App& app, std::string_view source, std::string_view device,
                        std::shared_ptr<platform::AudioSystem> audio);
 

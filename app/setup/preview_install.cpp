@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -10,15 +11,10 @@
 #include "core/lifecycle/preview_mode.h"
 #include "models/space.h"
 #include "setup/install_jobs.h"
+#include "setup/install_payloads.h"
 
 namespace tavro::app::setup {
 using nlohmann::json;
-
-namespace {
-
-constexpr std::chrono::milliseconds kPreviewReportEvery{500};
-
-}  // namespace
 
 std::vector<models::FetchProgress> preview_download_steps(std::span<const models::ComponentFile> files) {
   constexpr std::uint64_t kSteps = 8;
@@ -58,11 +54,15 @@ Result<void> preview_install_start(core::App& app, const SetupServices& services
                                    std::vector<const models::Component*> components,
                                    core::InstallSlot::CancelFlag cancel, std::string_view event, json final_payload) {
   const base::Duration span = preview_download_secs(app).value_or(kPreviewDownloadTime);
+  std::vector<models::FetchProgress> reports;
+  for (const models::Component* component : components) {
+    std::vector<models::FetchProgress> steps = preview_download_steps(component->files);
+    reports.insert(reports.end(), std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+  }
   auto started = app.state().install_threads.start(
       services.start_thread, base::ThreadOptions{.name = std::string(kPreviewInstallThread)}, cancel,
-      [&app, components = std::move(components), cancel, event = std::string(event),
-       final_payload = std::move(final_payload),
-       span] { preview_install_run(app, components, *cancel, event, final_payload, span); });
+      [&app, reports = std::move(reports), cancel, event = std::string(event), final_payload = std::move(final_payload),
+       span] { preview_install_run(app, reports, *cancel, event, final_payload, span); });
   if (!started) {
     install_job_clear(app);
     return std::unexpected(started.error());
@@ -70,43 +70,28 @@ Result<void> preview_install_start(core::App& app, const SetupServices& services
   return {};
 }
 
-void preview_install_run(core::App& app, const std::vector<const models::Component*>& components,
-                         const base::StopFlag& cancel, std::string_view event, const json& final_payload,
-                         base::Duration span) {
-  std::uint64_t total = 0;
-  for (const models::Component* component : components) total += models::component_size(*component);
-  // The bytes done at `elapsed`, and the file of the component they reach into.
-  const auto progress_at = [&](base::Duration elapsed) {
-    const double share = span.count() > 0 ? std::min(1.0, static_cast<double>(elapsed.count()) / span.count()) : 1.0;
-    const auto done = static_cast<std::uint64_t>(share * static_cast<double>(total));
-    std::string file;
-    std::uint64_t before = 0;
-    for (const models::Component* component : components) {
-      file = component->files.empty() ? component->id : component->files.front().name;
-      before += models::component_size(*component);
-      if (before > done) break;
-    }
-    return json{{"state", "progress"}, {"step", "download"}, {"file", file}, {"done", done}, {"total", total}};
-  };
-
+void preview_install_run(core::App& app, std::span<const models::FetchProgress> reports, const base::StopFlag& cancel,
+                         std::string_view event, const json& final_payload, base::Duration span) {
+  const base::Duration step = span / static_cast<base::Duration::rep>(std::max<std::size_t>(reports.size(), 1));
   base::Clock& clock = app.clock();
   const base::SteadyTime start = clock.now();
-  base::Duration next_report{0};
   bool cancelled = false;
-  for (;;) {
+  for (std::size_t i = 0; i < reports.size() && !cancelled; ++i) {
     if (cancel.load()) {
       cancelled = true;
       break;
     }
-    const base::Duration elapsed = clock.now() - start;
-    if (elapsed >= span) break;
-    if (elapsed >= next_report) {
-      install_emit(app, event, progress_at(elapsed));
-      next_report += kPreviewReportEvery;
+    install_emit(app, event, install_progress_json(reports[i]));
+    // Each report's wait ends at its own mark from the start, so late wake-ups never stretch the whole.
+    const base::SteadyTime until = start + step * static_cast<base::Duration::rep>(i + 1);
+    while (clock.now() < until) {
+      if (cancel.load()) {
+        cancelled = true;
+        break;
+      }
+      clock.sleep_until(std::min(until, clock.now() + kPreviewCancelLook));
     }
-    clock.sleep_until(std::min(start + span, clock.now() + kPreviewCancelLook));
   }
-  if (!cancelled) install_emit(app, event, progress_at(span));
   install_job_clear(app);
   install_emit(app, event, cancelled ? json{{"state", "cancelled"}} : final_payload);
 }

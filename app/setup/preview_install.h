@@ -1,6 +1,6 @@
 // The preview's install: in preview mode (`TAVRO_PREVIEW`) the installs download nothing. A preview job holds
-// the install slot like a real one and sends progress payloads spread over the preview download time, then
-// its final payload; it writes no settings.
+// the install slot like a real one and sends the progress payloads of a pretended download spread over the
+// preview download time, then its final payload; it writes no settings.
 //
 //   if (preview_enabled(app)) return preview_install_start(app, services, list, cancel, "install",
 //                                                          preview_done_payload());
@@ -49,12 +49,12 @@ std::optional<std::chrono::seconds> preview_download_secs(const core::App& app);
 // Download.
 std::vector<models::FetchProgress> preview_download_steps(std::span<const models::ComponentFile> files);
 
-// preview_install_run: over `span` on the App's clock, a progress payload ("download", the component's first
-// file, the bytes of the whole list done so far and in all) every 500 ms and one at the end, looking at
-// `cancel` every kPreviewCancelLook; then empties the install slot and sends `final_payload`, or
-// {"state":"cancelled"} when the flag was raised.
-void preview_install_run(core::App& app, const std::vector<const models::Component*>& components,
-                         const base::StopFlag& cancel, std::string_view event, const nlohmann::json& final_payload,
-                         base::Duration span);
+// preview_install_run: the progress reports a real download would give (preview_download_steps of each
+// component's files), spread evenly over `span` on the App's clock: each report's payload, then its share of
+// `span`, looking at `cancel` before each report and at least every kPreviewCancelLook; then empties the install
+// slot and sends `final_payload`, or {"state":"cancelled"} when the flag was raised. No reports: the final
+// payload at once.
+void preview_install_run(core::App& app, std::span<const models::FetchProgress> reports, const base::StopFlag& cancel,
+                         std::string_view event, const nlohmann::json& final_payload, base::Duration span);
 
 }  // namespace tavro::app::setup

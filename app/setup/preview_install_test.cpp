@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,34 @@ TEST_F(PreviewInstall, TheVoiceQualityPreviewSaysSoAndTheOneComponentInstallRefu
   auto refused = component_install_start(app(), services_, find("spk"), "my-voice-install");
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "preview");
+}
+
+TEST_F(PreviewInstall, FourReportsOverTwoSecondsComeHalfASecondApartThenTheFinalPayload) {
+  const std::vector<models::ComponentFile> files = {{.name = "a.bin", .size = 8}};
+  std::vector<models::FetchProgress> reports = preview_download_steps(files);
+  reports.resize(4);
+  base::StopFlag cancel(false);
+  const json done = {{"state", "done"}, {"preview", true}};
+  std::jthread job([&] { preview_install_run(app(), reports, cancel, "install", done, std::chrono::seconds(2)); });
+  std::vector<std::size_t> seen;  // progress payloads sent by each 100 ms mark
+  for (int mark = 0; mark < 20; ++mark) {
+    t_.clock.await_waiters(1);
+    seen.push_back(sent_on("install").size());
+    t_.clock.advance(std::chrono::milliseconds(100));
+  }
+  job.join();
+  const std::vector<std::size_t> expected = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4};
+  EXPECT_EQ(seen, expected);
+  const auto sent = sent_on("install");
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[3], install_progress_json(reports[3]));
+  EXPECT_EQ(sent[4], done);
+}
+
+TEST_F(PreviewInstall, WithoutReportsTheFinalPayloadComesAtOnce) {
+  base::StopFlag cancel(false);
+  preview_install_run(app(), {}, cancel, "speaker-model", json{{"state", "done"}}, std::chrono::seconds(2));
+  EXPECT_EQ(sent_on("speaker-model"), (std::vector<json>{json{{"state", "done"}}}));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "core/engine_slot/input_level.h"
 
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/state/closing_threads.h"
 #include "core/testing/test_app.h"
 #include "core/windows/window_open.h"
 #include "settings/record.h"
@@ -79,6 +82,34 @@ TEST_F(InputLevelTest, GoesToTheRoomThenTheCaptionWindowWhenOpen) {
   EXPECT_EQ(sent[0].target, "room");
   EXPECT_EQ(sent[1].target, "captions");
   EXPECT_EQ(sent[1].payload.dump(), "0.15");
+}
+
+TEST_F(InputLevelTest, TheEmitterLooksEvery66MsOfTheProgramsClockAndSendsAHeldLevelOnceThenZeroOnce) {
+  ASSERT_TRUE(create_with(app, "room", true, {}));
+  std::atomic<std::uint32_t>& live = *input_level_start(app);
+  const auto sent = [this] {
+    std::vector<double> values;
+    for (const auto& level : levels()) values.push_back(level.payload.get<double>());
+    return values;
+  };
+  for (int look = 0; look < 5; ++look) {  // written before every look, as a running capture does
+    t.clock.await_waiters(1);
+    live.store(std::bit_cast<std::uint32_t>(0.41F));
+    t.clock.advance(kLevelTick);
+  }
+  t.clock.await_waiters(1);
+  EXPECT_EQ(sent(), std::vector<double>{0.4});
+  t.clock.advance(kLevelTick);  // the writes stopped
+  t.clock.await_waiters(1);
+  EXPECT_EQ(sent(), (std::vector<double>{0.4, 0.0}));
+  live.store(std::bit_cast<std::uint32_t>(0.9F));
+  t.clock.advance(kLevelTick - std::chrono::milliseconds(1));
+  t.clock.await_waiters(1);
+  EXPECT_EQ(sent().size(), 2U);  // not yet time to look
+  t.clock.advance(std::chrono::milliseconds(1));
+  t.clock.await_waiters(1);
+  EXPECT_EQ(sent(), (std::vector<double>{0.4, 0.0, 0.9}));
+  app.records().level_emitter.close();
 }
 
 TEST(LiveLevelCell, OneCellForEveryRun) {

@@ -13,7 +13,7 @@
 //   connected mode: certificate_dns_names (the joined computer's name)
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
 //     load from the former folders: settings_folder_candidates
-//   preview mode's packs and pretended downloads: preview_packs, preview_download_steps
+//   preview mode's packs: preview_packs
 //   preview mode (os::preview_*): preview_windows, preview_my_lines, preview_ended_notes
 //   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names)
 //   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)

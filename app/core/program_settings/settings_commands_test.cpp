@@ -204,6 +204,29 @@ TEST_F(SettingsCommandsTest, AClosedWindowNoLongerDisagrees) {
   EXPECT_EQ(log.lines().size(), 1u);  // the setup window is gone: the captions window agrees with nothing left
 }
 
+TEST_F(SettingsCommandsTest, EachReportIsRecordedBeforeTheWindowsAreCompared) {
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"theme", "dark"}}}}).has_value());
+  EXPECT_EQ(theme_shown_report(*t.app, "captions", "dark"), std::nullopt);
+  EXPECT_EQ(theme_shown_report(*t.app, "room", "light"), "windows disagree, expected dark: room=light");
+  // Following the system, the command wants no one theme: the windows need only agree with each other.
+  ASSERT_TRUE(call("save_settings", {{"patch", {{"theme", "system"}}}}).has_value());
+  EXPECT_EQ(theme_shown_report(*t.app, "captions", "light"), std::nullopt);
+  EXPECT_EQ(theme_shown_report(*t.app, "captions", "dark"),
+            "windows disagree, expected one theme: captions=dark, room=light");
+}
+
+TEST(SettingsEffects, MySpeechBesideTheMeetingIsCheckedOffTheSavingThread) {
+  TestApp t;
+  std::vector<bool> checks;
+  t.assist.my_speech_meeting_check = [&](App&, bool on) { checks.push_back(on); };
+  t.make_with(settings::settings_default());
+  const bool words = t.app->state().settings_in_force().my_words;
+  ASSERT_TRUE(command_reply(*t.app, "save_settings", {{"patch", {{"my_words", !words}}}}).has_value());
+  EXPECT_THAT(checks, IsEmpty());
+  t.tasks.run_all();
+  EXPECT_THAT(checks, ElementsAre(false));  // no session runs
+}
+
 // ProfileFitTest: settings whose meeting and video sessions both build (the video one on Whisper), with a
 // session present and the GPU's free memory set by each test.
 struct ProfileFitTest : ::testing::Test {

@@ -49,7 +49,10 @@ bool AppApplyEffects::session_running() { return app_.state().engine.engine_aliv
 
 void AppApplyEffects::improvement_samples_discard() { candidates_clear(app_.state().contributions); }
 
-void AppApplyEffects::my_speech_meeting_check() { app::core::my_speech_meeting_check(app_, session_running()); }
+void AppApplyEffects::my_speech_meeting_check() {
+  // Starting or ending my speech beside the meeting waits on its run's thread: never on the saving thread.
+  app_.tasks().spawn_blocking([&app = app_, on = session_running()] { app::core::my_speech_meeting_check(app, on); });
+}
 
 bool AppApplyEffects::preview_enabled() { return app::core::preview_enabled(app_); }
 

@@ -1,5 +1,7 @@
 #include "core/windows/front.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -112,6 +114,38 @@ TEST_F(Front, WithNoForegroundWindowTheWatcherFloatsAgainOnceThePollsRunOut) {
   t.window_manager.clear_requests();
   front_float_again(app, FrontKind::Unknown);
   EXPECT_THAT(t.window_manager.requests(), IsEmpty());
+}
+
+TEST_F(Front, AnotherProgramAlternatingWithNoForegroundNeverCountsToThreeAndTheEighthPollActs) {
+  App& app = make();
+  t.window_manager.set_active(3);
+  front_give_way(app, "settings");
+  std::atomic<bool> done{false};
+  FrontKind answer = FrontKind::Ordinary;
+  std::thread watcher([&] {
+    answer = front_watch(app);
+    done = true;
+  });
+  int polls = 0;
+  for (;;) {
+    // Back in its wait (or ended): the next poll sees the foreground set now.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && t.clock.waiters() == 0 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (done || t.clock.waiters() == 0) break;
+    if (polls % 2 == 0) {
+      t.window_manager.set_active(50);
+    } else {
+      t.window_manager.set_active(std::nullopt);
+    }
+    t.clock.advance(std::chrono::milliseconds(150));
+    ++polls;
+  }
+  watcher.join();
+  EXPECT_EQ(polls, 8);
+  EXPECT_EQ(answer, FrontKind::Unknown);  // the eighth poll found no foreground window
+  EXPECT_FALSE(front_given_way());
 }
 
 TEST_F(Front, NothingGivesWayWhenTheCaptionsDoNotKeepOnTopOrAFloatingWindowIsFocused) {

@@ -25,11 +25,13 @@ RestartRecord restart_record(app::core::App& app, const settings::Settings& sett
 void engine_restart_run(app::core::App& app, RestartRecord record, const LiveHostBody& body) {
   app::core::EngineSlot& engine = app.state().engine;
   if (!record.build) {
-    const bool was_paused = engine.paused();
+    // Only a pause that held a session kept the watcher away; that session is gone now.
+    const bool paused_session = engine.paused() && (engine.engine_alive() || engine.starting());
     engine.set_paused(false);
     engine.engine_stop();
     app::core::notes_record_reset(app);
-    if (was_paused) app::core::watch_start(app);
+    app::core::capture_share_release(app);
+    if (paused_session) app::core::watch_start(app);
     (void)app.emitter().emit_all("engine", {{"kind", "state"},
                                             {"state", "failed"},
                                             {"code", record.missing_code},

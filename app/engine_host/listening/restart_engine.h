@@ -9,9 +9,10 @@
 // The session is configured on the calling thread; the pending-restart counter is raised before the thread
 // starts and lowered when it ends, whatever happened. While it counts the restart, a pause is accepted and
 // kept: the new session comes up paused. The thread (engine_restart_run):
-//   - a session that cannot be configured: the pause is dropped, the engine stopped, the auto-listen watcher
-//     started again when a pause was dropped, and one "engine" {"kind": "state", "state": "failed", "code":
-//     missing_models_reason, "error": the text} goes out;
+//   - a session that cannot be configured: the pause is dropped, the engine stopped, the kept capture released
+//     (the pages told of notes saving), the auto-listen watcher started again when the pause held a session
+//     (alive or starting), and one "engine" {"kind": "state", "state": "failed", "code": missing_models_reason,
+//     "error": the text} goes out;
 //   - otherwise the running session stops, and the new one starts (engine_slot_start with restart) unless
 //     the user stopped listening meanwhile: then nothing starts and the kept capture is released.
 #pragma once

@@ -79,18 +79,34 @@ class RestartTest : public ::testing::Test {
 
 TEST_F(RestartTest, MissingModelsLeaveNoSessionDropThePauseRestartTheWatcherAndFailOnce) {
   make();
-  models_missing = true;
+  run();  // a session runs, then the user pauses it
+  ASSERT_TRUE(hosts.await_one());
   app->state().engine.set_paused(true);
+  models_missing = true;
+  const auto earlier = static_cast<std::ptrdiff_t>(engine_events().size());
   run();
   EXPECT_FALSE(app->state().engine.paused());
   EXPECT_FALSE(app->state().engine.host_installed());
   EXPECT_EQ(app::core::watch_status(*app), app::core::WatchStatus::NoInput);  // the watcher was asked again: no models
-  const auto events = engine_events();
+  const auto all = engine_events();
+  const std::vector<nlohmann::json> events(all.begin() + earlier, all.end());
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].value("state", ""), "failed");
   EXPECT_EQ(events[0].value("code", ""), "models-missing");
   EXPECT_EQ(events[0].value("error", ""), "asr_model not found");
   EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+}
+
+TEST_F(RestartTest, AFailureWhilePausedWithoutASessionDropsThePauseAndLeavesTheWatcherAlone) {
+  make();
+  models_missing = true;
+  app->state().engine.set_paused(true);
+  run();
+  EXPECT_FALSE(app->state().engine.paused());
+  EXPECT_EQ(app::core::watch_status(*app), std::nullopt);  // no watcher asked for
+  const auto events = engine_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].value("state", ""), "failed");
 }
 
 // Quit while a restart runs: the exit's "restarts" step returns once the restart thread has ended, before the

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
+#include "core/assist_hooks.h"
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/later_steps.h"
@@ -26,7 +27,11 @@ void stop_listening(app::core::App& app) {
   app::core::connection_meeting_end(app);
   app::core::engine_finish(app);
   if (app.windows().exists("captions")) app::core::caption_window_hide(app);
-  if (app.windows().exists("room")) (void)app.windows().hide("room");
+  if (app.windows().exists("room")) {
+    (void)app.windows().hide("room");
+    // The room's own lines end with the meeting; my speech's end may wait on its run's thread.
+    app.tasks().spawn_blocking([&app] { app::core::my_speech_end(app, "room"); });
+  }
   if (app::core::one_on_one()) {
     app::core::set_one_on_one(false);
     app::core::switch_mode(app);

@@ -58,6 +58,20 @@ TEST_F(StopListening, TheSharesStopWithTheMeeting) {
   EXPECT_THAT(engine_states(), ::testing::ElementsAre("stopped"));
 }
 
+TEST_F(StopListening, TheRoomsOwnLinesEndWithTheMeetingOnlyWhenTheRoomViewExists) {
+  std::vector<std::string> ended;
+  t.assist.my_speech_end = [&](app::core::App&, std::string_view label) { ended.emplace_back(label); };
+  app::core::App& app = make();
+  stop_listening(app);
+  t.tasks.run_all();
+  EXPECT_THAT(ended, ::testing::IsEmpty());
+  ASSERT_TRUE(app::core::open(app, "room"));
+  stop_listening(app);
+  EXPECT_THAT(ended, ::testing::IsEmpty());  // off the calling thread
+  t.tasks.run_all();
+  EXPECT_THAT(ended, ::testing::ElementsAre("room"));
+}
+
 TEST_F(StopListening, TheLiveWindowsAreHiddenAndAOneOnOneMeetingGivesTheRoomBack) {
   settings::Settings s = settings::settings_default();
   s.mode = "room";
