@@ -7,9 +7,8 @@
 
 namespace tavro::app::core {
 
-void data_folder_migrate(App&) {}
-void preview_windows_open(App&) {}
 void preview_host_body(App&, std::uint64_t, HostStart) {}
+void ended_sample_prepare(App&) {}
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }

@@ -11,16 +11,14 @@
 //     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
 //     live_activity
 //   connected mode: link_parse (its connect reads the link), certificate_dns_names (the joined computer's name)
-//   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
-//     load from the former folders: settings_folder_candidates
+//   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries
 //   preview mode's packs and pretended downloads: preview_packs, preview_download_steps
-//   preview mode (os::preview_*): preview_windows, preview_meeting_script, preview_my_lines, preview_notes_at,
+//   preview mode (os::preview_*): preview_meeting_script, preview_my_lines, preview_notes_at,
 //     preview_ended_notes, preview_sample_notes, and of its meeting script caption_line_new, script_draft_step
 //     and script_partial_step
 //   the crash report's commands (os::CrashRecords): pending_text_set, pending_text, crash_wanted_take and
 //     crash_discard; the problem report reads the recent events through recent_event_lines
-//   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names),
-//     EngineSlot::engine_capture_state (improve_model_id reads it)
+//   OS integration and reports: EngineSlot::engine_capture_state (improve_model_id reads it)
 //   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
 //   assist: my_voice_delete_in (deleting all local data); clipboard_history_find (the clipboard history match),
 //     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
@@ -57,16 +55,14 @@ namespace tavro::app::core {
 class App;
 
 // --- OS integration, updates, reports, usage and preview mode ---
-// data_folder_migrate: moves data of the former application identifier (there is none here).
-void data_folder_migrate(App& app);
-// preview_windows_open: opens the windows preview mode asks for at start (preview_windows).
-void preview_windows_open(App& app);
 // preview_host_body: the scripted preview session, run on the host thread that preview_host_start installs
 // (only while preview_enabled); `run_base` is the run's number times 100. Returns at once until the preview
 // meeting's thread is built, which plays its script through preview_play ("engine_host/preview_play.h").
 void preview_host_body(App& app, std::uint64_t run_base, HostStart start);
 
 // --- meetings ---
+// ended_sample_prepare: fills the end-of-meeting card with its sample before preview mode opens "ended".
+void ended_sample_prepare(App& app);
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
 void meeting_housekeeping(App& app);
 // notes_saving_announce: while notes saving is on, emits its status to the pages (MeetingHooks).
