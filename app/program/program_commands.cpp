@@ -13,6 +13,7 @@
 #include "engine_host/commands/host_commands.h"
 #include "engine_host/host_side.h"
 #include "meeting/commands/meeting_commands.h"
+#include "os/delete_local_data.h"
 #include "os/shortcut_commands.h"
 #include "os/update_commands.h"
 #include "privacy/privacy_commands.h"
@@ -50,6 +51,8 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the global shortcuts' commands: " + added.error().message);
     if (auto added = os::update_commands_add(made); !added)
       core::fatal("the update commands: " + added.error().message);
+    if (auto added = os::delete_local_data_commands_add(made); !added)
+      core::fatal("the local data's deletion: " + added.error().message);
     if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
       core::fatal("the speak-to-type commands: " + added.error().message);
     if (auto added = assist::my_voice_commands_add(made, assist::program_my_speech_runs(), {}); !added)

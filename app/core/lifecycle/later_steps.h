@@ -4,7 +4,7 @@
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
 //   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
-//     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
+//     and of the meetings feature (app/meeting) ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
 //     personal details)
 //   phones: phones_changed (engine host), phone_audio_new, phone_audio_push; the phones server's
@@ -19,8 +19,7 @@
 //   the crash report's commands (os::CrashRecords): pending_text_set, pending_text, crash_wanted_take and
 //     crash_discard; the problem report reads the recent events through recent_event_lines
 //   OS integration and reports: EngineSlot::engine_capture_state (improve_model_id reads it)
-//   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
-//   assist: my_voice_delete_in (deleting all local data); clipboard_history_find (the clipboard history match),
+//   assist: clipboard_history_find (the clipboard history match),
 //     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
 //     it listens)
 //   virtual camera: text_tail; camera_register (the camera's registration)
