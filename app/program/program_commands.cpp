@@ -13,10 +13,11 @@
 #include "engine_host/commands/host_commands.h"
 #include "engine_host/host_side.h"
 #include "meeting/commands/meeting_commands.h"
+#include "os/about.h"
 #include "os/delete_local_data.h"
+#include "os/privacy.h"
 #include "os/shortcut_commands.h"
 #include "os/update_commands.h"
-#include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/phones/phones_commands.h"
@@ -34,7 +35,7 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the set-up commands: " + added.error().message);
     if (auto added = context::context_commands_add(made); !added)
       core::fatal("the meeting context's commands: " + added.error().message);
-    if (auto added = privacy::privacy_commands_add(made); !added)
+    if (auto added = os::privacy_commands_add(made); !added)
       core::fatal("the privacy commands: " + added.error().message);
     if (auto added = sharing::nearby_commands_add(made, {.listeners_changed = &engine_host::nearby_listeners_changed});
         !added)
@@ -51,6 +52,8 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the global shortcuts' commands: " + added.error().message);
     if (auto added = os::update_commands_add(made); !added)
       core::fatal("the update commands: " + added.error().message);
+    if (auto added = os::about_commands_add(made); !added)
+      core::fatal("the about page's command: " + added.error().message);
     if (auto added = os::delete_local_data_commands_add(made); !added)
       core::fatal("the local data's deletion: " + added.error().message);
     if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
