@@ -31,6 +31,7 @@ bool blank(const std::string& text) { return base::trim(text).empty(); }
 
 void browser_storage_clear(core::App& app) {
   for (const std::string& label : app.windows().labels()) (void)app.windows().run_script(label, kStorageClearScript);
+  app.browser_data_clear();
 }
 
 // program_folders_remove: the configuration, data and cache folders with everything in them, except the

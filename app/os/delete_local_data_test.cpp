@@ -8,6 +8,7 @@
 #include "core/commands/dispatch.h"
 #include "core/lifecycle/startup.h"
 #include "core/testing/test_app.h"
+#include "core/windows/window_open.h"
 
 namespace tavro::app::os {
 namespace {
@@ -130,6 +131,20 @@ TEST_F(DeleteLocalDataTest, ALinkOutOfTheFoldersGoesWithoutItsTarget) {
   EXPECT_EQ(read_text(outside / "keep.txt"), "mine");
   EXPECT_TRUE(fs::exists(outside / "config.json"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(data() / "linked")));
+}
+
+TEST_F(DeleteLocalDataTest, EveryOpenWindowsBrowserStorageIsCleared) {
+  int cleared = 0;
+  t.browser_data_clear = [&] { ++cleared; };
+  core::App& app = start();
+  ASSERT_TRUE(core::open(app, "settings"));
+  run(app, false);
+  EXPECT_EQ(cleared, 1);
+  for (const std::string& label : t.windows.labels()) {
+    const auto scripts = t.windows.state(label)->scripts_run;
+    EXPECT_THAT(scripts, ::testing::Contains(::testing::HasSubstr("localStorage.clear()"))) << label;
+  }
+  EXPECT_GE(t.windows.labels().size(), 2u);
 }
 
 TEST_F(DeleteLocalDataTest, NothingToDeleteStillEndsTheProgram) {
