@@ -157,6 +157,9 @@ struct AppParts {
   UpdateSettings update_settings;
   // assist: speak-to-type's bodies of the core's steps ("core/assist_hooks.h"); empty hooks do nothing.
   AssistHooks assist;
+  // browser_data_clear: clears what the shell's browser profile keeps for every page (its cookies, cache and
+  // visited links); called from any thread, it never waits for the clearing. None: nothing is cleared.
+  std::function<void()> browser_data_clear;
   // preview: preview mode's made-up answers ("core/engine_slot/meeting_preview.h"), asked only while preview
   // mode is on; none: they are null and nothing is emitted later.
   const MeetingPreview* preview = nullptr;
@@ -221,6 +224,10 @@ class App {
   // theme_source: the desktop's preference, or null when the shell has none.
   ThemeSource* theme_source() const { return parts_.theme_source; }
 
+  // browser_data_clear: AppParts::browser_data_clear, when there is one.
+  void browser_data_clear() const {
+    if (parts_.browser_data_clear) parts_.browser_data_clear();
+  }
   // request_exit: asks the event loop to end with `code` (the clean-up at exit then runs).
   void request_exit(int code) const;
   // asset: the embedded asset at `path`, or nullopt.

@@ -1,11 +1,11 @@
 #include "os/health_hooks.h"
 
 #include "core/app.h"
+#include "core/lifecycle/folder_of.h"
 #include "core/product.h"
 #include "core/windows/window_tasks.h"
 #include "os/crash/crash_panic.h"
 #include "os/crash/crash_records.h"
-#include "os/records_folder.h"
 #include "os/report/recent_events_log.h"
 #include "os/running/running_marker.h"
 #include "os/usage/usage_hooks.h"
@@ -18,7 +18,7 @@ core::HealthHooks program_health_hooks() {
   return {
       .markers_read =
           [&marker](core::App& app, bool preview) {
-            const std::filesystem::path folder = records_folder(app.env(), app.folders());
+            const std::filesystem::path folder = core::state_folder(app.env(), app.folders());
             if (!preview) marker.running_marker_check(folder);
             crash_setup(folder, core::kVersionText);
           },

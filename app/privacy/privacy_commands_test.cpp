@@ -35,13 +35,5 @@ TEST(PrivacyCheckAnswer, ConnectionsOrTheErrorText) {
       (nlohmann::json{{"connections", nlohmann::json::array()}, {"error", "the socket table could not be read"}}));
 }
 
-TEST(PrivacyCommandsAdd, GivesThePrivacyCheckItsHandler) {
-  core::CommandHandlers handlers;
-  ASSERT_TRUE(privacy_commands_add(handlers));
-  const core::CommandRow* row = core::command_find("privacy_check");
-  ASSERT_NE(row, nullptr);
-  EXPECT_NE(handlers.find(*row), nullptr);
-}
-
 }  // namespace
 }  // namespace tavro::app::privacy

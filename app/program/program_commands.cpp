@@ -14,12 +14,14 @@
 #include "engine_host/host_side.h"
 #include "engine_host/payloads/state_payloads.h"
 #include "meeting/commands/meeting_commands.h"
+#include "os/about.h"
 #include "os/crash_commands.h"
+#include "os/delete_local_data.h"
 #include "os/improve_commands.h"
+#include "os/privacy.h"
 #include "os/report_commands.h"
 #include "os/shortcut_commands.h"
 #include "os/update_commands.h"
-#include "privacy/privacy_commands.h"
 #include "setup/setup_commands.h"
 #include "sharing/connected/connection.h"
 #include "sharing/nearby/nearby_commands.h"
@@ -38,7 +40,7 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the set-up commands: " + added.error().message);
     if (auto added = context::context_commands_add(made); !added)
       core::fatal("the meeting context's commands: " + added.error().message);
-    if (auto added = privacy::privacy_commands_add(made); !added)
+    if (auto added = os::privacy_commands_add(made); !added)
       core::fatal("the privacy commands: " + added.error().message);
     if (auto added = sharing::nearby_commands_add(made, {.listeners_changed = &engine_host::nearby_listeners_changed});
         !added)
@@ -64,6 +66,10 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the crash report's commands: " + added.error().message);
     if (auto added = os::improve_commands_add(made); !added)
       core::fatal("the improvement lines' commands: " + added.error().message);
+    if (auto added = os::about_commands_add(made); !added)
+      core::fatal("the about page's command: " + added.error().message);
+    if (auto added = os::delete_local_data_commands_add(made); !added)
+      core::fatal("the local data's deletion: " + added.error().message);
     if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
       core::fatal("the speak-to-type commands: " + added.error().message);
     if (auto added = assist::my_voice_commands_add(made, assist::program_my_speech_runs(), {}); !added)

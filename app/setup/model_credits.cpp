@@ -16,7 +16,7 @@ nlohmann::json model_credit_entries(const models::Manifest& catalogue, std::stri
                        {"license", component.license},
                        {"credit", component.credit},
                        {"url", component.license_url},
-                       {"bundled", true}});
+                       {"bundled", false}});
   }
   return entries;
 }

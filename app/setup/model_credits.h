@@ -12,7 +12,8 @@
 
 namespace tavro::app::setup {
 
-// model_credit_entries: {"name", "license", "credit", "url": the licence's address, "bundled": true} for each
+// model_credit_entries: {"name", "license", "credit", "url": the licence's address, "bundled": false: downloaded,
+// not part of the program} for each
 // component in catalogue order, leaving out phone parts, components built for another platform than
 // `platform`, and a component whose name and licence text an earlier one had already.
 nlohmann::json model_credit_entries(const models::Manifest& catalogue, std::string_view platform);

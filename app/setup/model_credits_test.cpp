@@ -30,11 +30,11 @@ TEST(ModelCreditEntries, OnePerNameAndLicenceOfThisPlatform) {
       credited("c", "Recognizer", "Apache-2.0"),  // same name, another licence
   }};
   EXPECT_EQ(model_credit_entries(catalogue, "linux-x86_64"), json::parse(R"([
-              {"bundled": true, "credit": "by Server", "license": "MIT", "name": "Server",
+              {"bundled": false, "credit": "by Server", "license": "MIT", "name": "Server",
                "url": "https://example.net/MIT"},
-              {"bundled": true, "credit": "by Recognizer", "license": "CC-BY-4.0", "name": "Recognizer",
+              {"bundled": false, "credit": "by Recognizer", "license": "CC-BY-4.0", "name": "Recognizer",
                "url": "https://example.net/CC-BY-4.0"},
-              {"bundled": true, "credit": "by Recognizer", "license": "Apache-2.0", "name": "Recognizer",
+              {"bundled": false, "credit": "by Recognizer", "license": "Apache-2.0", "name": "Recognizer",
                "url": "https://example.net/Apache-2.0"}])"));
   EXPECT_EQ(model_credit_entries({}, "linux-x86_64"), json::array());
 }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +186,18 @@ int run_app(int argc, char** argv, UiOptions options) {
   // Task replies travel to the pages through the event loop; what is posted after it ends never runs.
   parts.post_to_ui = [&qt](std::function<void()> work) {
     QMetaObject::invokeMethod(&qt, std::move(work), Qt::QueuedConnection);
+  };
+  // Posted like the exit, so that a deletion that ends the program clears the profile before the loop ends.
+  parts.browser_data_clear = [&qt, &profile] {
+    QMetaObject::invokeMethod(
+        &qt,
+        [&profile] {
+          if (profile == nullptr) return;
+          profile->clearHttpCache();
+          profile->cookieStore()->deleteAllCookies();
+          profile->clearAllVisitedLinks();
+        },
+        Qt::QueuedConnection);
   };
   parts.exit = [&qt](int code) {
     QMetaObject::invokeMethod(

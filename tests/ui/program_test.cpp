@@ -159,6 +159,46 @@ TEST_F(ProgramTest, AFirstStartOpensSetUpDocksInTheTrayAndStaysThereUntilQuit) {
   EXPECT_FALSE(fs::exists(session->runtime_dir() / "tavro" / "instance.socket"));
 }
 
+TEST_F(ProgramTest, AnEarlierReleasesFoldersMoveAndItsFinishedSetUpOpensTheStartWindow) {
+  // Only the earlier release's folders: its settings with a finished set-up, whose model files lie in its
+  // data folder.
+  const fs::path old_config = session->config_home() / "tavro-earlier";
+  const fs::path old_data = session->data_home() / "tavro-earlier";
+  const auto model = [&](const std::string& name) {
+    const fs::path at = old_data / name;
+    fs::create_directories(at.parent_path());
+    std::ofstream(at) << "";
+    return at.string();
+  };
+  fs::create_directories(old_config);
+  std::ofstream(old_config / "config.json")
+      << R"({"asr_model": ")" << model("models/parakeet.onnx") << R"(", "llama_server": ")"
+      << model("llama/llama-server") << R"(", "translation_model": ")" << model("models/translate.gguf")
+      << R"(", "notice_accepted": 4, "adult_confirmed": true, "prepare_at_open": false})";
+
+  ProgramRun tavro = launch({}, {{"TAVRO_TEST_EARLIER_IDENTIFIER", "tavro-earlier"}});
+  const auto start = wait_for_start(*session, kWindowWait);
+  ASSERT_TRUE(start) << "no start window of 560 × 760: " << tavro.errors();
+  // The page names its window once it has loaded; then it has a moment to draw before the screenshot.
+  EXPECT_TRUE(eventually(kWindowWait, [&] {
+    return !session->windows_named("Start").empty() || !session->windows_named("시작").empty();
+  })) << tavro.errors();
+  std::this_thread::sleep_for(seconds(1));
+  ASSERT_TRUE(session->screenshot(TAVRO_X_SHOT, log_folder() / (test_name() + ".png")));
+
+  EXPECT_FALSE(fs::exists(old_config));
+  EXPECT_FALSE(fs::exists(old_data));
+  EXPECT_TRUE(fs::exists(session->config_home() / "tavro" / ".moved-from-tavro-earlier"));
+  EXPECT_TRUE(fs::exists(session->data_home() / "tavro" / ".moved-from-tavro-earlier"));
+  std::ifstream file(session->config_home() / "tavro" / "config.json");
+  const std::string settings((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const fs::path new_data = session->data_home() / "tavro";
+  EXPECT_THAT(settings, HasSubstr("\"asr_model\": \"" + (new_data / "models" / "parakeet.onnx").string() + "\""));
+  EXPECT_THAT(settings, HasSubstr("\"llama_server\": \"" + (new_data / "llama" / "llama-server").string() + "\""));
+  EXPECT_THAT(settings, HasSubstr("\"notice_accepted\": 4"));
+  EXPECT_THAT(settings, Not(HasSubstr("tavro-earlier")));
+}
+
 TEST_F(ProgramTest, TheListenShortcutBringsTheLiveWindowUpFromAnywhere) {
   ProgramRun tavro = launch();
   ASSERT_TRUE(wait_for_setup(*session, kWindowWait)) << tavro.errors();

@@ -11,6 +11,7 @@
 #include "context/glossary/pack_choice.h"
 #include "core/app.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/rules/no_room.h"
 #include "core/state/managed_records.h"
 #include "settings/session/session_builders.h"
 #include "settings/session/session_policy.h"
@@ -135,8 +136,9 @@ SelectionServices program_selection_services() {
 }
 
 std::string no_room_text(const engine::MemoryFit::Short& shortfall) {
-  const std::string free = shortfall.known ? "Some(" + std::to_string(shortfall.free_mb) + ")" : "None";
-  return "no-room: Short { free_mb: " + free + ", needed_mb: " + std::to_string(shortfall.needed_mb) + " }";
+  const core::NoRoomAlongside record{.free_mb = shortfall.known ? std::optional(shortfall.free_mb) : std::nullopt,
+                                     .needed_mb = shortfall.needed_mb};
+  return "no-room: " + core::no_room_alongside_text(record);
 }
 
 SelectionOutcome selection_run_blocking(core::App& app, bool polish, std::string_view text, translate::Tone tone,

@@ -55,7 +55,7 @@ using SelectionOutcome = std::expected<SelectionResult, std::string>;
 SelectionOutcome selection_run_blocking(core::App& app, bool polish, std::string_view text, translate::Tone tone,
                                         const SelectionServices& services);
 
-// no_room_text: "no-room: Short { free_mb: Some(<n>) | None, needed_mb: <n> }".
+// no_room_text: "no-room: " and the record's no_room_alongside_text ("core/rules/no_room.h").
 std::string no_room_text(const engine::MemoryFit::Short& shortfall);
 
 }  // namespace tavro::app::assist::selection

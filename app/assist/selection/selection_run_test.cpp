@@ -114,8 +114,8 @@ TEST_F(SelectionRunTest, NoRoomIsCheckedOnlyBesideALiveMeeting) {
   const auto outcome = run(false, "Hello.");
   ASSERT_TRUE(outcome.has_value()) << "without a live session no room is asked for: " << outcome.error();
   EXPECT_EQ(no_room_text({.known = true, .free_mb = 900, .needed_mb = 4100}),
-            "no-room: Short { free_mb: Some(900), needed_mb: 4100 }");
-  EXPECT_EQ(no_room_text({.needed_mb = 4100}), "no-room: Short { free_mb: None, needed_mb: 4100 }");
+            "no-room: NoRoomAlongside { free_mb: Some(900), needed_mb: 4100 }");
+  EXPECT_EQ(no_room_text({.needed_mb = 4100}), "no-room: NoRoomAlongside { free_mb: None, needed_mb: 4100 }");
 }
 
 TEST_F(SelectionRunTest, TheCacheGoesOnlyWhenTheLatestRunsCountdownEnds) {

@@ -7,8 +7,7 @@
 
 namespace tavro::app::core {
 
-void data_folder_migrate(App&) {}
-void preview_windows_open(App&) {}
+void ended_sample_prepare(App&) {}
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }

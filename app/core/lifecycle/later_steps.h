@@ -4,20 +4,17 @@
 //
 // Built functions that tools/unreached lists because their callers belong to these features:
 //   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
-//     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
+//     and of the meetings feature (app/meeting) ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
 //     personal details)
 //   phones: phone_audio_push; the phones server's phones_emit_status (the trusted name's work tells it) and
 //     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
 //     live_activity
 //   connected mode: certificate_dns_names (the joined computer's name)
-//   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
-//     load from the former folders: settings_folder_candidates
+//   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries
 //   preview mode's packs: preview_packs
-//   preview mode (os::preview_*): preview_windows, preview_my_lines, preview_ended_notes
-//   OS integration and reports: folder_of (the run markers' folder, beside the settings TAVRO_CONFIG names)
-//   deleting the local data: subtitles_files_remove (the kept subtitles in the saved-notes folder)
-//   assist: my_voice_delete_in (deleting all local data); clipboard_history_find (the clipboard history match),
+//   preview mode (os::preview_*): preview_my_lines, preview_ended_notes
+//   assist: clipboard_history_find (the clipboard history match),
 //     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
 //     it listens)
 //   virtual camera: text_tail; camera_register (the camera's registration)
@@ -47,12 +44,10 @@ namespace tavro::app::core {
 class App;
 
 // --- OS integration, updates, reports, usage and preview mode ---
-// data_folder_migrate: moves data of the former application identifier (there is none here).
-void data_folder_migrate(App& app);
-// preview_windows_open: opens the windows preview mode asks for at start (preview_windows).
-void preview_windows_open(App& app);
 
 // --- meetings ---
+// ended_sample_prepare: fills the end-of-meeting card with its sample before preview mode opens "ended".
+void ended_sample_prepare(App& app);
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
 void meeting_housekeeping(App& app);
 // notes_saving_announce: while notes saving is on, emits its status to the pages (MeetingHooks).

@@ -12,6 +12,8 @@
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/health_hooks.h"
+#include "core/lifecycle/config_migrate.h"
+#include "core/lifecycle/folder_of.h"
 #include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/preview_mode.h"
 #include "core/lifecycle/profile_lock.h"
@@ -35,16 +37,29 @@
 namespace tavro::app::core {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kInProcessMarker = "in-app-translation.running";
 
-bool path_exists(const std::filesystem::path& path) {
+// file_exists: whether a file is at `path` (links followed); any failure counts as no file.
+bool file_exists(const fs::path& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0;
 }
 
-// read_settings: step 6. The settings file of the run and the settings to put in force.
-std::pair<std::unique_ptr<settings::SettingsFile>, settings::Settings> read_settings(
-    App& app, const std::filesystem::path& path) {
+// StartFacts: what the steps learn and later steps act on.
+struct StartFacts {
+  bool preview = false;
+  bool chosen_from_outside = false;  // TAVRO_CONFIG names the settings file
+  fs::path settings_path;
+  bool file_existed = false;
+  bool setup_complete = false;
+  bool in_app_marker = false;
+};
+
+// settings_read: steps 7 to 9. The settings file of the run and the settings to put in force: the file's (the
+// defaults when it cannot be read), the machine policy applied, an unset prepare_at_open decided by the memory.
+std::pair<std::unique_ptr<settings::SettingsFile>, settings::Settings> settings_read(App& app, const fs::path& path) {
   auto file = std::make_unique<settings::SettingsFile>(path);
   const auto languages = assets::system_ui_languages(app.env());
   std::optional<std::string_view> display_language;
@@ -58,6 +73,64 @@ std::pair<std::unique_ptr<settings::SettingsFile>, settings::Settings> read_sett
   return {std::move(file), std::move(in_force)};
 }
 
+// state_register: steps 10 and 11. The one-shot flags from what the read gave, and AppState registered over
+// the settings.
+void state_register(App& app, StartFacts& facts, std::unique_ptr<settings::SettingsFile> file,
+                    settings::Settings in_force) {
+  const bool read = !file->load_failure().has_value();
+  facts.setup_complete = facts.preview || (read && app.derived().setup_done(in_force));
+  const bool listen_at_start =
+      facts.chosen_from_outside && !facts.preview && read && in_force.auto_listen && app.derived().setup_done(in_force);
+  const bool first_start = !facts.file_existed && read;
+  app.register_state(std::make_unique<AppState>(std::move(file), std::move(in_force), first_start,
+                                                engine::LiveWarmShare::warm_share_new(app.warm_share_options())));
+  app.state().speech_wait.store(listen_at_start);
+  warm_listener_install(app);  // before anything prepares: every warm-up state reaches the pages
+  (void)settings_run_facts(app);
+}
+
+// switches_set: step 14, from a copy of the settings in force.
+void switches_set(const settings::Settings& now) {
+  audio::set_voice_capture(now.mic_processing == "voice");
+  set_live_activity(now.live_activity);
+}
+
+// preview_windows_open: step 16. The windows preview mode asks for, in order; the end card's sample is filled
+// before its window opens. The first that cannot open ends the start.
+Result<void> preview_windows_open(App& app) {
+  for (const std::string& label : preview_windows(app)) {
+    if (label == "ended") ended_sample_prepare(app);
+    if (auto opened = open(app, label); !opened) return opened;
+  }
+  return {};
+}
+
+// account_state_install: step 23, with the glossaries that depend on the account sent to the engine's host.
+Result<void> account_state_install(App& app, const settings::Settings& now) {
+  if (const auto& load = app.account_hooks().state_load) {
+    if (auto account = load(app); !account) return account;
+  }
+  app.state().engine.engine_send_glossaries(now.glossary, team_glossary(app));
+  return {};
+}
+
+// model_marker_take: step 26. A marker left in the state folder means the previous run ended inside the
+// in-process model: this run translates through the separate server, and the marker's place is kept for it.
+bool model_marker_take(App& app) {
+  const fs::path folder = state_folder(app.env(), app.folders());
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  const bool found = translate::in_process_marker_start(folder / kInProcessMarker);
+  if (found) base::log_line("translation", "the last run ended inside llama.cpp; the separate server translates");
+  return found;
+}
+
+// usage_start: step 27.
+void usage_start(App& app) {
+  usage_records_start(app);
+  usage_loop_start(app);
+}
+
 }  // namespace
 
 std::string first_window(bool setup_done, bool settings_error, bool chosen_from_outside, bool preview,
@@ -69,61 +142,47 @@ std::string first_window(bool setup_done, bool settings_error, bool chosen_from_
 }
 
 Result<void> app_setup(App& app) {
+  StartFacts facts;
   const base::UserFolders program = base::program_folders(app.folders());
-  data_folder_migrate(app);                                                             // 1
-  run_markers_read(app);                                                                // 2
-  share_folder_delete(app.folders());                                                   // 3
-  webview_profile_reset(app);                                                           // 4
-  const std::filesystem::path path = settings::config_path(app.env(), program.config);  // 5
-  const bool first_run = !path_exists(path);
-  auto [file, in_force] = read_settings(app, path);  // 6
-
-  const bool voice = in_force.mic_processing == "voice";  // 7
-  const bool activity = in_force.live_activity;
-  app.register_state(std::make_unique<AppState>(std::move(file), std::move(in_force), first_run,
-                                                engine::LiveWarmShare::warm_share_new(app.warm_share_options())));
-  AppState& state = app.state();
-  warm_listener_install(app);  // before anything prepares
-  theme_watcher_start(app);
-  (void)settings_run_facts(app);
-  own_voice_check(app);
-  audio::set_voice_capture(voice);
-  set_live_activity(activity);
-  phone_model_log_state(state.settings_in_force(), /*asked=*/false);
-
-  const settings::Settings now = state.settings_in_force();  // 8
-  const bool preview = preview_enabled(app);
-  const bool setup_done = app.derived().setup_done(now);
-  const bool chosen_from_outside = settings::config_path_override(app.env(), program.config).has_value();
+  data_folder_migrate(app);            // 1; 2, the state folder, is asked where it is used: 3, 26, 27
+  run_markers_read(app);               // 3: the running marker (not in preview mode) and the crash records
+  share_folder_delete(app.folders());  // 4
+  webview_profile_reset(app);          // 5
+  facts.preview = preview_enabled(app);
+  facts.chosen_from_outside = settings::config_path_override(app.env(), program.config).has_value();
+  facts.settings_path = settings::config_path(app.env(), program.config);  // 6
+  facts.file_existed = file_exists(facts.settings_path);                   // 7
+  auto [file, in_force] = settings_read(app, facts.settings_path);         // 7, 8, 9
+  state_register(app, facts, std::move(file), std::move(in_force));        // 10, 11
+  theme_watcher_start(app);                                                // 12
+  own_voice_check(app);                                                    // 13
+  const settings::Settings now = app.state().settings_in_force();
+  switches_set(now);  // 14
   const std::string first =
-      first_window(setup_done, state.settings_error().has_value(), chosen_from_outside, preview, now, one_on_one());
-  if (auto opened = open(app, first); !opened) return opened;
-
-  preview_windows_open(app);  // 9
-  if (auto tray = tray_create(app); !tray) return tray;
-  if (!preview) watch_start(app);  // 10
-  shortcut_handler_install(app);   // 11
-  ducking_journal_check(app);
-  update_check_schedule(app);
-  meeting_housekeeping(app);
-  if (const auto& load = app.account_hooks().state_load) {
-    if (auto account = load(app); !account) return account;
+      first_window(facts.setup_complete, false, facts.chosen_from_outside, facts.preview, now, one_on_one());
+  if (auto opened = open(app, first); !opened) return opened;                    // 15
+  if (auto previewed = preview_windows_open(app); !previewed) return previewed;  // 16
+  if (auto tray = tray_create(app); !tray) return tray;                          // 17
+  if (!facts.preview) watch_start(app);                                          // 18
+  shortcut_handler_install(app);                                                 // 19
+  ducking_journal_check(app);                                                    // 20
+  update_check_schedule(app);                                                    // 21
+  meeting_housekeeping(app);                                                     // 22
+  if (auto account = account_state_install(app, now); !account) return account;  // 23
+  if (facts.setup_complete) {                                                    // 24
+    phone_model_log_state(now, /*asked=*/false);
+    setup_flow_start_checks(app);
   }
-  state.engine.engine_send_glossaries(now.glossary, team_glossary(app));
-  if (setup_done) setup_flow_start_checks(app);                                                    // 12
-  const bool in_app_marker = translate::in_process_marker_start(program.data / kInProcessMarker);  // 13
-  if (in_app_marker) {
-    base::log_line("translation", "the last run ended inside llama.cpp; the separate server translates");
-  }
-  const bool crash_waits = crash_start_check(app, in_app_marker);
-  llama::install_in_process_runner();
-  usage_records_start(app);
-  usage_loop_start(app);
-  if (crash_waits && setup_done && !preview) earlier_crash_offer(app);                    // 14
-  state.engine.warm().warm_request(engine::keep_warm_seconds(now.keep_warm_minutes), 0);  // 15
-  if (now.prepare_at_open.value_or(false)) prepare_for_settings(app);
-  rehearsal_drive_start(app);  // 16
-  return {};
+  // 26 before 25: the translation library takes the marker's place before its runner may open the model.
+  facts.in_app_marker = model_marker_take(app);                          // 26
+  llama::install_in_process_runner();                                    // 25
+  usage_start(app);                                                      // 27
+  const bool crash_waits = crash_start_check(app, facts.in_app_marker);  // 28
+  if (crash_waits && facts.setup_complete && !facts.preview) earlier_crash_offer(app);
+  app.state().engine.warm().warm_request(engine::keep_warm_seconds(now.keep_warm_minutes), 0);  // 29
+  if (now.prepare_at_open.value_or(false)) prepare_for_settings(app);                           // 30
+  rehearsal_drive_start(app);                                                                   // 31
+  return {};                                                                                    // 32
 }
 
 }  // namespace tavro::app::core

@@ -1,20 +1,25 @@
 // The start-up order: what the set-up hook does, once, on the user interface thread, after the event loop is
-// ready and before any window exists.
+// ready and before any window exists. One list, each step one call under its owner's name; a feature not built
+// yet has its step in place as a no-op ("core/lifecycle/later_steps.h"), and owners above the core are reached
+// through the App's hooks.
 //
-//  1. data of the former application identifier (none here)    9. preview windows; the tray icon
-//  2. the previous run's markers                               10. the auto-listen watcher (not in preview)
-//  3. the share folder deleted                                 11. shortcuts, the ducking journal, the update
-//  4. the web profile reset                                        check, meeting housekeeping, the account
-//  5. the settings file's path                                     and its glossaries to the engine's host
-//                                                              12. the set-up flow's checks (set-up done)
-//  6. the settings read, the machine policy applied, an unset  13. the in-process marker and model opener;
-//     prepare_at_open decided by the memory                        the usage loop
-//  7. AppState registered; theme watcher, the run's facts for  14. an earlier crash's report (set-up done)
-//     get_settings, own voice, the microphone's voice mode,    15. the warm-up's keep time; prepare_at_open
-//     the live-activity flag, the phone recogniser's line      16. the rehearsal drive hook
-//  8. the first window
-//
-// Steps of features not built yet run in their places and do nothing ("core/lifecycle/later_steps.h").
+//  1. an earlier release's folders moved (data_folder_migrate)   17. the tray icon
+//  2. the state folder (state_folder), asked afresh in 3, 26, 27  18. the auto-listen watcher (not in preview)
+//  3. the running marker (not in preview) and the crash records   19. the global shortcuts
+//  4. the share folder deleted                                    20. the ducking journal's volumes put back
+//  5. the web profile reset                                       21. the update check at start
+//  6. the settings file's path                                    22. the saved notes' retention
+//  7. whether it exists; the settings read (defaults when not)    23. the account state, the glossaries
+//  8. the machine policy applied                                  24. set-up done: the phone model's line, the
+//  9. an unset prepare_at_open decided by the memory                  set-up flow's checks
+// 10. set-up complete, listen at start, first start               25. the in-process model's runner
+// 11. AppState registered (the warm-up's listener, the run facts) 26. the in-process marker taken (before 25:
+// 12. the theme watcher                                               the translation library asks for it)
+// 13. the own voice's check                                       27. usage counting
+// 14. the microphone's voice mode, the live-activity flag         28. an earlier crash's report offered
+// 15. the first window                                            29. the warm-up's keep time (at most 1 hour)
+// 16. preview mode's windows, "ended" after its sample            30. prepare_at_open
+//                                                                 31. the rehearsal drive; 32. success
 //
 //   if (auto ready = app_setup(app); !ready) fatal("Failed to setup app: " + ready.error().message);
 #pragma once
@@ -34,8 +39,8 @@ class App;
 std::string first_window(bool setup_done, bool settings_error, bool chosen_from_outside, bool preview,
                          const settings::Settings& settings, bool one_on_one);
 
-// app_setup: the sixteen steps. Fails with the text of the first step that fails set-up: opening the first
-// window, making the tray icon, loading the account state.
+// app_setup: the steps above. Fails with the text of the first step that fails set-up: opening the first
+// window or a preview window, making the tray icon, loading the account state.
 [[nodiscard]] Result<void> app_setup(App& app);
 
 }  // namespace tavro::app::core

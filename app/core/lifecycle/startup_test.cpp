@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/testing/temp_folder.h"
+#include "core/app.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/share_folder.h"
 #include "core/testing/test_app.h"
@@ -150,6 +151,104 @@ TEST_F(AppSetupTest, TheLastRunsInProcessMarkerIsReportedAndRemoved) {
   EXPECT_THAT(capture.lines(),
               Contains("translation: the last run ended inside llama.cpp; the separate server translates"));
   EXPECT_FALSE(fs::exists(data_folder() / "in-app-translation.running"));
+}
+
+TEST_F(AppSetupTest, TheOneShotFlagsFollowTheStartAndAreEachTrueOnce) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> tavro_config;  // relative: in the configuration folder
+    std::optional<std::string> file;          // the settings file's text; nullopt: no file
+    bool setup_done, preview;
+    bool speech_wait, first_language;
+  };
+  const std::string listening = R"({"auto_listen": true})";
+  const std::vector<Case> cases = {
+      {"first start", std::nullopt, std::nullopt, false, false, false, true},
+      {"chosen file, auto_listen", "alt.json", listening, true, false, true, false},
+      {"chosen file, preview", "alt.json", listening, true, true, false, false},
+      {"chosen file, no auto_listen", "alt.json", "{}", true, false, false, false},
+      {"chosen file, set-up not done", "alt.json", listening, false, false, false, false},
+      {"chosen file unreadable", "alt.json", R"({"auto_listen": tru)", true, false, false, false},
+      {"empty TAVRO_CONFIG", "", listening, true, false, false, false},
+      {"chosen file missing", "alt.json", std::nullopt, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    TestApp run;
+    run.derived.setup_done = [&](const settings::Settings&) { return c.setup_done; };
+    if (c.tavro_config) run.env["TAVRO_CONFIG"] = *c.tavro_config;
+    if (c.preview) run.env["TAVRO_PREVIEW"] = "1";
+    const std::string name = c.tavro_config && !c.tavro_config->empty() ? *c.tavro_config : "config.json";
+    if (c.file) {
+      fs::create_directories(run.home / "config" / "tavro");
+      base::testing::write_text(run.home / "config" / "tavro" / name, *c.file);
+    }
+    ASSERT_TRUE(app_setup(run.make())) << c.name;
+    AppState& state = run.app->state();
+    EXPECT_EQ(state.speech_wait.exchange(false), c.speech_wait) << c.name;
+    EXPECT_EQ(state.first_language.exchange(false), c.first_language) << c.name;
+    EXPECT_FALSE(state.setup_models_asked.exchange(false)) << c.name;
+    EXPECT_FALSE(state.speech_wait.exchange(false) || state.first_language.exchange(false)) << c.name;
+  }
+}
+
+TEST_F(AppSetupTest, AnUnreadableSettingsFileIsNoFirstStartAndOpensSetUp) {
+  t.derived.setup_done = [](const settings::Settings&) { return true; };
+  fs::create_directories(config_folder() / "config.json");  // a folder where the file should be
+  App& app = set_up();
+  EXPECT_TRUE(app.state().settings_error().has_value());
+  EXPECT_FALSE(app.state().first_language.load());
+  EXPECT_THAT(created(), ElementsAre("setup"));
+}
+
+TEST_F(AppSetupTest, TheWarmUpKeepsItsModelsAtMostAnHour) {
+  const std::vector<std::pair<int, int>> cases = {{0, 0}, {10, 600}, {75, 3600}};
+  for (const auto& [minutes, seconds] : cases) {
+    TestApp run;
+    fs::create_directories(run.home / "config" / "tavro");
+    base::testing::write_text(run.home / "config" / "tavro" / "config.json",
+                              R"({"keep_warm_minutes": )" + std::to_string(minutes) + "}");
+    ASSERT_TRUE(app_setup(run.make()));
+    EXPECT_EQ(run.app->state().engine.warm().warm_keep_duration(), std::chrono::seconds(seconds)) << minutes;
+  }
+}
+
+TEST_F(AppSetupTest, TheInProcessMarkerLivesBesideAChosenSettingsFile) {
+  const fs::path chosen = t.home / "alt";
+  fs::create_directories(chosen);
+  base::testing::write_text(chosen / "in-app-translation.running", "");
+  fs::create_directories(data_folder());
+  base::testing::write_text(data_folder() / "in-app-translation.running", "");  // not this run's folder
+  t.env["TAVRO_CONFIG"] = (chosen / "alt.json").string();
+  base::LogCapture capture;
+  set_up();
+  EXPECT_THAT(capture.lines(),
+              Contains("translation: the last run ended inside llama.cpp; the separate server translates"));
+  EXPECT_FALSE(fs::exists(chosen / "in-app-translation.running"));
+  EXPECT_TRUE(fs::exists(data_folder() / "in-app-translation.running"));
+}
+
+TEST_F(AppSetupTest, PreviewModeOpensItsWindowsInOrderAfterTheFirstAndStartsNoWatcher) {
+  for (const bool preview : {true, false}) {
+    TestApp run;
+    run.derived.setup_done = [](const settings::Settings&) { return true; };
+    run.env["TAVRO_CONFIG"] = "alt.json";
+    if (preview) {
+      run.env["TAVRO_PREVIEW"] = "1";
+      run.env["TAVRO_PREVIEW_WINDOWS"] = "ended,saved";  // "room" is not one preview mode takes
+    }
+    fs::create_directories(run.home / "config" / "tavro");
+    base::testing::write_text(run.home / "config" / "tavro" / "alt.json", R"({"auto_listen": true})");
+    ASSERT_TRUE(app_setup(run.make()));
+    std::vector<std::string> opened;
+    for (const auto& request : run.windows.requests()) {
+      if (request.starts_with("create ")) opened.push_back(request.substr(7));
+    }
+    // Without preview mode the watcher tries the session, whose models this test lacks: no input.
+    EXPECT_EQ(engine::flag_is_set(run.app->state().watch.no_input), !preview);
+    const std::vector<std::string> expected =
+        preview ? std::vector<std::string>{"captions", "ended", "saved"} : std::vector<std::string>{"captions"};
+    EXPECT_EQ(opened, expected);
+  }
 }
 
 TEST_F(AppSetupTest, TheHealthRecordsAreReadEarlyAndAWaitingReportIsOfferedOnlyWhenSetUpIsDone) {

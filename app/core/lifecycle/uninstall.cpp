@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <limits>
 
@@ -160,6 +161,28 @@ std::vector<fs::path> catalogue_paths_in(const fs::path& models_folder, std::spa
 
 std::vector<fs::path> catalogue_paths_in(const fs::path& models_folder) {
   return catalogue_paths_in(models_folder, uninstall_catalogue());
+}
+
+bool catalogue_files_remove(const fs::path& models_folder, std::span<const CatalogueFiles> catalogue) {
+  for (const fs::path& path : catalogue_paths_in(models_folder, catalogue)) remove_path_no_follow(path);
+  // rmdir removes only an empty folder, and never one that a link stands for.
+  if (::rmdir(models_folder.c_str()) == 0) return true;
+  return errno == ENOENT;
+}
+
+bool catalogue_files_remove(const fs::path& models_folder) {
+  return catalogue_files_remove(models_folder, uninstall_catalogue());
+}
+
+void folder_empty(const fs::path& folder) {
+  std::error_code failed;
+  if (!fs::is_directory(fs::symlink_status(folder, failed))) return;
+  std::vector<fs::path> entries;
+  fs::directory_iterator listing(folder, failed);
+  for (const fs::directory_iterator end; !failed && listing != end; listing.increment(failed)) {
+    entries.push_back(listing->path());
+  }
+  for (const fs::path& entry : entries) remove_path_no_follow(entry);
 }
 
 fs::path default_models_dir(const fs::path& data_root, std::string_view identifier) {

@@ -57,6 +57,16 @@ std::vector<std::filesystem::path> catalogue_paths_in(const std::filesystem::pat
                                                       std::span<const CatalogueFiles> catalogue);
 std::vector<std::filesystem::path> catalogue_paths_in(const std::filesystem::path& models_folder);
 
+// catalogue_files_remove: removes every path of catalogue_paths_in(`models_folder`) (remove_path_no_follow:
+// a link goes as a link), then the folder itself when that left it empty; true when the folder is gone. The
+// user's other files in the folder stay, and so does the folder with them.
+bool catalogue_files_remove(const std::filesystem::path& models_folder, std::span<const CatalogueFiles> catalogue);
+bool catalogue_files_remove(const std::filesystem::path& models_folder);
+
+// folder_empty: removes everything inside `folder` (remove_path_no_follow for each entry), leaving the folder.
+// A `folder` that is a link is not entered. Every failure is skipped.
+void folder_empty(const std::filesystem::path& folder);
+
 // KnownIdentifiers: the folder names of the builds the uninstaller knows, in this order: this build's (its
 // configuration folder holds the settings file), another build's that may be installed beside it, and the
 // name this build's folders had before. An empty name, or one that is not a single plain file name, is none.

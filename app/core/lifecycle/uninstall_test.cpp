@@ -45,10 +45,59 @@ TEST(SizeText, FollowsTheUninstallersUnits) {
   for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
 }
 
+TEST(CatalogueFilesRemove, TakesOnlyTheCataloguesNamesAndTheFolderOnlyWhenEmpty) {
+  const std::vector<CatalogueFiles> catalogue = {
+      {.dir = "parakeet", .files = {"model.onnx"}},
+      {.dir = "", .files = {"translate.gguf"}},
+  };
+  TempFolder outside{"tavro-outside"};
+  outside.write("theirs.bin", "kept");
+  struct Case {
+    std::string name;
+    bool users_file;
+    bool removed;
+  };
+  for (const Case& c : {Case{"only the catalogue's", false, true}, Case{"beside the user's", true, false}}) {
+    TempFolder t{"tavro-models"};
+    const fs::path models = t / "models";
+    fs::create_directories(models / "parakeet");
+    base::testing::write_text(models / "parakeet" / "model.onnx", "weights");
+    base::testing::write_text(models / "translate.gguf.part", "half");
+    fs::create_symlink(outside / "theirs.bin", models / "translate.gguf");  // goes as a link
+    if (c.users_file) base::testing::write_text(models / "notes.txt", "mine");
+    EXPECT_EQ(catalogue_files_remove(models, catalogue), c.removed) << c.name;
+    EXPECT_EQ(fs::exists(models), !c.removed) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(models / "translate.gguf"))) << c.name;
+    EXPECT_FALSE(fs::exists(models / "parakeet")) << c.name;
+    EXPECT_EQ(fs::exists(models / "notes.txt"), c.users_file) << c.name;
+  }
+  EXPECT_EQ(read_text(outside / "theirs.bin"), "kept");
+  EXPECT_TRUE(catalogue_files_remove(outside / "missing", catalogue));
+}
+
+TEST(FolderEmpty, LeavesTheFolderAndNeverEntersALink) {
+  TempFolder t{"tavro-empty"};
+  TempFolder outside{"tavro-outside"};
+  outside.write("keep.txt", "mine");
+  fs::create_directories(t / "data" / "sub" / "deeper");
+  base::testing::write_text(t / "data" / "sub" / "deeper" / "a.txt", "a");
+  base::testing::write_text(t / "data" / "b.txt", "b");
+  fs::create_directory_symlink(outside.path(), t / "data" / "linked");
+  fs::create_directory_symlink(outside.path(), t / "link-to-outside");
+
+  folder_empty(t / "data");
+  folder_empty(t / "link-to-outside");  // a link in the folder's place: not entered
+
+  EXPECT_TRUE(fs::is_directory(t / "data"));
+  EXPECT_TRUE(fs::is_empty(t / "data"));
+  EXPECT_EQ(read_text(outside / "keep.txt"), "mine");
+}
+
 TEST(PathSame, ComparesNormalisedPathsExactly) {
   EXPECT_TRUE(path_same("/home/u/models/", "/home/u/models"));
   EXPECT_TRUE(path_same("/home/u/./x/../models", "/home/u/models"));
   EXPECT_FALSE(path_same("/home/u/Models", "/home/u/models"));
+  EXPECT_FALSE(path_same("/home/u\\models", "/home/u/models"));  // "\\" is part of a name here
 }
 
 TEST(EntryChoice, OnlyTheExactUninstallWordsWithTheirArgumentsUninstall) {

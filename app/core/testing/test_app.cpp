@@ -56,6 +56,7 @@ App& TestApp::make() {
   parts.preview = preview;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;
+  parts.browser_data_clear = browser_data_clear;
   parts.start_listening = start_listening;
   parts.stop_listening = stop_listening;
   parts.pause_listening = pause_listening;

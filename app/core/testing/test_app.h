@@ -80,6 +80,8 @@ struct TestApp {
   Tasks* runtime = nullptr;
   // post_to_ui: the App's way to the user interface thread (a FakeUiThread's post); none: inline.
   std::function<void(std::function<void()>)> post_to_ui;
+  // browser_data_clear: the shell's clearing of its browser profile; none unless the test sets it.
+  std::function<void()> browser_data_clear;
   // The App's hooks of the same names (AppParts); none unless the test sets them.
   std::function<void(App&)> start_listening;
   std::function<void(App&)> stop_listening;

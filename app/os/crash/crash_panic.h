@@ -3,7 +3,7 @@
 // version, where it happened with everything that could name the user removed, and the latest event lines.
 // The failure's message is never kept: it can hold user text.
 //
-//   crash_setup(records_folder, kVersionText);   // start-up: the first call installs the hook
+//   crash_setup(state_folder, kVersionText);   // start-up: the first call installs the hook
 //   location_scrub("/home/owner/work/tavro/src/os/crash.cpp", 142, 9);   // "tavro/src/os/crash.cpp:142:9"
 #pragma once
 

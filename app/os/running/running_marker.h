@@ -4,7 +4,7 @@
 // ("core/interrupted.h") that the start page offers to resume.
 //
 //   RunningMarker& marker = program_running_marker();
-//   marker.running_marker_check(records_folder);          // start-up, not in preview mode
+//   marker.running_marker_check(state_folder);          // start-up, not in preview mode
 //   const std::uint64_t session = marker.running_marker_write(core::kModeWatching);   // first "listening"
 //   marker.running_marker_end(session);                   // that session's events ended
 //   marker.running_marker_remove();                       // the program quits

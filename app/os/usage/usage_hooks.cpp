@@ -4,15 +4,15 @@
 
 #include "base/clock.h"
 #include "core/app.h"
+#include "core/lifecycle/folder_of.h"
 #include "core/product.h"
-#include "os/records_folder.h"
 #include "settings/policy.h"
 
 namespace tavro::app::os {
 
 core::UsageHooks usage_hooks_over(std::shared_ptr<UsageRecords> records, tavro::account::AccountClientOptions client) {
   return {
-      .folder_set = [records](core::App& app) { records->folder_set(records_folder(app.env(), app.folders())); },
+      .folder_set = [records](core::App& app) { records->folder_set(core::state_folder(app.env(), app.folders())); },
       .counts_set = [records](core::App&, bool on) { records->usage_counts_set(on); },
       .summary_send =
           [records, client = std::move(client)](core::App& app) {

@@ -11,7 +11,7 @@
 
 namespace tavro::app::os {
 
-// usage_hooks_over: the hooks over `records`: the folder (records_folder of the App's environment), the
+// usage_hooks_over: the hooks over `records`: the folder (core::state_folder of the App's environment), the
 // switch, the summary sent to the App's service address (read afresh, as the machine policy) with the
 // program's version, the host's events and the session's end.
 core::UsageHooks usage_hooks_over(std::shared_ptr<UsageRecords> records,

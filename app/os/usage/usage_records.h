@@ -4,7 +4,7 @@
 // thread call it at once.
 //
 //   UsageRecords usage(clock);
-//   usage.folder_set(records_folder);    // once, at start-up; until then no file is touched
+//   usage.folder_set(state_folder);    // once, at start-up; until then no file is touched
 //   usage.usage_counts_set(allowed);     // off: the running count dropped, "usage.json" deleted
 //   usage.usage_take_event(event);       // every engine event, on the host's thread
 //   usage.usage_summary_send(send);      // the hourly run

@@ -122,6 +122,11 @@ void LiveWarmShare::warm_request(std::uint64_t seconds, std::uint32_t nanosecond
   if (rearm) warm_timer_start();
 }
 
+base::Duration LiveWarmShare::warm_keep_duration() const {
+  std::lock_guard lock(keep_mutex_);
+  return keep_;
+}
+
 void LiveWarmShare::warm_timer_start() {
   base::Duration keep;
   {

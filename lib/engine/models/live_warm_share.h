@@ -115,6 +115,8 @@ class LiveWarmShare final : public WarmShare, public std::enable_shared_from_thi
   // warm_request: sets the keep duration; when no session holds the share and a deadline is armed, re-arms
   // the keep timer with it.
   void warm_request(std::uint64_t seconds, std::uint32_t nanoseconds);
+  // warm_keep_duration: the keep duration in force.
+  base::Duration warm_keep_duration() const;
 
   // ~LiveWarmShare: releases a held engine.
   ~LiveWarmShare() override;
