@@ -105,6 +105,7 @@ TEST(AboutInfo, EveryLinkedOrEmbeddedDependencyHasANotice) {
       {"Node.js", {}},
       {"dpkg-dev", {}},
       {"minisign", {}},  // signatures made by the tests; the program checks them with OpenSSL
+      {"`lspci`", {}},   // the system's own program, run for the problem report and not carried
   };
   std::set<std::string_view> notices;
   for (const BuiltInNotice& notice : kBuiltInNotices) EXPECT_TRUE(notices.insert(notice.name).second) << notice.name;

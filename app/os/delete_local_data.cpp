@@ -71,6 +71,7 @@ void delete_local_data(core::App& app, bool models) {
   if (!app.env_value("TAVRO_CONFIG")) {  // 10
     (void)assist::my_voice_delete_in(base::program_folders(app.folders()).data);
     program_folders_remove(app, models ? std::nullopt : std::optional<fs::path>(models_folder));
+    state.local_data_deleted = true;
   }
   app.request_exit(0);  // 11
 }

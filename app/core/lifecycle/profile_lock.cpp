@@ -57,4 +57,11 @@ void webview_profile_reset(App& app) {
   (void)lock.share();
 }
 
+void webview_profile_remove_after_erase(App& app) {
+  if (!app.state_registered() || !app.state().local_data_deleted.load()) return;
+  app.profile_lock().release();
+  remove_path_no_follow(webview_profile_folder(app.folders()));
+  remove_path_no_follow(webview_profile_lock_path(app.folders()));
+}
+
 }  // namespace tavro::app::core
