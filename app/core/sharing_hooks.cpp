@@ -27,6 +27,7 @@ void confirmation_retranslating(App& app, std::uint64_t id) {
 }
 void nearby_room_remask(App& app) { run(app, app.sharing_hooks().nearby_room_remask); }
 
+void trusted_renewal_start(App& app) { run(app, app.sharing_hooks().trusted_renewal_start); }
 bool phones_running(App& app) {
   const auto& hook = app.sharing_hooks().phones_running;
   return hook && app.state_registered() && hook(app);

@@ -46,6 +46,8 @@ struct SharingHooks {
   std::function<void(App&, const settings::CaptionStyle& style)> set_style;
   // phones_running: whether the phones server runs (the engine start then starts no watcher).
   std::function<bool(App&)> phones_running;
+  // trusted_renewal_start: the start-up's step that starts the trusted name's hourly renewal.
+  std::function<void(App&)> trusted_renewal_start;
 };
 
 // The core's steps that reach the hooks of the App (AppParts::sharing), each nothing (or false) when its hook
@@ -59,5 +61,6 @@ void nearby_room_apply(App& app, const nlohmann::json& payload);
 void confirmation_retranslating(App& app, std::uint64_t id);
 void nearby_room_remask(App& app);
 bool phones_running(App& app);
+void trusted_renewal_start(App& app);
 
 }  // namespace tavro::app::core

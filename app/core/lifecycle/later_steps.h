@@ -7,9 +7,7 @@
 //     and of the meetings feature (app/meeting) saved_notes_delete_all and ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
 //     personal details)
-//   phones: phone_audio_push; the phones server's phones_emit_status (the trusted name's work tells it) and
-//     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
-//     live_activity
+//   phones: phone_audio_push; the lock screen's caption, which reads live_activity
 //   connected mode: link_parse (its connect reads the link), certificate_dns_names (the joined computer's name)
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries; the settings
 //     load from the former folders: settings_folder_candidates
@@ -34,7 +32,7 @@
 //     settings page's shortcut commands will call shortcut_change, shortcut_restore, shortcuts_pause_set and
 //     shortcuts_status_list; the crash offer and the problem report crash_window_task and report_window_task
 //   the preview meeting's thread (preview_host_body): preview_play, which plays the scripted meeting
-//   the account (app/account, lib/account): the phones server's lan_identity_lookup; the account commands'
+//   the account (app/account, lib/account): the account commands'
 //     the uploads' crash_report_upload, improve_upload, improve_delete_remote and account_error_kind; the
 //     privacy status's account_signed_in; unix_now
 #pragma once

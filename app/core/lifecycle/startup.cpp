@@ -119,6 +119,7 @@ Result<void> app_setup(App& app) {
   llama::install_in_process_runner();
   usage_records_start(app);
   usage_loop_start(app);
+  trusted_renewal_start(app);
   if (crash_waits && setup_done && !preview) earlier_crash_offer(app);                    // 14
   state.engine.warm().warm_request(engine::keep_warm_seconds(now.keep_warm_minutes), 0);  // 15
   if (now.prepare_at_open.value_or(false)) prepare_for_settings(app);
