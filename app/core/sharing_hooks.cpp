@@ -30,6 +30,7 @@ void nearby_room_remask(App& app) { run(app, app.sharing_hooks().nearby_room_rem
 void disconnect_computer(App& app) { run(app, app.sharing_hooks().disconnect_computer); }
 void connection_meeting_end(App& app) { run(app, app.sharing_hooks().connection_meeting_end); }
 
+void trusted_renewal_start(App& app) { run(app, app.sharing_hooks().trusted_renewal_start); }
 bool phones_running(App& app) {
   const auto& hook = app.sharing_hooks().phones_running;
   return hook && app.state_registered() && hook(app);

@@ -52,6 +52,8 @@ struct SharingHooks {
   // connection_meeting_end: the meeting ends here: the link ends without a notice and the session's pause is
   // left as it is.
   std::function<void(App&)> connection_meeting_end;
+  // trusted_renewal_start: the start-up's step that starts the trusted name's hourly renewal.
+  std::function<void(App&)> trusted_renewal_start;
 };
 
 // The core's steps that reach the hooks of the App (AppParts::sharing), each nothing (or false) when its hook
@@ -67,5 +69,6 @@ void nearby_room_remask(App& app);
 bool phones_running(App& app);
 void disconnect_computer(App& app);
 void connection_meeting_end(App& app);
+void trusted_renewal_start(App& app);
 
 }  // namespace tavro::app::core

@@ -43,6 +43,9 @@ struct PhonesSlot {
   std::shared_ptr<std::atomic<bool>> server_translation = std::make_shared<std::atomic<bool>>(false);
   // theme: the phones pages' theme word, "system", "light" or "dark"; shared with every running server.
   std::shared_ptr<Guarded<std::string>> theme = std::make_shared<Guarded<std::string>>(std::string("system"));
+  // renewal: the trusted name's hourly renewal timer, whose type only app/sharing knows; it stops and joins
+  // its thread when the slot goes.
+  Guarded<std::shared_ptr<void>> renewal;
 };
 
 }  // namespace tavro::app::core

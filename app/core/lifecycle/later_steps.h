@@ -7,10 +7,7 @@
 //     and of the meetings feature (app/meeting) ended_card_sample (preview mode's)
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
 //     personal details)
-//   phones: phone_audio_push; the phones server's phones_emit_status (the trusted name's work tells it) and
-//     phones_address, phones_set_state and phones_use_trusted_name; the lock screen's caption, which reads
-//     live_activity
-//   connected mode: certificate_dns_names (the joined computer's name)
+//   phones: phone_audio_push; the lock screen's caption, which reads live_activity
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries
 //   preview mode's packs: preview_packs
 //   preview mode (os::preview_*): preview_my_lines, preview_ended_notes
@@ -22,8 +19,7 @@
 //     commands update_status_info, updater_install and update_package_install; preview_slide_lines,
 //     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
 //     shortcut_restore, shortcuts_pause_set and shortcuts_status_list
-//   the account (app/account, lib/account): the phones server's lan_identity_lookup; the privacy status's
-//     account_signed_in; unix_now
+//   the account (app/account, lib/account): the privacy status's account_signed_in; unix_now
 #pragma once
 
 #include <cstdint>

@@ -174,9 +174,10 @@ Result<void> app_setup(App& app) {
     setup_flow_start_checks(app);
   }
   // 26 before 25: the translation library takes the marker's place before its runner may open the model.
-  facts.in_app_marker = model_marker_take(app);                          // 26
-  llama::install_in_process_runner();                                    // 25
-  usage_start(app);                                                      // 27
+  facts.in_app_marker = model_marker_take(app);  // 26
+  llama::install_in_process_runner();            // 25
+  usage_start(app);                              // 27
+  trusted_renewal_start(app);                    // the trusted name's hourly renewal, while the program runs
   const bool crash_waits = crash_start_check(app, facts.in_app_marker);  // 28
   if (crash_waits && facts.setup_complete && !facts.preview) earlier_crash_offer(app);
   app.state().engine.warm().warm_request(engine::keep_warm_seconds(now.keep_warm_minutes), 0);  // 29

@@ -11,6 +11,7 @@
 #include "sharing/phones/phones_event.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/phones/phones_server.h"
+#include "sharing/phones/trusted/trusted_thread.h"
 
 namespace tavro::app::sharing {
 
@@ -59,6 +60,7 @@ core::SharingHooks program_sharing_hooks() {
     nearby_look_set(app.state().nearby, style);
   };
   hooks.phones_running = [](core::App& app) { return phones_running(app.state().phones); };
+  hooks.trusted_renewal_start = [](core::App& app) { sharing::trusted_renewal_start(app); };
   return hooks;
 }
 

@@ -57,6 +57,19 @@ void connection_serve(base::UniqueFd socket, const boost::asio::ip::tcp::endpoin
   phones_request(std::move(socket), server, limited);
 }
 
+// trusted_name_seek: while the new server still runs and LAN names are on, the state "wait" and the trusted
+// name's thread; without a signed-in account the server keeps its self-signed certificate and "off".
+void trusted_name_seek(core::App& app, std::uint64_t session, const platform::Ipv4& address,
+                       const TrustedServices& services) {
+  if (!phones_address(app.state().phones, session)) return;
+  if (!app.state().settings_in_force().phones_trusted_name) return;
+  if (settings::load_policy(settings::policy_path(), app.env()).lan_names_off()) return;
+  std::optional<account::LanAccess> lan = trusted_lan(app, services);
+  if (!lan) return;
+  if (!phones_set_state(app.state().phones, session, "wait")) return;
+  trusted_certificate_start(app, std::move(*lan), session, address, services);
+}
+
 }  // namespace
 
 Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const PhonesServices& services) {
@@ -142,6 +155,7 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   }
   phones_emit(app, session, true, nlohmann::json::array());
   phones_engine_refresh(app);
+  trusted_name_seek(app, session, *chosen, services.trusted);
   std::optional<PhonesJoinInfo> info = phones_join_info(slot);
   if (!info) return refuse(std::string(kUnavailable) + "stopped while it started");
   return std::move(*info);

@@ -21,6 +21,7 @@
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/phones/phones_serve.h"
 #include "sharing/phones/phones_state.h"
+#include "sharing/phones/trusted/trusted_thread.h"
 
 namespace tavro::app::core {
 class App;
@@ -37,6 +38,7 @@ struct PhonesServices {
   // report: the watch loop's report of the phone list, on its thread, with the App and the server's session;
   // empty: nobody is told (the program's report is given by the phones' own start from the page).
   std::function<void(core::App& app, std::uint64_t session, const nlohmann::json& phones)> report;
+  TrustedServices trusted;  // the trusted name's account identity and resolver
 };
 
 // phones_start: starts a phones server showing the page words `texts` (cleaned here). "viewing" (the talk

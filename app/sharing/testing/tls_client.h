@@ -91,6 +91,9 @@ class TlsClient {
   // session: this connection's session for a later one to resume (TLS 1.3 sends it with the first read).
   SSL_SESSION* session() const { return SSL_get1_session(session_); }
 
+  // get: the client's OpenSSL session, for checks of what the server sent.
+  SSL* get() const { return session_; }
+
   // certificate: the DER of the certificate the server showed; empty before the handshake.
   std::vector<std::uint8_t> certificate() const {
     X509* shown = SSL_get1_peer_certificate(session_);

@@ -76,6 +76,7 @@ constexpr std::string_view kOtherNames = "subjectAltName=DNS:other.example";
 TestCertificates paths_in(const fs::path& folder) {
   auto leaf = [&](const std::string& name) { return CertifiedKey{folder / (name + ".pem"), folder / (name + ".key")}; };
   return TestCertificates{.ca = folder / "ca.pem",
+                          .ca_key = folder / "ca.key",
                           .other_ca = folder / "other-ca.pem",
                           .local = leaf("local"),
                           .other_name = leaf("other-name"),

@@ -23,6 +23,7 @@ struct CertifiedKey {
 
 struct TestCertificates {
   std::filesystem::path ca;        // the test CA's certificate: what the tests trust
+  std::filesystem::path ca_key;    // its private key (PEM), for tests that sign a leaf of their own
   std::filesystem::path other_ca;  // the CA that `untrusted` comes from
   CertifiedKey local;              // "127.0.0.1" and "localhost", from `ca`
   CertifiedKey other_name;         // "other.example" only, from `ca`

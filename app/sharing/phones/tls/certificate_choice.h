@@ -24,9 +24,10 @@ namespace tavro::app::sharing {
 // opaque here; only the TLS layer ("sharing/phones/tls/tls_server.h") makes and reads them, and a record
 // without them (as the state tests build) presents nothing.
 struct TlsIdentity {
-  std::vector<std::uint8_t> der;         // the certificate in DER form
-  std::shared_ptr<x509_st> certificate;  // the same certificate
-  std::shared_ptr<evp_pkey_st> key;      // its private key
+  std::vector<std::uint8_t> der;                // the certificate in DER form
+  std::shared_ptr<x509_st> certificate;         // the same certificate
+  std::shared_ptr<evp_pkey_st> key;             // its private key
+  std::vector<std::shared_ptr<x509_st>> chain;  // the issuers' certificates sent after it; none when self-signed
 };
 
 // CertificateChoice: the server's name record, shared by the running record and the TLS layer.

@@ -92,6 +92,11 @@ Result<void> present(SSL* session, const TlsIdentity& identity) {
       SSL_use_PrivateKey(session, identity.key.get()) != 1) {
     return openssl_failure("the certificate");
   }
+  // An issued certificate comes with the authorities above it, which a phone needs to reach its root.
+  if (!identity.chain.empty() && SSL_clear_chain_certs(session) != 1) return openssl_failure("the chain");
+  for (const std::shared_ptr<X509>& above : identity.chain) {
+    if (SSL_add1_chain_cert(session, above.get()) != 1) return openssl_failure("the chain");
+  }
   return {};
 }
 

@@ -1,0 +1,125 @@
+#include "sharing/phones/trusted/trusted_keys.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include "base/base64.h"
+#include "sharing/testing/trusted_fakes.h"
+
+namespace tavro::app::sharing {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::kDaySeconds;
+using testing::sign_request;
+using ::testing::StartsWith;
+
+constexpr std::int64_t kMay2030 = 1'904'000'000;
+
+struct Issued {
+  std::string key;
+  std::string chain;
+};
+
+Issued issued_for(const std::string& asked, const std::string& leaf_name, std::int64_t from = kMay2030,
+                  std::int64_t to = kMay2030 + 90 * kDaySeconds) {
+  Issued made;
+  made.key = trusted_key_new().value();
+  made.chain = sign_request(signing_request(made.key, asked).value(), leaf_name, from, to);
+  return made;
+}
+
+TEST(TrustedKeysTest, TheRequestHasAnEmptySubjectAndTheNameAsItsOnlyAlternativeName) {
+  const std::string key = trusted_key_new().value();
+  const std::vector<std::uint8_t> der = signing_request(key, "pc1.lan.test").value();
+  const unsigned char* cursor = der.data();
+  X509_REQ* request = d2i_X509_REQ(nullptr, &cursor, static_cast<long>(der.size()));
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(X509_NAME_entry_count(X509_REQ_get_subject_name(request)), 0);
+  EXPECT_EQ(X509_REQ_verify(request, X509_REQ_get0_pubkey(request)), 1);
+  EXPECT_EQ(EVP_PKEY_get_bits(X509_REQ_get0_pubkey(request)), 256);
+  STACK_OF(X509_EXTENSION)* extensions = X509_REQ_get_extensions(request);
+  ASSERT_EQ(sk_X509_EXTENSION_num(extensions), 1);
+  auto* names = static_cast<GENERAL_NAMES*>(X509V3_get_d2i(extensions, NID_subject_alt_name, nullptr, nullptr));
+  ASSERT_EQ(sk_GENERAL_NAME_num(names), 1);
+  const GENERAL_NAME* only = sk_GENERAL_NAME_value(names, 0);
+  ASSERT_EQ(only->type, GEN_DNS);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(only->d.dNSName))), "pc1.lan.test");
+  GENERAL_NAMES_free(names);
+  sk_X509_EXTENSION_pop_free(extensions, X509_EXTENSION_free);
+  X509_REQ_free(request);
+
+  // Keys are standard Base64 with padding of a PKCS #8 form, new each time.
+  EXPECT_TRUE(base::base64_decode(key));
+  EXPECT_NE(trusted_key_new().value(), key);
+}
+
+TEST(TrustedKeysTest, AnIssuedChainBecomesTheRecordAndAnIdentityWithItsIssuer) {
+  const Issued made = issued_for("pc1.lan.test", "PC1.lan.test");
+  ASSERT_FALSE(made.chain.empty());
+  const auto record = trusted_from_issued("pc1.lan.test", made.key, made.chain);
+  ASSERT_TRUE(record) << record.error();
+  EXPECT_EQ(record->name, "pc1.lan.test");
+  EXPECT_EQ(record->key, made.key);
+  EXPECT_EQ(record->chain, made.chain);
+  EXPECT_EQ(record->not_before, static_cast<std::uint64_t>(kMay2030));
+  EXPECT_EQ(record->not_after, static_cast<std::uint64_t>(kMay2030 + 90 * kDaySeconds));
+  EXPECT_FALSE(record->pending);
+  EXPECT_FALSE(record->address);
+
+  const auto identity = certified_key(made.key, made.chain);
+  ASSERT_TRUE(identity) << identity.error();
+  EXPECT_EQ((*identity)->chain.size(), 1u);  // the test CA after the leaf
+  EXPECT_FALSE((*identity)->der.empty());
+}
+
+TEST(TrustedKeysTest, ValidityBefore1970CountsAsZero) {
+  const Issued made = issued_for("pc1.lan.test", "pc1.lan.test", -10 * kDaySeconds, kMay2030);
+  const auto record = trusted_from_issued("pc1.lan.test", made.key, made.chain);
+  ASSERT_TRUE(record) << record.error();
+  EXPECT_EQ(record->not_before, 0u);
+  EXPECT_EQ(record->not_after, static_cast<std::uint64_t>(kMay2030));
+}
+
+TEST(TrustedKeysTest, DamagedKeysAndChainsAreRefusedWithTheirReason) {
+  const Issued made = issued_for("pc1.lan.test", "pc1.lan.test");
+  const Issued other = issued_for("pc1.lan.test", "pc1.lan.test");
+  const std::string leaf_only = made.chain.substr(0, made.chain.find("-----END CERTIFICATE-----") + 26);
+  std::string broken_pem = made.chain;
+  broken_pem[broken_pem.find('\n') + 5] = '*';
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string chain;
+    std::string error;  // the start of the text
+  };
+  const std::vector<Case> cases = {
+      {"no PEM", made.key, "", "no certificate in the chain"},
+      {"text only", made.key, "hello\n", "no certificate in the chain"},
+      {"damaged PEM", made.key, broken_pem, "the chain: "},
+      {"bad Base64", "not base64!", made.chain, std::string(base::kNotBase64)},
+      {"not a key", base::base64_encode("not a key at all"), made.chain, "the key"},
+      {"another key", other.key, made.chain, "the certificate is not for this key"},
+  };
+  for (const Case& c : cases) {
+    const auto got = certified_key(c.key, c.chain);
+    ASSERT_FALSE(got) << c.what;
+    EXPECT_THAT(got.error(), StartsWith(c.error)) << c.what;
+    EXPECT_THAT(got.error(), ::testing::Not(HasSubstr(made.key))) << c.what;
+    EXPECT_FALSE(trusted_from_issued("pc1.lan.test", c.key, c.chain)) << c.what;
+  }
+  EXPECT_TRUE(certified_key(made.key, leaf_only));
+}
+
+TEST(TrustedKeysTest, ALeafForAnotherNameIsRefused) {
+  const Issued made = issued_for("pc1.lan.test", "pc2.lan.test");
+  const auto record = trusted_from_issued("pc1.lan.test", made.key, made.chain);
+  ASSERT_FALSE(record);
+  EXPECT_EQ(record.error(), "the certificate is for another name");
+  EXPECT_TRUE(trusted_from_issued("PC2.lan.test", made.key, made.chain));
+}
+
+}  // namespace
+}  // namespace tavro::app::sharing
