@@ -79,16 +79,6 @@ bool recognition_translation_fit_free(const SessionConfig& config, std::optional
   return services.int8_fallback ? services.int8_fallback(folder) : int8_parakeet_on_cpu(folder);
 }
 
-// A session lending Korean Whisper stays on Whisper when the other side's check model is kept on this GPU for
-// the same files: its memory is the session's to take. (A shared Whisper already counts as needing nothing.)
-bool kept_check_whisper_matches(const SessionConfig& config, const PlanServices& services,
-                                const runtime::Accelerator& accelerator) {
-  if (!config.mic_share || config.mic_share_mode != MicShareMode::Lend || !services.kept) return false;
-  const ModelFolder& folder = config.recognizer_folder;
-  return services.kept->kept_has_matching(
-      RecognizerKey{.path = folder.path, .name = "ko/" + std::to_string(folder.variant), .asked = accelerator});
-}
-
 }  // namespace
 
 std::uint64_t recognition_need(const SessionConfig& config, const PlanServices& services) {
@@ -272,7 +262,7 @@ Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base
   if (korean_whisper && nemotron_ready()) {
     auto* share = dynamic_cast<LiveWarmShare*>(config.warm_share.get());
     const bool whisper_prepared = (share && share->warm_has_recognizers(warm_key_of(config))) ||
-                                  kept_check_whisper_matches(config, services, configured);
+                                  (services.kept && kept_check_whisper_matches(config, *services.kept, configured));
     if (!whisper_prepared) {
       const std::uint64_t w =
           whisper_discounted(need_on(with_whisper_slot(config, services), asr::RecognizerKind::Whisper,
