@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "asr/loader.h"
+#include "engine/models/kept_slot.h"
 #include "engine/session_config.h"
+#include "engine/shared_whisper/whisper_slot.h"
 #include "runtime/gpu_memory.h"
 #include "translate/requests/shared_engine.h"
 
@@ -105,6 +107,31 @@ MemoryFit gpu_free_megabytes(const MemoryQuestions& questions, const std::option
   return memory_fit_for_need(question_free_memory(questions, accelerator), need);
 }
 
+bool kept_check_whisper_matches(const SessionConfig& config, const KeptSlot& kept,
+                                const runtime::Accelerator& accelerator) {
+  if (!config.mic_share || config.mic_share_mode != MicShareMode::Lend) return false;
+  const ModelFolder& folder = config.recognizer_folder;
+  return kept.kept_has_matching(RecognizerKey{
+      .path = folder.path, .name = config.pack.source + "/" + std::to_string(folder.variant), .asked = accelerator});
+}
+
+namespace {
+
+// A lent Whisper that already lives on the GPU takes no memory of its own.
+bool lent_whisper_lives(const MemoryQuestions& questions, const SessionConfig& config,
+                        const runtime::Accelerator& accelerator) {
+  if (!config.mic_share || config.mic_share_mode != MicShareMode::Lend ||
+      effective_recognizer_kind(config) != asr::RecognizerKind::Whisper) {
+    return false;
+  }
+  const WhisperSettings settings{
+      .model_path = config.recognizer_folder.path.string(), .language = config.pack.source, .accelerator = accelerator};
+  return shared_whisper_ready(config.mic_share->whisper, settings) ||
+         kept_check_whisper_matches(config, questions.kept ? *questions.kept : kept_slot(), accelerator);
+}
+
+}  // namespace
+
 MemoryFit model_memory_fit(const MemoryQuestions& questions, const SessionConfig& config) {
   const runtime::Accelerator accelerator = accelerator_of(config);
   std::uint64_t translation = 0;
@@ -116,7 +143,7 @@ MemoryFit model_memory_fit(const MemoryQuestions& questions, const SessionConfig
     if (!ignored) translation = translation_need_of_file(size);
   }
   std::uint64_t recognition = 0;
-  if (runtime::is_gpu(accelerator)) {
+  if (runtime::is_gpu(accelerator) && !lent_whisper_lives(questions, config, accelerator)) {
     recognition = need_of(questions, effective_recognizer_kind(config), config.recognizer_folder.path);
   }
   const std::uint64_t need = saturating_add(translation, recognition);

@@ -25,6 +25,8 @@
 
 namespace tavro::engine {
 
+class KeptSlot;
+
 struct SessionConfig;  // "engine/session_config.h"
 
 inline constexpr std::uint64_t kHeadroomBytes = 600'000'000;         // added to every need before comparing
@@ -130,6 +132,7 @@ using RecognizerNeed = std::function<std::uint64_t(asr::RecognizerKind, const st
 // MemoryQuestions: what the memory questions read besides the configuration.
 struct MemoryQuestions {
   platform::GpuFacts* gpu = nullptr;  // none: free memory is unknown
+  KeptSlot* kept = nullptr;           // where the other side's check model is kept; none: kept_slot()
   RecognizerNeed need;                // none: asr::recognizer_memory_needed
   // engine_running: true when an engine with this translation configuration already runs (its model counts
   // as loaded). None: no engine runs.
@@ -145,10 +148,16 @@ std::optional<std::uint64_t> question_free_memory(const MemoryQuestions& questio
 MemoryFit gpu_free_megabytes(const MemoryQuestions& questions, const std::optional<runtime::Accelerator>& accelerator,
                              std::uint64_t need);
 
+// kept_check_whisper_matches: whether a session lending its Whisper (MicShareMode::Lend) finds the other
+// side's check model kept in `kept` for the same files, variant and language on `accelerator`.
+bool kept_check_whisper_matches(const SessionConfig& config, const KeptSlot& kept,
+                                const runtime::Accelerator& accelerator);
+
 // model_memory_fit: whether the session's recognizer and its translation model fit the GPU together. The
 // translation counts two thirds of its model file when it asks for GPU layers and no engine with its
 // configuration runs (a private engine always counts); a file that cannot be read counts 0. The recognizer
-// counts 0 on the CPU. Then memory_fit_for_need of the sum.
+// counts 0 on the CPU, and so does a lent Whisper on a GPU that is live already there (the shared one, or the
+// other side's kept check model). Then memory_fit_for_need of the sum.
 MemoryFit model_memory_fit(const MemoryQuestions& questions, const SessionConfig& config);
 
 // recognizer_fits_gpu: whether replacing the recognizer of `current` by that of `next` fits. Fits when

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
+#include "engine/models/kept_slot.h"
 #include "engine/session_config.h"
+#include "engine/shared_whisper/whisper_slot.h"
+#include "engine/testing/fake_services.h"
 #include "platform/fake/fake_gpu.h"
 
 namespace tavro::engine {
@@ -167,6 +170,45 @@ TEST_F(MemoryQuestionsTest, ModelMemoryFitCountsTwoThirdsOfTheTranslationModel) 
   EXPECT_TRUE(model_memory_fit(questions_, config_).fits());
   config_.engine_sharing = kPrivateEngine;
   EXPECT_FALSE(model_memory_fit(questions_, config_).fits());
+}
+
+// A session lending its Whisper counts none of it when the same model already lives on the GPU: kept there
+// as the other side's check model, or published in the one shared slot.
+TEST_F(MemoryQuestionsTest, ALentWhisperLiveOnTheGpuNeedsNoMemory) {
+  struct Case {
+    const char* name;
+    MicShareMode mode;
+    std::string kept_name;  // the kept check model's language and variant, for the session's folder
+    bool shared_claimed;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"kept for the same language", MicShareMode::Lend, "ko/0", false, true},
+      {"kept for another language", MicShareMode::Lend, "ja/0", false, false},
+      {"kept from another variant", MicShareMode::Lend, "ko/2", false, false},
+      {"the shared one is claimed", MicShareMode::Lend, "ja/0", true, true},
+      {"not lending", MicShareMode::FaceToFace, "ko/0", true, false},
+  };
+  config_.translation_off = true;
+  config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
+  config_.recognizer_folder.path = "/m/whisper";
+  config_.pack.source = "ko";
+  gpu_.set_free_memory(0, 1000 * MB);  // Whisper needs 2000 + 600
+  for (const Case& c : cases) {
+    base::ManualClock clock;
+    KeptSlot kept(clock);
+    kept.spawn_kept_thread(RecognizerKey{.path = "/m/whisper", .name = c.kept_name, .asked = kGpu},
+                           std::make_unique<testing::FakeRecognizer>("check", nullptr), std::nullopt);
+    questions_.kept = &kept;
+    config_.mic_share = std::make_shared<MicShare>();
+    config_.mic_share_mode = c.mode;
+    const WhisperSettings shared{.model_path = "/m/whisper", .language = "ko", .accelerator = kGpu};
+    if (c.shared_claimed) {
+      ASSERT_TRUE(shared_whisper_claim(config_.mic_share->whisper, shared)) << c.name;
+    }
+    EXPECT_EQ(model_memory_fit(questions_, config_).fits(), c.fits) << c.name;
+    questions_.kept = nullptr;
+  }
 }
 
 TEST_F(MemoryQuestionsTest, ModelMemoryFitOnTheCpuWithoutTranslationNeedsNothing) {

@@ -261,7 +261,8 @@ Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base
   };
   if (korean_whisper && nemotron_ready()) {
     auto* share = dynamic_cast<LiveWarmShare*>(config.warm_share.get());
-    const bool whisper_prepared = share && share->warm_has_recognizers(warm_key_of(config));
+    const bool whisper_prepared = (share && share->warm_has_recognizers(warm_key_of(config))) ||
+                                  (services.kept && kept_check_whisper_matches(config, *services.kept, configured));
     if (!whisper_prepared) {
       const std::uint64_t w =
           whisper_discounted(need_on(with_whisper_slot(config, services), asr::RecognizerKind::Whisper,

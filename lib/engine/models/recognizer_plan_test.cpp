@@ -412,6 +412,50 @@ TEST_F(RecognizerPlanTest, KoreanSwitchesToNemotronOnlyWhenOnlyNemotronFits) {
   EXPECT_EQ(loads_.front(), "/m/whisper on CPU");  // it does not fit: the CPU
 }
 
+// A Korean session lending its Whisper stays on Whisper when the other side's check model, kept on this GPU
+// for the same files and language, would otherwise count against it; any other kept model does not hold it.
+TEST_F(RecognizerPlanTest, ALentKoreanWhisperStaysWhenTheKeptCheckModelMatches) {
+  struct Case {
+    const char* name;
+    MicShareMode mode;
+    std::string kept_folder;
+    std::string kept_name;
+    bool stays_whisper;
+  };
+  const Case cases[] = {
+      {"a matching kept check model", MicShareMode::Lend, "/m/whisper", "ko/0", true},
+      {"the same folder written another way", MicShareMode::Lend, "/m//whisper", "ko/0", true},
+      {"kept for Japanese", MicShareMode::Lend, "/m/whisper", "ja/0", false},
+      {"kept from another variant", MicShareMode::Lend, "/m/whisper", "ko/1", false},
+      {"another folder", MicShareMode::Lend, "/m/whisper-large", "ko/0", false},
+      {"not lending", MicShareMode::FaceToFace, "/m/whisper", "ko/0", false},
+  };
+  for (const Case& c : cases) {
+    base::ManualClock clock;
+    KeptSlot kept(clock);
+    kept.spawn_kept_thread(
+        RecognizerKey{.path = c.kept_folder, .name = c.kept_name, .asked = runtime::DirectMl{.device = 0}},
+        std::make_unique<testing::FakeRecognizer>("check", nullptr), std::nullopt);
+    PlanServices services = services_;
+    services.kept = &kept;
+    SessionConfig config = session_config_clone(config_);
+    config.recognizer_kind = kRecognizerByLanguage;
+    config.recognizer_folder.path = "/m/whisper";
+    config.pack.source = "ko";
+    config.nemotron_folder = "/m/nemotron";
+    config.accelerator = runtime::DirectMl{.device = 0};
+    config.mic_share = std::make_shared<MicShare>();
+    config.mic_share_mode = c.mode;
+    gpu_.set_free_memory(0, 2000 * MB);  // only Nemotron fits beside the headroom
+    loads_.clear();
+    auto planned = recognizers_fit_gpu(config, tx_, services);
+    ASSERT_TRUE(planned) << c.name << ": " << planned.error().message;
+    EXPECT_EQ(!planned->replacement, c.stays_whisper) << c.name;
+    ASSERT_FALSE(loads_.empty()) << c.name;
+    EXPECT_EQ(loads_.front().starts_with("/m/whisper "), c.stays_whisper) << c.name << ": " << loads_.front();
+  }
+}
+
 TEST_F(RecognizerPlanTest, ANemotronThatFailsBecauseTheSessionStoppedIsNotReplaced) {
   config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Nemotron);
   config_.recognizer_folder.path = "/m/nemotron";
