@@ -34,7 +34,7 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint8_t>(top == 255 ? value : value * 255 / top);
 }
 
-ScreenResult<std::vector<Monitor>> monitors_list(Display* display) {
+ScreenResult<std::vector<ScreenMonitor>> monitors_list(Display* display) {
   int event_base = 0;
   int error_base = 0;
   if (!XRRQueryExtension(display, &event_base, &error_base)) {
@@ -43,7 +43,7 @@ ScreenResult<std::vector<Monitor>> monitors_list(Display* display) {
   int count = 0;
   XRRMonitorInfo* infos = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
   if (infos == nullptr && count < 0) return screen_fail(ScreenErrorKind::Capture, "the monitors cannot be listed");
-  std::vector<Monitor> monitors;
+  std::vector<ScreenMonitor> monitors;
   for (int i = 0; i < count; ++i) {
     const XRRMonitorInfo& info = infos[i];
     if (info.width <= 0 || info.height <= 0) continue;
@@ -56,9 +56,9 @@ ScreenResult<std::vector<Monitor>> monitors_list(Display* display) {
 
 }  // namespace
 
-ScreenResult<ScreenRect> monitor_choose(std::span<const Monitor> monitors) {
+ScreenResult<ScreenRect> monitor_choose(std::span<const ScreenMonitor> monitors) {
   if (monitors.empty()) return screen_fail(ScreenErrorKind::Capture, "no display");
-  for (const Monitor& monitor : monitors) {
+  for (const ScreenMonitor& monitor : monitors) {
     if (monitor.primary.value_or(false)) return monitor.area;
   }
   return monitors.front().area;
@@ -86,7 +86,7 @@ ScreenResult<ScreenPicture> screen_capture(std::span<const ScreenRect> leave_out
   platform::x11_errors_watch(display.get());
   (void)platform::x11_errors_take();
 
-  const std::vector<Monitor> monitors = TAVRO_TRY(monitors_list(display.get()));
+  const std::vector<ScreenMonitor> monitors = TAVRO_TRY(monitors_list(display.get()));
   const ScreenRect area = TAVRO_TRY(monitor_choose(monitors));
 
   const auto width = static_cast<std::uint32_t>(area.width);

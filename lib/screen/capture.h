@@ -26,14 +26,14 @@ struct ScreenPicture {
 // ScreenRect: a rectangle in desktop pixels, the window manager's.
 using ScreenRect = platform::WmRect;
 
-// Monitor: one entry of the monitor list; `primary` is none when its mark could not be read.
-struct Monitor {
+// ScreenMonitor: one entry of the monitor list; `primary` is none when its mark could not be read.
+struct ScreenMonitor {
   ScreenRect area;
   std::optional<bool> primary;
 };
 
 // monitor_choose: the first monitor marked primary, else the first; Capture "no display" for an empty list.
-[[nodiscard]] ScreenResult<ScreenRect> monitor_choose(std::span<const Monitor> monitors);
+[[nodiscard]] ScreenResult<ScreenRect> monitor_choose(std::span<const ScreenMonitor> monitors);
 
 // picture_blank: paints the parts of `leave_out` inside the picture (whose top-left is at `origin` on the
 // desktop) opaque white.

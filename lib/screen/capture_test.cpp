@@ -18,10 +18,10 @@ namespace {
 TEST(MonitorChoose, ThePrimaryElseTheFirst) {
   const ScreenRect left{.x = 0, .y = 0, .width = 800, .height = 600};
   const ScreenRect right{.x = 800, .y = 0, .width = 1024, .height = 768};
-  const Monitor both_plain[] = {{left, false}, {right, false}};
-  const Monitor second_primary[] = {{left, false}, {right, true}};
-  const Monitor unreadable_then_primary[] = {{left, std::nullopt}, {right, true}};
-  const Monitor unreadable_only[] = {{right, std::nullopt}, {left, false}};
+  const ScreenMonitor both_plain[] = {{left, false}, {right, false}};
+  const ScreenMonitor second_primary[] = {{left, false}, {right, true}};
+  const ScreenMonitor unreadable_then_primary[] = {{left, std::nullopt}, {right, true}};
+  const ScreenMonitor unreadable_only[] = {{right, std::nullopt}, {left, false}};
   EXPECT_EQ(monitor_choose(both_plain), left);
   EXPECT_EQ(monitor_choose(second_primary), right);
   EXPECT_EQ(monitor_choose(unreadable_then_primary), right);
