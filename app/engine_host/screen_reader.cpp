@@ -1,6 +1,5 @@
 #include "engine_host/screen_reader.h"
 
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -57,10 +56,12 @@ Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Cont
   auto thread =
       base::spawn_thread({.name = "tavro-screen"}, [config = std::move(config), controls = std::move(controls),
                                                     recognizer = std::move(recognizer), stop, &clock]() mutable {
-        std::optional<std::string> previous;
+        std::string previous;  // a first reading of no text hands nothing
         ScreenTermRing ring;
         for (;;) {
-          if (auto text = recognizer->screen_text_read(); text && (!previous || *previous != *text)) {
+          // The interval runs from the pass's start, so a slow reading does not stretch it.
+          const base::SteadyTime next = base::deadline_after(clock.now(), config.interval);
+          if (auto text = recognizer->screen_text_read(); text && previous != *text) {
             if (config.terms) {
               ring.push_front(screen_terms_of(*text));
               while (ring.size() > kScreenRingSize) ring.pop_back();
@@ -70,7 +71,6 @@ Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Cont
             previous = std::move(*text);
           }
           std::unique_lock lock(stop->mutex);
-          const base::SteadyTime next = base::deadline_after(clock.now(), config.interval);
           if (clock.wait_until(lock, stop->changed, next, [&] { return stop->stopped; })) return;
         }
       });

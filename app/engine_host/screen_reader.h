@@ -8,8 +8,8 @@
 //   ...
 //   // dropping *reader stops its thread and joins it
 //
-// The text recognition itself is the system's (ScreenOcr); the program's own is not built yet, so it reads no
-// language (NoScreenOcr). The merge and the choice of the language tag are pure functions; the reader's
+// The text recognition itself is behind ScreenOcr: the program's is Tesseract's (TesseractScreenOcr,
+// "engine_host/screen_ocr.h"); NoScreenOcr reads no language. The merge and the choice of the language tag are pure functions; the reader's
 // thread waits on the given clock.
 #pragma once
 
@@ -51,7 +51,7 @@ class ScreenOcr {
   [[nodiscard]] virtual Result<std::unique_ptr<ScreenRecognizer>> ocr_engine_for_language(std::string_view tag) = 0;
 };
 
-// NoScreenOcr: the program's text recognition until it is built: every tag fails with Unsupported "the
+// NoScreenOcr: a text recognition for a build or a test without one: every tag fails with Unsupported "the
 // system's text recognition does not read {tag}".
 class NoScreenOcr final : public ScreenOcr {
  public:

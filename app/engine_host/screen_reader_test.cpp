@@ -69,22 +69,38 @@ TEST(ScreenLanguageTag, SlidesReadInTheSessionsLanguageTermsAlone) {
 }
 
 // FakeScreen: a screen whose readings the test queues; the last one stays on the screen.
+// A reading of kFailedReading fails; a reading takes `read_takes` of the clock's time.
+inline constexpr const char* kFailedReading = "(fails)";
 struct FakeScreen {
   std::mutex mutex;
   std::deque<std::string> readings;
   std::string shown;
+  int reads = 0;
+  base::ManualClock* clock = nullptr;
+  base::Duration read_takes{};
 };
 
 class FakeRecognizer final : public ScreenRecognizer {
  public:
   explicit FakeRecognizer(std::shared_ptr<FakeScreen> screen) : screen_(std::move(screen)) {}
   Result<std::string> screen_text_read() override {
-    std::lock_guard lock(screen_->mutex);
-    if (!screen_->readings.empty()) {
-      screen_->shown = screen_->readings.front();
-      screen_->readings.pop_front();
+    base::ManualClock* clock = nullptr;
+    base::Duration takes{};
+    std::string shown;
+    {
+      std::lock_guard lock(screen_->mutex);
+      ++screen_->reads;
+      if (!screen_->readings.empty()) {
+        screen_->shown = screen_->readings.front();
+        screen_->readings.pop_front();
+      }
+      shown = screen_->shown;
+      clock = screen_->clock;
+      takes = screen_->read_takes;
     }
-    return screen_->shown;
+    if (clock != nullptr && takes > base::Duration{}) clock->advance(takes);
+    if (shown == kFailedReading) return fail(ErrorKind::Unavailable, "screen capture: the display went");
+    return shown;
   }
 
  private:
@@ -162,6 +178,58 @@ TEST_F(ScreenReaderTest, SlidesAloneHandTheTextWhenItChanges) {
     EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "Hiring");
   }
   EXPECT_EQ(commands.try_recv().error(), base::RecvError::Empty);
+}
+
+TEST_F(ScreenReaderTest, ATextBackToAnEarlierOneIsHandedAgainAndAFailedReadingIsDropped) {
+  // "" first: nothing to hand; the failed reading keeps "KPI" as the last text, so it is not handed twice.
+  show({"", "KPI", kFailedReading, "KPI", "OKR", "KPI"});
+  auto reader = screen_reader_start({.terms = true, .slides = true}, controls, ocr, clock);
+  ASSERT_TRUE(reader);
+  next_reading();
+  EXPECT_THAT(sources(std::get<Command::SlideTerms>(take().value).terms), ElementsAre("KPI"));
+  EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "KPI");
+  next_reading();  // fails
+  next_reading();  // "KPI" again
+  next_reading();
+  EXPECT_THAT(sources(std::get<Command::SlideTerms>(take().value).terms), ElementsAre("OKR", "KPI"));
+  EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "OKR");
+  next_reading();
+  EXPECT_THAT(sources(std::get<Command::SlideTerms>(take().value).terms), ElementsAre("KPI", "OKR"));
+  EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "KPI");
+  clock.await_waiters(1);
+  EXPECT_EQ(commands.try_recv().error(), base::RecvError::Empty);
+}
+
+TEST_F(ScreenReaderTest, WithBothSwitchesOffItReadsAndHandsNothing) {
+  show({"Agenda", "Hiring"});
+  auto reader = screen_reader_start({}, controls, ocr, clock);
+  ASSERT_TRUE(reader);
+  next_reading();
+  clock.await_waiters(1);
+  {
+    std::lock_guard lock(ocr.screen->mutex);
+    EXPECT_EQ(ocr.screen->reads, 2);
+  }
+  EXPECT_EQ(commands.try_recv().error(), base::RecvError::Empty);
+}
+
+TEST_F(ScreenReaderTest, TheIntervalRunsFromThePassesStart) {
+  // Each reading takes 2 s: the next pass starts 3 s after the reading ends, 5 s after the last started.
+  show({"One", "Two"});
+  {
+    std::lock_guard lock(ocr.screen->mutex);
+    ocr.screen->clock = &clock;
+    ocr.screen->read_takes = std::chrono::seconds(2);
+  }
+  auto reader = screen_reader_start({.slides = true}, controls, ocr, clock);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "One");
+  clock.await_waiters(1);
+  clock.advance(std::chrono::milliseconds(2999));
+  clock.await_waiters(1);
+  EXPECT_EQ(commands.try_recv().error(), base::RecvError::Empty);
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "Two");
 }
 
 TEST(NoScreenOcr, ReadsNoLanguage) {

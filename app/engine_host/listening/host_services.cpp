@@ -24,6 +24,7 @@
 #include "engine_host/dub_ducking.h"
 #include "engine_host/listening/shared_capture.h"
 #include "engine_host/program_followers.h"
+#include "engine_host/screen_ocr.h"
 #include "engine_host/whisper_start.h"
 #include "platform/linux/pulse_audio.h"
 #include "settings/features.h"
@@ -95,7 +96,7 @@ HostServices program_host_services(app::core::App& app) {
       .start = live_session_starter(
           [sound = app.app_sound()](const SessionStart& start) { return program_engine_services(start, sound); }),
       .followers = std::make_shared<ProgramFollowers>(app),
-      .ocr = std::make_shared<NoScreenOcr>(),
+      .ocr = std::make_shared<TesseractScreenOcr>(screen_windows_left_out(app.windows())),
       .speaking = [](app::core::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
         SpeakingRequest request = speaking_request(voice);
         const settings::Settings settings = app.state().settings_in_force();

@@ -148,9 +148,13 @@ TEST(NearbyServe, AThrottledClientIsStillHandedToItsHandler) {
       return throttled.size() == static_cast<std::size_t>(i + 1);
     }));
   }
-  std::lock_guard lock(mutex);
-  EXPECT_FALSE(throttled.front());
-  EXPECT_TRUE(throttled.back());
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(throttled.front());
+    EXPECT_TRUE(throttled.back());
+  }
+  // The throttled connections, answered 429, are given back like the others once served.
+  EXPECT_TRUE(eventually([&] { return serving.server->open.load() == 0 && serving.open_requests(2) == 0; }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "sharing/nearby/nearby_start.h"
 #include "sharing/phones/computer_name.h"
 #include "sharing/phones/phones_event.h"
+#include "sharing/phones/phones_threads.h"
 #include "sharing/phones/request/phones_request.h"
 #include "sharing/phones/tls/tls_server.h"
 #include "sharing/phones/watch.h"
@@ -125,13 +126,14 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   const PhonesConnection handler = services.connection ? services.connection : PhonesConnection(&connection_serve);
   auto listener = spawn({.name = "tavro-phones"},
                         [socket = std::make_shared<base::UniqueFd>(std::move(made->listener)), stop, server, handler,
-                         spawn]() mutable { phones_serve(std::move(*socket), stop, server, handler, spawn); });
+                         spawn]() mutable { phones_server_thread(std::move(*socket), stop, server, handler, spawn); });
   if (!listener) core::fatal("failed to spawn thread");
   PhonesWatchReport report;
   if (services.report)
     report = [&app, session, told = services.report](const nlohmann::json& phones) { told(app, session, phones); };
-  auto watch = spawn({.name = "tavro-phones-watch"},
-                     [stop, server, report = std::move(report)] { phones_watch(*stop, *server, report); });
+  auto watch = spawn({.name = "tavro-phones-watch"}, [stop, server, report = std::move(report)]() mutable {
+    phones_upkeep_thread(std::move(stop), std::move(server), std::move(report));
+  });
   if (!watch) core::fatal("failed to spawn thread");
 
   auto running = std::make_shared<PhonesRunning>();
