@@ -33,7 +33,7 @@ struct BuiltInNotice {
 };
 
 // kBuiltInNotices: the parts of other makers inside this program, linked or embedded, in the page's order.
-inline constexpr std::array<BuiltInNotice, 34> kBuiltInNotices = {{
+inline constexpr std::array<BuiltInNotice, 37> kBuiltInNotices = {{
     {"Pretendard", "OFL-1.1", "Kil Hyung-jin", "https://github.com/orioncactus/pretendard/blob/main/LICENSE"},
     {"Nunito", "OFL-1.1", "The Nunito Project Authors", "https://github.com/googlefonts/nunito/blob/main/OFL.txt"},
     {"Atkinson Hyperlegible", "OFL-1.1", "Braille Institute of America",
@@ -85,6 +85,12 @@ inline constexpr std::array<BuiltInNotice, 34> kBuiltInNotices = {{
     {"xcb-util-wm (xcb-ewmh)", "X11", "The XCB authors",
      "https://gitlab.freedesktop.org/xorg/lib/libxcb-wm/-/blob/master/COPYING"},
     {"libXtst", "X11", "The X.Org Foundation", "https://gitlab.freedesktop.org/xorg/lib/libxtst/-/blob/master/COPYING"},
+    {"Tesseract", "Apache-2.0", "The Tesseract OCR authors",
+     "https://github.com/tesseract-ocr/tesseract/blob/main/LICENSE"},
+    {"Leptonica", "BSD-2-Clause", "Dan Bloomberg and the Leptonica contributors",
+     "https://github.com/DanBloomberg/leptonica/blob/master/leptonica-license.txt"},
+    {"libXrandr", "X11", "The X.Org Foundation",
+     "https://gitlab.freedesktop.org/xorg/lib/libxrandr/-/blob/master/COPYING"},
 }};
 
 // about_info: the about object; never fails.

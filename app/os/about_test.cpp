@@ -98,6 +98,7 @@ TEST(AboutInfo, EveryLinkedOrEmbeddedDependencyHasANotice) {
       {"Qt 6", {"Qt", "Chromium (in Qt WebEngine)", "libxcb"}},
       {"xcb-ewmh", {"xcb-util-wm (xcb-ewmh)"}},
       {"XTest", {"libXtst"}},
+      {"Tesseract", {"Tesseract", "Leptonica", "libXrandr"}},  // the models are the system's, not carried
       {"Xvfb", {}},
       {"Chromium", {}},  // the phone pages' test browser
       {"jsdom", {}},
