@@ -9,8 +9,8 @@
 //   // dropping *reader stops its thread and joins it
 //
 // The text recognition itself is behind ScreenOcr: the program's is Tesseract's (TesseractScreenOcr,
-// "engine_host/screen_ocr.h"); NoScreenOcr reads no language. The merge and the choice of the language tag are pure functions; the reader's
-// thread waits on the given clock.
+// "engine_host/screen_ocr.h"); NoScreenOcr reads no language. The merge and the choice of the language tag are pure
+// functions; the reader's thread waits on the given clock.
 #pragma once
 
 #include <condition_variable>

@@ -52,8 +52,8 @@ struct HostServices {
 // program_host_services: the program's services. The session is the engine's (live_session_starter over
 // program_engine_services), or, in a build with test seams while TAVRO_TEST_SESSION names a file, the
 // scripted session that replays that file. The followers are ProgramFollowers ("engine_host/program_followers.h")
-// and the text recognition TesseractScreenOcr, which leaves the program's windows hidden from capture out. The speech queue is started by whisper_start
-// over speech_output_start ("engine_host/whisper_start.h").
+// and the text recognition TesseractScreenOcr, which leaves the program's windows hidden from capture out. The speech
+// queue is started by whisper_start over speech_output_start ("engine_host/whisper_start.h").
 HostServices program_host_services(app::core::App& app);
 
 // program_watch_spawn: the auto-listen watcher as the program runs it: over the system's audio capture, with
