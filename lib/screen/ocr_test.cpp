@@ -4,6 +4,11 @@
 
 #include "screen/testing/text_picture.h"
 
+// The tests draw their text with Cairo (the screen library itself does not use it): Cairo and fontconfig keep
+// their caches for the life of the process, which the leak checker reports at exit.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+
 namespace tavro::screen {
 namespace {
 
