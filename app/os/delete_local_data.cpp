@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/app.h"
 #include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/remove_tree.h"
 #include "core/lifecycle/uninstall.h"
 #include "core/program_settings/models_folder.h"
@@ -71,7 +72,7 @@ void delete_local_data(core::App& app, bool models) {
   if (!app.env_value("TAVRO_CONFIG")) {  // 10
     (void)assist::my_voice_delete_in(base::program_folders(app.folders()).data);
     program_folders_remove(app, models ? std::nullopt : std::optional<fs::path>(models_folder));
-    state.local_data_deleted = true;
+    core::webview_profile_remove_at_exit(app);
   }
   app.request_exit(0);  // 11
 }

@@ -271,7 +271,6 @@ int run_app(int argc, char** argv, UiOptions options) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   pages.reset();
   delete profile;
-  core::webview_profile_remove_after_erase(app);
   return code;
 }
 

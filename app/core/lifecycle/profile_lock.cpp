@@ -4,6 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <mutex>
+
 #include "core/app.h"
 #include "core/lifecycle/remove_tree.h"
 #include "settings/file.h"
@@ -57,11 +60,30 @@ void webview_profile_reset(App& app) {
   (void)lock.share();
 }
 
-void webview_profile_remove_after_erase(App& app) {
-  if (!app.state_registered() || !app.state().local_data_deleted.load()) return;
-  app.profile_lock().release();
-  remove_path_no_follow(webview_profile_folder(app.folders()));
-  remove_path_no_follow(webview_profile_lock_path(app.folders()));
+namespace {
+
+// The profile's paths for the exit's removal: set once, read by the exit handler after main has returned.
+std::filesystem::path& exit_removed_profile() {
+  static std::filesystem::path path;
+  return path;
+}
+std::filesystem::path& exit_removed_lock() {
+  static std::filesystem::path path;
+  return path;
+}
+
+}  // namespace
+
+void webview_profile_remove_at_exit(App& app) {
+  static std::once_flag registered;
+  std::call_once(registered, [&app] {
+    exit_removed_profile() = webview_profile_folder(app.folders());
+    exit_removed_lock() = webview_profile_lock_path(app.folders());
+    std::atexit([] {
+      remove_path_no_follow(exit_removed_profile());
+      remove_path_no_follow(exit_removed_lock());
+    });
+  });
 }
 
 }  // namespace tavro::app::core

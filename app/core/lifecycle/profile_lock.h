@@ -54,9 +54,9 @@ class ProfileLock {
 // lock, or the lock file cannot be opened, the folder is left alone. Every failure is ignored.
 void webview_profile_reset(App& app);
 
-// webview_profile_remove_after_erase: once the shell's web engine has ended, when the user deleted the local
-// data in this run (AppState::local_data_deleted): removes the profile folder again, which the engine writes
-// anew while it shuts down (its cache and preferences), and the lock file.
-void webview_profile_remove_after_erase(App& app);
+// webview_profile_remove_at_exit: once the user deleted the local data: removes the profile folder and its
+// lock file again when the process exits, after the web engine has shut down (it writes its preferences and
+// cache anew while it does).
+void webview_profile_remove_at_exit(App& app);
 
 }  // namespace tavro::app::core

@@ -138,9 +138,6 @@ class AppState {
   // report_wanted: set when the problem report was asked for from outside the settings page (the tray, a page
   // command); the page takes it once (one exchange) and opens its report sheet.
   std::atomic<bool> report_wanted{false};
-  // local_data_deleted: set when the user deleted the program's data on this computer in this run; the shell
-  // then removes its web profile once more after the web engine has gone (webview_profile_remove_after_erase).
-  std::atomic<bool> local_data_deleted{false};
   // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
   // engine host's followers add them, the glossary packs list reads them.
   Guarded<std::vector<std::string>> heard_packs;
