@@ -6,15 +6,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "sharing/phones/tls/openssl_owned.h"
+
 namespace tavro::app::sharing {
 namespace {
-
-struct X509Free {
-  void operator()(X509* certificate) const { X509_free(certificate); }
-};
-struct NamesFree {
-  void operator()(GENERAL_NAMES* names) const { GENERAL_NAMES_free(names); }
-};
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -23,9 +18,9 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 std::vector<std::string> certificate_dns_names(std::span<const std::uint8_t> der) {
   if (der.empty() || der.size() > static_cast<std::size_t>(std::numeric_limits<long>::max())) return {};
   const unsigned char* cursor = der.data();
-  std::unique_ptr<X509, X509Free> certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
+  OwnedX509 certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
   if (!certificate) return {};
-  std::unique_ptr<GENERAL_NAMES, NamesFree> names(
+  OwnedNames names(
       static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate.get(), NID_subject_alt_name, nullptr, nullptr)));
   if (!names) return {};
   std::vector<std::string> dns;

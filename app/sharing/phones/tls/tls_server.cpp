@@ -12,42 +12,22 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "sharing/phones/tls/openssl_owned.h"
+
 namespace tavro::app::sharing {
 namespace {
 
 constexpr long kHour = 60L * 60L;
 constexpr long kYear = 365L * 24L * kHour;
 
-// openssl_failure: `what` and the oldest text in this thread's OpenSSL error queue, which it empties (a text
-// left there would be blamed on the next call).
+// openssl_failure: `what` with the oldest text of this thread's OpenSSL error queue (openssl_error_text).
 std::unexpected<Error> openssl_failure(std::string_view what) {
-  std::string text(what);
-  if (const unsigned long code = ERR_get_error(); code != 0) {
-    char buffer[256];
-    ERR_error_string_n(code, buffer, sizeof buffer);
-    text += ": ";
-    text += buffer;
-  }
-  ERR_clear_error();
-  return fail(ErrorKind::Unavailable, std::move(text));
+  return fail(ErrorKind::Unavailable, openssl_error_text(what));
 }
-
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
-};
-struct KeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct ExtensionFree {
-  void operator()(X509_EXTENSION* e) const { X509_EXTENSION_free(e); }
-};
-struct BignumFree {
-  void operator()(BIGNUM* b) const { BN_free(b); }
-};
 
 // random_serial: 159 random bits, so that the serial is positive and fits the 20 bytes a serial may have.
 Result<void> random_serial(X509& certificate) {
-  std::unique_ptr<BIGNUM, BignumFree> serial(BN_new());
+  OwnedBignum serial(BN_new());
   if (!serial || BN_rand(serial.get(), 159, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ODD) != 1) {
     return openssl_failure("the serial number");
   }
@@ -69,8 +49,7 @@ Result<void> name_and_address(X509& certificate, const platform::Ipv4& address) 
   X509V3_set_ctx_nodb(&context);
   X509V3_set_ctx(&context, &certificate, &certificate, nullptr, nullptr, 0);
   const std::string value = "IP:" + platform::ipv4_text(address);
-  std::unique_ptr<X509_EXTENSION, ExtensionFree> extension(
-      X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, value.c_str()));
+  OwnedExtension extension(X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, value.c_str()));
   if (!extension || X509_add_ext(&certificate, extension.get(), -1) != 1) {
     return openssl_failure("the certificate's address");
   }
@@ -114,9 +93,9 @@ int resolve(SSL* session, int* /*alert*/, void* argument) {
 }  // namespace
 
 Result<std::shared_ptr<const TlsIdentity>> self_signed_identity(const platform::Ipv4& address) {
-  std::shared_ptr<EVP_PKEY> key(EVP_EC_gen("P-256"), KeyFree{});
+  std::shared_ptr<EVP_PKEY> key(EVP_EC_gen("P-256"), OpenSslFree<EVP_PKEY_free>{});
   if (!key) return openssl_failure("the key");
-  std::shared_ptr<X509> certificate(X509_new(), X509Free{});
+  std::shared_ptr<X509> certificate(X509_new(), OpenSslFree<X509_free>{});
   if (!certificate) return openssl_failure("the certificate");
   X509& made = *certificate;
   if (X509_set_version(&made, X509_VERSION_3) != 1) return openssl_failure("the certificate");

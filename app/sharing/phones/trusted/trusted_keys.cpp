@@ -14,43 +14,19 @@
 #include "base/base64.h"
 #include "base/text.h"
 #include "sharing/phones/tls/certificate_names.h"
+#include "sharing/phones/tls/openssl_owned.h"
 
 namespace tavro::app::sharing {
 namespace {
 
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
-};
-struct KeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct RequestFree {
-  void operator()(X509_REQ* r) const { X509_REQ_free(r); }
-};
-struct BioFree {
-  void operator()(BIO* b) const { BIO_free(b); }
-};
-struct InfoFree {
-  void operator()(PKCS8_PRIV_KEY_INFO* i) const { PKCS8_PRIV_KEY_INFO_free(i); }
-};
 struct ExtensionsFree {
   void operator()(STACK_OF(X509_EXTENSION) * s) const { sk_X509_EXTENSION_pop_free(s, X509_EXTENSION_free); }
 };
 
-using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+using Key = OwnedKey;
 
-// openssl_text: `what`, and the oldest text of this thread's OpenSSL error queue, which it empties.
-std::unexpected<std::string> openssl_text(std::string_view what) {
-  std::string text(what);
-  if (const unsigned long code = ERR_get_error(); code != 0) {
-    char buffer[256];
-    ERR_error_string_n(code, buffer, sizeof buffer);
-    text += ": ";
-    text += buffer;
-  }
-  ERR_clear_error();
-  return std::unexpected(std::move(text));
-}
+// openssl_text: `what` with the oldest text of this thread's OpenSSL error queue (openssl_error_text).
+std::unexpected<std::string> openssl_text(std::string_view what) { return std::unexpected(openssl_error_text(what)); }
 
 // key_load: the key of the encoded PKCS #8 text `encoded`.
 CertificateResult<Key> key_load(std::string_view encoded) {
@@ -58,8 +34,7 @@ CertificateResult<Key> key_load(std::string_view encoded) {
   if (!der) return std::unexpected(der.error().message);
   if (der->size() > static_cast<std::size_t>(LONG_MAX)) return std::unexpected("the key is too long");
   const auto* cursor = reinterpret_cast<const unsigned char*>(der->data());
-  std::unique_ptr<PKCS8_PRIV_KEY_INFO, InfoFree> info(
-      d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(der->size())));
+  OwnedKeyInfo info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(der->size())));
   if (!info) return openssl_text("the key");
   Key key(EVP_PKCS82PKEY(info.get()));
   if (!key) return openssl_text("the key");
@@ -69,14 +44,14 @@ CertificateResult<Key> key_load(std::string_view encoded) {
 // chain_read: the certificates of the PEM text in order.
 CertificateResult<std::vector<std::shared_ptr<X509>>> chain_read(std::string_view pem) {
   if (pem.size() > static_cast<std::size_t>(INT_MAX)) return std::unexpected("the chain: too long");
-  std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  OwnedBio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   if (!bio) return openssl_text("the chain");
   std::vector<std::shared_ptr<X509>> certificates;
   ERR_clear_error();
   for (;;) {
     X509* read = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
     if (read == nullptr) break;
-    certificates.emplace_back(read, X509Free{});
+    certificates.emplace_back(read, OpenSslFree<X509_free>{});
   }
   // The reader's end of the text is "no start line"; anything else is a damaged certificate.
   const unsigned long last = ERR_peek_last_error();
@@ -100,7 +75,7 @@ std::uint64_t unix_seconds(const ASN1_TIME* time) {
 CertificateResult<std::string> trusted_key_new() {
   Key key(EVP_EC_gen("P-256"));
   if (!key) return openssl_text("the key pair");
-  std::unique_ptr<PKCS8_PRIV_KEY_INFO, InfoFree> info(EVP_PKEY2PKCS8(key.get()));
+  OwnedKeyInfo info(EVP_PKEY2PKCS8(key.get()));
   if (!info) return openssl_text("the key pair");
   unsigned char* der = nullptr;
   const int size = i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der);
@@ -114,7 +89,7 @@ CertificateResult<std::string> trusted_key_new() {
 
 CertificateResult<std::vector<std::uint8_t>> signing_request(std::string_view key, std::string_view name) {
   Key pair = TAVRO_TRY(key_load(key));
-  std::unique_ptr<X509_REQ, RequestFree> request(X509_REQ_new());
+  OwnedRequest request(X509_REQ_new());
   if (!request || X509_REQ_set_version(request.get(), X509_REQ_VERSION_1) != 1) return openssl_text("the request");
   if (X509_REQ_set_pubkey(request.get(), pair.get()) != 1) return openssl_text("the request");
   const std::string value = "DNS:" + std::string(name);
@@ -150,7 +125,7 @@ CertificateResult<std::shared_ptr<const TlsIdentity>> certified_key(std::string_
   unsigned char* out = identity->der.data();
   if (i2d_X509(leaf, &out) != size) return openssl_text("the chain");
   identity->certificate = certificates.front();
-  identity->key = std::shared_ptr<EVP_PKEY>(pair.release(), KeyFree{});
+  identity->key = std::shared_ptr<EVP_PKEY>(pair.release(), OpenSslFree<EVP_PKEY_free>{});
   identity->chain.assign(certificates.begin() + 1, certificates.end());
   return identity;
 }
