@@ -8,11 +8,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
 const harness = require("../pages/harness");
-const modelStore = require("../pages/store");
 const pulse = require("./pulse");
 const road = require("./road");
 
@@ -35,17 +31,9 @@ function earphonesPlaying(daemon) {
 }
 
 test("the program's own voice, heard back through the PC's sound, makes no caption line", { skip }, async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-echo-"));
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const keys = modelStore.certificates();
-  t.after(() => fs.rmSync(keys.dir, { recursive: true, force: true }));
-  const store = await modelStore.serve(keys, STORE, 0).ready;
-  t.after(() => store.stop());
-  const daemon = await pulse.start(undefined, { earphones: true });
-  t.after(async () => {
-    await daemon.stop();
-    fs.rmSync(daemon.folder, { recursive: true, force: true });
-  });
+  const around = await road.surroundings(t, "tavro-echo-", STORE, { earphones: true });
+  const { folder, keys, store } = around;
+  const { daemon } = around;
   const [sentence] = pulse.speech(folder, ["Good morning everyone, thank you for coming."], 1.5);
 
   const run = await road.start({ name: "echo-leak", keys, store, daemon });

@@ -9,10 +9,8 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const harness = require("../pages/harness");
-const modelStore = require("../pages/store");
 const phone = require("../pages/browser");
 const { speech, phonesStarted, card, mic } = require("../pages/phones_card");
 const pulse = require("./pulse");
@@ -35,17 +33,9 @@ function historyText(page) {
 }
 
 test("a phone's speech becomes a line of phone 1 on the phone page and in the captions window", { skip }, async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-phones-road-"));
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const keys = modelStore.certificates();
-  t.after(() => fs.rmSync(keys.dir, { recursive: true, force: true }));
-  const store = await modelStore.serve(keys, STORE, 0).ready;
-  t.after(() => store.stop());
-  const daemon = await pulse.start();
-  t.after(async () => {
-    await daemon.stop();
-    fs.rmSync(daemon.folder, { recursive: true, force: true });
-  });
+  const around = await road.surroundings(t, "tavro-phones-road-", STORE);
+  const { folder, keys, store } = around;
+  const { daemon } = around;
 
   const run = await road.start({ name: "phones-road", keys, store, daemon, env: { TAVRO_TEST_SHARING_ADDRESS: "127.0.0.1" } });
   t.after(() => run.stop());

@@ -5,14 +5,36 @@
 "use strict";
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
 const harness = require("../pages/harness");
+const modelStore = require("../pages/store");
+const pulse = require("./pulse");
 
 // A first start under the sanitizers on a loaded machine: most of a minute before a window, longer to install.
 const WINDOW_MS = 90000;
 const INSTALL_MS = 180000;
 // A line's way from the end of its speech to the page, on a machine busy enough to slow the model fortyfold.
 const LINE_MS = 90000;
+
+// surroundings: what a road test's program runs beside, each gone after the test `t`: a folder of its own
+// (named from `prefix`), the model store's certificates and the store serving the tiny models of `storeFolder`,
+// and a PulseAudio daemon started with `daemonOptions` (pulse.start's). A test that restarts the daemon puts the
+// new one in `daemon`, which the clean-up stops.
+async function surroundings(t, prefix, storeFolder, daemonOptions) {
+  const around = { folder: fs.mkdtempSync(path.join(os.tmpdir(), prefix)) };
+  t.after(() => fs.rmSync(around.folder, { recursive: true, force: true }));
+  around.keys = modelStore.certificates();
+  t.after(() => fs.rmSync(around.keys.dir, { recursive: true, force: true }));
+  around.store = await modelStore.serve(around.keys, storeFolder, 0).ready;
+  t.after(() => around.store.stop());
+  around.daemon = await pulse.start(undefined, daemonOptions);
+  t.after(async () => {
+    await around.daemon.stop();
+    fs.rmSync(around.daemon.folder, { recursive: true, force: true });
+  });
+  return around;
+}
 
 // start: tavro-tiny with no settings (a first start) in English, its models from `store`, trusting `keys`' CA,
 // its sound from `daemon`.
@@ -234,4 +256,4 @@ function journalEmpty(run) {
   return !fs.existsSync(file) || JSON.parse(fs.readFileSync(file, "utf8")).length === 0;
 }
 
-module.exports = { start, installFirstRun, captionsListening, shownLines, speak, processesOf, alive, stopFromTray, quitFromTray, journalEmpty, setupPage, firstRunScreens, screenOf };
+module.exports = { surroundings, start, installFirstRun, captionsListening, shownLines, speak, processesOf, alive, stopFromTray, quitFromTray, journalEmpty, setupPage, firstRunScreens, screenOf };

@@ -7,11 +7,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
 const harness = require("../pages/harness");
-const modelStore = require("../pages/store");
 const pulse = require("./pulse");
 const road = require("./road");
 
@@ -56,17 +52,9 @@ async function closeSheet(page) {
 }
 
 test("a wrong digest, a cut connection and a killed sound server each show their notice, and the next try works", { skip }, async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-road-faults-"));
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const keys = modelStore.certificates();
-  t.after(() => fs.rmSync(keys.dir, { recursive: true, force: true }));
-  const store = await modelStore.serve(keys, STORE, 0).ready;
-  t.after(() => store.stop());
-  let daemon = await pulse.start();
-  t.after(async () => {
-    await daemon.stop();
-    fs.rmSync(daemon.folder, { recursive: true, force: true });
-  });
+  const around = await road.surroundings(t, "tavro-road-faults-", STORE);
+  const { folder, keys, store } = around;
+  let { daemon } = around;
   const [sentence] = pulse.speech(folder, ["Good morning everyone, thank you for coming."], 1.5);
 
   const run = await road.start({ name: "road-faults", keys, store, daemon });
@@ -129,7 +117,7 @@ test("a wrong digest, a cut connection and a killed sound server each show their
     assert.equal(run.exited(), null, run.errors());
 
     // A daemon again at the same address: listening goes on by itself and captions its sound.
-    daemon = await pulse.start(daemon.folder);
+    daemon = around.daemon = await pulse.start(daemon.folder);
     await harness.eventually("listening again", () => captions.evaluate(() => window.tavroCaptions.page.engineState === "listening"), 90000);
     await daemon.play(sentence);
     const lines = await harness.eventually("a line from the new daemon's sound", () => road.shownLines(captions).then((shown) => shown.length >= 2 && shown), 90000);

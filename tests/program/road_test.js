@@ -10,10 +10,8 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const harness = require("../pages/harness");
-const modelStore = require("../pages/store");
 const pulse = require("./pulse");
 const road = require("./road");
 
@@ -27,17 +25,9 @@ const skip = !TINY || !STORE ? "no tavro-tiny or tiny store" : missing.length ? 
 const SENTENCES = ["Good morning everyone, thank you for coming.", "Let us look at the numbers for this year.", "We will meet again next week."];
 
 test("the whole road: install, speak, three translated lines on the captions page, stop and quit", { skip }, async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-road-"));
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const keys = modelStore.certificates();
-  t.after(() => fs.rmSync(keys.dir, { recursive: true, force: true }));
-  const store = await modelStore.serve(keys, STORE, 0).ready;
-  t.after(() => store.stop());
-  const daemon = await pulse.start();
-  t.after(async () => {
-    await daemon.stop();
-    fs.rmSync(daemon.folder, { recursive: true, force: true });
-  });
+  const around = await road.surroundings(t, "tavro-road-", STORE);
+  const { folder, keys, store } = around;
+  const { daemon } = around;
   const speech = pulse.speech(folder, SENTENCES, 1.5);
 
   const run = await road.start({ name: "road", keys, store, daemon });
