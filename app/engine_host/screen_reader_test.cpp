@@ -32,6 +32,12 @@ std::vector<std::string> sources(const std::vector<translate::GlossaryEntry>& li
   return out;
 }
 
+TEST(ScreenReaderConfig, ReadsEnglishEveryFiveSecondsUnlessTold) {
+  const ScreenReaderConfig config;
+  EXPECT_EQ(config.tag, "en-US");
+  EXPECT_EQ(config.interval, std::chrono::seconds(5));
+}
+
 TEST(ScreenTermsMerge, ATermSeenOnThreeScreensIsListedOnceWhereItWasNewest) {
   const ScreenTermRing ring = {terms({"KPI", "Budget"}), terms({"Roadmap", "KPI"}), terms({"KPI"})};
   EXPECT_THAT(sources(screen_terms_merge(ring)), ElementsAre("KPI", "Budget", "Roadmap"));

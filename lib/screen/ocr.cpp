@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 #include <vector>
+
+#include "base/text.h"
 
 namespace tavro::screen {
 namespace {
@@ -36,15 +37,7 @@ bool all_letters(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  return std::string(text);
-}
-
 }  // namespace
-
-ScreenSettings ocr_default_language() { return ScreenSettings{}; }
 
 OcrEngine::OcrEngine(std::unique_ptr<tesseract::TessBaseAPI> api, std::uint32_t max_dimension)
     : api_(std::move(api)), max_dimension_(max_dimension) {}
@@ -135,7 +128,7 @@ ScreenResult<std::string> ocr_recognize_lines(OcrEngine& engine, const OcrBitmap
     do {
       std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
       if (!text) continue;
-      std::string line = trimmed(text.get());
+      std::string line(base::trim(text.get()));
       if (!line.empty()) lines.push_back(std::move(line));
     } while (it->Next(tesseract::RIL_TEXTLINE));
   }

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/clock.h"
 #include "screen/capture.h"
 #include "screen/screen_error.h"
 
@@ -27,16 +26,6 @@ namespace tavro::screen {
 
 // kNoSizeLimit: the size limit of an engine that has none (Tesseract's).
 inline constexpr std::uint32_t kNoSizeLimit = std::numeric_limits<std::uint32_t>::max();
-
-// ScreenSettings: what the screen reading thread is started with: the recogniser's language tag and the time
-// between the starts of two readings.
-struct ScreenSettings {
-  std::string language = "en-US";
-  base::Duration interval = std::chrono::seconds(5);
-};
-
-// ocr_default_language: the defaults, "en-US" every 5 seconds.
-ScreenSettings ocr_default_language();
 
 // OcrOptions: where the models are (empty: Tesseract's own folder) and the largest width or height the
 // engine is handed (0 counts as 1).

@@ -49,11 +49,6 @@ TEST(OcrEngineForLanguage, ATagWithoutAModelNamesTheTagUnchanged) {
   }
 }
 
-TEST(OcrDefaultLanguage, IsEnglishEveryFiveSeconds) {
-  EXPECT_EQ(ocr_default_language().language, "en-US");
-  EXPECT_EQ(ocr_default_language().interval, std::chrono::seconds(5));
-}
-
 ScreenPicture filled(std::uint32_t width, std::uint32_t height) {
   ScreenPicture picture{.width = width, .height = height};
   picture.rgba.resize(std::size_t{width} * height * 4);
