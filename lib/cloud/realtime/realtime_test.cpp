@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
+
 namespace tavro::cloud {
 namespace {
 
@@ -42,15 +44,12 @@ class RealtimeTest : public ::testing::Test {
 
   // await_finalize_request: true once a finalize wait asked for final results up to `to` (its deadline is set
   // under the same lock).
+  // A limit in real time, not a count of yields: on a busy machine the asking thread may not run for a while.
   bool await_finalize_request(std::uint64_t to) {
-    for (int i = 0; i < 10000; ++i) {
-      {
-        std::lock_guard lock(shared->mutex);
-        if (shared->finalize_to >= to) return true;
-      }
-      std::this_thread::yield();
-    }
-    return false;
+    return base::testing::eventually([&] {
+      std::lock_guard lock(shared->mutex);
+      return shared->finalize_to >= to;
+    });
   }
 
   base::ManualClock clock;
