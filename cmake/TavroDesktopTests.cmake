@@ -9,8 +9,9 @@
 # two-processor test only when two are free at once, which a run of thousands of short tests seldom leaves:
 # the desktops ran one or two at a time and made the run's tail. Measured over all its processes (user and
 # system time, every descendant reaped), one uses a tenth of a core to about one on average, most of a test
-# waiting on its scripted meeting, so it counts as one processor; PROCESSORS is for the few counted as more. A
-# sanitizer's build doubles the count: its programs take about twice the processor time.
+# waiting on its scripted meeting, so it counts as one processor; PROCESSORS is for the few counted as more. Under
+# the sanitizers too: counted as two there, the lanes' tests held every processor of an eight-core run while
+# using two to five of them, and the short tests waited for the desktops to end.
 # Its seconds (the table below) are its COST: ctest starts the long tests first, so that none is left running
 # alone at the run's end; a fresh build tree has no times of its own.
 include_guard(GLOBAL)
@@ -80,14 +81,6 @@ while(listed)
   set_property(GLOBAL PROPERTY TAVRO_DESKTOP_TEST_${test} "${seconds};${lane}")
 endwhile()
 
-# tavro_desktop_processors(<out> <count>): `count` processors, doubled in a sanitizer's build.
-function(tavro_desktop_processors out count)
-  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
-    math(EXPR count "${count} * 2")
-  endif()
-  set(${out} ${count} PARENT_SCOPE)
-endfunction()
-
 # tavro_desktop_lane(<out> <entry>): the lane of an entry of the table, for tests declared otherwise (the
 # program's own GoogleTest cases in tests/ui, all of an entry's cases in that one lane).
 function(tavro_desktop_lane out entry)
@@ -104,7 +97,6 @@ function(tavro_desktop_test name)
   if(NOT arg_PROCESSORS)
     set(arg_PROCESSORS 1)
   endif()
-  tavro_desktop_processors(processors ${arg_PROCESSORS})
   get_property(listed GLOBAL PROPERTY TAVRO_DESKTOP_TEST_${name})
   if(listed)
     list(GET listed 0 seconds)
@@ -113,7 +105,7 @@ function(tavro_desktop_test name)
     set(seconds 10)
     tavro_desktop_lane_take(lane ${seconds})
   endif()
-  set_tests_properties(${name} PROPERTIES COST ${seconds} PROCESSORS ${processors} RESOURCE_LOCK tavro_desktop_${lane})
+  set_tests_properties(${name} PROPERTIES COST ${seconds} PROCESSORS ${arg_PROCESSORS} RESOURCE_LOCK tavro_desktop_${lane})
   if(arg_TIMEOUT)
     set_property(TEST ${name} PROPERTY TIMEOUT ${arg_TIMEOUT})
   endif()
