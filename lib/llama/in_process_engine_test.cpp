@@ -24,7 +24,7 @@ TEST(InProcessRealModel, TranslatesThroughTheSharedEngineUntilReleased) {
       [&](const EngineConfig& config, const base::StopFlag& stop) { return server_start(config, stop, runtime); });
   EngineConfig config;
   config.server_path = TAVRO_LLAMA_SERVER;
-  config.model_path = TAVRO_LLAMA_FIXTURES "/tiny-llama.gguf";
+  config.model_path = std::string(TAVRO_LLAMA_FIXTURES) + "/tiny-llama.gguf";
   config.gpu_layers = 0;
   config.threads = 1;  // llama.cpp's own thread pool syncs where the thread sanitizer cannot see it
   config.context_size = 1024;

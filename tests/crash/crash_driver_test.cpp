@@ -13,6 +13,7 @@
 #include "base/testing/temp_folder.h"
 #include "os/crash/crash_records.h"
 #include "os/crash/crash_report_text.h"
+#include "test_paths.h"
 
 namespace {
 

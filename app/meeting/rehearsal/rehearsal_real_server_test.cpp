@@ -47,7 +47,7 @@ std::vector<int> servers_started() {
 TEST(RehearsalRealServer, AModelThatIgnoresTheContractIsCorrectedOnceThenMalformed) {
   settings::Settings in_force = settings::settings_default();
   in_force.llama_server = TAVRO_LLAMA_SERVER;
-  in_force.translation_model = TAVRO_TINY_STORE "/store/gemma-4-E4B_q4_0-it.gguf";
+  in_force.translation_model = std::string(TAVRO_TINY_STORE) + "/store/gemma-4-E4B_q4_0-it.gguf";
   in_force.translation_in_app = false;
   translate::TranslationModelList models;  // outlives the App, whose session holds the model
   core::testing::TestApp t;
