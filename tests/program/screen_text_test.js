@@ -15,12 +15,14 @@ const harness = require("../pages/harness");
 
 const linesClient = process.env.TAVRO_X_LINES;
 
-// The captions window shows this line of the meeting: none of its words may come back as the screen's text.
-const SAID = "Purple elephants dance tonight";
-const SHOWN = "보라색 코끼리가 오늘 밤 춤을 춰요";
+// The captions window shows these lines of the meeting: none of their words may come back as the screen's text.
+const SAID = ["Purple elephants dance tonight", "Seven owls sing loudly", "Green turtles nap slowly"];
 const SCRIPT = [
   { after_ms: 0, event: { kind: "state", state: "listening", device: "Mic" } },
-  { after_ms: 300, event: { kind: "line", id: 1, source: SAID, target: SHOWN, lang: { source: "en", target: "ko" } } },
+  ...SAID.map((source, i) => ({
+    after_ms: 300,
+    event: { kind: "line", id: i + 1, source, target: "자막 " + (i + 1), lang: { source: "en", target: "ko" } },
+  })),
 ];
 
 // The client's lines: two blocks outside the captions window, and one line under it.
@@ -69,30 +71,14 @@ test("a meeting with slide translation reads the other program's lines and never
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const script = path.join(folder, "meeting.jsonl");
   fs.writeFileSync(script, SCRIPT.map((line) => JSON.stringify(line)).join("\n") + "\n");
-  const run = await harness.start({
-    name: "program-screen-text",
-    program: harness.programs.tavro,
-    settings: {
-      ...harness.setUpDone(folder),
-      ui_language: "en",
-      profile: "meeting",
-      mode: "online",
-      source: "system",
-      meeting_pair: "en-ko",
-      caption_language: "translated",
-      caption_position: "floating",
-      caption_on_top: true, // over the other program's window, as over slides shown full-screen
-      slide_translation: true,
-      speakers: false,
-    },
-    env: { TAVRO_TEST_SESSION: script },
-  });
-  t.after(() => run.stop());
-
   // The captions page starts listening as it opens; the reader starts with the session.
-  const page = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
-  await harness.eventually("the captions page started", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
-  await harness.eventually("the meeting's line shown", () => page.evaluate((shown) => document.body.innerText.includes(shown), SHOWN));
+  const { run, page } = await harness.captionsMeeting(t, "program-screen-text", script, () => ({
+    meeting_pair: "en-ko",
+    caption_language: "translated",
+    caption_on_top: true, // over the other program's window, as over slides shown full-screen
+    slide_translation: true,
+    speakers: false,
+  }));
   // (The captions page has a function of its own named outerHeight; the window has no frame.)
   const captions = await page.evaluate(() => ({ x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight }));
   const screen = await page.evaluate(() => ({ w: screen.width, h: screen.height }));
@@ -125,8 +111,8 @@ test("a meeting with slide translation reads the other program's lines and never
   // The client's lines come in reading order, and the marked windows' words in none of the readings.
   const lines = read.split("\n");
   assert.ok(lines.indexOf(ABOVE[0]) < lines.indexOf(ABOVE[1]) && lines.indexOf(ABOVE[1]) < lines.indexOf(BELOW[0]), read);
-  // (The captions window's own words: the meeting's line and two of its labels.)
-  const hidden = [...COVERED.split(" "), ...SAID.split(" "), "Captions", "Listening"].map((word) => word.toLowerCase());
+  // (The captions window's own words: the meeting's lines and two of its labels.)
+  const hidden = [COVERED, ...SAID].flatMap((line) => line.split(" ")).concat("Captions", "Listening").map((word) => word.toLowerCase());
   for (const text of readings(run.errors())) {
     for (const word of hidden) assert.ok(!text.toLowerCase().includes(word), "read " + JSON.stringify(word) + " in " + JSON.stringify(text));
   }
