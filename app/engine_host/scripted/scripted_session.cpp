@@ -182,7 +182,13 @@ class ScriptedSession final : public SessionHandle {
 
   void command_take(Command command) {
     const std::string name = command_script_name(command);
-    base::log_line(kLog, name);
+    // The screen's text goes with its name, as one JSON string: what the program read from the screen is
+    // what the screen reading tests check.
+    if (const auto* screen = std::get_if<Command::ScreenText>(&command.value)) {
+      base::log_line(kLog, name + " " + base::dump_json(nlohmann::json(screen->text)));
+    } else {
+      base::log_line(kLog, name);
+    }
     if (command.is<Command::Finish>()) {
       bool final_notes = false;
       while (answer(name, command)) {

@@ -16,7 +16,8 @@
 //       unused line of its name; once they are used up the command gets no answer.
 // The finish request ends the script: its "on": "finish" lines are answered, then, unless one of them was
 // final notes, empty final notes; the timed lines left are dropped. The session writes "scripted session:
-// {command}" to stderr for every command and "scripted session: paused {true|false}" when its paused flag
+// {command}" to stderr for every command, the screen's text with its text as a JSON string (scripted
+// session: screen_text "Agenda\nBudget"), and "scripted session: paused {true|false}" when its paused flag
 // changes.
 //
 // A script is at most kScriptMaxBytes and kScriptMaxLines; a line that does not read fails the start with

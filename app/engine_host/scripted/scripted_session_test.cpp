@@ -165,6 +165,18 @@ TEST_F(ScriptedTest, AnswersACommandWithItsIdAndQuestionAndTellsStderr) {
                                            "scripted session: paused true"));
 }
 
+TEST_F(ScriptedTest, TellsStderrTheScreensTextAsOneJsonString) {
+  auto session = start("");
+  base::LogCapture capture;
+  engine::Controls controls = session->session_controls();
+  engine::controls_screen_text(controls, "Agenda\nBudget \"Q3\"");
+  engine::controls_screen_text(controls, "bad \xff byte");
+  (void)session->session_receive(std::chrono::milliseconds(0), clock);
+  // One line each, whatever the text holds: its new lines and quotes escaped, a broken byte replaced.
+  EXPECT_THAT(capture.lines(), ElementsAre("scripted session: screen_text \"Agenda\\nBudget \\\"Q3\\\"\"",
+                                           "scripted session: screen_text \"bad \xef\xbf\xbd byte\""));
+}
+
 TEST_F(ScriptedTest, ACommandArrivingWhileItWaitsIsAnsweredAtOnce) {
   auto session = start("{\"on\":\"recall\",\"event\":{\"kind\":\"recall\",\"summary\":\"We agreed.\"}}\n");
   engine::Controls controls = session->session_controls();
