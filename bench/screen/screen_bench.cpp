@@ -1,14 +1,15 @@
 // One reading of a screen full of text, against a reference measured in the same run, in turns: screen_text_read
 // (the primary monitor of a private X server captured and recognised by a Tesseract engine kept between readings,
-// as the meeting's screen reader keeps its own) against the tesseract command, as installed, reading the same
-// picture saved as PNG with the same model and page layout analysis. The command loads its model and decodes the
-// file at every run, as any caller of it must; the engine is made once, outside the turns. Our recognition runs
-// on the calling thread alone; the command's on its OpenMP team (OMP_THREAD_LIMIT, when set, limits both).
+// as the meeting's screen reader keeps its own) against the tesseract command reading the same picture saved as
+// PNG with the same model and page layout analysis. The command loads its model and decodes the file at every
+// run, as any caller of it must; the engine is made once, outside the turns. Both recognise on one thread (the
+// command with OMP_THREAD_LIMIT=1): left to its OpenMP team, whose threads spin while they wait for each other,
+// the command took minutes for one reading on a busy machine, a ratio that says nothing of our code.
 //
 // - Read/1920/1080 and Read/3840/2160 (the same text at twice the size, as on a screen scaled to 200 %):
 //   counters ms_per_read and reference_ms_per_read (medians), ratio (reference time / ours), lines (those the
 //   reading found) and same_text (1 when both read the same lines). Goal: a reading ends within the reader's
-//   5 s interval.
+//   5 s interval, and takes no longer than the command.
 #include <X11/Xlib.h>
 #include <cairo.h>
 
@@ -136,6 +137,7 @@ void Read(benchmark::State& state) {
   const tavro::base::ChildOptions command{
       .program = TAVRO_TESSERACT,
       .args = {png.string(), "stdout", "-l", "eng", "--oem", "1", "--psm", "3"},
+      .env = {{"OMP_THREAD_LIMIT", "1"}},
       .stderr_mode = tavro::base::Stdio::Null,
   };
 
