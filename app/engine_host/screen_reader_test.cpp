@@ -1,9 +1,12 @@
 #include "engine_host/screen_reader.h"
 
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -236,6 +239,30 @@ TEST_F(ScreenReaderTest, TheIntervalRunsFromThePassesStart) {
   EXPECT_EQ(commands.try_recv().error(), base::RecvError::Empty);
   clock.advance(std::chrono::milliseconds(1));
   EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "Two");
+}
+
+TEST_F(ScreenReaderTest, DroppedBetweenReadingsItStopsWithoutWaitingOutTheInterval) {
+  show({"Agenda"});
+  auto reader = std::make_optional(screen_reader_start({.slides = true}, controls, ocr, clock));
+  ASSERT_TRUE(*reader);
+  EXPECT_EQ(std::get<Command::ScreenText>(take().value).text, "Agenda");
+  clock.await_waiters(1);  // between readings, 5 s to go
+  const base::SteadyTime before = clock.now();
+
+  // The drop runs on a thread of its own so that a reader still waiting out its interval fails the test
+  // instead of hanging it.
+  std::promise<void> dropped;
+  std::thread dropper([&] {
+    reader.reset();
+    dropped.set_value();
+  });
+  const bool returned = dropped.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!returned) clock.advance(std::chrono::seconds(5));  // lets the thread end so the test can
+  dropper.join();
+  EXPECT_TRUE(returned) << "the drop waited for the clock";
+  EXPECT_EQ(clock.now(), before);
+  std::lock_guard lock(ocr.screen->mutex);
+  EXPECT_EQ(ocr.screen->reads, 1);
 }
 
 TEST(NoScreenOcr, ReadsNoLanguage) {

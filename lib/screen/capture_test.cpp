@@ -1,8 +1,10 @@
-// The capture on a real X server (Xvfb, 1600 × 1000, one monitor).
+// The capture on a real X server (Xvfb, 1600 × 1000: one monitor, or two side by side set with xrandr).
 #include "screen/capture.h"
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include <cairo-xlib.h>
@@ -93,6 +95,44 @@ TEST_F(ScreenCapture, TheTextOfALeftOutRectangleIsNeverRead) {
   auto whole = screen_text_read(**engine);
   ASSERT_TRUE(whole) << whole.error().display();
   EXPECT_EQ(*whole, "Shared agenda\nBudget review\nOwn captions here");
+}
+
+// The desktop split into two RandR monitors of 800 × 1000, the left one dark and the right one light: the
+// capture must be one monitor's size, and its colour says which monitor it is.
+TEST_F(ScreenCapture, TakesTheMonitorMarkedPrimaryElseTheFirstListed) {
+  constexpr unsigned long kLeftColour = 0x204080;
+  constexpr unsigned long kRightColour = 0xc0a060;
+  fill(0, 0, 800, 1000, kLeftColour);
+  fill(800, 0, 800, 1000, kRightColour);
+  struct Case {
+    const char* name;
+    const char* left;  // the monitors' names; a leading "*" marks the primary one
+    const char* right;
+    unsigned long expected;
+  };
+  const Case cases[] = {
+      {"the second marked primary", "left", "*right", kRightColour},
+      {"none marked primary", "left", "right", kLeftColour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)session->run("xrandr", {"--delmonitor", "left"});
+    (void)session->run("xrandr", {"--delmonitor", "right"});
+    ASSERT_TRUE(session->run("xrandr", {"--setmonitor", c.left, "800/211x1000/265+0+0", "none"}));
+    ASSERT_TRUE(session->run("xrandr", {"--setmonitor", c.right, "800/211x1000/265+800+0", "none"}));
+
+    auto picture = screen_capture();
+    ASSERT_TRUE(picture) << picture.error().display();
+    EXPECT_EQ(picture->width, 800u);
+    EXPECT_EQ(picture->height, 1000u);
+    const std::uint8_t expected[] = {static_cast<std::uint8_t>(c.expected >> 16),
+                                     static_cast<std::uint8_t>(c.expected >> 8), static_cast<std::uint8_t>(c.expected)};
+    for (const std::size_t pixel : {std::size_t{0}, std::size_t{799}, std::size_t{800} * 1000 - 1}) {
+      EXPECT_EQ(picture->rgba[pixel * 4], expected[0]) << "pixel " << pixel;
+      EXPECT_EQ(picture->rgba[pixel * 4 + 1], expected[1]) << "pixel " << pixel;
+      EXPECT_EQ(picture->rgba[pixel * 4 + 2], expected[2]) << "pixel " << pixel;
+    }
+  }
 }
 
 TEST(ScreenCaptureWithoutDisplay, FailsAsACapture) {

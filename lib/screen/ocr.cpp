@@ -1,5 +1,6 @@
 #include "screen/ocr.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -37,6 +38,21 @@ bool all_letters(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// CallerThreadOnly: while it lives, the OpenMP teams that Tesseract starts from this thread are this thread
+// alone. Its teams spin while they wait for each other: on a machine busy with the live engine a reading of a
+// full-HD screen then took tens of seconds instead of under two, past the reading interval. The setting is the
+// calling thread's own; llama.cpp's teams, started from other threads, keep theirs.
+class CallerThreadOnly {
+ public:
+  CallerThreadOnly() : levels_(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+  ~CallerThreadOnly() { omp_set_max_active_levels(levels_); }
+  CallerThreadOnly(const CallerThreadOnly&) = delete;
+  CallerThreadOnly& operator=(const CallerThreadOnly&) = delete;
+
+ private:
+  int levels_;
+};
+
 }  // namespace
 
 OcrEngine::OcrEngine(std::unique_ptr<tesseract::TessBaseAPI> api, std::uint32_t max_dimension)
@@ -67,6 +83,9 @@ ScreenResult<std::unique_ptr<OcrEngine>> ocr_engine_for_language(std::string_vie
   const std::optional<std::string> model = ocr_model_name(tag);
   if (!model) return screen_fail(ScreenErrorKind::Language, std::string(tag));
   auto api = std::make_unique<tesseract::TessBaseAPI>();
+  // Tesseract writes its notes ("Estimating resolution as ...", a missing model's file) to standard error at
+  // every reading; the failures it notes come back as errors, so its notes go nowhere.
+  api->SetVariable("debug_file", "/dev/null");
   if (api->Init(options.models.empty() ? nullptr : options.models.c_str(), model->c_str(), tesseract::OEM_LSTM_ONLY) !=
       0) {
     return screen_fail(ScreenErrorKind::Language, std::string(tag));
@@ -117,6 +136,7 @@ ScreenResult<std::string> ocr_recognize_lines(OcrEngine& engine, const OcrBitmap
   }
   tesseract::TessBaseAPI& api = engine.api();
   api.SetImage(bitmap.rgba.data(), bitmap.width, bitmap.height, 4, bitmap.width * 4);
+  const CallerThreadOnly one_thread;
   const int failed = api.Recognize(nullptr);
   if (failed != 0) {
     api.Clear();

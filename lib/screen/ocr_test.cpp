@@ -8,6 +8,10 @@
 // their caches for the life of the process, which the leak checker reports at exit.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
+// Cairo's Xlib surfaces take the device's lock and the surface's in either order, on the one thread that draws:
+// the thread sanitizer reports the order as a possible deadlock inside Cairo, which no second thread can meet.
+extern "C" const char* __tsan_default_suppressions();
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libcairo.so\n"; }
 
 namespace tavro::screen {
 namespace {

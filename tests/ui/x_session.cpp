@@ -119,7 +119,7 @@ std::optional<base::ExitStatus> ProgramRun::wait_exit(milliseconds timeout) {
   return *status;
 }
 
-Result<std::unique_ptr<XSession>> XSession::start(bool with_tray) {
+Result<std::unique_ptr<XSession>> XSession::start(bool with_tray, const std::string& screen) {
   std::unique_ptr<XSession> session(new XSession());
   if (session->home().empty()) return fail(ErrorKind::Io, "no temporary home");
   for (const char* folder : {"config", "data", "cache", "runtime"}) {
@@ -132,7 +132,7 @@ Result<std::unique_ptr<XSession>> XSession::start(bool with_tray) {
   // land in such a reset, and it ends at once.
   base::ChildOptions server;
   server.program = "Xvfb";
-  server.args = {"-noreset", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+  server.args = {"-noreset", "-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp"};
   server.stdout_mode = base::Stdio::Pipe;
   server.stderr_mode = base::Stdio::Null;
   auto started = base::start_child(server);

@@ -66,9 +66,10 @@ class ProgramRun {
 
 class XSession {
  public:
-  // start: the X server, the window manager and (unless `with_tray` is false) the tray, each ready before the
-  // next starts. Fails with the step that did not come up.
-  [[nodiscard]] static Result<std::unique_ptr<XSession>> start(bool with_tray = true);
+  // start: the X server with a screen of `screen` pixels ("WIDTHxHEIGHT"), the window manager and (unless
+  // `with_tray` is false) the tray, each ready before the next starts. Fails with the step that did not come up.
+  [[nodiscard]] static Result<std::unique_ptr<XSession>> start(bool with_tray = true,
+                                                               const std::string& screen = "1600x1000");
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;

@@ -19,7 +19,6 @@ using namespace std::chrono_literals;
 constexpr std::size_t kTokenChars = 64;
 constexpr std::size_t kLeastSamples = 4000;
 constexpr std::size_t kMostSamples = 16000;
-constexpr std::uint64_t kSilentMs = 2999;
 
 void send(ClientShared& shared, LinkMessage message) { shared.callback(std::move(message)); }
 
@@ -29,17 +28,6 @@ void writes_without_sigpipe() {
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-}
-
-void dropped_check(ClientShared& shared) {
-  if (shared.now_ms() - shared.last_success.load() <= kSilentMs) return;
-  bool was = false;
-  if (shared.dropped.compare_exchange_strong(was, true)) send(shared, {LinkMessage::Dropped{}});
-}
-
-void succeeded(ClientShared& shared) {
-  shared.last_success.store(shared.now_ms());
-  if (shared.dropped.exchange(false)) send(shared, {LinkMessage::Back{}});
 }
 
 RequestError bad_answer(std::string text) { return {.kind = RequestError::Kind::BadAnswer, .text = std::move(text)}; }
@@ -90,7 +78,7 @@ void connected_join(const std::shared_ptr<ClientShared>& shared_ptr) {
     if (!token) {
       auto joined = join_once(shared);
       if (joined) {
-        succeeded(shared);
+        link_answered(shared);
         send(shared, {LinkMessage::Joined{joined->second}});
         cursor = 0;
         continue;
@@ -100,7 +88,7 @@ void connected_join(const std::shared_ptr<ClientShared>& shared_ptr) {
         return;
       }
       if (shared.stop.load()) return;
-      dropped_check(shared);
+      link_dropped_check(shared);
       if (!link_token(shared) && !shared.wait(500ms)) return;
       continue;
     }
@@ -121,7 +109,7 @@ void connected_join(const std::shared_ptr<ClientShared>& shared_ptr) {
       if (!shared.wait(500ms)) return;
       continue;
     }
-    succeeded(shared);
+    link_answered(shared);
     if (const auto events = polled->find("events"); events != polled->end() && events->is_array()) {
       for (nlohmann::json& event : *events) {
         if (shared.stop.load()) return;
@@ -153,7 +141,7 @@ void connected_audio_loop(const std::shared_ptr<ClientShared>& shared_ptr, base:
         auto sent = connected_request(shared, "POST", "audio", query,
                                       std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
         if (sent) {
-          succeeded(shared);
+          link_answered(shared);
           continue;
         }
         if (!link_request_failed(shared, sent.error(), token)) return;
@@ -162,11 +150,6 @@ void connected_audio_loop(const std::shared_ptr<ClientShared>& shared_ptr, base:
     }
     buffer.clear();
   }
-}
-
-void connected_watchdog(const std::shared_ptr<ClientShared>& shared_ptr) {
-  ClientShared& shared = *shared_ptr;
-  while (shared.wait(100ms)) dropped_check(shared);
 }
 
 // started: `body` on a thread of its own, once it has begun. Its first wait, of no time, lets a manual clock
@@ -183,14 +166,37 @@ base::Thread started(std::string name, ClientShared& shared, std::latch& begun, 
 
 }  // namespace
 
+std::uint64_t link_silent_ms(std::uint64_t now_ms, std::uint64_t last_success_ms) {
+  return last_success_ms > now_ms ? 0 : now_ms - last_success_ms;
+}
+
+bool link_dropped_check(ClientShared& shared) {
+  if (shared.stop.load()) return false;
+  // The time is read before the last answer: an answer stamped by another thread in between lies ahead of it.
+  const std::uint64_t now = shared.now_ms();
+  if (link_silent_ms(now, shared.last_success.load()) < kLinkSilentMs) return false;
+  bool was = false;
+  if (!shared.dropped.compare_exchange_strong(was, true)) return false;
+  send(shared, {LinkMessage::Dropped{}});
+  return true;
+}
+
+void link_answered(ClientShared& shared) {
+  shared.last_success.store(shared.now_ms());
+  if (shared.dropped.exchange(false)) send(shared, {LinkMessage::Back{}});
+}
+
+void connected_watchdog(const std::shared_ptr<ClientShared>& shared_ptr) {
+  ClientShared& shared = *shared_ptr;
+  while (shared.wait(kLinkWatchEvery)) (void)link_dropped_check(shared);
+}
+
 bool link_request_failed(ClientShared& shared, const RequestError& error, const std::optional<std::string>& token) {
   switch (request_error_class(error.kind)) {
     case RequestErrorClass::Fatal:
       if (shared.stop_set()) send(shared, {LinkMessage::Ended{error}});
       return false;
-    case RequestErrorClass::Transient:
-      if (!shared.stop.load()) dropped_check(shared);
-      return true;
+    case RequestErrorClass::Transient: (void)link_dropped_check(shared); return true;
     case RequestErrorClass::TokenRefused: {
       std::lock_guard lock(shared.token_mutex);
       if (shared.token == token) shared.token.reset();

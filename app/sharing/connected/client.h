@@ -9,6 +9,8 @@
 //   link_stop_client(client);         // waits for the threads, then "leave"
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,25 @@ struct ConnectedClient {
 // TLS configuration cannot be made; a thread that cannot start is a fault of the program.
 Result<ConnectedClient> connected_thread(const ParsedLink& link, std::string join_body, std::string language,
                                          LinkCallback callback, ClientOptions options = {});
+
+// The watchdog's figures: it looks every kLinkWatchEvery and tells Dropped once no request has succeeded for
+// kLinkSilentMs.
+inline constexpr auto kLinkWatchEvery = std::chrono::milliseconds(100);
+inline constexpr std::uint64_t kLinkSilentMs = 3000;
+
+// link_silent_ms: the milliseconds from the last answered request to `now_ms`; an answer stamped after
+// `now_ms` counts as 0.
+std::uint64_t link_silent_ms(std::uint64_t now_ms, std::uint64_t last_success_ms);
+
+// link_dropped_check: while the client runs, sends Dropped when no request has succeeded for kLinkSilentMs
+// or more and it has not been sent since the last success (once per outage); whether it sent it.
+bool link_dropped_check(ClientShared& shared);
+
+// link_answered: a request succeeded now; sends Back when Dropped was sent for the outage it ends.
+void link_answered(ClientShared& shared);
+
+// connected_watchdog: the watchdog thread's body: link_dropped_check every kLinkWatchEvery until stopped.
+void connected_watchdog(const std::shared_ptr<ClientShared>& shared);
 
 // link_request_failed: what a loop does after `error` of a request made with `token`: false to end. Fatal
 // errors stop the client (Ended sent by whoever stopped it first); a refused token is forgotten when it is

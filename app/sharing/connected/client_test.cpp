@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -188,6 +190,90 @@ TEST(ConnectedClient, AServerWithAnotherCertificateIsNeverJoinedAndTheSilenceIsT
   EXPECT_LE(bench.resolved.load() - tried, 5);
   EXPECT_TRUE(bench.of_kind<LinkMessage::Joined>().empty());
   EXPECT_TRUE(bench.of_kind<LinkMessage::Ended>().empty());
+}
+
+// WatchedLink: the record a client's threads share, alone on a manual clock, with the messages it sent.
+struct WatchedLink {
+  WatchedLink() {
+    shared->clock = &clock;
+    shared->start = clock.now();
+    shared->callback = [this](LinkMessage message) {
+      std::lock_guard lock(mutex);
+      heard.push_back({std::move(message),
+                       std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - shared->start).count()});
+    };
+  }
+
+  template <class Kind>
+  std::vector<std::int64_t> times_of() {
+    std::lock_guard lock(mutex);
+    std::vector<std::int64_t> at;
+    for (const Heard& h : heard) {
+      if (std::holds_alternative<Kind>(h.message.value)) at.push_back(h.at_ms);
+    }
+    return at;
+  }
+
+  base::ManualClock clock;
+  std::shared_ptr<ClientShared> shared = std::make_shared<ClientShared>();
+  std::mutex mutex;
+  std::vector<Heard> heard;
+};
+
+TEST(LinkWatchdog, TellsASilenceOfThreeSecondsOrMoreOnceWhileTheLinkRuns) {
+  struct Case {
+    const char* name;
+    std::uint64_t now_ms;
+    std::uint64_t last_success_ms;
+    bool stopped;
+    bool told;
+  };
+  const Case cases[] = {
+      {"2,999 ms", 5000, 2001, false, false},     {"3,000 ms", 5000, 2000, false, true},
+      {"an hour", 3'600'000, 0, false, true},     {"a last answer ahead of the clock", 5000, 5400, false, false},
+      {"a stopped link", 60'000, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedLink link;
+    link.clock.advance(std::chrono::milliseconds(c.now_ms));
+    link.shared->last_success.store(c.last_success_ms);
+    link.shared->stop.store(c.stopped);
+    EXPECT_EQ(link_dropped_check(*link.shared), c.told);
+    EXPECT_FALSE(link_dropped_check(*link.shared)) << "told twice";
+    EXPECT_EQ(link.times_of<LinkMessage::Dropped>().size(), c.told ? 1u : 0u);
+  }
+  EXPECT_EQ(link_silent_ms(5000, 5400), 0u);
+  EXPECT_EQ(link_silent_ms(5000, 2000), 3000u);
+}
+
+TEST(LinkWatchdog, LooksEveryTenthOfASecondAndTellsEachOutageOnce) {
+  WatchedLink link;
+  link.shared->last_success.store(1);  // at the look at 3,000 ms the link has been silent for 2,999 ms
+  std::thread watchdog([&] { connected_watchdog(link.shared); });
+  const auto told = [&](std::size_t n) {
+    return base::testing::drive_until(link.clock, 100ms,
+                                      [&] { return link.times_of<LinkMessage::Dropped>().size() >= n; });
+  };
+  ASSERT_TRUE(told(1));
+  EXPECT_EQ(link.times_of<LinkMessage::Dropped>(), std::vector<std::int64_t>{3100});
+
+  // Still silent two seconds later: not told again. An answer ends the outage; the next one is told anew.
+  const base::SteadyTime later = link.clock.now() + 2s;
+  ASSERT_TRUE(base::testing::drive_until(link.clock, 100ms, [&] { return link.clock.now() >= later; }));
+  EXPECT_EQ(link.times_of<LinkMessage::Dropped>().size(), 1u);
+  link_answered(*link.shared);  // at 5,100 ms
+  EXPECT_EQ(link.times_of<LinkMessage::Back>(), std::vector<std::int64_t>{5100});
+  ASSERT_TRUE(told(2));
+  EXPECT_EQ(link.times_of<LinkMessage::Dropped>(), (std::vector<std::int64_t>{3100, 8100}));
+
+  // Stopped, it ends at once, and a silence after the stop is never told.
+  link_answered(*link.shared);
+  EXPECT_TRUE(link.shared->stop_set());
+  watchdog.join();
+  link.clock.advance(10s);
+  EXPECT_FALSE(link_dropped_check(*link.shared));
+  EXPECT_EQ(link.times_of<LinkMessage::Dropped>().size(), 2u);
 }
 
 // ScriptedServer: an HTTPS server with the test CA's certificate for "localhost", reached by name without a

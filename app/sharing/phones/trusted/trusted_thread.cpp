@@ -158,8 +158,9 @@ bool trusted_refresh_check(core::App& app, const TrustedServices& services) {
 
 void trusted_refresh_thread(const account::LanAccess& lan, const platform::Ipv4& address, base::Clock& clock) {
   const std::atomic<bool> never{false};
-  auto record = trusted_certificate(*lan.identity, lan.lan_name_file, address, kTrustedBudget, never, clock);
-  if (!record) base::log_line("phones", "the trusted name was not renewed: " + trusted_failure_text(record.error()));
+  // The outcome is dropped: a certificate it got is already stored, and a failure is tried again at the next
+  // hourly check.
+  (void)trusted_certificate(*lan.identity, lan.lan_name_file, address, kTrustedBudget, never, clock);
   trusted_refresh_running().exchange(false);
 }
 

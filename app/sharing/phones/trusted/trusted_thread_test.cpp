@@ -1,5 +1,6 @@
 #include "sharing/phones/trusted/trusted_thread.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -298,6 +299,37 @@ TEST(TrustedRenewal, TheHourlyCheckDoesNothingWhileARenewalRuns) {
   trusted_renewal_start(bench.app(), bench.services());  // a second start adds no timer
   bench.t.clock.await_waiters(1);
   EXPECT_EQ(bench.lookups.load(), 2);
+}
+
+TEST(TrustedRenewal, ARenewalThatFailsOrWaitsOutItsBudgetClearsTheRunningFlag) {
+  struct Case {
+    const char* name;
+    FakeLan::Step answer;
+    base::Duration ends_after;  // on the clock, from the renewal's start
+  };
+  const Case cases[] = {
+      {"the service fails", {.error = tavro::account::AccountError::transport("down")}, 0s},
+      {"the certificate stays pending", FakeLan::pending(15), kTrustedBudget},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenewalBench bench;
+    bench.lan->script = {c.answer};
+    const auto lan = trusted_lan(bench.app(), bench.services());
+    ASSERT_TRUE(lan);
+    ASSERT_FALSE(trusted_refresh_running().exchange(true));  // as the check sets it before the start
+    const base::SteadyTime start = bench.t.clock.now();
+    std::thread renewal([&] { trusted_refresh_thread(*lan, {10, 0, 0, 9}, bench.t.clock); });
+    // Stepped at most 100 ms at a time, so the flag is seen the moment the renewal gives up.
+    const bool cleared = base::testing::drive_until(bench.t.clock, 100ms, [&] { return !bench.running_flag(); });
+    renewal.join();
+    ASSERT_TRUE(cleared);
+    const base::Duration took = bench.t.clock.now() - start;
+    EXPECT_GE(took, c.ends_after);
+    EXPECT_LT(took, c.ends_after + 1s);
+    const auto stored = trusted_load(bench.path);
+    EXPECT_TRUE(!stored || stored->chain.empty()) << "no certificate stored";
+  }
 }
 
 TEST(TrustedRenewal, AStartAndARenewalWritingAtOnceLeaveAWholeFile) {
