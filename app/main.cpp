@@ -23,6 +23,7 @@
 #include "engine_host/trace/trace_log.h"
 #include "os/health_hooks.h"
 #include "os/preview/preview_answers.h"
+#include "os/preview/preview_scripts.h"
 #include "os/update/update_hooks.h"
 #include "os/usage/usage_hooks.h"
 #include "program/program_commands.h"
@@ -62,8 +63,10 @@ int main(int argc, char** argv) {
   options.health = tavro::app::os::program_health_hooks();
   options.preview = &tavro::app::os::program_preview_answers();
   options.account = tavro::app::account::program_account_hooks();
-  options.assist = tavro::app::assist::program_assist_hooks(tavro::app::assist::program_speak_to_type_runs());
-  tavro::app::assist::my_speech_hooks_add(options.assist, tavro::app::assist::program_my_speech_runs());
+  options.assist = tavro::app::assist::program_assist_hooks(
+      tavro::app::assist::program_speak_to_type_runs(&tavro::app::os::preview_my_scripted_lines));
+  tavro::app::assist::my_speech_hooks_add(
+      options.assist, tavro::app::assist::program_my_speech_runs(&tavro::app::os::preview_my_scripted_lines));
   options.assist.selection = [](tavro::app::core::App& app) { tavro::app::assist::selection::selection_trigger(app); };
   options.assist.camera_support = tavro::app::assist::program_camera_support;
   tavro::engine::other_side_warm_hooks(options.warm_share);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Tests of tools/unreached's reading of demangled names (ctest -L tree): which functions it counts as the
-project's own and which special members it leaves out of its list.
+project's own, which special members it leaves out of its list, and which its keep file sets apart.
 
     python3 tools/unreached_test.py
 """
@@ -51,6 +51,57 @@ class ProjectFunction(unittest.TestCase):
         for text, own in self.CASES:
             with self.subTest(text=text):
                 self.assertEqual(unreached.project_function(text), own)
+
+
+class KeepFile(unittest.TestCase):
+    FILE = """
+# test support the design keeps in the library
+tavro::base::ManualClock::*   # the tests' clock
+tavro::camera::(anonymous namespace)::put_file   # the helper program's
+tavro::asr::words_since(std::span<tavro::asr::TimedWord const>, double, double)  # the steps name no caller
+tavro::numguard::never_built   # matches nothing
+"""
+
+    CASES = [
+        # (demangled, shortened name; the reason it is kept, or None)
+        ("tavro::base::ManualClock::advance(std::chrono::nanoseconds)", "the tests' clock"),
+        ("tavro::base::ManualClock::ManualClock()", "the tests' clock"),
+        ("tavro::base::ManualClock::this_thread_mark()::Holder::~Holder()", "the tests' clock"),
+        # A name pattern is the whole name, not its beginning.
+        ("tavro::base::ManualClockish::now() const", None),
+        ("tavro::camera::(anonymous namespace)::put_file(std::filesystem::path const&, std::string_view)",
+         "the helper program's"),
+        ("tavro::camera::(anonymous namespace)::put_files(std::filesystem::path const&)", None),
+        # A pattern with parameters matches those parameters only.
+        ("tavro::asr::words_since(std::span<tavro::asr::TimedWord const>, double, double)",
+         "the steps name no caller"),
+        ("tavro::asr::words_since(std::span<tavro::asr::TimedWord const>, double)", None),
+        ("tavro::base::fold_case(std::string_view)", None),
+    ]
+
+    def test_cases(self):
+        kept, errors = unreached.read_keep(self.FILE)
+        self.assertEqual(errors, [])
+        for text, reason in self.CASES:
+            with self.subTest(text=text):
+                self.assertEqual(unreached.keep_reason(kept, text), reason)
+        self.assertEqual([entry.pattern for entry in kept if not entry.matched], ["tavro::numguard::never_built"])
+
+    def test_a_line_without_a_reason_is_an_error(self):
+        for line in ["tavro::base::fold_case", "tavro::base::fold_case #", "# only a comment"]:
+            with self.subTest(line=line):
+                kept, errors = unreached.read_keep(line)
+                self.assertEqual(kept, [])
+                self.assertEqual(len(errors), 0 if line.startswith("#") else 1)
+
+    def test_the_function_name_stops_at_the_parameters(self):
+        for text, name in [
+            ("tavro::a::f(int)", "tavro::a::f"),
+            ("tavro::a::(anonymous namespace)::g(int, (anonymous namespace)::T)", "tavro::a::(anonymous namespace)::g"),
+            ("tavro::a::f()::Holder::Holder()", "tavro::a::f"),
+        ]:
+            with self.subTest(text=text):
+                self.assertEqual(unreached.function_name(text), name)
 
 
 if __name__ == "__main__":

@@ -79,7 +79,7 @@ class RealEngine : public ::testing::Test {
 
   core::App& make() {
     core::App& app = t.make_with(settings);
-    EXPECT_TRUE(my_speech_commands_add(handlers, program_my_speech_runs()));
+    EXPECT_TRUE(my_speech_commands_add(handlers, program_my_speech_runs({})));
     return app;
   }
 
@@ -158,7 +158,7 @@ TEST_F(RealEngine, SpeakToTypeHandsTheRecordingsRecordsToTheWorkerAndEndsWithSes
   if (!spoken()) GTEST_SKIP() << "espeak-ng cannot speak here";
   settings.speak_to_type_language = "en";
   core::App& app = t.make_with(settings);
-  const SpeakToTypeRuns runs = program_speak_to_type_runs();
+  const SpeakToTypeRuns runs = program_speak_to_type_runs({});
   Result<engine::SessionConfig> config = runs.setup(app, settings);
   ASSERT_TRUE(config) << config.error().message;
 
@@ -216,7 +216,7 @@ TEST_F(RealEngine, ARecordingNotOf16KilohertzMono16BitFailsTheStartWithItsReason
   EXPECT_FALSE(my_speech_running(app));
   EXPECT_TRUE(app.state().assist.my_speech.takers->copy().contains("speak")) << "a later start tries again";
 
-  const Result<engine::SessionConfig> typing = program_speak_to_type_runs().setup(app, settings);
+  const Result<engine::SessionConfig> typing = program_speak_to_type_runs({}).setup(app, settings);
   ASSERT_FALSE(typing);
   EXPECT_EQ(typing.error().message, reason);
 }

@@ -3,6 +3,15 @@
 #include <set>
 
 #include "base/unicode.h"
+#include "core/update_build.h"
+
+// The maker's update host and key (app/core/CMakeLists.txt); empty: this build has no updates.
+#ifndef TAVRO_UPDATE_HOST
+#define TAVRO_UPDATE_HOST ""
+#endif
+#ifndef TAVRO_UPDATE_PUBLIC_KEY
+#define TAVRO_UPDATE_PUBLIC_KEY ""
+#endif
 
 namespace tavro::app::core {
 
@@ -29,6 +38,7 @@ Result<AppContext> app_context_build(std::span<const assets::WindowDecl> table, 
   context.asset_map = assets;
   context.assets = assets::asset_map_lookup(context.asset_map);
   context.page_policy = assets::page_policy(assets.script_hashes);
+  context.updates = update_settings_of(TAVRO_UPDATE_HOST, TAVRO_UPDATE_PUBLIC_KEY);
   return context;
 }
 

@@ -29,10 +29,11 @@
 
 namespace tavro::app::core {
 
-// UpdateSettings: where the update service looks and the key it checks signatures with; both the maker's.
+// UpdateSettings: where the update service looks and the key it checks signatures with; both the maker's build
+// settings (update_settings_of, "core/update_build.h").
 struct UpdateSettings {
   std::optional<std::string> endpoint;    // update_endpoint(host); none: no update host in this build
-  std::optional<std::string> public_key;  // the Base64 of the maker's two-line public-key file; none here
+  std::optional<std::string> public_key;  // the Base64 of the maker's two-line public-key file; none: no key
 };
 
 // update_endpoint: "https://{host}/latest.json?v={{current_version}}"; the service puts the running version in
@@ -62,7 +63,8 @@ struct AppContext {
   UpdateSettings updates;
 };
 
-// app_context_build: the context over `table` and `assets`, with the version `version_text`. Fails with Internal
+// app_context_build: the context over `table` and `assets`, with the version `version_text` and the build's
+// update settings. Fails with Internal
 // "the window table is not valid" when a label is empty or repeated, or a window has no size, and with
 // InvalidInput "the version is not a semantic version" for a bad version.
 [[nodiscard]] Result<AppContext> app_context_build(std::span<const assets::WindowDecl> table,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/window_table.h"
+#include "core/update_build.h"
 
 namespace tavro::app::core {
 namespace {
@@ -144,6 +145,29 @@ TEST(AppContextWindowTable, EveryWindowHasTheDeclaredSettings) {
         row.label == "captions" ? std::vector<std::string>{"acrylic", "hudWindow"} : std::vector<std::string>{};
     EXPECT_EQ(decl.effects, effects) << row.label;
     EXPECT_EQ(decl.background_throttling, row.label == "snapboard") << row.label;
+  }
+}
+
+// The maker's host and key, as the build settings give them; a blank one is none, and the updater is configured
+// only with both.
+TEST(AppContext, TheBuildsUpdateHostAndKeyConfigureTheUpdater) {
+  const base::EnvLookup no_variables = [](std::string_view) { return std::optional<std::string>(); };
+  struct Case {
+    std::string host, key;
+    std::optional<std::string> endpoint, public_key;
+  };
+  const std::vector<Case> cases = {
+      {"updates.example", "S0VZ", "https://updates.example/latest.json?v={{current_version}}", "S0VZ"},
+      {" updates.example\n", " S0VZ ", "https://updates.example/latest.json?v={{current_version}}", "S0VZ"},
+      {"", "S0VZ", std::nullopt, "S0VZ"},
+      {"updates.example", "  ", "https://updates.example/latest.json?v={{current_version}}", std::nullopt},
+      {"", "", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const UpdateSettings settings = update_settings_of(c.host, c.key);
+    EXPECT_EQ(settings.endpoint, c.endpoint) << c.host;
+    EXPECT_EQ(settings.public_key, c.public_key) << c.key;
+    EXPECT_EQ(updater_configured(settings, no_variables), c.endpoint && c.public_key) << c.host << "/" << c.key;
   }
 }
 

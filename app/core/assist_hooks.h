@@ -2,7 +2,7 @@
 // above it. The assist module fills the record (assist::program_assist_hooks) and app/main.cpp hands it to the
 // App; an empty hook does nothing.
 //
-//   options.assist = assist::program_assist_hooks(assist::program_speak_to_type_runs(), my_speech_runs);
+//   options.assist = assist::program_assist_hooks(assist::program_speak_to_type_runs(lines), my_speech_runs);
 //   assist_give_way(app, config);   // a live run starts with `config`
 #pragma once
 

@@ -44,16 +44,6 @@ std::optional<std::string> masked_if_found(std::string_view text) {
 
 }  // namespace
 
-std::string_view personal_kind_name(PersonalKind kind) {
-  switch (kind) {
-    case PersonalKind::Phone: return "phone";
-    case PersonalKind::Card: return "card";
-    case PersonalKind::Email: return "email";
-    case PersonalKind::Id: return "id";
-  }
-  return "phone";
-}
-
 std::vector<PersonalSpan> personal_find(std::string_view text) { return find_in(base::code_points(text)); }
 
 std::string personal_mask(std::string_view text) {

@@ -25,9 +25,6 @@ namespace tavro::app::privacy {
 // PersonalKind: the kind of a detail; the pages name them "phone", "card", "email" and "id".
 enum class PersonalKind : std::uint8_t { Phone, Card, Email, Id };
 
-// personal_kind_name: the pages' word for `kind`.
-std::string_view personal_kind_name(PersonalKind kind);
-
 // PersonalSpan: one detail, as code point indexes of the text, `end` exclusive.
 struct PersonalSpan {
   std::size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -20,10 +21,20 @@ json shared_cases() {
   return json::parse(in);
 }
 
+// kind_name: the word the shared table (and the pages) give `kind`.
+std::string_view kind_name(PersonalKind kind) {
+  switch (kind) {
+    case PersonalKind::Phone: return "phone";
+    case PersonalKind::Card: return "card";
+    case PersonalKind::Email: return "email";
+    case PersonalKind::Id: return "id";
+  }
+  return "unknown";
+}
+
 std::vector<json> spans_json(const std::vector<PersonalSpan>& spans) {
   std::vector<json> out;
-  for (const PersonalSpan& span : spans)
-    out.push_back(json::array({span.start, span.end, personal_kind_name(span.kind)}));
+  for (const PersonalSpan& span : spans) out.push_back(json::array({span.start, span.end, kind_name(span.kind)}));
   return out;
 }
 

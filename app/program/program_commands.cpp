@@ -18,6 +18,7 @@
 #include "os/crash_commands.h"
 #include "os/delete_local_data.h"
 #include "os/improve_commands.h"
+#include "os/preview/preview_scripts.h"
 #include "os/privacy.h"
 #include "os/report_commands.h"
 #include "os/shortcut_commands.h"
@@ -70,11 +71,17 @@ const core::CommandHandlers& program_command_handlers() {
       core::fatal("the about page's command: " + added.error().message);
     if (auto added = os::delete_local_data_commands_add(made); !added)
       core::fatal("the local data's deletion: " + added.error().message);
-    if (auto added = assist::speak_to_type_commands_add(made, assist::program_speak_to_type_runs()); !added)
+    if (auto added = assist::speak_to_type_commands_add(
+            made, assist::program_speak_to_type_runs(&os::preview_my_scripted_lines));
+        !added)
       core::fatal("the speak-to-type commands: " + added.error().message);
-    if (auto added = assist::my_voice_commands_add(made, assist::program_my_speech_runs(), {}); !added)
+    if (auto added =
+            assist::my_voice_commands_add(made, assist::program_my_speech_runs(&os::preview_my_scripted_lines), {});
+        !added)
       core::fatal("the own voice's commands: " + added.error().message);
-    if (auto added = assist::my_speech_commands_add(made, assist::program_my_speech_runs()); !added)
+    if (auto added =
+            assist::my_speech_commands_add(made, assist::program_my_speech_runs(&os::preview_my_scripted_lines));
+        !added)
       core::fatal("my speech's commands: " + added.error().message);
     if (auto added = assist::selection::selection_commands_add(made, assist::selection::program_selection_services());
         !added)

@@ -7,9 +7,11 @@
 #include "core/state/closing_threads.h"
 #include "core/state/managed_records.h"
 #include "engine_host/notes_retention.h"
+#include "meeting/ended/ended_card.h"
 #include "meeting/marks/marks.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/rehearsal/rehearsal.h"
+#include "os/preview/preview_answers.h"
 
 namespace tavro::app::program {
 namespace {
@@ -26,7 +28,8 @@ void retention_thread_start(core::App& app) {
 }  // namespace
 
 core::MeetingHooks program_meeting_hooks() {
-  return {.housekeeping = retention_thread_start,
+  return {.ended_sample = [](core::App& app) { meeting::ended_card_sample(app, os::preview_ended_notes()); },
+          .housekeeping = retention_thread_start,
           .saving_announce = [](core::App& app) { meeting::notes_saving_announce(app); },
           .record_reset = [](core::App& app) { meeting::notes_record_reset(app); },
           .settings_changed =

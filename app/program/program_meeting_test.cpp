@@ -1,6 +1,7 @@
 #include "program/program_meeting.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/lifecycle/later_steps.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/state/managed_records.h"
+#include "core/state/status_slots.h"
 #include "core/testing/test_app.h"
 #include "meeting/record/meeting_record.h"
 
@@ -53,6 +55,20 @@ TEST(ProgramMeetingHooks, WithoutHooksTheStepsDoNothing) {
   core::meeting_housekeeping(app);
   EXPECT_EQ(saving_events(t), 0u);
   EXPECT_EQ(meeting::notes_status(app)["on"], true);
+}
+
+// Preview mode's end-of-meeting card holds the preview's sample notes, marked as a sample, before its window
+// opens.
+TEST(ProgramMeetingHooks, PreviewModesEndedCardHoldsTheSampleNotes) {
+  core::testing::TestApp t;
+  t.env["TAVRO_PREVIEW"] = "1";
+  t.meeting = program_meeting_hooks();
+  core::App& app = t.make_with(settings::settings_default());
+  core::ended_sample_prepare(app);
+  const std::optional<json> card = core::ended_card_get(app.state());
+  ASSERT_TRUE(card.has_value());
+  EXPECT_EQ(card->at("sample"), true);
+  EXPECT_NE(card->dump().find("3분기 매출"), std::string::npos) << card->dump();
 }
 
 TEST(ProgramMeetingHooks, PreviewModeStartsNoRetentionThread) {

@@ -166,17 +166,6 @@ void run_effects(ApplyEffects& effects, const Settings& o, const Settings& n, st
 
 }  // namespace
 
-std::span<const std::string_view> live_keys() {
-  static const std::vector<std::string_view> keys = [] {
-    std::vector<std::string_view> live;
-    for (const internal::Field& field : internal::settings_fields()) {
-      if (field.applies == internal::Applies::Live) live.push_back(field.key);
-    }
-    return live;
-  }();
-  return keys;
-}
-
 bool is_live_key(std::string_view key) {
   const internal::Field* field = internal::find_field(key);
   return field != nullptr && field->applies == internal::Applies::Live;

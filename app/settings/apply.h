@@ -35,15 +35,11 @@
 
 namespace tavro::app::settings {
 
-// live_keys: the keys whose change never by itself restarts a session, in stored order (the settings
-// table marks them).
-std::span<const std::string_view> live_keys();
-
 // theme_word: the pages' theme word of `settings`: "dark" or "light" when its theme is exactly that, else
 // "system".
 std::string_view theme_word(const Settings& settings);
 
-// is_live_key: `key` is one of live_keys.
+// is_live_key: `key` is a key whose change never by itself restarts a session (the settings table marks them).
 bool is_live_key(std::string_view key);
 
 // The refusal of a profile change whose session does not fit beside the graphics memory in use.

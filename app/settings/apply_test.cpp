@@ -43,14 +43,12 @@ Settings with(const json& values) {
 }
 
 TEST(LiveKeys, AreEightyTwoDistinctKeysOfTheRecord) {
-  const auto live = live_keys();
-  std::set<std::string_view> distinct(live.begin(), live.end());
-  EXPECT_EQ(distinct.size(), 82u);
-  const auto keys = settings_keys();
-  for (std::string_view key : live) {
-    EXPECT_THAT(keys, Contains(key));
-    EXPECT_TRUE(is_live_key(key)) << key;
+  std::set<std::string_view> live;
+  for (std::string_view key : settings_keys()) {
+    if (is_live_key(key)) live.insert(key);
   }
+  EXPECT_EQ(live.size(), 82u);
+  for (std::string_view other : {"", "no_such_key", "Theme", "theme "}) EXPECT_FALSE(is_live_key(other)) << other;
 }
 
 TEST(RestartRule, ByKeyProfileAndTheTestedItems) {

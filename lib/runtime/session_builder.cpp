@@ -148,18 +148,6 @@ Result<void> SessionBuilder::set_intra_op_threads(int count) {
   return {};
 }
 
-Result<void> SessionBuilder::set_inter_op_threads(int count) {
-  TAVRO_TRY(ort_check(ort_api().SetInterOpNumThreads(options_, count)));
-  settings_.inter_op_threads = count;
-  return {};
-}
-
-Result<void> SessionBuilder::add_config_entry(const std::string& key, const std::string& value) {
-  TAVRO_TRY(ort_check(ort_api().AddSessionConfigEntry(options_, key.c_str(), value.c_str())));
-  if (key == kOrtSessionOptionsConfigAllowIntraOpSpinning) settings_.allow_spinning = value == "1";
-  return {};
-}
-
 std::optional<std::string> SessionBuilder::config_entry(const std::string& key) const {
   const OrtApi& api = ort_api();
   int has = 0;

@@ -77,14 +77,9 @@ class SessionBuilder {
   // settings: what has been applied to the options so far.
   const SessionSettings& settings() const { return settings_; }
 
-  // set_intra_op_threads / set_inter_op_threads: change a thread count (0 lets ONNX Runtime choose). Fail with
+  // set_intra_op_threads: changes the thread count within an operator (0 lets ONNX Runtime choose). Fails with
   // ONNX Runtime's error; the count is then as it was.
   [[nodiscard]] Result<void> set_intra_op_threads(int count);
-  [[nodiscard]] Result<void> set_inter_op_threads(int count);
-
-  // add_config_entry: a session configuration entry (see onnxruntime_session_options_config_keys.h).
-  // Fails with ONNX Runtime's error.
-  [[nodiscard]] Result<void> add_config_entry(const std::string& key, const std::string& value);
 
   // config_entry: the value of a session configuration entry, nullopt when it is not set.
   std::optional<std::string> config_entry(const std::string& key) const;

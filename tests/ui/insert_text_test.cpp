@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "assist/speak_to_type/program_runs.h"
+#include "assist/speak_to_type/speak_to_type_runs.h"
 #include "assist/speak_to_type/speak_to_type_worker.h"
 #include "base/testing/temp_folder.h"
 #include "core/testing/test_app.h"
@@ -40,6 +40,13 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 XSession* session = nullptr;
+
+// run_stopped_end: a run that waits until it is stopped, then sends its SessionEnded (a worker that has gone
+// drops it).
+void run_stopped_end(app::assist::SpeakToTypeRun& run) {
+  run.stop->wait(false);
+  (void)run.sender.send({Message::SessionEnded{run.generation}});
+}
 
 std::string hex_of(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -405,8 +412,8 @@ class Dictation {
           return engine::SessionConfig{};
         },
         .engine_thread = [](app::core::App&, engine::SessionConfig,
-                            app::assist::SpeakToTypeRun run) { app::assist::run_stopped_end(run); },
-        .preview_thread = [](app::core::App&, app::assist::SpeakToTypeRun run) { app::assist::run_stopped_end(run); },
+                            app::assist::SpeakToTypeRun run) { run_stopped_end(run); },
+        .preview_thread = [](app::core::App&, app::assist::SpeakToTypeRun run) { run_stopped_end(run); },
     };
   }
 };

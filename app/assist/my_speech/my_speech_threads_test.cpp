@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "assist/my_speech/my_speech.h"
+#include "assist/my_speech/program_my_speech.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "engine_host/testing/fake_sessions.h"
@@ -270,6 +271,27 @@ TEST_F(MySpeechThreads, ThePreviewPublishesItsLinesAtTheirDelaysAndStopsInADelay
   stop->store(true);
   ASSERT_TRUE(step_until([&] { return returned.load(); }));
   EXPECT_EQ(to_speak().size(), 2u) << "the entry not yet due is dropped";
+}
+
+// The program's preview run plays the lines it is given, made afresh for each run, at their delays.
+TEST_F(MySpeechThreads, TheProgramsPreviewRunPlaysItsPreviewLines) {
+  std::atomic<int> made = 0;
+  const MySpeechRuns runs = program_my_speech_runs([&made] {
+    ++made;
+    return std::vector<ScriptedLine>{{json{{"kind", "line"}, {"id", 1}, {"source", "네"}}, 300ms},
+                                     {json{{"kind", "line"}, {"id", 2}, {"source", "아니요"}}, 300ms}};
+  });
+  const base::SteadyTime began = t.clock.now();
+  thread = std::thread([this, &runs, context = context()]() mutable {
+    runs.preview_thread(*app, std::move(context));
+    returned.store(true);
+  });
+  ASSERT_TRUE(step_until([&] { return to_speak().size() == 2; }));
+  EXPECT_GE(t.clock.now() - began, 600ms);
+  EXPECT_EQ(to_speak()[1].at("source"), "아니요");
+  EXPECT_EQ(made.load(), 1);
+  stop->store(true);
+  ASSERT_TRUE(step_until([&] { return returned.load(); }));
 }
 
 }  // namespace

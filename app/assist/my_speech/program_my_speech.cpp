@@ -36,18 +36,17 @@ void program_run(core::App& app, engine::SessionConfig config, MySpeechRunContex
   my_speech_engine_thread(app, assist_session_starter(app), std::move(config), std::move(context));
 }
 
-// The preview's own lines are not written yet: its run stays silent until it is stopped.
-void program_preview(core::App& app, MySpeechRunContext context) {
-  my_speech_preview_thread(app, {}, std::move(context));
-}
-
 }  // namespace
 
-MySpeechRuns program_my_speech_runs() {
+MySpeechRuns program_my_speech_runs(PreviewLines preview_lines) {
   return {
       .setup = &program_setup,
       .run_thread = &program_run,
-      .preview_thread = &program_preview,
+      .preview_thread =
+          [preview_lines = std::move(preview_lines)](core::App& app, MySpeechRunContext context) {
+            my_speech_preview_thread(app, preview_lines ? preview_lines() : std::vector<ScriptedLine>{},
+                                     std::move(context));
+          },
       .memory_fit =
           [](core::App& app, const engine::SessionConfig& config) {
             return engine::model_memory_fit({.gpu = app.gpu()}, config);

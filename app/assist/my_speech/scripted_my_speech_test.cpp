@@ -29,7 +29,7 @@ TEST(ScriptedMySpeech, AWindowThatStartsMySpeechReceivesTheScriptedRunsRecordsAn
          "\"Hello\"}}\n";
   t.env["TAVRO_TEST_ASSIST_SESSION"] = (folder.path() / "run.jsonl").string();
   core::App& app = t.make_with(settings::settings_default());
-  const MySpeechRuns runs = program_my_speech_runs();
+  const MySpeechRuns runs = program_my_speech_runs({});
   ASSERT_TRUE(my_speech_take(app, "speak"));
   my_speech_spawn(app, runs, engine::SessionConfig{});
   auto words = [&] {

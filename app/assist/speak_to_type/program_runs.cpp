@@ -32,22 +32,17 @@ void program_engine_thread(core::App& app, engine::SessionConfig config, SpeakTo
   speak_to_type_engine_thread(app.clock(), assist_session_starter(app), std::move(config), std::move(run));
 }
 
-void program_preview_thread(core::App& app, SpeakToTypeRun run) {
-  speak_to_type_preview_thread(app.clock(), {}, std::move(run));
-}
-
 }  // namespace
 
-void run_stopped_end(SpeakToTypeRun& run) {
-  run.stop->wait(false);
-  (void)run.sender.send({core::SpeakToTypeMessage::SessionEnded{run.generation}});
-}
-
-SpeakToTypeRuns program_speak_to_type_runs() {
+SpeakToTypeRuns program_speak_to_type_runs(PreviewLines preview_lines) {
   return {
       .setup = &program_setup,
       .engine_thread = &program_engine_thread,
-      .preview_thread = &program_preview_thread,
+      .preview_thread =
+          [preview_lines = std::move(preview_lines)](core::App& app, SpeakToTypeRun run) {
+            speak_to_type_preview_thread(app.clock(), preview_lines ? preview_lines() : std::vector<ScriptedLine>{},
+                                         std::move(run));
+          },
       .memory_fit =
           [](core::App& app, const engine::SessionConfig& config) {
             return engine::model_memory_fit({.gpu = app.gpu()}, config);

@@ -7,7 +7,9 @@
 
 namespace tavro::app::core {
 
-void ended_sample_prepare(App&) {}
+void ended_sample_prepare(App& app) {
+  if (const auto& hook = app.meeting_hooks().ended_sample) hook(app);
+}
 void meeting_housekeeping(App& app) {
   if (const auto& hook = app.meeting_hooks().housekeeping) hook(app);
 }

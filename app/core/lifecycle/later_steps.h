@@ -2,24 +2,22 @@
 // name in the place its caller runs it. Each does nothing (or answers "nothing") until its feature fills in
 // its body; the callers already run them in order.
 //
-// Built functions that tools/unreached lists because their callers belong to these features:
-//   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json,
-//     and of the meetings feature (app/meeting) ended_card_sample (preview mode's)
+// Built functions that tools/unreached lists because their callers are not wired yet (those unreached on
+// purpose are in tools/unreached.keep, each with its reason):
+//   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json
 //   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
 //     personal details)
 //   phones: phone_audio_push; the lock screen's caption, which reads live_activity
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries
 //   preview mode's packs: preview_packs
-//   preview mode (os::preview_*): preview_my_lines, preview_ended_notes
-//   assist: clipboard_history_find (the clipboard history match),
-//     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
+//   assist: SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
 //     it listens)
-//   virtual camera: text_tail; camera_register (the camera's registration)
+//   virtual camera: text_tail
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; preview_slide_lines,
 //     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
 //     shortcut_restore, shortcuts_pause_set and shortcuts_status_list
-//   the account (app/account, lib/account): the privacy status's account_signed_in; unix_now
+//   the account (app/account, lib/account): unix_now
 #pragma once
 
 #include <cstdint>
@@ -42,7 +40,8 @@ class App;
 // --- OS integration, updates, reports, usage and preview mode ---
 
 // --- meetings ---
-// ended_sample_prepare: fills the end-of-meeting card with its sample before preview mode opens "ended".
+// ended_sample_prepare: fills the end-of-meeting card with its sample before preview mode opens "ended"
+// (MeetingHooks::ended_sample).
 void ended_sample_prepare(App& app);
 // meeting_housekeeping: starts the saved notes' retention thread (MeetingHooks::housekeeping).
 void meeting_housekeeping(App& app);

@@ -17,6 +17,9 @@ namespace tavro::app::core {
 class App;
 
 struct MeetingHooks {
+  // ended_sample: the start-up step ended_sample_prepare (preview mode's end-of-meeting card and its sample
+  // notes, stored before the "ended" window opens).
+  std::function<void(App&)> ended_sample;
   // housekeeping: the start-up step meeting_housekeeping (the retention thread).
   std::function<void(App&)> housekeeping;
   // saving_announce: notes_saving_announce (the saving status to the pages while saving is on).

@@ -159,10 +159,6 @@ std::vector<fs::path> catalogue_paths_in(const fs::path& models_folder, std::spa
   return paths;
 }
 
-std::vector<fs::path> catalogue_paths_in(const fs::path& models_folder) {
-  return catalogue_paths_in(models_folder, uninstall_catalogue());
-}
-
 bool catalogue_files_remove(const fs::path& models_folder, std::span<const CatalogueFiles> catalogue) {
   for (const fs::path& path : catalogue_paths_in(models_folder, catalogue)) remove_path_no_follow(path);
   // rmdir removes only an empty folder, and never one that a link stands for.

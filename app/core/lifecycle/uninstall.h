@@ -52,10 +52,9 @@ std::vector<CatalogueFiles> uninstall_catalogue();
 // catalogue_paths_in: the catalogue's paths under the models folder X, in catalogue order: X/dir for a component
 // with a folder (a dir holding "/" names that sub-folder only); for one without a folder or that unpacks
 // archives, X/name and X/name.part for each of its files. Names that are empty, absolute or step out with ".."
-// are skipped, so no path is X itself or outside it. The second form reads the program's catalogue.
+// are skipped, so no path is X itself or outside it.
 std::vector<std::filesystem::path> catalogue_paths_in(const std::filesystem::path& models_folder,
                                                       std::span<const CatalogueFiles> catalogue);
-std::vector<std::filesystem::path> catalogue_paths_in(const std::filesystem::path& models_folder);
 
 // catalogue_files_remove: removes every path of catalogue_paths_in(`models_folder`) (remove_path_no_follow:
 // a link goes as a link), then the folder itself when that left it empty; true when the folder is gone. The

@@ -279,11 +279,11 @@ TEST(CataloguePathsIn, FollowsTheCatalogueOrderAndNamesSubFoldersOnly) {
   EXPECT_EQ(catalogue_paths_in(x, catalogue), (std::vector<fs::path>{x / "voices/ko", x / "b.gguf", x / "b.gguf.part",
                                                                      x / "whisper", x / "w.zip", x / "w.zip.part"}));
   // The program's catalogue gives only paths strictly inside the folder.
-  for (const fs::path& p : catalogue_paths_in(x)) {
+  for (const fs::path& p : catalogue_paths_in(x, uninstall_catalogue())) {
     EXPECT_NE(p.lexically_normal(), x) << p;
     EXPECT_FALSE(p.lexically_relative(x).string().starts_with("..")) << p;
   }
-  EXPECT_FALSE(catalogue_paths_in(x).empty());
+  EXPECT_FALSE(catalogue_paths_in(x, uninstall_catalogue()).empty());
 }
 
 }  // namespace

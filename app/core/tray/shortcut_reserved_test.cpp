@@ -26,14 +26,14 @@ TEST(ShortcutReserved, EditingAndDesktopCombinationsAreRefused) {
 TEST(ShortcutReserved, CombinationsTheParserCannotReadMatchNothing) {
   // The user's shortcuts cannot name Tab, Escape or Delete keys, so those reserved combinations never match a
   // parsed one.
-  for (std::string_view text : reserved_shortcuts()) {
+  for (std::string_view text : kReservedShortcuts) {
     if (auto accelerator = platform::accelerator_parse(text)) {
       EXPECT_TRUE(shortcut_reserved(*accelerator)) << text;
     } else {
       EXPECT_TRUE(text.contains("Tab") || text.contains("Escape") || text.contains("Delete")) << text;
     }
   }
-  EXPECT_EQ(reserved_shortcuts().size(), 26u);
+  EXPECT_EQ(kReservedShortcuts.size(), 26u);
 }
 
 }  // namespace

@@ -236,4 +236,8 @@ PreviewScript preview_my_lines() {
   return script;
 }
 
+std::vector<assist::ScriptedLine> preview_my_scripted_lines() {
+  return assist::scripted_lines_of(preview_my_lines().entries());
+}
+
 }  // namespace tavro::app::os

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "assist/scripted_lines.h"
 #include "engine_host/preview_script.h"
 #include "settings/record.h"
 
@@ -28,6 +30,9 @@ void preview_sample_meeting_rest(engine_host::PreviewScript& script);
 // preview_my_lines: the user's own four lines (Korean spoken, English translation, one line said in English)
 // for my speech and speak-to-type, base 0.
 engine_host::PreviewScript preview_my_lines();
+
+// preview_my_scripted_lines: preview_my_lines as the lines my speech's and speak-to-type's preview runs play.
+std::vector<assist::ScriptedLine> preview_my_scripted_lines();
 
 // kPreviewEnded: the text of the "failed" state that ends every preview script.
 inline constexpr const char* kPreviewEnded = "preview: the script ended; Retry plays it again";

@@ -203,5 +203,20 @@ TEST(PreviewMyLines, FourOwnLinesWithTheirDelays) {
   EXPECT_EQ(script.entries()[4].payload.at("target"), "Good morning. Shall we start with today's schedule?");
 }
 
+// What my speech and speak-to-type play in preview mode: the same entries, each at its delay after the one
+// before, so the last plays at the script's own last time.
+TEST(PreviewMyLines, ThePreviewRunsPlayThemAtTheScriptsDelays) {
+  const engine_host::PreviewScript script = preview_my_lines();
+  const std::vector<assist::ScriptedLine> lines = preview_my_scripted_lines();
+  ASSERT_EQ(lines.size(), script.entries().size());
+  base::Duration at{0};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    at += lines[i].delay;
+    EXPECT_EQ(lines[i].record, script.entries()[i].payload) << i;
+    EXPECT_EQ(at, std::chrono::milliseconds(script.entries()[i].at_ms)) << i;
+  }
+  EXPECT_EQ(lines.back().record.at("kind"), "line");
+}
+
 }  // namespace
 }  // namespace tavro::app::os

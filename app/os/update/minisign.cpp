@@ -122,15 +122,6 @@ Result<MinisignSignature> minisign_signature_parse(std::string_view base64_signa
   return parsed;
 }
 
-Result<void> minisign_verify(const MinisignKey& key, const MinisignSignature& signature, std::string_view content) {
-  if (!signature.prehashed) return verified(key, signature, content);
-  Blake2b hash;
-  hash.feed(content);
-  const std::optional<std::string> digest = hash.digest();
-  if (!digest) return fail(ErrorKind::Internal, "the update's digest could not be made");
-  return verified(key, signature, *digest);
-}
-
 Result<void> minisign_verify_file(const MinisignKey& key, const MinisignSignature& signature,
                                   const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -44,14 +44,11 @@ struct MinisignSignature {
 // signature of algorithm "Ed" or "ED", "trusted comment:", the global signature.
 [[nodiscard]] Result<MinisignSignature> minisign_signature_parse(std::string_view base64_signature_file);
 
-// minisign_verify: whether `signature` by `key` holds for `content`. Fails with InvalidInput "the update is
+// minisign_verify_file: whether `signature` by `key` holds for the file at `path`, read in pieces for a
+// prehashed signature (a legacy one needs the whole file in memory). Fails with InvalidInput "the update is
 // signed with another key" (key ids differ), "the update's signature does not match it" (the file's signature
-// fails) or "the update's trusted comment does not match its signature" (the global one fails).
-[[nodiscard]] Result<void> minisign_verify(const MinisignKey& key, const MinisignSignature& signature,
-                                           std::string_view content);
-
-// minisign_verify_file: the same over the file at `path`, read in pieces for a prehashed signature (a legacy one
-// needs the whole file in memory). Fails as minisign_verify does, or with Io "the update could not be read".
+// fails) or "the update's trusted comment does not match its signature" (the global one fails), or with Io
+// "the update could not be read".
 [[nodiscard]] Result<void> minisign_verify_file(const MinisignKey& key, const MinisignSignature& signature,
                                                 const std::filesystem::path& path);
 

@@ -49,7 +49,7 @@ class MinisignTest : public ::testing::Test {
   std::filesystem::path package;
 };
 
-// Every way a signature can fail to hold the package, both of minisign's forms, in memory and from the file.
+// Every way a signature can fail to hold the package, both of minisign's forms.
 TEST_F(MinisignTest, OnlyTheKeysUnchangedSignatureOfTheUnchangedFileHolds) {
   const std::string content = read_text(package);
   const auto prehashed = kit.sign(package, "timestamp:1767000000 file:tavro_1.2.0_amd64.deb");
@@ -80,11 +80,9 @@ TEST_F(MinisignTest, OnlyTheKeysUnchangedSignatureOfTheUnchangedFileHolds) {
   for (const Case& c : cases) {
     const auto signature = minisign_signature_parse(c.signature);
     ASSERT_TRUE(signature) << c.name << ": " << signature.error().message;
-    const auto held = minisign_verify(*key, *signature, c.content);
-    EXPECT_EQ(held ? std::nullopt : std::optional(held.error().message), c.error) << c.name;
     const auto file = files.write("checked.deb", c.content);
-    const auto held_file = minisign_verify_file(*key, *signature, file);
-    EXPECT_EQ(held_file ? std::nullopt : std::optional(held_file.error().message), c.error) << c.name << " (file)";
+    const auto held = minisign_verify_file(*key, *signature, file);
+    EXPECT_EQ(held ? std::nullopt : std::optional(held.error().message), c.error) << c.name;
   }
 }
 

@@ -249,11 +249,6 @@ std::vector<std::string> mask_terms(std::string_view glossary, std::span<const s
   return terms;
 }
 
-std::string improve_mask(const MaskOptions& options, std::string_view text) {
-  if (!options.masking) return std::string(text);
-  return improve_mask(options, KnownNames(options.terms), text);
-}
-
 std::string improve_mask(const MaskOptions& options, const KnownNames& names, std::string_view text) {
   if (!options.masking) return std::string(text);
   const std::u32string chars = base::code_points(text);

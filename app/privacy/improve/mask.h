@@ -5,7 +5,8 @@
 // the preview before anything is sent.
 //
 //   const MaskOptions options{.terms = mask_terms(settings.glossary, speakers), .masking = true};
-//   improve_mask(options, "I spoke with Zorvan Ketil today.");   // "I spoke with [name] today."
+//   const KnownNames names(options.terms);                  // once for the many texts of one preview
+//   improve_mask(options, names, "I spoke with Zorvan Ketil today.");   // "I spoke with [name] today."
 //
 // Texts are any UTF-8 (invalid bytes read as U+FFFD) and positions are code points. Pure; any thread.
 #pragma once
@@ -48,14 +49,13 @@ class KnownNames {
   std::vector<Term> terms_;  // longest first, equal lengths in their given order
 };
 
-// improve_mask: `text` with its personal details labelled; unchanged when masking is off. The passes, each
+// improve_mask: `text` with its personal details labelled, the known names those of `names` (made from
+// `options.terms`); unchanged when masking is off. The passes, each
 // dropping a span that touches one already labelled: the detector's e-mail addresses and identifying numbers
 // (personal_find), the known names (longest first, case-insensitive; a term holding an ASCII letter only as a
 // whole word), runs of ASCII digits with their inner separators, and capitalised words that do not start a
 // sentence (titles and "I" excepted; words separated by spaces only make one name). Consecutive characters of
 // one label are written as one label.
-std::string improve_mask(const MaskOptions& options, std::string_view text);
-// improve_mask: the same with the known names of `options.terms` made beforehand.
 std::string improve_mask(const MaskOptions& options, const KnownNames& names, std::string_view text);
 
 // is_title: "Mr", "Ms", "Mrs", "Dr", "Prof", "Sr", "Jr" or "St", exactly.

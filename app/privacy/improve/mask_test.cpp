@@ -1,12 +1,18 @@
 #include "privacy/improve/mask.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace tavro::app::privacy {
 namespace {
+
+// masked: one text masked as the contributed lines are, its known names made from the options' terms.
+std::string masked(const MaskOptions& options, std::string_view text) {
+  return improve_mask(options, KnownNames(options.terms), text);
+}
 
 struct MaskCase {
   const char* what;
@@ -52,16 +58,16 @@ TEST(ImproveMask, EachPassLabelsWhatItFindsAndLaterPassesNeverCutEarlierLabels) 
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(improve_mask({.terms = c.terms, .masking = c.masking}, c.text), c.masked);
+    EXPECT_EQ(masked({.terms = c.terms, .masking = c.masking}, c.text), c.masked);
   }
 }
 
 TEST(ImproveMask, ControlCharactersAndBrokenBytesPassWithoutHarm) {
-  EXPECT_EQ(improve_mask({}, std::string("a\0b 7", 5)), std::string("a\0b [number]", 12));
-  EXPECT_EQ(improve_mask({}, "ok \xff 7"), "ok \uFFFD [number]");
+  EXPECT_EQ(masked({}, std::string("a\0b 7", 5)), std::string("a\0b [number]", 12));
+  EXPECT_EQ(masked({}, "ok \xff 7"), "ok \uFFFD [number]");
   std::string long_text;
   for (int i = 0; i < 10000; ++i) long_text += "가";
-  EXPECT_EQ(improve_mask({.terms = {"가가"}}, long_text), "[name]");
+  EXPECT_EQ(masked({.terms = {"가가"}}, long_text), "[name]");
 }
 
 TEST(MaskTerms, GlossaryPiecesThenSpeakersTrimmedLongEnoughAndOnce) {

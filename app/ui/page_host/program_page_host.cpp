@@ -67,9 +67,4 @@ void ProgramPageHost::load(QWebEngineView* view, const std::string& address) {
   view->setUrl(*url);
 }
 
-PageBridge* ProgramPageHost::bridge_of(QWebEngineView* view) {
-  if (view == nullptr) return nullptr;
-  return view->findChild<PageBridge*>(QString(), Qt::FindChildrenRecursively);
-}
-
 }  // namespace tavro::app::ui

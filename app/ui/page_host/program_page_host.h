@@ -42,9 +42,6 @@ class ProgramPageHost final : public PageHost {
   QWebEngineView* make_view(const assets::WindowOpening& opening, QWidget* parent) override;
   void load(QWebEngineView* view, const std::string& address) override;
 
-  // bridge_of: the bridge of a view this host made, or null.
-  static PageBridge* bridge_of(QWebEngineView* view);
-
  private:
   std::function<QWebEngineProfile*()> profile_;
   PageHostParts parts_;
