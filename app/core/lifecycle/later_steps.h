@@ -12,8 +12,7 @@
 //   preview mode's packs: preview_packs
 //   preview mode (os::preview_*): preview_my_lines, preview_ended_notes
 //   assist: clipboard_history_find (the clipboard history match),
-//     SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
-//     it listens)
+//     SettingsInForce::replace (the selection's commands)
 //   virtual camera: text_tail; camera_register (the camera's registration)
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; preview_slide_lines,
