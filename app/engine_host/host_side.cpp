@@ -41,13 +41,6 @@ void phones_watch_report(app::core::App& app, std::uint64_t session, const nlohm
   sharing::phones_emit(app, session, true, phones);
 }
 
-bool engine_loading_check(app::core::App& app) {
-  const app::core::EngineSlot& slot = app.state().engine;
-  return slot.engine_alive() && slot.cells().status->read([](const std::optional<nlohmann::json>& status) noexcept {
-    if (!status || !status->is_object()) return false;
-    const auto state = status->find("state");
-    return state != status->end() && state->is_string() && state->get_ref<const std::string&>() == "loading";
-  });
-}
+bool engine_loading_check(app::core::App& app) { return app.state().engine.engine_loading(); }
 
 }  // namespace tavro::app::engine_host

@@ -42,8 +42,8 @@ void phones_changed(app::core::App& app, std::vector<engine::LanguagePair> pairs
 // windows hear "phones" on with the list.
 void phones_watch_report(app::core::App& app, std::uint64_t session, const nlohmann::json& phones);
 
-// engine_loading_check: an engine is alive and its last reported state is "loading" (nothing reported yet
-// does not count).
+// engine_loading_check: the meeting's engine is still loading, the engine slot's engine_loading: alive, and
+// it has reported nothing yet or its last state is "loading". My speech waits with it before it listens.
 bool engine_loading_check(app::core::App& app);
 
 }  // namespace tavro::app::engine_host

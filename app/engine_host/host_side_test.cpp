@@ -71,12 +71,12 @@ TEST(HostSide, ThePhonesReportGivesEachReadLanguageOnceThenTellsTheWindows) {
             (nlohmann::json{{"max", 8}, {"on", true}, {"phones", phones}, {"session", running.session}}));
 }
 
-TEST(HostSide, LoadingOnlyWhileAnAliveEngineLastSaidLoading) {
+TEST(HostSide, LoadingWhileAnAliveEngineSaidNothingYetOrLastSaidLoading) {
   app::core::testing::TestApp t;
   app::core::App& app = t.make_with({});
   app::core::testing::HeldHost host(app.state().engine);
   const auto& status = app.state().engine.cells().status;
-  EXPECT_FALSE(engine_loading_check(app)) << "nothing reported yet";
+  EXPECT_TRUE(engine_loading_check(app)) << "nothing reported yet: it is starting";
   status->replace(nlohmann::json{{"kind", "state"}, {"state", "loading"}});
   EXPECT_TRUE(engine_loading_check(app));
   status->replace(nlohmann::json{{"kind", "state"}, {"state", "listening"}});

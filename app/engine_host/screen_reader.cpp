@@ -8,10 +8,6 @@
 
 namespace tavro::app::engine_host {
 
-Result<std::unique_ptr<ScreenRecognizer>> NoScreenOcr::ocr_engine_for_language(std::string_view tag) {
-  return fail(ErrorKind::Unsupported, "the system's text recognition does not read " + std::string(tag));
-}
-
 std::vector<translate::GlossaryEntry> screen_terms_merge(const ScreenTermRing& ring) {
   std::vector<translate::GlossaryEntry> merged;
   std::set<std::string_view> seen;  // views into `ring`, which outlives the merge

@@ -9,8 +9,9 @@
 //   // dropping *reader stops its thread and joins it
 //
 // The text recognition itself is behind ScreenOcr: the program's is Tesseract's (TesseractScreenOcr,
-// "engine_host/screen_ocr.h"); NoScreenOcr reads no language. The merge and the choice of the language tag are pure
-// functions; the reader's thread waits on the given clock.
+// "engine_host/screen_ocr.h"; the tests' NoScreenOcr, "engine_host/testing/no_screen_ocr.h", reads no
+// language). The merge and the choice of the language tag are pure functions; the reader's thread waits on the
+// given clock.
 #pragma once
 
 #include <condition_variable>
@@ -49,13 +50,6 @@ class ScreenOcr {
   // ocr_engine_for_language: the recognition for `tag` ("ko-KR"), or the failure when the system cannot
   // read that language.
   [[nodiscard]] virtual Result<std::unique_ptr<ScreenRecognizer>> ocr_engine_for_language(std::string_view tag) = 0;
-};
-
-// NoScreenOcr: a text recognition for a build or a test without one: every tag fails with Unsupported "the
-// system's text recognition does not read {tag}".
-class NoScreenOcr final : public ScreenOcr {
- public:
-  [[nodiscard]] Result<std::unique_ptr<ScreenRecognizer>> ocr_engine_for_language(std::string_view tag) override;
 };
 
 // ScreenReaderConfig: what a reader reads and how often; the defaults are the recognition's own ("en-US",

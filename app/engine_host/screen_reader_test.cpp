@@ -15,6 +15,7 @@
 
 #include "core/testing/test_app.h"
 #include "engine_host/screen_text.h"
+#include "engine_host/testing/no_screen_ocr.h"
 
 namespace tavro::app::engine_host {
 namespace {

@@ -9,7 +9,7 @@
 //   // start-up:
 //   tavro::llama::install_in_process_runner();
 //   // the engine, when a configuration runs in this process:
-//   auto open = tavro::translate::in_process_opener_get();
+//   auto open = tavro::translate::in_process_runtime().opener();
 //   auto model = (*open)(config, std::nullopt, stop_flag);   // a TranslationModel, or a TranslationError
 //   ...
 //   // exit:

@@ -250,7 +250,7 @@ TEST_F(RealModel, LiveCountFollowsTheModels) {
 
 TEST(InProcessOpen, OpensThroughTheInstalledOpener) {
   install_in_process_runner();
-  auto opener = translate::in_process_opener_get();
+  auto opener = translate::in_process_runtime().opener();
   ASSERT_TRUE(opener.has_value());
   translate::EngineConfig config;
   config.server_path = kLlamaDir / "llama-server";

@@ -11,6 +11,8 @@
 #include "assist/my_speech/wait_while.h"
 #include "core/app.h"
 #include "engine/controls.h"
+#include "engine/models/live_warm_share.h"
+#include "engine_host/host_side.h"
 #include "engine_host/payloads/event_payload.h"
 
 namespace tavro::app::assist {
@@ -34,12 +36,11 @@ void read_aloud(const MySpeechRunContext& context, const engine::Event::Line& li
 
 // wait_for_meeting: false when the run was stopped while the meeting's engine was still loading.
 bool wait_for_meeting(core::App& app, const MySpeechRunContext& context) {
-  core::EngineSlot& slot = app.state().engine;
-  if (!slot.engine_loading()) return true;
+  if (!engine_host::engine_loading_check(app)) return true;
   const engine::Event loading{engine::Event::Status{engine::SessionStatus::Loading{"translation model"}}};
   if (auto record = assist_event_record(loading)) publish(app, context, *record);
   return wait_while(
-      app.clock(), *context.stop, [&slot] { return slot.engine_loading(); }, kLoadingWait);
+      app.clock(), *context.stop, [&app] { return engine_host::engine_loading_check(app); }, kLoadingWait);
 }
 
 }  // namespace
@@ -53,6 +54,8 @@ engine::LanguagePair other_side_pair(const core::LanguagePackSlot& slot) {
 void my_speech_engine_thread(core::App& app, const engine_host::SessionStarter& start, engine::SessionConfig config,
                              MySpeechRunContext context) {
   if (!wait_for_meeting(app, context)) return;  // the listeners keep "loading" until the next run
+  // The recognizers prepared for the meeting's next start would sit in memory beside our own.
+  app.state().engine.warm().warm_drop_recognizers();
   const bool follow = config.follow_other_language;
   engine::LanguagePair used = config.pack;
   Result<std::unique_ptr<engine_host::SessionHandle>> session = start(std::move(config), {});

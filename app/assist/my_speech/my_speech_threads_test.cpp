@@ -13,6 +13,7 @@
 #include "assist/my_speech/program_my_speech.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
+#include "engine/models/live_warm_share.h"
 #include "engine_host/testing/fake_sessions.h"
 
 namespace tavro::app::assist {
@@ -145,6 +146,15 @@ TEST_F(MySpeechThreads, WithoutAMeetingTheSessionStartsAtOnceAndMirrorsThePause)
   const base::SteadyTime resumed = t.clock.now();
   ASSERT_TRUE(step_until([&] { return !engine::controls_paused(session.controls); }));
   EXPECT_LE(t.clock.now() - resumed, 200ms) << "within one pass";
+}
+
+TEST_F(MySpeechThreads, TheRecognizersPreparedForTheMeetingAreDroppedBeforeItsOwnSessionStarts) {
+  engine::LiveWarmShare& warm = app->state().engine.warm();
+  warm.warm_keep_recognizers({.key = {.folder = "/models/parakeet", .language = "ko"}, .set = {}});
+  ASSERT_EQ(warm.warm_status(), engine::kWarmHeld);
+  start();
+  (void)sessions.await_session(0);
+  EXPECT_EQ(warm.warm_status(), engine::kWarmEmpty);
 }
 
 TEST_F(MySpeechThreads, TheOtherSidesNewPackReachesAFollowingSessionOnce) {

@@ -10,8 +10,7 @@
 //   phones: phone_audio_push; the lock screen's caption, which reads live_activity
 //   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries
 //   preview mode's packs: preview_packs
-//   assist: SettingsInForce::replace (the selection's commands); engine_loading_check (my speech waits with it before
-//     it listens)
+//   assist: SettingsInForce::replace (the selection's commands)
 //   virtual camera: text_tail
 //   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
 //     commands update_status_info, updater_install and update_package_install; preview_slide_lines,

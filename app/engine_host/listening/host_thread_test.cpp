@@ -18,6 +18,7 @@
 #include "engine_host/testing/fake_sessions.h"
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
+#include "engine_host/testing/no_screen_ocr.h"
 #include "engine_host/testing/recording_followers.h"
 #include "speech/testing/fake_speech_output.h"
 

@@ -7,7 +7,8 @@
 //   const auto speaker = read.optional_u32("speaker");
 //   TAVRO_TRY(read.done());                         // InvalidInput "\"id\" is not an unsigned integer"
 //
-// Plain value over a borrowed object; one thread.
+// Built only with the test seams, beside event_from_payload, its one reader. Plain value over a borrowed
+// object; one thread.
 #pragma once
 
 #include <cstdint>

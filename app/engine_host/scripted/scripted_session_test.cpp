@@ -18,6 +18,7 @@
 #include "engine_host/listening/host_thread.h"
 #include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
+#include "engine_host/testing/no_screen_ocr.h"
 #include "engine_host/testing/recording_followers.h"
 #include "engine_host/testing/scripted_host_run.h"
 #include "meeting/record/meeting_record.h"

@@ -19,6 +19,7 @@
 #include "engine_host/listening/host_thread.h"
 #include "engine_host/scripted/scripted_session.h"
 #include "engine_host/testing/host_test_support.h"
+#include "engine_host/testing/no_screen_ocr.h"
 
 namespace tavro::app::engine_host::testing {
 

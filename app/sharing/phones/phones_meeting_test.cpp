@@ -12,6 +12,7 @@
 
 #include "base/testing/clock_drive.h"
 #include "core/app.h"
+#include "engine/testing/phone_audio_inside.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/phones/phones_start.h"
 #include "sharing/testing/floor_testing.h"
@@ -144,7 +145,8 @@ TEST(PhonesMeeting, APhoneJoinsSpeaksAndFollowsTheMeetingAndOneThatFellSilentIsD
   }
   const std::shared_ptr<engine::PhoneAudio> hub = bench.running->server->hub;
   EXPECT_TRUE(base::testing::drive_until(bench.t.clock, 20ms, [&] { return hub->waiting() >= 16000; }));
-  EXPECT_EQ(testing::merged(hub->runs()), (std::vector<engine::PhoneRun>{{16000, ana.number}}));
+  EXPECT_EQ(testing::merged(engine::testing::PhoneAudioInside::runs(*hub)),
+            (std::vector<engine::PhoneRun>{{16000, ana.number}}));
 
   // The meeting's lines reach the room and the event queue.
   json partial = {{"kind", "partial"}, {"id", 1}, {"source", "hello every"}, {"speaker", ana.number}};

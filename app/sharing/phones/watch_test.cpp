@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/phone_audio_inside.h"
 #include "sharing/phones/routes/phone_routes.h"
 #include "sharing/testing/phone_routes_testing.h"
 
@@ -117,7 +118,7 @@ TEST(PhonesWatch, PhonesTakingTurnsGiveOneReportPerChangeOfTheSpeakingPhone) {
 
   // The hub heard Ana, the gap between the two, then Ben.
   std::vector<std::uint32_t> ids;
-  for (const engine::PhoneRun& run : bench.server().hub->runs())
+  for (const engine::PhoneRun& run : engine::testing::PhoneAudioInside::runs(*bench.server().hub))
     if (ids.empty() || ids.back() != run.id) ids.push_back(run.id);
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 0, 2}));
 }

@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "engine/listen/phone_audio.h"
 #include "engine/listen/recording_input.h"
+#include "engine/testing/phone_audio_inside.h"
 #include "sharing/phones/floor/phones_floor.h"
 
 namespace tavro::engine {
@@ -69,7 +70,7 @@ class HubReader {
 
   // drain: empties the buffer; its runs and samples are added to taken_runs() and taken().
   void drain() {
-    const std::vector<engine::PhoneRun> runs = hub_->runs();
+    const std::vector<engine::PhoneRun> runs = engine::testing::PhoneAudioInside::runs(*hub_);
     const std::size_t waiting = hub_->waiting();
     if (waiting == 0) return;
     const std::uint64_t chunks = (waiting + engine::kChunkSamples - 1) / engine::kChunkSamples;

@@ -56,9 +56,4 @@ struct Shared {
   std::atomic<bool> stop{false};
 };
 
-// describe_piece / describe_state: the records for diagnostics, "Piece { text: "hi", at: 3, span: None,
-// language: None }", with the fields in the order above.
-std::string describe_piece(const Piece& piece);
-std::string describe_state(const State& state);
-
 }  // namespace tavro::engine

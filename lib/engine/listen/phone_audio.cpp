@@ -17,21 +17,6 @@ std::size_t PhoneAudio::waiting() const {
   return samples_.size();
 }
 
-std::vector<PhoneRun> PhoneAudio::runs() const {
-  std::lock_guard lock(mutex_);
-  return {runs_.begin(), runs_.end()};
-}
-
-std::uint64_t PhoneAudio::refused() const {
-  std::lock_guard lock(mutex_);
-  return refused_;
-}
-
-bool PhoneAudio::poisoned() const {
-  std::lock_guard lock(mutex_);
-  return poisoned_;
-}
-
 std::shared_ptr<PhoneAudio> phone_audio_new() { return std::make_shared<PhoneAudio>(); }
 
 bool phone_audio_push(PhoneAudio& buffer, std::uint32_t id, std::span<const float> samples) {
@@ -62,11 +47,6 @@ void shared_buffers_reset(PhoneAudio& buffer) {
   if (buffer.poisoned_) return;
   buffer.samples_.clear();
   buffer.runs_.clear();
-}
-
-void phone_audio_poison_for_test(PhoneAudio& buffer) {
-  std::lock_guard lock(buffer.mutex_);
-  buffer.poisoned_ = true;
 }
 
 PhonesInput::PhonesInput(std::shared_ptr<PhoneAudio> buffer, base::Clock& clock)

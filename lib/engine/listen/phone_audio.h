@@ -33,6 +33,10 @@ struct PhoneRun {
   friend bool operator==(const PhoneRun&, const PhoneRun&) = default;
 };
 
+namespace testing {
+struct PhoneAudioInside;  // the tests' look inside ("engine/testing/phone_audio_inside.h")
+}  // namespace testing
+
 // PhoneAudio: the waiting samples, oldest first, and the runs that say whose they are; one lock for both. A
 // failure while the lock is held (out of memory) poisons the buffer: from then on reads give nothing, pushes
 // are refused and a reset does not empty it.
@@ -42,18 +46,14 @@ class PhoneAudio {
   PhoneAudio(const PhoneAudio&) = delete;
   PhoneAudio& operator=(const PhoneAudio&) = delete;
 
-  // waiting: the samples waiting now. runs: a copy of the runs. refused: the samples refused so far because
-  // they did not fit. poisoned: whether the buffer is unusable.
+  // waiting: the samples waiting now.
   std::size_t waiting() const;
-  std::vector<PhoneRun> runs() const;
-  std::uint64_t refused() const;
-  bool poisoned() const;
 
  private:
   friend bool phone_audio_push(PhoneAudio&, std::uint32_t, std::span<const float>);
   friend void shared_buffers_reset(PhoneAudio&);
   friend class PhonesInput;
-  friend void phone_audio_poison_for_test(PhoneAudio&);
+  friend struct testing::PhoneAudioInside;
 
   mutable std::mutex mutex_;
   std::deque<float> samples_;
@@ -73,9 +73,6 @@ bool phone_audio_push(PhoneAudio& buffer, std::uint32_t id, std::span<const floa
 // shared_buffers_reset: empties the samples and the runs (not a poisoned buffer); the phones server calls it
 // when it starts and when it stops.
 void shared_buffers_reset(PhoneAudio& buffer);
-
-// phone_audio_poison_for_test: marks the buffer as a failed holder would leave it.
-void phone_audio_poison_for_test(PhoneAudio& buffer);
 
 // PhonesInput: paced 512-sample chunks from the buffer, padded with zeros when too little waits. A reader
 // behind by more than 31 chunks (about 1 s) catches up in one read and restarts its clock.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "engine/testing/phone_audio_inside.h"
 
 namespace tavro::engine {
 namespace {
@@ -17,7 +18,7 @@ TEST(PhoneAudio, NeighbouringBlocksOfOnePhoneShareARun) {
   EXPECT_TRUE(phone_audio_push(*phones, 7, filled(10, 0.1f)));
   EXPECT_TRUE(phone_audio_push(*phones, 8, filled(5, 0.1f)));
   EXPECT_TRUE(phone_audio_push(*phones, 8, {}));
-  EXPECT_EQ(phones->runs(), (std::vector<PhoneRun>{{20, 7}, {5, 8}}));
+  EXPECT_EQ(testing::PhoneAudioInside::runs(*phones), (std::vector<PhoneRun>{{20, 7}, {5, 8}}));
   EXPECT_EQ(phones->waiting(), 25u);
 }
 
@@ -26,18 +27,18 @@ TEST(PhoneAudio, ABlockThatDoesNotFitIsRefusedWholeAndCounted) {
   ASSERT_TRUE(phone_audio_push(*phones, 1, filled(319'995, 0.0f)));
   EXPECT_FALSE(phone_audio_push(*phones, 1, filled(6, 0.0f)));
   EXPECT_EQ(phones->waiting(), 319'995u);
-  EXPECT_EQ(phones->refused(), 6u);
+  EXPECT_EQ(testing::PhoneAudioInside::refused(*phones), 6u);
   EXPECT_TRUE(phone_audio_push(*phones, 1, filled(5, 0.0f)));
   shared_buffers_reset(*phones);
   EXPECT_EQ(phones->waiting(), 0u);
-  EXPECT_TRUE(phones->runs().empty());
+  EXPECT_TRUE(testing::PhoneAudioInside::runs(*phones).empty());
 }
 
 TEST(PhoneAudio, APoisonedBufferGivesNothingAndTakesNothing) {
   base::ManualClock clock;
   auto phones = phone_audio_new();
   ASSERT_TRUE(phone_audio_push(*phones, 1, filled(600, 0.5f)));
-  phone_audio_poison_for_test(*phones);
+  testing::PhoneAudioInside::poison(*phones);
   EXPECT_FALSE(phone_audio_push(*phones, 1, filled(10, 0.5f)));
   shared_buffers_reset(*phones);
   EXPECT_EQ(phones->waiting(), 600u);
@@ -65,7 +66,7 @@ TEST(PhonesInput, ChunksArePaddedAndCarryTheFirstPhoneThatFilledThem) {
   EXPECT_EQ(read.chunks[0][400], 0.0f);
   EXPECT_EQ(std::vector<std::uint32_t>(input->phone_ids().begin(), input->phone_ids().end()),
             std::vector<std::uint32_t>{4});
-  EXPECT_TRUE(phones->runs().empty());
+  EXPECT_TRUE(testing::PhoneAudioInside::runs(*phones).empty());
 
   clock.advance(std::chrono::milliseconds(32));
   read = input->audio_input_read();  // nothing waits: one silent chunk of no phone

@@ -84,13 +84,7 @@ void KeptSlot::kept_expire(std::uint64_t kept_number) {
   }
 }
 
-ClaimGuard KeptSlot::device_claim_wait() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !claim_.held; });
-  claim_ = DeviceClaim{.held = true};
-  claim_generation_ = ++claims_made_;
-  return ClaimGuard{.generation = claim_generation_, .discards = discards_};
-}
+ClaimGuard KeptSlot::device_claim_wait() { return *device_claim_wait_unless(nullptr); }  // no flag: never none
 
 std::optional<ClaimGuard> KeptSlot::device_claim_wait_unless(const std::atomic<bool>* stop) {
   std::unique_lock lock(mutex_);

@@ -8,8 +8,4 @@ std::optional<std::uint32_t> speaker_label_lookup(SpeakerSlot& slot, std::uint64
   return slot.current;
 }
 
-std::uint8_t speaker_request_kind(const SpeakerRequest& request) {
-  return static_cast<std::uint8_t>(request.message.index());
-}
-
 }  // namespace tavro::engine

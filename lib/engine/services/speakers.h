@@ -35,7 +35,7 @@ struct SpeakerSettings {
   friend bool operator==(const SpeakerSettings&, const SpeakerSettings&) = default;
 };
 
-// SpeakerRequest: a message to the speakers thread; speaker_request_kind gives each its number.
+// SpeakerRequest: a message to the speakers thread.
 struct SpeakerRequest {
   struct LineAudio {  // 0: a finished line; always answered
     std::uint64_t line_id = 0;
@@ -73,9 +73,6 @@ struct SpeakerRequest {
 
   friend bool operator==(const SpeakerRequest&, const SpeakerRequest&) = default;
 };
-
-// speaker_request_kind: 0 (LineAudio) to 4 (SplitCheck), the variant's place in the list.
-std::uint8_t speaker_request_kind(const SpeakerRequest& request);
 
 // SpeakerUpdate: the speakers thread's answer for one finished line.
 struct SpeakerUpdate {

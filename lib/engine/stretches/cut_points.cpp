@@ -1,7 +1,6 @@
 #include "engine/stretches/cut_points.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "engine/stretches/word_confidence.h"
+#include "engine/stretches/word_doubt.h"
 
 namespace tavro::engine {
 namespace {
@@ -49,24 +49,10 @@ std::uint64_t sample_at(const CutStretch& stretch, double seconds) {
   return stretch.start + static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * kRate));
 }
 
-bool ends_with_pause_mark(std::string_view text) {
-  static constexpr std::array<std::string_view, 8> kMarks = {",", ";", ":", "、", "，", "：", "；", "…"};
-  const std::string_view trimmed = base::trim(text);
-  return std::any_of(kMarks.begin(), kMarks.end(), [&](std::string_view mark) { return trimmed.ends_with(mark); });
-}
-
-// gap_cut_by_time: going back from the end, the first word-starting piece that starts at or before `limit`
-// seconds (in the strict form also after a pause mark) gives the cut halfway between it and the piece before.
-Cut gap_cut_by_time(const CutStretch& stretch, double limit, bool strict) {
-  const auto& words = stretch.words;
-  for (std::size_t i = words.size(); i-- > 1;) {
-    if (!words[i].text.starts_with(' ') || words[i].start > limit) continue;
-    if (strict && !ends_with_pause_mark(words[i - 1].text)) continue;
-    const std::uint64_t at = sample_at(stretch, (words[i].start + words[i - 1].start) / 2.0);
-    if (at >= stretch.start + kAfterStart) return Cut{.found = true, .position = at};
-    return {};
-  }
-  return {};
+// word_gap_cut: the word gap by time (word_cut_point) at or before `latest` seconds, at least 1.5 s in.
+Cut word_gap_cut(const CutStretch& stretch, float latest, bool punctuation) {
+  const auto at = word_cut_point(stretch.words, latest, punctuation, stretch.start, stretch.start + kAfterStart);
+  return at ? Cut{.found = true, .position = *at} : Cut{};
 }
 
 }  // namespace
@@ -98,9 +84,9 @@ Cut pause_cut_with_fallback(Cut earlier, bool streaming, const CutStretch& stret
   if (Cut cut = window_pause(stretch, pauses, kLongPause); cut.found) return cut;
   if (stretch.length < kFallbackLongest) return {};
   if (Cut cut = window_pause(stretch, pauses, kShortPause); cut.found) return cut;
-  const double limit = static_cast<double>(stretch.length) / kRate - 1.0;
-  if (Cut cut = gap_cut_by_time(stretch, limit, true); cut.found) return cut;
-  return gap_cut_by_time(stretch, limit, false);
+  const auto latest = static_cast<float>(static_cast<double>(stretch.length) / kRate - 1.0);
+  if (Cut cut = word_gap_cut(stretch, latest, true); cut.found) return cut;
+  return word_gap_cut(stretch, latest, false);
 }
 
 Cut cut_at_word_boundary(Cut candidate, const CutStretch& stretch) {

@@ -13,6 +13,9 @@ namespace {
 constexpr auto kPoll = std::chrono::milliseconds(1);
 constexpr auto kPatience = std::chrono::seconds(30);
 
+// speaker_request_kind: 0 (LineAudio) to 4 (SplitCheck), the request's place in the message list.
+std::size_t speaker_request_kind(const SpeakerRequest& request) { return request.message.index(); }
+
 // receive_until_closed: calls `each` for every command until the channel closes, with end_on_stop the stop
 // flag rises, or the command named `end_after` has been handled.
 template <class Each>

@@ -125,21 +125,7 @@ InProcessRuntime& in_process_runtime() {
 
 void in_process_opener_install(InProcessOpener opener) { in_process_runtime().opener_install(std::move(opener)); }
 
-std::optional<InProcessOpener> in_process_opener_get() { return in_process_runtime().opener(); }
-
-OpenerLookup in_process_opener_get(bool forced) { return in_process_runtime().opener_get(forced); }
-
-void in_process_status_set(EngineStatus status) { in_process_runtime().status_set(status); }
-
-void in_process_marker_path_set(std::filesystem::path path) { in_process_runtime().marker_path_set(std::move(path)); }
-
 bool in_process_marker_start(const std::filesystem::path& path) { return in_process_runtime().marker_start(path); }
-
-void in_process_marker_enter() { in_process_runtime().marker_enter(); }
-
-void in_process_marker_leave() { in_process_runtime().marker_leave(); }
-
-std::int64_t live_in_process_models() { return in_process_runtime().live_models(); }
 
 std::size_t in_process_workers_close_within(base::Duration limit) {
   return in_process_runtime().workers_close_within(limit);

@@ -11,7 +11,7 @@
 //   tavro::translate::in_process_marker_start(folders.data / "in-app-translation.running");
 //   tavro::translate::in_process_opener_install(&tavro::llama::in_process_open);
 //   // the engine, later:
-//   OpenerLookup lookup = tavro::translate::in_process_opener_get(config.in_process_only);
+//   OpenerLookup lookup = tavro::translate::in_process_runtime().opener_get(config.in_process_only);
 //   InProcessDecision where = in_process_decision(config, lookup.state());
 //
 // The process has one InProcessRuntime (in_process_runtime()), which the free functions use; tests make their
@@ -51,7 +51,7 @@ using Opened = std::expected<std::unique_ptr<TranslationModel>, TranslationError
 using InProcessOpener = std::function<Opened(
     const EngineConfig& config, std::optional<std::span<const std::uint8_t>> memory, const base::StopFlag& load_abort)>;
 
-// OpenerLookup: what in_process_opener_get found: the installed opener (none when nothing is installed), or
+// OpenerLookup: what opener_get found: the installed opener (none when nothing is installed), or
 // the status recorded against translation in this process (then there is no opener).
 struct OpenerLookup {
   std::optional<InProcessOpener> opener;
@@ -172,24 +172,13 @@ class InProcessMarkerUse {
 // in_process_runtime: the process's records; created empty on first use, never destroyed.
 InProcessRuntime& in_process_runtime();
 
-// The process's records, as the rest of the program uses them (each forwards to in_process_runtime()):
+// The steps of the program's start-up and exit on the process's records (each forwards to
+// in_process_runtime(); the engine is handed the runtime and asks it directly):
 
 // in_process_opener_install: opener_install.
 void in_process_opener_install(InProcessOpener opener);
-// in_process_opener_get: the installed opener, or nullopt while none is installed.
-std::optional<InProcessOpener> in_process_opener_get();
-// in_process_opener_get(forced): opener_get(forced).
-OpenerLookup in_process_opener_get(bool forced);
-// in_process_status_set: status_set.
-void in_process_status_set(EngineStatus status);
-// in_process_marker_path_set / in_process_marker_start / in_process_marker_enter / in_process_marker_leave:
-// the marker functions above.
-void in_process_marker_path_set(std::filesystem::path path);
+// in_process_marker_start: marker_start.
 bool in_process_marker_start(const std::filesystem::path& path);
-void in_process_marker_enter();
-void in_process_marker_leave();
-// live_in_process_models: live_models().
-std::int64_t live_in_process_models();
 // in_process_workers_close_within: workers_close_within(limit).
 std::size_t in_process_workers_close_within(base::Duration limit);
 

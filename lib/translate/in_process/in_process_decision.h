@@ -1,6 +1,6 @@
 // The rule that decides whether an engine's model runs in this process or in the llama.cpp server child.
 //
-//   OpenerState state{.installed = in_process_opener_get().has_value()};
+//   OpenerState state{.installed = in_process_runtime().opener().has_value()};
 //   InProcessDecision decision = in_process_decision(config, state);
 //   if (decision.where == InProcessDecision::Where::CannotRun) fail("this build cannot translate in its own process");
 //   if (decision.reason) log_line("translate", decision.reason->display());

@@ -28,12 +28,12 @@ std::string opener_text(const std::optional<InProcessOpener>& opener) {
 TEST(InProcessOpenerSlot, KeepsTheFirstOpener) {
   // The slot is the process's: this is the only test in this program that fills it.
   in_process_opener_install({});  // an empty function is no opener
-  EXPECT_FALSE(in_process_opener_get().has_value());
+  EXPECT_FALSE(in_process_runtime().opener().has_value());
 
   in_process_opener_install(refusing("first"));
   in_process_opener_install(refusing("second"));
-  EXPECT_EQ(opener_text(in_process_opener_get()), "first");
-  EXPECT_EQ(opener_text(in_process_opener_get(true).opener), "first");
+  EXPECT_EQ(opener_text(in_process_runtime().opener()), "first");
+  EXPECT_EQ(opener_text(in_process_runtime().opener_get(true).opener), "first");
 }
 
 TEST(InProcessRuntime, ARecordedStatusTakesThePlaceOfTheOpenerUnlessForced) {

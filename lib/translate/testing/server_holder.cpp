@@ -34,7 +34,7 @@ class NeverAnswers final : public TranslationModel {
 };
 
 int hold_in_process(const char* marker) {
-  in_process_marker_path_set(marker);
+  in_process_runtime().marker_path_set(marker);
   in_process_opener_install(
       [](const EngineConfig&, auto, const auto&) -> Opened { return std::make_unique<NeverAnswers>(); });
   EngineConfig config;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/listen/phone_audio.h"
+#include "engine/testing/phone_audio_inside.h"
 #include "sharing/phones/floor/phones_floor.h"
 #include "sharing/testing/floor_testing.h"
 
@@ -305,7 +306,7 @@ TEST(FloorTurns, TheSpeakingPhoneIsTheFrontTurnOnceStarted) {
 TEST(FloorTurns, ABufferThatRefusesEveryPushKeepsTheAudioPending) {
   PhonesFloor floor;
   auto hub = engine::phone_audio_new();
-  engine::phone_audio_poison_for_test(*hub);
+  engine::testing::PhoneAudioInside::poison(*hub);
   floor_push_turn(floor, 1, tone(8000, -20), true, at(0));
   floor_tick(floor, at(0), *hub);
   floor_tick(floor, at(40), *hub);

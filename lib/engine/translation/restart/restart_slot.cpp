@@ -4,6 +4,7 @@
 
 #include "engine/threads/thread_names.h"
 #include "engine/translation/restart/speed_probe.h"
+#include "engine/translation/restart/translation_health.h"
 #include "translate/cloud_translator.h"
 
 namespace tavro::engine {
@@ -46,7 +47,7 @@ void spawn_translate_restart(RestartSlot& slot, const translate::Translator& tra
         RestartFailure{.error = std::move(error), .at = handles.clock->now(), .kind = started.error().error.kind};
     return;
   }
-  slot.running = std::move(receiver);
+  restart_begun(slot, std::move(receiver));
 }
 
 }  // namespace tavro::engine
