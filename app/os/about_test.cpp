@@ -105,8 +105,9 @@ TEST(AboutInfo, EveryLinkedOrEmbeddedDependencyHasANotice) {
       {"Pretendard", {"Pretendard", "Nunito", "Atkinson Hyperlegible", "OpenDyslexic"}},
       {"Node.js", {}},
       {"dpkg-dev", {}},
-      {"minisign", {}},  // signatures made by the tests; the program checks them with OpenSSL
-      {"`lspci`", {}},   // the system's own program, run for the problem report and not carried
+      {"minisign", {}},                 // signatures made by the tests; the program checks them with OpenSSL
+      {"`lspci`", {}},                  // the system's own program, run for the problem report and not carried
+      {"the `tesseract` command", {}},  // the screen benchmark's reference, never carried
   };
   std::set<std::string_view> notices;
   for (const BuiltInNotice& notice : kBuiltInNotices) EXPECT_TRUE(notices.insert(notice.name).second) << notice.name;
