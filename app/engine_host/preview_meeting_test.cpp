@@ -196,13 +196,21 @@ TEST_F(PreviewMeetingTest, ACancelledStartSendsNothingAndStillOpensItsGate) {
   // A host before it that does not end until released, so that the preview is replaced before its turn.
   std::mutex held_mutex;
   std::condition_variable held_changed;
+  bool entered = false;
   bool let_go = false;
   (void)slot().host_install([&]() -> std::optional<app::core::HostBody> {
     return [&](app::core::HostStart) {
       std::unique_lock lock(held_mutex);
+      entered = true;
+      held_changed.notify_all();
       held_changed.wait(lock, [&] { return let_go; });
     };
   });
+  // The host runs on a thread of its own: on a busy machine the previews could otherwise come before it.
+  ASSERT_TRUE(base::testing::eventually([&] {
+    std::lock_guard lock(held_mutex);
+    return entered;
+  }));
   app::core::preview_host_start(*app);  // its id base is 100
   app::core::preview_host_start(*app);  // cancels it; its own base is 200
   {

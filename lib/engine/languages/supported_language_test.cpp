@@ -1,6 +1,9 @@
 #include "engine/languages/supported_language.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +22,19 @@ TEST(SupportedLanguageCode, TheBaseOfATagNamesOneOfTheSupportedLanguages) {
   }
 }
 
+// The code is the table's text, not a view into the tag: it outlives the tag (a view into it would be a read
+// after its scope, which the sanitizer build reports). The address of a literal is not compared: an optimised
+// build may give each file its own copy of the table's literals.
 TEST(SupportedLanguageCode, TheCodeIsTheTablesOwnText) {
-  const std::string tag = "pt-BR";
-  const auto code = supported_language_code(tag);
-  ASSERT_TRUE(code);
-  EXPECT_EQ(code->data(), kSupportedLanguages[8].data());  // outlives `tag`
+  std::optional<std::string_view> code;
+  {
+    const std::string tag = "pt-BR";
+    code = supported_language_code(tag);
+    ASSERT_TRUE(code);
+    const std::less<const char*> before;
+    EXPECT_TRUE(before(code->data(), tag.data()) || !before(code->data(), tag.data() + tag.size()));
+  }
+  EXPECT_EQ(*code, kSupportedLanguages[8]);
 }
 
 }  // namespace
