@@ -45,7 +45,11 @@ struct HelperRig {
                                                fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(helper, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   }
-  HelperRunner runner() { return {.clock = clock, .pkexec = pkexec.string()}; }
+  // The run's limit on the manual clock. The clock moves as fast as the run waits on it, so two minutes pass in
+  // a moment of real time: a test that waits for the fake's own end gives it longer, or a busy machine's shell
+  // would not get to its first line in time.
+  std::chrono::milliseconds limit = kHelperLimit;
+  HelperRunner runner() { return {.clock = clock, .pkexec = pkexec.string(), .limit = limit}; }
   void answer(std::string_view what) { folder.file("fake/do", what); }
   bool started() const { return fs::exists(folder.path() / "fake/args"); }
 
@@ -79,6 +83,7 @@ TEST(CameraSetUpRun, AnswersByThePkexecOutcome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what));
     HelperRig rig;
+    rig.limit = std::chrono::hours(24 * 7);
     rig.answer(c.what);
     EXPECT_EQ(rig.run(rig.helper), c.want);
     // The command line is the helper's absolute path and the one word.
