@@ -216,7 +216,9 @@ TEST(WebcamCapture, EndsWhenUnpluggedOrMissing) {
   webcams.unplug("/dev/video0");
   run_until(clock, [&] { return webcam_ended(*capture); });
   EXPECT_TRUE(webcam_ended(*capture));
-  EXPECT_EQ(webcams.streams("/dev/video0"), 0u);  // the thread closed it on its way out
+  // The thread closes the stream on its way out, just after it marks the end: wait for it to get there.
+  run_until(clock, [&] { return webcams.streams("/dev/video0") == 0u; });
+  EXPECT_EQ(webcams.streams("/dev/video0"), 0u);
   stop_on_clock(clock, std::move(*capture));
 
   webcams.add("/dev/video2", small_webcam("Tavro Camera"));  // only our own camera is left
