@@ -5,13 +5,8 @@
 #include "base/unicode.h"
 #include "core/update_build.h"
 
-// The maker's update host and key (app/core/CMakeLists.txt); empty: this build has no updates.
-#ifndef TAVRO_UPDATE_HOST
-#define TAVRO_UPDATE_HOST ""
-#endif
-#ifndef TAVRO_UPDATE_PUBLIC_KEY
-#define TAVRO_UPDATE_PUBLIC_KEY ""
-#endif
+// TAVRO_UPDATE_HOST and TAVRO_UPDATE_PUBLIC_KEY: the maker's update host and key, defined for this file by
+// app/core/CMakeLists.txt (both empty unless the maker sets them: no updates).
 
 namespace tavro::app::core {
 
