@@ -57,13 +57,18 @@ TEST(ProgramMeetingHooks, WithoutHooksTheStepsDoNothing) {
   EXPECT_EQ(meeting::notes_status(app)["on"], true);
 }
 
+// preview_app: `t`'s program in preview mode, with the program's meeting hooks.
+core::App& preview_app(core::testing::TestApp& t) {
+  t.env["TAVRO_PREVIEW"] = "1";
+  t.meeting = program_meeting_hooks();
+  return t.make_with(settings::settings_default());
+}
+
 // Preview mode's end-of-meeting card holds the preview's sample notes, marked as a sample, before its window
 // opens.
 TEST(ProgramMeetingHooks, PreviewModesEndedCardHoldsTheSampleNotes) {
   core::testing::TestApp t;
-  t.env["TAVRO_PREVIEW"] = "1";
-  t.meeting = program_meeting_hooks();
-  core::App& app = t.make_with(settings::settings_default());
+  core::App& app = preview_app(t);
   core::ended_sample_prepare(app);
   const std::optional<json> card = core::ended_card_get(app.state());
   ASSERT_TRUE(card.has_value());
@@ -73,9 +78,7 @@ TEST(ProgramMeetingHooks, PreviewModesEndedCardHoldsTheSampleNotes) {
 
 TEST(ProgramMeetingHooks, PreviewModeStartsNoRetentionThread) {
   core::testing::TestApp t;
-  t.env["TAVRO_PREVIEW"] = "1";
-  t.meeting = program_meeting_hooks();
-  core::App& app = t.make_with(settings::settings_default());
+  core::App& app = preview_app(t);
   core::meeting_housekeeping(app);
   const std::vector<std::string> names = base::live_thread_names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "tavro-retention"), 0);
