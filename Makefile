@@ -32,18 +32,23 @@ all: build
 setup:
 	@tools/setup
 
-# The desktop tests (the page and whole-program tests) run at most half of JOBS at once, in lanes of their own
-# (cmake/TavroDesktopTests.cmake); the other processors run the short tests beside them.
+# The desktop tests (the page and whole-program tests) run in lanes of their own (cmake/TavroDesktopTests.cmake):
+# three for every four of JOBS, at most eight. One spends most of its time waiting on its scripted meeting, so ctest
+# runs JOBS short tests beside the lanes (TEST_JOBS); counted against JOBS, the waiting desktops held the slots the
+# short tests needed, and eight cores were half idle. A run of labels without desktop tests (the thread checker's)
+# passes TEST_JOBS=$(JOBS).
+DESKTOPS := $(shell d=$$(( (3 * $(JOBS) + 3) / 4 )); echo $$(( d > 8 ? 8 : d )))
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + $(DESKTOPS) )))
 configure: setup
 	@cmake --preset $(PRESET) $(WERROR_FLAG) -DTAVRO_BUILD_BENCH=$(if $(filter bench,$(MAKECMDGOALS)),ON,OFF) \
-	  -DTAVRO_TEST_DESKTOPS=$(shell echo $$(( ($(JOBS) + 1) / 2 )))
+	  -DTAVRO_TEST_DESKTOPS=$(DESKTOPS)
 
 # With LABELS, only the test programs of the matching labels (tavro_<label>_tests) and what they need.
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) \
 	  $(if $(LABELS),--target $(patsubst %,tavro_%_tests,$(subst |, ,$(LABELS))))
 
-CTEST_ARGS = --preset $(PRESET) -j $(JOBS) --timeout 600 $(if $(LABELS),-L '^($(LABELS))$$') \
+CTEST_ARGS = --preset $(PRESET) -j $(TEST_JOBS) --timeout 600 $(if $(LABELS),-L '^($(LABELS))$$') \
   $(if $(SKIP_LABELS),-LE '^($(SKIP_LABELS))$$')
 
 test: build
@@ -55,7 +60,7 @@ test-busy: build
 
 sanitize:
 	@$(MAKE) --no-print-directory test PRESET=asan SKIP_LABELS='$(SANITIZE_SKIP_LABELS)'
-	@$(MAKE) --no-print-directory test PRESET=tsan LABELS='$(THREADED_LABELS)'
+	@$(MAKE) --no-print-directory test PRESET=tsan LABELS='$(THREADED_LABELS)' TEST_JOBS=$(JOBS)
 
 bench: build
 	@tools/run-bench $(BUILD)

@@ -3,11 +3,11 @@
 #
 #   tavro_desktop_test(pages.captions [PROCESSORS 2] [LABELS pages] [TIMEOUT 240] [ENVIRONMENT ...])
 #
-# Each goes into one of TAVRO_TEST_DESKTOPS lanes (half the processors; make passes half of JOBS), a
-# RESOURCE_LOCK each, so that no more of them run at once than the lanes and the processors left over run the
-# short tests beside them. Counting each as two processors did that job before, but ctest starts a
-# two-processor test only when two are free at once, which a run of thousands of short tests seldom leaves:
-# the desktops ran one or two at a time and made the run's tail. Measured over all its processes (user and
+# Each goes into one of TAVRO_TEST_DESKTOPS lanes (three for every four processors, at most eight; make passes the
+# same count of JOBS), a RESOURCE_LOCK each, so that no more of them run at once than the lanes; make's ctest runs
+# JOBS short tests beside them (Makefile, TEST_JOBS). Counting each as two processors did that job before, but
+# ctest starts a two-processor test only when two are free at once, which a run of thousands of short tests
+# seldom leaves: the desktops ran one or two at a time and made the run's tail. Measured over all its processes (user and
 # system time, every descendant reaped), one uses a tenth of a core to about one on average, most of a test
 # waiting on its scripted meeting, so it counts as one processor; PROCESSORS is for the few counted as more. Under
 # the sanitizers too: counted as two there, the lanes' tests held every processor of an eight-core run while
@@ -23,8 +23,12 @@ if(NOT DEFINED TAVRO_TEST_DESKTOPS OR TAVRO_TEST_DESKTOPS STREQUAL "")
     # nproc counts the processors this process may use (taskset), which the host's count does not.
     execute_process(COMMAND "${TAVRO_NPROC}" OUTPUT_VARIABLE cores OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
-  math(EXPR desktops "(${cores} + 1) / 2")
-  set(TAVRO_TEST_DESKTOPS ${desktops} CACHE STRING "How many desktop tests run at once (half the processors)")
+  math(EXPR desktops "(3 * ${cores} + 3) / 4")
+  if(desktops GREATER 8)
+    set(desktops 8)
+  endif()
+  set(TAVRO_TEST_DESKTOPS ${desktops} CACHE STRING
+    "How many desktop tests run at once (three for every four processors, at most eight)")
 endif()
 if(NOT TAVRO_TEST_DESKTOPS MATCHES "^[1-9][0-9]*$")
   message(FATAL_ERROR "TAVRO_TEST_DESKTOPS is a count of lanes, not \"${TAVRO_TEST_DESKTOPS}\"")
