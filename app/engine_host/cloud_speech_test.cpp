@@ -2,10 +2,16 @@
 
 #include <memory>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/log.h"
 
 namespace tavro::app::engine_host {
 namespace {
+
+using ::testing::ElementsAre;
 
 class RefusingTokens final : public cloud::VoiceTokenSource {
  public:
@@ -16,16 +22,26 @@ class RefusingTokens final : public cloud::VoiceTokenSource {
   int fetches = 0;
 };
 
-TEST(CloudSpeech, ALineTheCloudVoiceCannotSpeakIsAFailureWithoutAudio) {
+TEST(CloudSpeech, ALineTheCloudVoiceCannotSpeakIsAFailureWithoutAudioAndItsReasonIsLoggedOnce) {
+  base::LogCapture log;
+  base::ManualClock clock;
   auto tokens = std::make_shared<RefusingTokens>();
-  auto voice = cloud_speech_voice(std::make_shared<cloud::CloudVoice>(tokens, cloud::CloudVoiceConfig{}));
+  auto voice = cloud_speech_voice(std::make_shared<cloud::CloudVoice>(tokens, cloud::CloudVoiceConfig{}, clock));
   int chunks = 0;
-  EXPECT_FALSE(voice->speak("Good morning.", "en-US", 1.0, [&](speech::AudioChunk) { ++chunks; }));
+  const auto line = [&] { return voice->speak("Good morning.", "en-US", 1.0, [&](speech::AudioChunk) { ++chunks; }); };
+  EXPECT_FALSE(line());
   EXPECT_EQ(chunks, 0);
   EXPECT_EQ(tokens->fetches, 1);
-  // Resting after the failure: the next line fails at once, still without audio.
-  EXPECT_FALSE(voice->speak("Good morning.", "en-US", 1.0, [&](speech::AudioChunk) { ++chunks; }));
+  EXPECT_THAT(log.lines(), ElementsAre("speech: cloud voice: token service: unreachable"));
+  // Resting after the failure: the next line fails at once, still without audio, and adds nothing to the log.
+  EXPECT_FALSE(line());
   EXPECT_EQ(tokens->fetches, 1);
+  EXPECT_EQ(log.lines().size(), 1u);
+  // After the rest the same failure again is not logged twice.
+  clock.advance(cloud::CloudVoiceConfig{}.rest);
+  EXPECT_FALSE(line());
+  EXPECT_EQ(tokens->fetches, 2);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "speech/korean/tokenizer/byte_table.h"
 #include "speech/korean/tokenizer/merge.h"
 #include "speech/korean/tokenizer/tokenizer.h"
+#include "speech/testing/merge_reference.h"
 #include "support/turns.h"
 
 namespace {
@@ -68,7 +69,7 @@ std::vector<std::int64_t> encode_reference(const KoreanTokenizer& tokenizer, std
   for (std::string_view match : tokenizer.pre_tokenizer.pieces(normal)) {
     std::string piece;
     for (const char c : match) piece += byte_table()[static_cast<unsigned char>(c)];
-    for (const std::string& part : bpe_merge_reference(piece, tokenizer.merge_ranks)) {
+    for (const std::string& part : tavro::speech::testing::bpe_merge_reference(piece, tokenizer.merge_ranks)) {
       const auto found = tokenizer.vocabulary.find(part);
       if (found != tokenizer.vocabulary.end()) ids.push_back(found->second);
     }

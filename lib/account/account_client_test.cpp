@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/testing/agent_inside.h"
 #include "fakes/cloud/server_fixture.h"
 
 namespace tavro::account {
@@ -245,8 +246,8 @@ TEST_F(AccountClientTest, TrailingSlashesAreDropped) {
 
 TEST_F(AccountClientTest, TheAgentHasTheAccountSettings) {
   const AccountClient c = client();
-  EXPECT_EQ(c.agent().options().total_timeout, kAccountTimeLimit);
-  EXPECT_FALSE(c.agent().options().error_statuses_fail);
+  EXPECT_EQ(cloud::testing::agent_options(c.agent()).total_timeout, kAccountTimeLimit);
+  EXPECT_FALSE(cloud::testing::agent_options(c.agent()).error_statuses_fail);
   EXPECT_EQ(c.platform(), "linux");
   EXPECT_EQ(c.version(), "0.1.6");
 }

@@ -39,9 +39,8 @@ class PulseAppCaptureTest : public ::testing::Test {
     ASSERT_TRUE(started) << started.error().message;
     daemon_.emplace(std::move(*started));
     ASSERT_TRUE(daemon_->pactl({"set-default-sink", "tavro_speakers"}));
-    auto pulse = platform::pulse_audio({.server = daemon_->server()});
-    apps_ = pulse.apps;
-    system_.audio = pulse.devices;
+    apps_ = platform::pulse_app_audio({.server = daemon_->server()});
+    system_.audio = platform::pulse_audio_system({.server = daemon_->server()});
   }
 
   AppSoundSystem sound_system(std::uint32_t own_pid) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "cloud/cloud_url.h"
 #include "cloud/header_bytes.h"
 #include "cloud/internal/curl_exchange.h"
@@ -11,13 +12,6 @@ namespace tavro::cloud {
 namespace {
 
 constexpr std::string_view kContentType = "application/json; charset=utf-8";
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 void record_fault(CloudRequest& request, std::string text) {
   if (!request.fault) request.fault = HttpError{HttpError::Kind::Request, std::move(text)};
@@ -47,18 +41,12 @@ void request_header(CloudRequest& request, std::string_view name, std::string_vi
 
 void request_json(CloudRequest& request, const nlohmann::json& value) { request.body = json_text_pretty(value); }
 
-std::optional<std::string_view> reply_header(const ReplyHead& head, std::string_view name) {
-  for (const HttpHeader& header : head.headers) {
-    if (same_name(header.name, name)) return header.value;
-  }
-  return std::nullopt;
-}
-
 HttpResult<ReplyHead> request_stream(const CloudRequest& request, const ReplyReader& reader) {
   if (request.fault) return std::unexpected(*request.fault);
   std::vector<HttpHeader> headers = request.headers;
-  const bool typed = std::any_of(headers.begin(), headers.end(),
-                                 [](const HttpHeader& header) { return same_name(header.name, "content-type"); });
+  const bool typed = std::any_of(headers.begin(), headers.end(), [](const HttpHeader& header) {
+    return base::iequals_ascii(header.name, "content-type");
+  });
   if (request.body && !typed) headers.push_back({"content-type", std::string(kContentType)});
   return internal::curl_exchange(*request.agent.state(), request, headers, reader);
 }

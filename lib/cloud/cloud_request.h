@@ -73,9 +73,6 @@ struct ReplyHead {
   std::vector<HttpHeader> headers;
 };
 
-// reply_header: the value of the first header named `name` (in any case), if there is one.
-std::optional<std::string_view> reply_header(const ReplyHead& head, std::string_view name);
-
 // ReplyReader: what to do with a reply as it arrives. Both are called on the sending thread, during the send.
 struct ReplyReader {
   // Called once the head is in; false drops the body unread (and the connection with it). Empty: read it.

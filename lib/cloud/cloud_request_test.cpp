@@ -11,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "base/thread.h"
+#include "cloud/testing/agent_inside.h"
 #include "fakes/cloud/fake_cloud_server.h"
 #include "fakes/cloud/server_fixture.h"
 
@@ -22,6 +24,14 @@ using fakes::BodyPiece;
 using fakes::FakeCloudServer;
 using fakes::HttpAnswer;
 using namespace std::chrono_literals;
+
+// reply_header: the value of the first header of the reply named `name`, in any case.
+std::optional<std::string_view> reply_header(const ReplyHead& head, std::string_view name) {
+  for (const HttpHeader& header : head.headers) {
+    if (base::iequals_ascii(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -220,13 +230,6 @@ TEST_F(CloudRequestTest, AReplyBodyIsParsedOnceUnderTheJsonRule) {
   }
 }
 
-TEST_F(CloudRequestTest, ReplyHeadersAreFoundInAnyCase) {
-  const ReplyHead head{200, {{"Content-Type", "a"}, {"X-Twice", "first"}, {"x-twice", "second"}}};
-  EXPECT_EQ(reply_header(head, "content-type"), "a");
-  EXPECT_EQ(reply_header(head, "X-TWICE"), "first");
-  EXPECT_EQ(reply_header(head, "missing"), std::nullopt);
-}
-
 TEST_F(CloudRequestTest, CopiesOfAnAgentShareItsConnections) {
   kit_.server->answer("/ping", {.status = 200, .body = "pong"});
   const HttpAgent shared = responding_agent();
@@ -235,7 +238,7 @@ TEST_F(CloudRequestTest, CopiesOfAnAgentShareItsConnections) {
     ASSERT_TRUE(request_read(cloud_request(i % 2 == 0 ? shared : copy, HttpMethod::Get, url("/ping")), kMaxBody));
   }
   EXPECT_EQ(kit_.server->connections(), 1u);
-  EXPECT_EQ(shared.idle_connections(), 1u);
+  EXPECT_EQ(testing::idle_connections(shared), 1u);
   // A fresh agent each time pays for a connection (and a TLS handshake) each time.
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(request_read(cloud_request(responding_agent(), HttpMethod::Get, url("/ping")), kMaxBody));
@@ -260,7 +263,7 @@ TEST_F(CloudRequestTest, SeveralThreadsShareOneAgent) {
   }
   for (base::Thread& thread : threads) thread.join();
   EXPECT_EQ(answered.load(), 20);
-  EXPECT_LE(shared.idle_connections(), 2u);
+  EXPECT_LE(testing::idle_connections(shared), 2u);
   EXPECT_LT(kit_.server->connections(), 20u);  // connections were reused
 }
 

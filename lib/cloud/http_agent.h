@@ -40,10 +40,6 @@ class HttpAgent {
  public:
   explicit HttpAgent(AgentOptions options = {}, base::Clock& clock = base::system_clock());
 
-  const AgentOptions& options() const;
-  // idle_connections: the connections now kept in the pool, for tests and benchmarks.
-  std::size_t idle_connections() const;
-
   const std::shared_ptr<internal::AgentState>& state() const { return state_; }
 
  private:

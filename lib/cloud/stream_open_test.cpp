@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/stream.h"
+#include "cloud/testing/certificate_count.h"
 #include "fakes/cloud/fake_cloud_server.h"
 #include "fakes/cloud/server_fixture.h"
 
@@ -177,7 +178,7 @@ TEST_F(StreamOpenTest, TheBuiltInRootsAndNotTheSystemStoreDecide) {
   ::unsetenv("SSL_CERT_DIR");
   ASSERT_FALSE(stream);
   EXPECT_THAT(stream.error().message, HasSubstr("certificate verify failed"));
-  EXPECT_GT(TrustRoots::built_in().size(), 100u);
+  EXPECT_GT(testing::certificate_count(TrustRoots::built_in()), 100u);
 }
 
 TEST_F(StreamOpenTest, ARefusedConnectionGivesTheSystemsText) {

@@ -97,8 +97,6 @@ Result<TrustRoots> TrustRoots::with_pem(std::string_view pem) const {
   return TrustRoots(std::move(state));
 }
 
-std::size_t TrustRoots::size() const { return state_->count; }
-
 std::string_view TrustRoots::pem() const { return state_->pem; }
 
 x509_store_st* TrustRoots::store() const { return state_->store; }

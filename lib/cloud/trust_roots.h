@@ -41,9 +41,6 @@ class TrustRoots {
   // with_pem: these roots and the certificates of the PEM text `pem`, after them. Fails as from_pem does.
   [[nodiscard]] Result<TrustRoots> with_pem(std::string_view pem) const;
 
-  // size: the number of certificates.
-  std::size_t size() const;
-
   // pem: the certificates re-encoded as PEM, one block each, for a TLS library that loads PEM itself.
   std::string_view pem() const;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
+#include "cloud/testing/certificate_count.h"
 #include "fakes/cloud/test_certificates.h"
 
 namespace tavro::cloud {
@@ -30,7 +31,7 @@ base::EnvLookup env_of(std::map<std::string, std::string> values) {
 
 TEST(TrustRoots, TheBuiltInListHoldsThePublicWebRoots) {
   const TrustRoots& roots = TrustRoots::built_in();
-  EXPECT_GT(roots.size(), 100u);
+  EXPECT_GT(testing::certificate_count(roots), 100u);
   EXPECT_NE(roots.store(), nullptr);
   EXPECT_EQ(&TrustRoots::built_in(), &roots);  // read once
   EXPECT_TRUE(roots.pem().starts_with("-----BEGIN CERTIFICATE-----\n"));
@@ -44,10 +45,10 @@ TEST(TrustRoots, FromPemReadsCertificatesOnly) {
 
   auto one = TrustRoots::from_pem(ca);
   ASSERT_TRUE(one) << one.error().message;
-  EXPECT_EQ(one->size(), 1u);
+  EXPECT_EQ(testing::certificate_count(*one), 1u);
   auto two = TrustRoots::from_pem("some words before\n" + ca + other);
   ASSERT_TRUE(two) << two.error().message;
-  EXPECT_EQ(two->size(), 2u);
+  EXPECT_EQ(testing::certificate_count(*two), 2u);
   auto again = TrustRoots::from_pem(two->pem());  // re-encoded, certificates only
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(again->pem(), two->pem());
@@ -81,10 +82,11 @@ TEST(TrustRoots, WithPemAddsCertificatesAfterTheOnesItHas) {
   const TrustRoots& built_in = TrustRoots::built_in();
   auto roots = built_in.with_pem(ca);
   ASSERT_TRUE(roots) << roots.error().message;
-  EXPECT_EQ(roots->size(), built_in.size() + 1);
+  EXPECT_EQ(testing::certificate_count(*roots), testing::certificate_count(built_in) + 1);
   EXPECT_TRUE(roots->pem().starts_with(built_in.pem()));
   EXPECT_EQ(roots->pem().substr(built_in.pem().size()), TrustRoots::from_pem(ca)->pem());
-  EXPECT_EQ(built_in.size(), TrustRoots::built_in().size());  // the set it came from is unchanged
+  EXPECT_EQ(testing::certificate_count(built_in),
+            testing::certificate_count(TrustRoots::built_in()));  // the set it came from is unchanged
 
   auto none = built_in.with_pem("");
   ASSERT_FALSE(none);
@@ -98,7 +100,7 @@ TEST(TrustRoots, TheCertFileIsAddedWhenTheVariableNamesOne) {
   ASSERT_TRUE(test_ca) << test_ca.error().message;
   auto roots = trust_roots_with_cert_file(*test_ca, env_of({{"SSL_CERT_FILE", certificates->other_ca.string()}}));
   ASSERT_TRUE(roots) << roots.error().message;
-  EXPECT_EQ(roots->size(), 2u);
+  EXPECT_EQ(testing::certificate_count(*roots), 2u);
   EXPECT_EQ(roots->pem(), TrustRoots::from_pem(read_text(certificates->ca) + read_text(certificates->other_ca))->pem());
 }
 

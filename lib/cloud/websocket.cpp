@@ -193,13 +193,10 @@ Error to_error(const WebSocketError& error) {
   return Error{kind, error.display()};
 }
 
-WebSocket::WebSocket() = default;
 WebSocket::WebSocket(std::unique_ptr<internal::WebSocketState> state) : state_(std::move(state)) {}
 WebSocket::WebSocket(WebSocket&&) noexcept = default;
 WebSocket& WebSocket::operator=(WebSocket&&) noexcept = default;
 WebSocket::~WebSocket() = default;
-
-bool WebSocket::is_open() const { return state_ != nullptr && !state_->end; }
 
 WebSocketResult<WebSocket> websocket_open(const CloudUrl& url, const WebSocketOptions& options) {
   using Kind = WebSocketError::Kind;

@@ -91,18 +91,14 @@ struct WebSocketState;
 template <class T>
 using WebSocketResult = std::expected<T, WebSocketError>;
 
-// WebSocket: an open connection, or nothing (default-constructed, moved from). Movable, not copyable.
+// WebSocket: an open connection, or nothing once moved from. Movable, not copyable.
 // Dropping it closes the TCP connection without a closing handshake.
 class WebSocket {
  public:
-  WebSocket();
   explicit WebSocket(std::unique_ptr<internal::WebSocketState> state);
   WebSocket(WebSocket&&) noexcept;
   WebSocket& operator=(WebSocket&&) noexcept;
   ~WebSocket();
-
-  // is_open: a connection is held and has not ended.
-  bool is_open() const;
 
  private:
   friend WebSocketResult<std::optional<WebSocketMessage>> websocket_read(WebSocket&, base::SteadyTime);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <unordered_set>
 
 namespace tavro::duck {
@@ -10,13 +9,6 @@ namespace {
 
 // near: within 0.005 of each other, in single precision.
 bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
-
-std::string duration_text(base::Duration d) {
-  const auto ns = d.count();
-  if (ns % 1'000'000 == 0) return std::to_string(ns / 1'000'000) + "ms";
-  if (ns % 1'000 == 0) return std::to_string(ns / 1'000) + "us";
-  return std::to_string(ns) + "ns";
-}
 
 }  // namespace
 
@@ -184,14 +176,6 @@ void ducker_set_level(Ducker& d, float level) {
 bool ducker_is_active(Ducker& d) {
   std::lock_guard lock(d.mutex_);
   return !d.lowered_.empty();
-}
-
-std::string ducker_debug(const Ducker& d) {
-  std::ostringstream out;
-  out << "Ducker { journal: " << (d.journal_ ? "\"" + d.journal_->string() + "\"" : std::string("none"))
-      << ", config: DuckConfig { level: " << d.config_.level << ", fade_down: " << duration_text(d.config_.fade_down)
-      << ", fade_up: " << duration_text(d.config_.fade_up) << ", steps: " << d.config_.steps << " } }";
-  return out.str();
 }
 
 }  // namespace tavro::duck

@@ -60,7 +60,6 @@ class Ducker {
   friend void ducker_restore(Ducker& ducker);
   friend void ducker_set_level(Ducker& ducker, float level);
   friend bool ducker_is_active(Ducker& ducker);
-  friend std::string ducker_debug(const Ducker& ducker);
 
   struct Fading {
     std::string instance;
@@ -115,8 +114,5 @@ void ducker_set_level(Ducker& ducker, float level);
 
 // ducker_is_active: whether anything is lowered (waits for a running pass).
 bool ducker_is_active(Ducker& ducker);
-
-// ducker_debug: "Ducker { journal: ..., config: ... }": the journal path and the configuration only.
-std::string ducker_debug(const Ducker& ducker);
 
 }  // namespace tavro::duck

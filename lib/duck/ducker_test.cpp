@@ -188,12 +188,9 @@ TEST_F(DuckerTest, LevelsClampAndStepsZeroIsOneChange) {
   EXPECT_FALSE(std::filesystem::exists(journal)) << "without a journal path no file is touched";
 }
 
-TEST_F(DuckerTest, DroppingTheDuckerRestoresAndItsDebugTextShowsTheSetUp) {
+TEST_F(DuckerTest, DroppingTheDuckerRestores) {
   volumes->set({session("a", "app-a", 0.8f)});
   auto ducker = make();
-  EXPECT_EQ(ducker_debug(*ducker), "Ducker { journal: \"" + journal.string() +
-                                       "\", config: DuckConfig { level: 0.2, fade_down: 120ms, fade_up: 300ms, "
-                                       "steps: 6 } }");
   ducker_lower(*ducker);
   ducker.reset();
   EXPECT_FLOAT_EQ(volumes->volume_of("a"), 0.8f);

@@ -28,24 +28,17 @@ struct AudioSession {
 // VolumeError: why a session call failed. The Ducker only tells success from failure.
 struct VolumeError {
   enum class Kind {
-    Unavailable,  // "the sound session is not available": no volume thread, or no listed session has that instance
-    Message,      // "{text}": anything else ("the volume thread ended", the audio system's own description)
+    Unavailable,  // no volume thread, or no listed session has that instance
+    Message,      // anything else, described in `text` ("the volume thread ended", the audio system's own text)
   };
   Kind kind = Kind::Message;
   std::string text;  // empty for Unavailable
-
-  // display: the fixed text of the kind, as listed at Kind.
-  std::string display() const;
 
   friend bool operator==(const VolumeError&, const VolumeError&) = default;
 };
 
 template <class T>
 using VolumeResult = std::expected<T, VolumeError>;
-
-// to_error: `error` as a tavro::Error carrying its display text: Unavailable for both kinds, since the sessions
-// and the audio system may answer again later.
-Error to_error(const VolumeError& error);
 
 // SessionVolumes: the sessions of every output device and their volumes. Implementations are thread-safe.
 class SessionVolumes {

@@ -99,14 +99,5 @@ TEST(OwnProcessTree, HoldsTheProgramAndItsDescendantsOnceEach) {
   EXPECT_THAT(own_process_tree({}, 9), ElementsAre(9u)) << "without a process list, the program alone";
 }
 
-TEST(VolumeError, DisplaysItsKindAndIsUnavailableAsAnError) {
-  const VolumeError gone{VolumeError::Kind::Unavailable, {}};
-  const VolumeError refused{VolumeError::Kind::Message, "Connection refused"};
-  EXPECT_EQ(gone.display(), "the sound session is not available");
-  EXPECT_EQ(refused.display(), "Connection refused");
-  EXPECT_EQ(to_error(gone), (Error{ErrorKind::Unavailable, "the sound session is not available"}));
-  EXPECT_EQ(to_error(refused), (Error{ErrorKind::Unavailable, "Connection refused"}));
-}
-
 }  // namespace
 }  // namespace tavro::duck

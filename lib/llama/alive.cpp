@@ -13,11 +13,6 @@ void LiveModels::remove() {
   if (--count_ == 0) idle_.notify_all();
 }
 
-std::uint64_t LiveModels::count() const {
-  std::lock_guard lock(mutex_);
-  return count_;
-}
-
 bool LiveModels::wait_idle(base::Duration timeout, base::Clock& clock) {
   std::unique_lock lock(mutex_);
   return clock.wait_until(lock, idle_, base::deadline_after(clock.now(), timeout), [this] { return count_ == 0; });

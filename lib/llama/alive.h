@@ -13,6 +13,10 @@
 
 namespace tavro::llama {
 
+namespace testing {
+struct LlamaInside;  // "llama/testing/llama_inside.h"
+}
+
 // LiveModels: a count with a wait for zero. Thread-safe.
 class LiveModels {
  public:
@@ -20,12 +24,12 @@ class LiveModels {
   void add();
   // remove: one model less (never below 0); wakes every waiter when the count reaches 0.
   void remove();
-  // count: the models alive now.
-  std::uint64_t count() const;
   // wait_idle: true when the count is 0, at once or before `timeout` passes on `clock`; false otherwise.
   bool wait_idle(base::Duration timeout, base::Clock& clock = base::system_clock());
 
  private:
+  friend struct testing::LlamaInside;
+
   mutable std::mutex mutex_;
   std::condition_variable idle_;
   std::uint64_t count_ = 0;

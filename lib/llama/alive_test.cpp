@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "llama/testing/llama_inside.h"
 
 namespace tavro::llama {
 namespace {
+
+using Inside = testing::LlamaInside;
 
 TEST(LiveModels, WaitIdleAnswersAtOnceWhenNoneIsAlive) {
   LiveModels models;
   base::ManualClock clock;
   EXPECT_TRUE(models.wait_idle(std::chrono::seconds(5), clock));
   models.remove();  // never below zero
-  EXPECT_EQ(models.count(), 0u);
+  EXPECT_EQ(Inside::live_count(models), 0u);
 }
 
 TEST(LiveModels, WaitIdleEndsWhenTheLastModelGoesOrTheTimeRunsOut) {
@@ -31,7 +34,7 @@ TEST(LiveModels, WaitIdleEndsWhenTheLastModelGoesOrTheTimeRunsOut) {
   auto idle = std::async(std::launch::async, [&] { return models.wait_idle(std::chrono::seconds(5), clock); });
   clock.await_waiters(1);
   models.remove();
-  EXPECT_EQ(models.count(), 1u);
+  EXPECT_EQ(Inside::live_count(models), 1u);
   models.remove();
   EXPECT_TRUE(idle.get());
 }

@@ -74,9 +74,4 @@ std::optional<float> InProcessModel::speed() const {
   return std::nullopt;
 }
 
-InProcessModel::RequestStats InProcessModel::last_request() const {
-  std::lock_guard lock(mutex_);
-  return {state_.prompt_tokens, state_.reused_tokens};
-}
-
 }  // namespace tavro::llama

@@ -24,6 +24,10 @@
 
 namespace tavro::llama {
 
+namespace testing {
+struct LlamaInside;  // "llama/testing/llama_inside.h"
+}
+
 class InProcessModel final : public translate::TranslationModel {
  public:
   // RequestStats: how the last request used the prompt cache.
@@ -54,13 +58,12 @@ class InProcessModel final : public translate::TranslationModel {
   // speed: the last measured generation speed in tokens per second; nullopt until a request measured one.
   std::optional<float> speed() const override;
 
-  // last_request: the cache use of the last request that got as far as decoding its prompt.
-  RequestStats last_request() const;
-
   // waiting_requests: the requests waiting for the generation lock now (for diagnostics and tests).
   std::size_t waiting_requests() const { return waiting_.load(); }
 
  private:
+  friend struct testing::LlamaInside;
+
   [[nodiscard]] translate::Generated generate_locked(std::span<const translate::ChatMessage> messages,
                                                      std::uint32_t max_tokens, const translate::PieceCallback& on_piece,
                                                      const translate::StopTest& should_stop, std::uint64_t ticket);

@@ -14,12 +14,15 @@
 #include "llama/in_process.h"
 #include "llama/library.h"
 #include "llama/model_load.h"
+#include "llama/testing/llama_inside.h"
 #include "test_paths.h"
 #include "translate/config/request_flag.h"
 #include "translate/in_process/in_process.h"
 
 namespace tavro::llama {
 namespace {
+
+using Inside = testing::LlamaInside;
 
 using translate::ChatMessage;
 using translate::ChatRole;
@@ -71,11 +74,11 @@ TEST_F(RealModel, SameChatTwiceGivesTheSameAnswerFromTheCache) {
   ASSERT_TRUE(model);
   const std::string first = answer(*model, chat);
   EXPECT_FALSE(first.empty());
-  const InProcessModel::RequestStats cold = model->last_request();
+  const InProcessModel::RequestStats cold = Inside::last_request(*model);
   EXPECT_EQ(cold.reused_tokens, 0u);
 
   EXPECT_EQ(answer(*model, chat), first);
-  const InProcessModel::RequestStats warm = model->last_request();
+  const InProcessModel::RequestStats warm = Inside::last_request(*model);
   EXPECT_EQ(warm.prompt_tokens, cold.prompt_tokens);
   EXPECT_EQ(warm.reused_tokens, warm.prompt_tokens - 1);  // only the last prompt token is decoded again
 
@@ -84,8 +87,8 @@ TEST_F(RealModel, SameChatTwiceGivesTheSameAnswerFromTheCache) {
   follow_up.push_back({first, ChatRole::Assistant});
   follow_up.push_back({"And good night", ChatRole::User});
   answer(*model, follow_up);
-  EXPECT_GE(model->last_request().reused_tokens, cold.prompt_tokens - 1);
-  EXPECT_LT(model->last_request().reused_tokens, model->last_request().prompt_tokens);
+  EXPECT_GE(Inside::last_request(*model).reused_tokens, cold.prompt_tokens - 1);
+  EXPECT_LT(Inside::last_request(*model).reused_tokens, Inside::last_request(*model).prompt_tokens);
   EXPECT_TRUE(model->speed().has_value());
   EXPECT_GT(*model->speed(), 0.0f);
 }
@@ -111,7 +114,7 @@ TEST_F(RealModel, AdapterOnAndOff) {
   const std::string switched_off = answer(*adapted, chat);
   translate::thread_request_flag_set(0);
   EXPECT_EQ(switched_off, without);
-  EXPECT_EQ(adapted->last_request().reused_tokens, 0u);  // the switch emptied the cache
+  EXPECT_EQ(Inside::last_request(*adapted).reused_tokens, 0u);  // the switch emptied the cache
   EXPECT_EQ(answer(*adapted, chat), with);
 }
 
@@ -197,7 +200,7 @@ TEST_F(RealModel, StopTestEndsWithoutAnswer) {
 }
 
 TEST_F(RealModel, LoadFailuresAreClearAndLeaveNothingLoaded) {
-  const std::uint64_t live_before = live_models().count();
+  const std::uint64_t live_before = Inside::live_count(live_models());
   const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
   const std::vector<std::uint8_t> vocabulary = bytes_of(TAVRO_LLAMA_VOCAB);  // a GGUF without weights
   base::StopFlag stopped{true};
@@ -231,18 +234,18 @@ TEST_F(RealModel, LoadFailuresAreClearAndLeaveNothingLoaded) {
     auto model = llama_model_load(c.options, c.memory, *c.stop);
     ASSERT_FALSE(model.has_value());
     EXPECT_EQ(model.error(), c.error);
-    EXPECT_EQ(live_models().count(), live_before);  // a model loaded before the failure was freed again
+    EXPECT_EQ(Inside::live_count(live_models()), live_before);  // a model loaded before the failure was freed again
   }
 }
 
 TEST_F(RealModel, LiveCountFollowsTheModels) {
-  const std::uint64_t before = live_models().count();
+  const std::uint64_t before = Inside::live_count(live_models());
   auto model = load();
   ASSERT_TRUE(model);
-  EXPECT_EQ(live_models().count(), before + 1);
+  EXPECT_EQ(Inside::live_count(live_models()), before + 1);
   EXPECT_FALSE(live_models().wait_idle(std::chrono::seconds(0)));
   model.reset();
-  EXPECT_EQ(live_models().count(), before);
+  EXPECT_EQ(Inside::live_count(live_models()), before);
   if (before == 0) {
     EXPECT_TRUE(in_process_wait_idle(std::chrono::seconds(0)));
   }

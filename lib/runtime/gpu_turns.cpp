@@ -37,16 +37,6 @@ void TicketLock::give() {
   served_.notify_all();
 }
 
-std::uint64_t TicketLock::next_ticket() const {
-  std::lock_guard lock(mutex_);
-  return next_ticket_;
-}
-
-std::uint64_t TicketLock::now_serving() const {
-  std::lock_guard lock(mutex_);
-  return now_serving_;
-}
-
 TicketLock& gpu_turns() {
   static TicketLock turns;
   return turns;

@@ -53,6 +53,10 @@ class GpuTurn {
   bool taken_;
 };
 
+namespace testing {
+struct TicketLockInside;
+}
+
 // TicketLock: a fair lock, served strictly in the order tickets were drawn; the GPU turn is one of these.
 class TicketLock {
  public:
@@ -60,11 +64,9 @@ class TicketLock {
   void take();
   // give: serves the next ticket; does nothing when no ticket is out.
   void give();
-  // next_ticket / now_serving: the counters, for diagnostics and tests.
-  std::uint64_t next_ticket() const;
-  std::uint64_t now_serving() const;
 
  private:
+  friend struct testing::TicketLockInside;
   mutable std::mutex mutex_;
   std::condition_variable served_;
   std::uint64_t next_ticket_ = 0;

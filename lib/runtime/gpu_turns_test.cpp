@@ -8,14 +8,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "runtime/testing/ticket_lock_inside.h"
+
 namespace tavro::runtime {
 namespace {
 
 using ::testing::ElementsAre;
+using Inside = testing::TicketLockInside;
 
 // Waits (without a timer) until `lock` has handed out `n` tickets.
 void await_tickets(const TicketLock& lock, std::uint64_t n) {
-  while (lock.next_ticket() < n) std::this_thread::yield();
+  while (Inside::next_ticket(lock) < n) std::this_thread::yield();
 }
 
 TEST(TicketLock, ServesTurnsInTicketOrder) {
@@ -40,11 +43,11 @@ TEST(TicketLock, ServesTurnsInTicketOrder) {
   }
   // Every waiter has its ticket and none may run before the first turn is given.
   EXPECT_EQ(finished.load(), 0);
-  EXPECT_EQ(lock.now_serving(), 0u);
+  EXPECT_EQ(Inside::now_serving(lock), 0u);
   lock.give();
   for (auto& t : waiters) t.join();
   EXPECT_THAT(order, ElementsAre(1, 2, 3));
-  EXPECT_EQ(lock.now_serving(), 4u);
+  EXPECT_EQ(Inside::now_serving(lock), 4u);
 }
 
 TEST(TicketLock, AGiveWithoutATurnDoesNotSkipTheNextTaker) {
@@ -53,18 +56,18 @@ TEST(TicketLock, AGiveWithoutATurnDoesNotSkipTheNextTaker) {
   lock.take();  // would wait forever if the stray give had been counted
   lock.give();
   lock.give();
-  EXPECT_EQ(lock.next_ticket(), 1u);
-  EXPECT_EQ(lock.now_serving(), 1u);
+  EXPECT_EQ(Inside::next_ticket(lock), 1u);
+  EXPECT_EQ(Inside::now_serving(lock), 1u);
   lock.take();
-  EXPECT_EQ(lock.now_serving(), 1u);
+  EXPECT_EQ(Inside::now_serving(lock), 1u);
   lock.give();
 }
 
 TEST(GpuTurn, OnlyDirectMlAndNoAcceleratorTakeTurns) {
-  const std::uint64_t before = gpu_turns().next_ticket();
+  const std::uint64_t before = Inside::next_ticket(gpu_turns());
   EXPECT_FALSE(take_gpu_turn(Cpu{}));
   EXPECT_FALSE(take_gpu_turn(Cuda{.device = 0}));
-  EXPECT_EQ(gpu_turns().next_ticket(), before);
+  EXPECT_EQ(Inside::next_ticket(gpu_turns()), before);
 
   {
     GpuTurn turn(DirectMl{.device = 0});
@@ -74,8 +77,8 @@ TEST(GpuTurn, OnlyDirectMlAndNoAcceleratorTakeTurns) {
     GpuTurn turn(std::nullopt);
     EXPECT_TRUE(turn.taken());
   }
-  EXPECT_EQ(gpu_turns().next_ticket(), before + 2);
-  EXPECT_EQ(gpu_turns().now_serving(), before + 2);  // both given back
+  EXPECT_EQ(Inside::next_ticket(gpu_turns()), before + 2);
+  EXPECT_EQ(Inside::now_serving(gpu_turns()), before + 2);  // both given back
 }
 
 TEST(GpuTurn, IsGivenBackWhenTheInferenceFails) {
@@ -86,7 +89,7 @@ TEST(GpuTurn, IsGivenBackWhenTheInferenceFails) {
   EXPECT_FALSE(inference(true));
   // The next taker is served at once.
   std::thread([] { GpuTurn turn(DirectMl{}); }).join();
-  EXPECT_EQ(gpu_turns().now_serving(), gpu_turns().next_ticket());
+  EXPECT_EQ(Inside::now_serving(gpu_turns()), Inside::next_ticket(gpu_turns()));
 }
 
 TEST(GpuLoadLock, SerialisesDirectMlLoadsOnly) {

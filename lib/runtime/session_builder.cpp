@@ -8,7 +8,6 @@
 #include <onnxruntime_session_options_config_keys.h>
 
 #include "runtime/environment.h"
-#include "runtime/gpu_turns.h"
 #include "runtime/ort_status.h"
 
 namespace tavro::runtime {
@@ -148,20 +147,6 @@ Result<void> SessionBuilder::set_intra_op_threads(int count) {
   return {};
 }
 
-std::optional<std::string> SessionBuilder::config_entry(const std::string& key) const {
-  const OrtApi& api = ort_api();
-  int has = 0;
-  if (!ort_check(api.HasSessionConfigEntry(options_, key.c_str(), &has)) || !has) return std::nullopt;
-  std::size_t size = 0;
-  if (!ort_check(api.GetSessionConfigEntry(options_, key.c_str(), nullptr, &size)) || size == 0) {
-    return std::nullopt;
-  }
-  std::string value(size, '\0');
-  if (!ort_check(api.GetSessionConfigEntry(options_, key.c_str(), value.data(), &size))) return std::nullopt;
-  value.resize(size > 0 ? size - 1 : 0);  // the size counts the terminating NUL
-  return value;
-}
-
 Result<Session> SessionBuilder::build_from_file(const std::filesystem::path& path) const {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
@@ -181,27 +166,6 @@ Result<Session> SessionBuilder::build_from_memory(std::span<const std::uint8_t> 
     return std::unexpected(ok.error());
   }
   return Session(session);
-}
-
-Result<PlacedSession> build_with_fallbacks(const Accelerator& wanted,
-                                           const std::function<Result<Session>(SessionBuilder&)>& build) {
-  std::vector<Error> failures;
-  for (const Accelerator& accelerator : accelerator_fallbacks(wanted)) {
-    auto load = gpu_load_lock(accelerator);
-    auto builder = session_builder(accelerator);
-    if (!builder) {
-      failures.push_back(builder.error());
-      continue;
-    }
-    auto session = build(*builder);
-    if (!session) {
-      failures.push_back(session.error());
-      continue;
-    }
-    return PlacedSession{std::move(*session), accelerator, std::move(failures)};
-  }
-  // accelerator_fallbacks never returns an empty list, so there is a failure to report.
-  return std::unexpected(failures.back());
 }
 
 std::vector<std::pair<std::string, std::string>> shrinking_run_entries(const Accelerator& accelerator) {

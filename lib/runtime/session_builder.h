@@ -1,12 +1,11 @@
 // Session builders: ONNX Runtime session options already set up for an accelerator, so that every model loader
 // starts from the same configuration and adds only what its model needs.
 //
-//   // A recognizer: the accelerator the engine chose, falling back in the usual order.
-//   auto placed = tavro::runtime::build_with_fallbacks(accelerator, [&](tavro::runtime::SessionBuilder& b) {
-//     return b.build_from_file(model_path);
-//   });
-//   if (!placed) return std::unexpected(placed.error());
-//   for (const auto& failure : placed->failures) log_line("asr", failure.message);
+//   // A model of a recognizer, on the accelerator the engine chose (it takes the next of accelerator_fallbacks
+//   // for the whole recognizer when one fails).
+//   auto builder = tavro::runtime::session_builder(accelerator);
+//   if (!builder) return std::unexpected(builder.error());
+//   auto session = builder->build_from_file(model_path);
 //
 //   // A small model of the listening path: one CPU thread, from bytes embedded in the program.
 //   auto builder = tavro::runtime::cpu_session_builder();
@@ -23,7 +22,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,9 +79,6 @@ class SessionBuilder {
   // ONNX Runtime's error; the count is then as it was.
   [[nodiscard]] Result<void> set_intra_op_threads(int count);
 
-  // config_entry: the value of a session configuration entry, nullopt when it is not set.
-  std::optional<std::string> config_entry(const std::string& key) const;
-
   // build_from_file: a session for the model file. Fails with NotFound "the model file does not exist: {path}"
   // before ONNX Runtime is asked, and with ONNX Runtime's error for a file it cannot load.
   [[nodiscard]] Result<Session> build_from_file(const std::filesystem::path& path) const;
@@ -119,19 +114,6 @@ class SessionBuilder {
 // make_session_builder: a builder with exactly `settings` (both builders above end here). Fails like
 // session_builder; a settings value asking for Cuda is refused the same way.
 [[nodiscard]] Result<SessionBuilder> make_session_builder(const SessionSettings& settings);
-
-// PlacedSession: a session and the accelerator it was built for, with what failed before it.
-struct PlacedSession {
-  Session session;
-  Accelerator accelerator;
-  std::vector<Error> failures;  // one per accelerator tried before, in order, e.g. {"this build has no CUDA support"}
-};
-
-// build_with_fallbacks: tries each accelerator of accelerator_fallbacks(wanted) in order: a builder for it
-// (session_builder), then `build`, holding gpu_load_lock for that accelerator during both. The first success is
-// returned with the failures before it. When every accelerator fails, the last failure is returned.
-[[nodiscard]] Result<PlacedSession> build_with_fallbacks(const Accelerator& wanted,
-                                                         const std::function<Result<Session>(SessionBuilder&)>& build);
 
 // shrinking_run_entries: the run configuration entries shrinking_run_options adds: for Cuda n
 // {"memory.enable_memory_arena_shrinkage", "gpu:n"}, so that the device arena shrinks after the run; none for

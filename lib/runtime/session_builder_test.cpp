@@ -12,6 +12,7 @@
 
 #include "runtime/environment.h"
 #include "runtime/gpu_turns.h"
+#include "runtime/testing/session_options.h"
 #include "test_paths.h"
 
 namespace tavro::runtime {
@@ -93,7 +94,7 @@ TEST(SessionBuilder, CpuBuilderAppliesItsSettingsAndBuilds) {
   set_cpu_threads_override(std::nullopt);
   ASSERT_TRUE(builder) << builder.error().message;
   EXPECT_EQ(builder->settings().intra_op_threads, 3);
-  EXPECT_EQ(builder->config_entry("session.intra_op.allow_spinning"), "0");
+  EXPECT_EQ(testing::session_config_entry(*builder, "session.intra_op.allow_spinning"), "0");
 
   auto session = builder->build_from_file(TAVRO_ADD_ONE_MODEL);
   ASSERT_TRUE(session) << session.error().message;
@@ -109,7 +110,7 @@ TEST(SessionBuilder, CpuOnlyBuilderIgnoresTheOverrideAndLetsCallersRaiseThreads)
   ASSERT_TRUE(builder) << builder.error().message;
   EXPECT_EQ(builder->settings().intra_op_threads, 1);
   EXPECT_EQ(builder->settings().inter_op_threads, 1);
-  EXPECT_EQ(builder->config_entry("session.intra_op.allow_spinning"), "0");
+  EXPECT_EQ(testing::session_config_entry(*builder, "session.intra_op.allow_spinning"), "0");
 
   ASSERT_TRUE(builder->set_intra_op_threads(2));
   EXPECT_EQ(builder->settings().intra_op_threads, 2);
@@ -170,40 +171,6 @@ TEST(Session, RunFailuresComeBackAsErrors) {
 
   const Input empty[] = {{"x", nullptr}};
   EXPECT_EQ(session->run(empty).error(), (Error{ErrorKind::InvalidInput, "a model input is missing"}));
-}
-
-TEST(BuildWithFallbacks, EndsOnTheCpuWithEachFailureInOrder) {
-  int builds = 0;
-  auto build = [&](SessionBuilder& builder) {
-    ++builds;
-    return builder.build_from_memory(add_one_bytes());
-  };
-
-  auto from_cuda = build_with_fallbacks(Cuda{.device = 1}, build);
-  ASSERT_TRUE(from_cuda) << from_cuda.error().message;
-  EXPECT_EQ(from_cuda->accelerator, Accelerator{Cpu{}});
-  ASSERT_EQ(from_cuda->failures.size(), 2u);
-  EXPECT_EQ(from_cuda->failures[0].message, "this build has no CUDA support");
-  EXPECT_EQ(from_cuda->failures[1].kind, ErrorKind::Unavailable);
-  EXPECT_THAT(from_cuda->failures[1].message, HasSubstr("DML"));
-  EXPECT_EQ(builds, 1);  // the model itself was only built once, on the CPU
-  EXPECT_THAT(run_add_one(from_cuda->session), ElementsAre(2, 3, 4));
-
-  auto from_cpu = build_with_fallbacks(Cpu{}, build);
-  ASSERT_TRUE(from_cpu);
-  EXPECT_THAT(from_cpu->failures, IsEmpty());
-}
-
-TEST(BuildWithFallbacks, ReturnsTheLastFailureAndReleasesTheLoadLock) {
-  auto never = [](SessionBuilder& builder) { return builder.build_from_file("/nonexistent/m.onnx"); };
-  auto placed = build_with_fallbacks(DirectMl{}, never);
-  ASSERT_FALSE(placed);
-  EXPECT_EQ(placed.error().kind, ErrorKind::NotFound);
-
-  // The DirectML load lock is free again: another thread can take it.
-  bool taken = false;
-  std::thread([&] { taken = gpu_load_lock(DirectMl{}).owns_lock(); }).join();
-  EXPECT_TRUE(taken);
 }
 
 TEST(RunOptions, OnlyCudaShrinksItsArena) {

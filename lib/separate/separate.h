@@ -13,7 +13,7 @@
 //   std::vector<float> out;
 //   while (auto block = capture.next()) {
 //     const auto began = clock.now();
-//     if (auto fed = sep::separator_process(*separator, *block, out); !fed) log(fed.error().display());
+//     if (auto fed = sep::separation_step(separator->stream, *block, out); !fed) log(fed.error().display());
 //     if (!sep::separation_keeps_up(separator->pace, duration_of(*block), clock.now() - began)) break;
 //   }
 #pragma once

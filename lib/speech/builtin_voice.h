@@ -36,7 +36,7 @@ struct BuiltinVoice {
   std::filesystem::path folder;
   SymbolTable symbols;
   std::unique_ptr<G2p> front_end;
-  const VoiceLanguage* language = nullptr;                     // an entry of voice_languages()
+  const VoiceLanguage* language = nullptr;                     // an entry of the language table (builtin_language)
   std::string_view voice;                                      // the current voice, an id of the language
   std::map<std::string_view, std::vector<float>> style_cache;  // rows of voices that were current before
 };

@@ -70,7 +70,7 @@
 //   g2p/en/suffixes.h        suffix_phonemes
 //   g2p/en/spelling.h        spell_letters
 //   g2p/en/letter_rules.h    letter_rules and its 45 rules
-//   g2p/en/numbers.h         written_number, number_words, digit_words
+//   g2p/en/numbers.h         number_reading, number_words, digit_words
 //   g2p/en/vowels.h          the vowel symbols and stress marks
 //   g2p/es/spanish_g2p.h     SpanishG2p, spanish_phonemize
 //   g2p/es/word_reading.h    segments, nuclei, stress, spanish_word_phonemes
@@ -103,7 +103,7 @@
 //   korean/tokenizer/tokenizer.h      KoreanTokenizer, tokenizer_load, tokenizer_build, tokenizer_encode
 //   korean/tokenizer/tables.h         the vocabulary and merge ranks and their files
 //   korean/tokenizer/pre_tokenizer.h  PreTokenizer (PCRE2), its pattern and match limit
-//   korean/tokenizer/merge.h          bpe_merge (a heap of pairs), bpe_merge_reference
+//   korean/tokenizer/merge.h          bpe_merge (a heap of pairs)
 //   korean/tokenizer/byte_table.h     the byte alphabet
 //   korean/int8_compute/matmul_int8.h matmul_int8_rewrite
 //

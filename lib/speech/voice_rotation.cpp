@@ -8,8 +8,6 @@
 
 namespace tavro::speech {
 
-VoiceRotation::VoiceRotation(std::vector<VoiceEntry> voices) : voices_(std::move(voices)) {}
-
 VoiceRotation::VoiceRotation(std::string language, std::vector<VoiceEntry> voices)
     : language_(std::move(language)), voices_(std::move(voices)) {}
 

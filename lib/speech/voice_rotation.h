@@ -3,7 +3,7 @@
 // A speaker label (1, 2, 3, ...; 0 counts as 1) takes the voice at (label - 1) modulo the number of voices
 // until the user moves that speaker on to the next voice, which is then remembered for it.
 //
-//   VoiceRotation rotation({{.name = "Aria"}, {.name = "Ben"}, {.name = "Chloe"}});
+//   VoiceRotation rotation("en", {{.name = "Aria"}, {.name = "Ben"}, {.name = "Chloe"}});
 //   rotation.voice_for(5)->name;    // "Ben": (5 - 1) mod 3 = 1
 //   rotation.voice_next(5)->name;   // "Chloe", and speaker 5 keeps it
 //
@@ -32,7 +32,6 @@ namespace tavro::speech {
 
 class VoiceRotation {
  public:
-  explicit VoiceRotation(std::vector<VoiceEntry> voices);
   // `language`: the lower-cased primary subtag the rotation's voices speak.
   VoiceRotation(std::string language, std::vector<VoiceEntry> voices);
   VoiceRotation(const VoiceRotation&) = delete;

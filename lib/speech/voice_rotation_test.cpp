@@ -12,7 +12,7 @@ namespace {
 std::vector<VoiceEntry> three_voices() { return {{.name = "Aria"}, {.name = "Ben"}, {.name = "Chloe"}}; }
 
 TEST(VoiceRotation, ASpeakerTakesTheVoiceOfItsLabelRoundRobin) {
-  const VoiceRotation rotation(three_voices());
+  const VoiceRotation rotation("en", three_voices());
   struct Case {
     std::uint32_t speaker;
     const char* voice;
@@ -25,7 +25,7 @@ TEST(VoiceRotation, ASpeakerTakesTheVoiceOfItsLabelRoundRobin) {
 }
 
 TEST(VoiceRotation, MovingASpeakerOnIsRememberedForItAlone) {
-  VoiceRotation rotation(three_voices());
+  VoiceRotation rotation("en", three_voices());
   EXPECT_EQ(rotation.voice_next(5)->name, "Chloe");
   EXPECT_EQ(rotation.voice_for(5)->name, "Chloe");
   EXPECT_EQ(rotation.voice_for(2)->name, "Ben");    // the same first voice, not moved
@@ -35,19 +35,19 @@ TEST(VoiceRotation, MovingASpeakerOnIsRememberedForItAlone) {
 }
 
 TEST(VoiceRotation, ARotationWithoutVoicesAnswersNone) {
-  VoiceRotation rotation({});
+  VoiceRotation rotation("en", {});
   EXPECT_EQ(rotation.voice_for(1), std::nullopt);
   EXPECT_EQ(rotation.voice_next(1), std::nullopt);
 }
 
 TEST(VoiceRotation, OneVoiceStaysTheSame) {
-  VoiceRotation rotation({{.name = "Aria"}});
+  VoiceRotation rotation("en", {{.name = "Aria"}});
   EXPECT_EQ(rotation.voice_next(7)->name, "Aria");
   EXPECT_EQ(rotation.voice_for(7)->name, "Aria");
 }
 
 TEST(VoiceRotation, SpeakersMovedFromSeveralThreadsEachEndOnAVoice) {
-  VoiceRotation rotation(three_voices());
+  VoiceRotation rotation("en", three_voices());
   std::vector<std::thread> threads;
   for (std::uint32_t speaker = 1; speaker <= 4; ++speaker) {
     threads.emplace_back([&rotation, speaker] {

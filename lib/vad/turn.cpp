@@ -65,8 +65,6 @@ void turn_slot_install(VoiceDetector& detector, std::unique_ptr<TurnSlot> slot) 
   detector.turn_ = std::move(slot);
 }
 
-TurnSlot* turn_slot_of(VoiceDetector& detector) { return detector.turn_.get(); }
-
 void turn_slot_idle(TurnSlot& slot) {
   slot.pending = false;
   slot.awaiting = false;

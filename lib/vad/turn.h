@@ -88,9 +88,6 @@ void turn_model_stop(TurnSlot& slot);
 // tests attach a slot whose channel ends they hold themselves).
 void turn_slot_install(VoiceDetector& detector, std::unique_ptr<TurnSlot> slot);
 
-// turn_slot_of: the attached slot, null when none is attached.
-TurnSlot* turn_slot_of(VoiceDetector& detector);
-
 // turn_slot_idle: back to idle: pending and awaiting false; the worker is left alone.
 void turn_slot_idle(TurnSlot& slot);
 

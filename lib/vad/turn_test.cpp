@@ -12,6 +12,7 @@
 
 #include "base/thread.h"
 #include "test_paths.h"
+#include "vad/testing/detector_inside.h"
 #include "vad/testing/scripted_scorer.h"
 #include "vad/units.h"
 
@@ -211,7 +212,7 @@ TEST_F(DetectorWithTurns, SwitchingChecksOffReturnsToTheFixedPause) {
 TEST_F(DetectorWithTurns, ResetKeepsTheWorkerAndItsIds) {
   speak_then_end();
   voice_detector_reset(detector);
-  EXPECT_EQ(turn_slot_of(detector), slot);
+  EXPECT_EQ(testing::DetectorInside::turn_slot(detector), slot);
   EXPECT_FALSE(slot->pending);
   EXPECT_TRUE(worker.requests.try_recv());  // the worker took request 1
   speak_then_end();
@@ -273,14 +274,14 @@ bool endpoint_running() {
 }
 
 void await_reply(VoiceDetector& detector) {
-  while (turn_slot_of(detector)->replies.size() == 0) std::this_thread::yield();
+  while (testing::DetectorInside::turn_slot(detector)->replies.size() == 0) std::this_thread::yield();
 }
 
 class TurnWorker : public DetectorWithTurns {};
 
 TEST_F(TurnWorker, AnswersOnItsOwnThreadAndEndsWithTheDetector) {
   ASSERT_TRUE(turn_model_start(detector, turn_fixture("finished.onnx")));  // replaces the test's slot
-  EXPECT_NE(turn_slot_of(detector), slot);
+  EXPECT_NE(testing::DetectorInside::turn_slot(detector), slot);
   EXPECT_TRUE(endpoint_running());
   speak_then_end();
   await_reply(detector);
@@ -293,12 +294,12 @@ TEST_F(TurnWorker, AnswersOnItsOwnThreadAndEndsWithTheDetector) {
 
 TEST_F(TurnWorker, AFailedStartLeavesTheAttachedWorker) {
   ASSERT_TRUE(turn_model_start(detector, turn_fixture("unfinished.onnx")));
-  const TurnSlot* attached = turn_slot_of(detector);
+  const TurnSlot* attached = testing::DetectorInside::turn_slot(detector);
   auto missing = turn_model_start(detector, "/nonexistent/smart-turn-v3.1-cpu.onnx");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             (Error{ErrorKind::NotFound, "the model file does not exist: /nonexistent/smart-turn-v3.1-cpu.onnx"}));
-  EXPECT_EQ(turn_slot_of(detector), attached);
+  EXPECT_EQ(testing::DetectorInside::turn_slot(detector), attached);
   EXPECT_TRUE(endpoint_running());
 
   speak_then_end();
@@ -312,12 +313,12 @@ TEST_F(TurnWorker, AnInferenceErrorStopsFurtherRequests) {
   speak_then_end();
   await_reply(detector);
   EXPECT_FALSE(push(0.0f));
-  EXPECT_TRUE(turn_slot_of(detector)->requests.is_closed());
+  EXPECT_TRUE(testing::DetectorInside::turn_slot(detector)->requests.is_closed());
   EXPECT_EQ(detector.pause_limit_ms(), 1000u);
   // The worker's loop has ended; the detector keeps its fixed pause and makes no more requests.
   for (int i = 0; i < 40; ++i) push(0.0f);
   speak_then_end();
-  EXPECT_FALSE(turn_slot_of(detector)->pending);
+  EXPECT_FALSE(testing::DetectorInside::turn_slot(detector)->pending);
 }
 
 }  // namespace

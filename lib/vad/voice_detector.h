@@ -36,6 +36,9 @@
 namespace tavro::vad {
 
 struct TurnSlot;  // "vad/turn.h"
+namespace testing {
+struct DetectorInside;  // "vad/testing/detector_inside.h"
+}
 
 // VadConfig: every caller passes threshold 0.5, min_silence_ms 300, speech_pad_ms 100.
 struct VadConfig {
@@ -92,7 +95,7 @@ class VoiceDetector {
   friend void voice_detector_set_turn_checks(VoiceDetector&, bool);
   friend std::optional<Utterance> take_samples_before(VoiceDetector&, std::uint64_t);
   friend void turn_slot_install(VoiceDetector&, std::unique_ptr<TurnSlot>);
-  friend TurnSlot* turn_slot_of(VoiceDetector&);
+  friend struct testing::DetectorInside;
 
   UtteranceCollector collector_;
   std::unique_ptr<TurnSlot> turn_;

@@ -89,7 +89,7 @@ TEST_F(SessionOperationsTest, SpeakerVoicesComeFromTheRotationWhenOneIsHeld) {
   EXPECT_EQ(speaker_voice_name(slot, 1), std::nullopt);
   EXPECT_EQ(next_speaker_voice_name(slot, 1), std::nullopt);
   slot.cells().voice_rotation->replace(std::make_shared<speech::VoiceRotation>(
-      std::vector<speech::VoiceEntry>{{.name = "Aria"}, {.name = "Ben"}, {.name = "Chloe"}}));
+      std::string(), std::vector<speech::VoiceEntry>{{.name = "Aria"}, {.name = "Ben"}, {.name = "Chloe"}}));
   EXPECT_EQ(speaker_voice_name(slot, 5), "Ben");
   EXPECT_EQ(next_speaker_voice_name(slot, 5), "Chloe");
   EXPECT_EQ(speaker_voice_name(slot, 5), "Chloe");

@@ -119,8 +119,9 @@ TEST_F(MeetingCommandsTest, MergingTwoLabelsAsksTheSpeakersThreadAndEqualLabelsS
 TEST_F(MeetingCommandsTest, SpeakerVoicesFollowTheRotation) {
   EXPECT_EQ(call("speaker_voice", &speaker_voice_command, {{"speaker", 5}}), null_answer());
   EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 5}}), null_answer());
-  cells().voice_rotation->replace(std::make_shared<speech::VoiceRotation>(std::vector<speech::VoiceEntry>{
-      {.id = "a", .name = "Alma"}, {.id = "b", .name = "Bo"}, {.id = "c", .name = "Cy"}}));
+  cells().voice_rotation->replace(std::make_shared<speech::VoiceRotation>(
+      std::string(), std::vector<speech::VoiceEntry>{
+                         {.id = "a", .name = "Alma"}, {.id = "b", .name = "Bo"}, {.id = "c", .name = "Cy"}}));
   EXPECT_EQ(call("speaker_voice", &speaker_voice_command, {{"speaker", 5}}), app::core::CommandResult(json("Bo")));
   EXPECT_EQ(call("next_speaker_voice", &next_speaker_voice_command, {{"speaker", 5}}),
             app::core::CommandResult(json("Cy")));

@@ -437,7 +437,8 @@ TEST_F(HostTest, AVoicePerSpeakerIsOffered) {
   services.speaking = [&](app::core::App&, const Result<std::optional<settings::VoicePlan>>&) {
     return std::optional<StartedSpeech>(StartedSpeech{
         .output = speaking.output,
-        .rotation = std::make_shared<speech::VoiceRotation>(std::vector<speech::VoiceEntry>{{.name = "A"}})});
+        .rotation =
+            std::make_shared<speech::VoiceRotation>(std::string(), std::vector<speech::VoiceEntry>{{.name = "A"}})});
   };
   start();
   (void)sessions.await_session(0);

@@ -8,23 +8,10 @@
 #include <curl/curl.h>
 
 #include "cloud/header_bytes.h"
+#include "cloud/internal/agent_state.h"
 #include "translate/server/curl_global.h"
 
 namespace tavro::cloud::internal {
-
-struct AgentState {
-  AgentOptions options;
-  base::Clock* clock = nullptr;
-  mutable std::mutex mutex;
-  std::vector<CURL*> idle;  // handles with the connections they keep open
-
-  AgentState() = default;
-  AgentState(const AgentState&) = delete;
-  AgentState& operator=(const AgentState&) = delete;
-  ~AgentState() {
-    for (CURL* handle : idle) curl_easy_cleanup(handle);
-  }
-};
 
 namespace {
 
@@ -234,13 +221,6 @@ std::shared_ptr<AgentState> agent_state_new(AgentOptions options, base::Clock& c
   state->options = std::move(options);
   state->clock = &clock;
   return state;
-}
-
-const AgentOptions& agent_state_options(const AgentState& agent) { return agent.options; }
-
-std::size_t agent_state_idle(const AgentState& agent) {
-  std::lock_guard lock(agent.mutex);
-  return agent.idle.size();
 }
 
 HttpResult<ReplyHead> curl_exchange(AgentState& agent, const CloudRequest& request, std::span<const HttpHeader> headers,

@@ -15,9 +15,6 @@ namespace tavro::cloud::internal {
 // agent_state_new: the shared state of a new agent: its settings and an empty pool.
 std::shared_ptr<AgentState> agent_state_new(AgentOptions options, base::Clock& clock);
 
-const AgentOptions& agent_state_options(const AgentState& agent);
-std::size_t agent_state_idle(const AgentState& agent);
-
 // curl_exchange: one exchange of `request` (whose address and headers were checked) with `headers` in place of
 // its own, the reply handed to `reader`, as request_stream describes.
 [[nodiscard]] HttpResult<ReplyHead> curl_exchange(AgentState& agent, const CloudRequest& request,

@@ -35,10 +35,6 @@ std::string CloudVoiceError::display() const {
   return "cloud voice: " + text;
 }
 
-Error to_error(const CloudVoiceError& error) {
-  return {error.kind == CloudVoiceError::Kind::NoVoice ? ErrorKind::NotFound : ErrorKind::Unavailable, error.display()};
-}
-
 std::string cloud_voice_state_fmt(const CloudVoiceOutcome& outcome) {
   return outcome ? "spoken" : outcome.error().display();
 }

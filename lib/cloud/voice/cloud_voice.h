@@ -78,10 +78,6 @@ struct CloudVoiceError {
 // CloudVoiceOutcome: spoken, or why not.
 using CloudVoiceOutcome = std::expected<void, CloudVoiceError>;
 
-// to_error: `error` as a tavro::Error carrying its display text: NotFound for NoVoice, Unavailable for the
-// others (the voice may speak after its rest).
-Error to_error(const CloudVoiceError& error);
-
 // cloud_voice_state_fmt: "spoken", or the display text of the outcome's error.
 std::string cloud_voice_state_fmt(const CloudVoiceOutcome& outcome);
 

@@ -147,20 +147,18 @@ class CloudVoiceTest : public fakes::ServerFixture {
   std::vector<std::vector<float>> blocks;
 };
 
-TEST(CloudVoiceError, DisplaysEachKindAndCrossesALibraryBoundaryWithIt) {
+TEST(CloudVoiceError, DisplaysEachKind) {
   const struct {
     CloudVoiceError error;
     const char* text;
-    ErrorKind kind;
   } cases[] = {
-      {CloudVoiceError::no_voice("pt"), "no cloud voice for pt", ErrorKind::NotFound},
-      {CloudVoiceError::not_tried(), "cloud voice not tried now", ErrorKind::Unavailable},
-      {CloudVoiceError::failed("HTTP 401"), "cloud voice: HTTP 401", ErrorKind::Unavailable},
+      {CloudVoiceError::no_voice("pt"), "no cloud voice for pt"},
+      {CloudVoiceError::not_tried(), "cloud voice not tried now"},
+      {CloudVoiceError::failed("HTTP 401"), "cloud voice: HTTP 401"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.display(), c.text);
     EXPECT_EQ(cloud_voice_state_fmt(std::unexpected(c.error)), c.text);
-    EXPECT_EQ(to_error(c.error), (Error{c.kind, c.text}));
   }
   EXPECT_EQ(cloud_voice_state_fmt({}), "spoken");
 }

@@ -24,7 +24,12 @@ Result<std::vector<float>> separate_chunk(separate::VoiceSeparator& separator, s
     return std::unexpected(separate::to_error(step.error()));
   }
   std::vector<float> out = std::move(*step);
-  for (float& sample : out) {
+  mix_delayed_input(separator, out);
+  return out;
+}
+
+void mix_delayed_input(separate::VoiceSeparator& separator, std::span<float> separated) {
+  for (float& sample : separated) {
     float input = 0.0f;
     if (!separator.delay.empty()) {
       input = separator.delay.front();
@@ -32,7 +37,6 @@ Result<std::vector<float>> separate_chunk(separate::VoiceSeparator& separator, s
     }
     sample += separator.mix * input;
   }
-  return out;
 }
 
 }  // namespace tavro::engine

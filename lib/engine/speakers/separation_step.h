@@ -29,4 +29,9 @@ namespace tavro::engine {
                                                         std::span<const float> samples,
                                                         base::Clock& clock = base::system_clock());
 
+// mix_delayed_input: adds mix × the oldest sample of the separator's delay line (0 once the line is empty) to
+// each of `separated` in order, taking one delayed sample per separated sample. separate_chunk mixes with it,
+// and so does the flush at the end of a stretch, so that each output sample meets its own input sample.
+void mix_delayed_input(separate::VoiceSeparator& separator, std::span<float> separated);
+
 }  // namespace tavro::engine

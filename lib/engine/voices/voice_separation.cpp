@@ -32,14 +32,8 @@ Blocks separation_flush(VoiceSeparation& voices, std::size_t length) {
     separate::VoiceSeparator& separator = *voices.separator;
     auto drained = separation_finish(separator.stream);
     if (drained) {
-      for (float sample : *drained) {
-        float input = 0.0f;
-        if (!separator.delay.empty()) {
-          input = separator.delay.front();
-          separator.delay.pop_front();
-        }
-        voices.output.push_back(sample + separator.mix * input);
-      }
+      mix_delayed_input(separator, *drained);
+      voices.output.insert(voices.output.end(), drained->begin(), drained->end());
     } else {
       voices.failed = true;
     }

@@ -114,6 +114,30 @@ TEST(SeparateBlocks, SeparatedAudioComesOutInBlocksAndTheFlushGivesBackEverySamp
   EXPECT_TRUE(again.altered);
 }
 
+// With masks that keep everything, every sample comes out as its own input plus a fifth of it, also what the
+// flush drains at the end.
+TEST(SeparateBlocks, EachSampleIsMixedWithItsOwnInputThroughTheFlush) {
+  base::ManualClock clock;
+  VoiceSeparation voices{.loader = fixture("third"), .clock = &clock};
+  const Blocks input = blocks_of(40);
+  std::vector<float> in;
+  std::vector<float> out;
+  const auto keep = [&out](const Blocks& blocks) {
+    for (const auto& block : blocks) out.insert(out.end(), block.begin(), block.end());
+  };
+  for (std::size_t at = 0; at < input.size(); at += 8) {
+    const Blocks batch(input.begin() + static_cast<std::ptrdiff_t>(at),
+                       input.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    for (const auto& block : batch) in.insert(in.end(), block.begin(), block.end());
+    keep(separate_blocks(voices, batch, true).blocks);
+  }
+  EXPECT_LT(out.size(), in.size()) << "the look-ahead holds some back until the flush";
+  keep(separate_blocks(voices, {}, false).blocks);
+  ASSERT_GE(out.size(), in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(out[i], 1.2f * in[i], 1.5e-4f) << i;
+  for (std::size_t i = in.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << "padding " << i;
+}
+
 TEST(SeparateBlocks, AStepErrorPassesTheRestOfTheBatchOnWithOneNotice) {
   base::ManualClock clock;
   VoiceSeparation voices{.loader = fixture("short1"), .clock = &clock};

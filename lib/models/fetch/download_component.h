@@ -20,7 +20,7 @@
 //   tavro::base::StopFlag cancel{false};
 //   auto summary = tavro::models::download_component(models_dir, wanted, reuse_folders, {}, cancel,
 //                                                    tavro::base::system_clock(), [&](const auto& p) { show(p); });
-//   if (!summary) return tavro::models::to_error(summary.error());
+//   if (!summary) return report(summary.error().display());
 #pragma once
 
 #include <filesystem>

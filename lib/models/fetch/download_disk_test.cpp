@@ -61,7 +61,7 @@ TEST_F(DownloadDiskTest, TheWritersErrorReachesIoWithItsKindAndIsNotRetried) {
     const fs::path part = models_ / "model" / (name + ".part");
     EXPECT_EQ(done.result.error(), FetchError::io(part, std::make_error_code(c.error)));
     EXPECT_EQ(done.result.error().display(), part.string() + ": " + c.text);
-    EXPECT_EQ(to_error(done.result.error()).kind, ErrorKind::Io);
+    EXPECT_EQ(done.result.error().kind, FetchError::Kind::Io);
     EXPECT_EQ(requests_for(name).size(), 1u);
   }
 }

@@ -23,16 +23,4 @@ std::string FetchError::display() const {
   return "cancelled";
 }
 
-Error to_error(const FetchError& error) {
-  ErrorKind kind = ErrorKind::InvalidInput;
-  switch (error.kind) {
-    case FetchError::Kind::Cancelled: kind = ErrorKind::Cancelled; break;
-    case FetchError::Kind::Io: kind = ErrorKind::Io; break;
-    case FetchError::Kind::Download: kind = ErrorKind::Unavailable; break;
-    case FetchError::Kind::Checksum:
-    case FetchError::Kind::Unpack: break;
-  }
-  return Error{kind, error.display()};
-}
-
 }  // namespace tavro::models

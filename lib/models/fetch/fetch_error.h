@@ -88,9 +88,4 @@ inline std::unexpected<FetchError> io_error(std::filesystem::path path, std::err
   return std::unexpected(FetchError::io(std::move(path), system));
 }
 
-// to_error: `error` as a tavro::Error carrying its display text: Cancelled is Cancelled, Io is Io, Download is
-// Unavailable (a later try may work), Checksum and Unpack are InvalidInput (the published file is not what
-// the catalogue describes).
-Error to_error(const FetchError& error);
-
 }  // namespace tavro::models

@@ -9,20 +9,17 @@ TEST(FetchErrorTest, EachKindShowsItsText) {
   struct Case {
     FetchError error;
     std::string display;
-    ErrorKind kind;
   };
   const Case cases[] = {
-      {FetchError::cancelled(), "cancelled", ErrorKind::Cancelled},
+      {FetchError::cancelled(), "cancelled"},
       {FetchError::io("/m/a.onnx.part", std::make_error_code(std::errc::no_space_on_device)),
-       "/m/a.onnx.part: No space left on device", ErrorKind::Io},
-      {FetchError::download("a.onnx", "HTTP 404"), "download failed: a.onnx: HTTP 404", ErrorKind::Unavailable},
-      {FetchError::checksum("a.onnx"), "checksum mismatch: a.onnx", ErrorKind::InvalidInput},
-      {FetchError::unpack("b.ZIP", "unknown archive type"), "cannot unpack b.ZIP: unknown archive type",
-       ErrorKind::InvalidInput},
+       "/m/a.onnx.part: No space left on device"},
+      {FetchError::download("a.onnx", "HTTP 404"), "download failed: a.onnx: HTTP 404"},
+      {FetchError::checksum("a.onnx"), "checksum mismatch: a.onnx"},
+      {FetchError::unpack("b.ZIP", "unknown archive type"), "cannot unpack b.ZIP: unknown archive type"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.error.display(), c.display);
-    EXPECT_EQ(to_error(c.error), (Error{c.kind, c.display}));
   }
 }
 

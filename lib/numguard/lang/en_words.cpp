@@ -82,15 +82,6 @@ const internal::WordSet& year_context_words() {
 
 using Words = std::vector<std::string_view>;
 
-template <class S>
-bool lone_one_in(const std::vector<S>& words, std::size_t at) {
-  if (at >= words.size() || (words[at] != "one" && words[at] != "second")) return false;
-  if (at + 1 == words.size()) return true;
-  // "one point five" is a decimal, however rarely a lone one is a number.
-  if (words[at + 1] == "point" && at + 2 < words.size() && number_words().contains(words[at + 2])) return false;
-  return !scale_words().contains(words[at + 1]);
-}
-
 std::optional<int> number_word(const Words& w, std::size_t at) {
   if (at >= w.size()) return std::nullopt;
   const int* v = number_words().find(w[at]);
@@ -197,7 +188,13 @@ NumberItem english_unit_item(double value, std::string_view word) {
   return item;
 }
 
-bool lone_one(const std::vector<std::string>& words, std::size_t at) { return lone_one_in(words, at); }
+bool lone_one(const std::vector<std::string_view>& words, std::size_t at) {
+  if (at >= words.size() || (words[at] != "one" && words[at] != "second")) return false;
+  if (at + 1 == words.size()) return true;
+  // "one point five" is a decimal, however rarely a lone one is a number.
+  if (words[at + 1] == "point" && at + 2 < words.size() && number_words().contains(words[at + 2])) return false;
+  return !scale_words().contains(words[at + 1]);
+}
 
 std::optional<double> english_scale(std::string_view word) {
   const double* v = scale_words().find(word);
@@ -208,8 +205,6 @@ std::optional<int> english_ordinal(std::string_view word) {
   const int* v = ordinal_words().find(word);
   return v ? std::optional<int>(*v) : std::nullopt;
 }
-
-bool is_english_time_unit(std::string_view word) { return time_units().contains(word); }
 
 std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& tokens) {
   const std::vector<std::string_view>& t = tokens.written();
@@ -237,7 +232,7 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
     }
     const bool one_and_a_half = w[i] == "one" && r >= 4 && w[i + 1] == "and" && w[i + 2] == "a" && w[i + 3] == "half";
     const std::optional<int> first = number_word(w, i);
-    if (!first || (lone_one_in(w, i) && !one_and_a_half)) {
+    if (!first || (lone_one(w, i) && !one_and_a_half)) {
       ++i;
       continue;
     }
@@ -262,7 +257,7 @@ std::vector<NumberItem> internal::english_word_numbers(const EnglishTokens& toke
       const std::string_view word = w[j];
       const bool next_is_number = number_word(w, j + 1).has_value();
       if (const std::optional<int> v = number_word(w, j)) {
-        if (lone_one_in(w, j) && cur == 0 && total == 0) break;
+        if (lone_one(w, j) && cur == 0 && total == 0) break;
         const double m = std::fmod(cur, 100);
         const double d = std::fmod(m, 10);
         if (m == 0 || (d == 0 && m >= 20 && *v < 10)) {

@@ -25,11 +25,10 @@ NumberItem english_unit_item(double value, std::string_view word);
 // lone_one: whether lower-cased token `at` of `words` is "one" or "second" standing alone: the last token,
 // or followed neither by a scale word (hundred, thousand, million, billion, trillion) nor by "point" and a
 // number word (one point five). False past the end.
-bool lone_one(const std::vector<std::string>& words, std::size_t at);
+bool lone_one(const std::vector<std::string_view>& words, std::size_t at);
 
 // The shared word tables, by lower-case word.
 std::optional<double> english_scale(std::string_view word);  // hundred 100 ... trillion 1e12
 std::optional<int> english_ordinal(std::string_view word);   // third 3 ... thirtieth 30 (not first or second)
-bool is_english_time_unit(std::string_view word);            // second(s) ... century, centuries
 
 }  // namespace tavro::numguard

@@ -45,7 +45,7 @@ TEST(EnglishUnitItem, AddsTheNextSmallerUnit) {
 }
 
 TEST(LoneOne, IsOneOrSecondWithoutAScaleWord) {
-  const std::vector<std::string> w = {"one", "of", "one", "hundred", "second", "one"};
+  const std::vector<std::string_view> w = {"one", "of", "one", "hundred", "second", "one"};
   EXPECT_TRUE(lone_one(w, 0));
   EXPECT_FALSE(lone_one(w, 1));
   EXPECT_FALSE(lone_one(w, 2));

@@ -78,16 +78,14 @@ std::vector<double> values_of(std::u32string_view chars) {
 std::vector<double> han_values(std::string_view text) { return values_of(prepare_han_text(text)); }
 
 std::vector<double> JapaneseTargetReader::read_values(std::string_view text) const {
-  const std::u32string chars = prepare_han_text(text);
-  std::vector<double> values = values_of(chars);
-  internal::append_count_values(chars, kJapaneseCountWords, values);
+  std::vector<double> values = han_values(text);
+  internal::append_count_values(prepare_han_text(text), kJapaneseCountWords, values);
   return values;
 }
 
 std::vector<double> ChineseTargetReader::read_values(std::string_view text) const {
-  const std::u32string chars = prepare_han_text(text);
-  std::vector<double> values = values_of(chars);
-  internal::append_count_values(chars, internal::chinese_count_words(), values);
+  std::vector<double> values = han_values(text);
+  internal::append_count_values(prepare_han_text(text), internal::chinese_count_words(), values);
   return values;
 }
 

@@ -232,10 +232,4 @@ std::unique_ptr<AppAudio> pulse_app_audio(PulseOptions options) {
   return pulse::app_audio_on(std::make_shared<pulse::Core>(std::move(options), pulse::kSessionEvents));
 }
 
-PulseAudio pulse_audio(PulseOptions options) {
-  auto core = std::make_shared<pulse::Core>(
-      std::move(options), static_cast<pa_subscription_mask_t>(pulse::kDeviceEvents | pulse::kSessionEvents));
-  return PulseAudio{pulse::audio_system_on(core), pulse::app_audio_on(core)};
-}
-
 }  // namespace tavro::platform

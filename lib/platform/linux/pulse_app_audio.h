@@ -7,12 +7,11 @@
 // alike. Recording a session is a monitor stream of that sink input (pa_stream_set_monitor_stream) on its
 // sink's monitor source. Watchers hear sink input and sink events, and the loss of the server.
 //
-// pulse_app_audio gives an AppAudio with a threaded main loop and connection of its own; pulse_audio gives it
-// together with the AudioSystem of "platform/linux/pulse_audio.h" over one loop and one connection, which is
-// what the program uses. Connections are made on first use and again after the server went away.
+// pulse_app_audio gives an AppAudio with a threaded main loop and connection of its own, apart from the devices'
+// (pulse_audio_system of "platform/linux/pulse_audio.h"). Connections are made on first use and again after the
+// server went away.
 //
-//   auto pulse = tavro::platform::pulse_audio();                         // the user's own server
-//   auto capture = tavro::audio::capture_start(config, {.audio = pulse.devices, ...});
+//   auto apps = tavro::platform::pulse_app_audio();                       // the user's own server
 //   auto test = tavro::platform::pulse_app_audio({.server = daemon.server()});
 #pragma once
 
@@ -26,14 +25,5 @@ namespace tavro::platform {
 // pulse_app_audio: the application sessions of the PulseAudio server. Never fails: when the server cannot
 // be reached, each call fails (Unavailable, the library's description) and the next call tries again.
 std::unique_ptr<AppAudio> pulse_app_audio(PulseOptions options = {});
-
-// PulseAudio: the devices and the application sessions of one server over one connection.
-struct PulseAudio {
-  std::shared_ptr<AudioSystem> devices;
-  std::shared_ptr<AppAudio> apps;
-};
-
-// pulse_audio: both, sharing one main loop and connection. Never fails, as above.
-PulseAudio pulse_audio(PulseOptions options = {});
 
 }  // namespace tavro::platform

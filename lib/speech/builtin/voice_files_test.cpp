@@ -38,12 +38,11 @@ TEST_F(VoiceFilesTest, LanguagesByPrimarySubtag) {
       EXPECT_EQ(language->code, c.code);
     }
   }
-  ASSERT_EQ(voice_languages().size(), 4u);
-  EXPECT_EQ(voice_languages()[0].voices.front(), "af_heart");
-  EXPECT_EQ(voice_languages()[1].voices.size(), 3u);
-  EXPECT_TRUE(voice_languages()[1].data.empty());
-  EXPECT_EQ(voice_languages()[2].data.size(), 2u);
-  EXPECT_EQ(voice_languages()[3].voices.back(), "zm_yunjian");
+  EXPECT_EQ(builtin_language("en")->voices.front(), "af_heart");
+  EXPECT_EQ(builtin_language("es")->voices.size(), 3u);
+  EXPECT_TRUE(builtin_language("es")->data.empty());
+  EXPECT_EQ(builtin_language("ja")->data.size(), 2u);
+  EXPECT_EQ(builtin_language("zh")->voices.back(), "zm_yunjian");
 }
 
 TEST_F(VoiceFilesTest, DisplayNames) {

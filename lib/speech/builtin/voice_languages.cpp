@@ -28,8 +28,6 @@ constexpr VoiceLanguage kLanguages[] = {
 
 }  // namespace
 
-std::span<const VoiceLanguage> voice_languages() { return kLanguages; }
-
 const VoiceLanguage* builtin_language(std::string_view tag) {
   const std::string key = voice_key(tag);
   for (const VoiceLanguage& language : kLanguages) {

@@ -17,11 +17,8 @@ struct VoiceLanguage {
   std::span<const std::string_view> data;    // files the reader needs in the voice folder
 };
 
-// The four languages, in the order en, es, ja, zh.
-std::span<const VoiceLanguage> voice_languages();
-
-// builtin_language: the entry whose code is the tag's primary subtag with ASCII letters lower-cased; nullptr for
-// any other language (Korean too: it has a voice of its own).
+// builtin_language: the entry of one of the four languages (en, es, ja, zh) whose code is the tag's primary subtag with
+// ASCII letters lower-cased; nullptr for any other language (Korean too: it has a voice of its own).
 const VoiceLanguage* builtin_language(std::string_view tag);
 
 // voice_display_name: the id after its first "_" (the whole id without one), with its first character

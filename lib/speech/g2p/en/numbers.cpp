@@ -151,10 +151,4 @@ NumberWordsAndSuffix number_reading(std::string_view word) {
   return reading;
 }
 
-std::string written_number(std::string_view word) {
-  NumberWordsAndSuffix reading = number_reading(word);
-  if (!reading.suffix.empty()) (reading.words += ' ') += reading.suffix;
-  return std::string(base::trim_white_space(reading.words));
-}
-
 }  // namespace tavro::speech

@@ -1,10 +1,10 @@
 // English numbers written out as words, so that the English reader reads them like any other words:
 // amounts of money, percentages, decimals, ordinals, years, and digit runs too long for a 64-bit value.
 //
-//   written_number("1984");    // "nineteen eighty four"
-//   written_number("$3.75");   // "three dollars and seventy five cents"
-//   written_number("21st");    // "twenty first"
-//   written_number("5kg");     // "five kg"
+//   number_reading("1984");    // words "nineteen eighty four"
+//   number_reading("$3.75");   // words "three dollars and seventy five cents"
+//   number_reading("21st");    // words "twenty first": an ordinal's suffix is not read
+//   number_reading("5kg");     // words "five", suffix "kg"
 //   number_words(123);         // "one hundred twenty three"
 //
 // Pure functions over constant tables; never fail.
@@ -16,7 +16,8 @@
 
 namespace tavro::speech {
 
-// written_number: the English words of `word`, a word of split_words that begins with "$" or an ASCII digit.
+// number_reading: the English words of `word`, a word of split_words that begins with "$" or an ASCII digit,
+// and the suffix read after them.
 // A leading "$" makes it dollars and a trailing "%" a percentage; the number is the longest run of digits,
 // commas and full stops after the "$" (without the separators it ends with), the rest as written its suffix.
 // The number's part before its first full stop is the integer (commas dropped), the rest its fraction:
@@ -28,18 +29,11 @@ namespace tavro::speech {
 //     "dollar" for an integer of one and "cent" for one cent; any other fraction " point" and a word per
 //     digit;
 //   - then " percent", " dollar" (integer exactly "1", no fraction) or " dollars", and the suffix.
-// The result has no white space at either end.
-std::string written_number(std::string_view word);
-
-// NumberWordsAndSuffix: written_number in two parts: the words, and the suffix as written (a view into the word;
-// empty for an ordinal, whose suffix is not read, and after dollars and cents), read after the words.
+// `words` may begin with a space; the reader reads the suffix itself, without copying it.
 struct NumberWordsAndSuffix {
   std::string words;
-  std::string_view suffix;
+  std::string_view suffix;  // as written, a view into the word; empty for an ordinal and after dollars and cents
 };
-
-// number_reading: written_number's parts for `word`; `words` may begin with a space. For readers that go on
-// reading the suffix themselves, without copying it.
 NumberWordsAndSuffix number_reading(std::string_view word);
 
 // number_words: `value` in English words, tens and units joined by a space ("twenty one"), no "and"

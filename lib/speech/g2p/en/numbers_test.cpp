@@ -1,11 +1,21 @@
 #include "speech/g2p/en/numbers.h"
 
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "base/unicode.h"
+
 namespace tavro::speech {
 namespace {
+
+// The word as the English reader reads it: the number's words, then its suffix.
+std::string written_number(std::string_view word) {
+  NumberWordsAndSuffix reading = number_reading(word);
+  if (!reading.suffix.empty()) (reading.words += ' ') += reading.suffix;
+  return std::string(base::trim_white_space(reading.words));
+}
 
 TEST(WrittenNumber, WritesNumbersMoneyYearsAndOrdinalsOut) {
   const struct {

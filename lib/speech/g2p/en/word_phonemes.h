@@ -1,5 +1,5 @@
 // word_phonemes: how the English reader reads one word, taking the first way that works:
-//   1. a word that begins with "$" or a digit is written out (written_number) and those words are read;
+//   1. a word that begins with "$" or a digit is written out (number_reading) and those words are read;
 //   2. a word with a digit elsewhere is read with its digits apart ("mp3" as "mp" and "3");
 //   3. the dictionaries (lexicon_lookup);
 //   4. a stem the dictionaries hold with a regular ending (suffix_phonemes);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <queue>
+#include <string>
 
 #include "base/text.h"
 
@@ -96,27 +97,6 @@ std::vector<std::string_view> bpe_merge(std::string_view piece, const MergeRanks
   std::vector<std::string_view> out;
   for (std::size_t i = 0; i != kNone; i = symbols[i].next) out.push_back(text(i));
   return out;
-}
-
-std::vector<std::string> bpe_merge_reference(std::string_view piece, const MergeRanks& ranks) {
-  std::vector<std::string> parts;
-  for (std::string_view c : characters(piece)) parts.emplace_back(c);
-  Rank rank(ranks);
-  while (parts.size() >= 2) {
-    std::optional<std::size_t> best_rank;
-    std::size_t best = 0;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-      const auto r = rank.of(parts[i], parts[i + 1]);
-      if (r && (!best_rank || *r < *best_rank)) {
-        best_rank = r;
-        best = i;
-      }
-    }
-    if (!best_rank) break;
-    parts[best] += parts[best + 1];
-    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-  }
-  return parts;
 }
 
 }  // namespace tavro::speech

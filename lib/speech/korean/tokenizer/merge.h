@@ -2,10 +2,9 @@
 // leftmost of equal ranks, until no adjacent pair has a rank.
 //
 //   bpe_merge("Ġworld", ranks);             // {"Ġworld"} when every step has a rank
-//   bpe_merge_reference("aaa", ranks);      // with (a, a) ranked: {"aa", "a"}
+//   bpe_merge("aaa", ranks);                // with (a, a) ranked: {"aa", "a"}
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +14,7 @@ namespace tavro::speech {
 
 // bpe_merge: the merged parts of `piece` (UTF-8), as views into it, in order. A heap of adjacent pairs keeps
 // each merge at O(log n), so a piece of thousands of characters costs little more than its length; it merges
-// in exactly bpe_merge_reference's order.
+// in exactly the order of the straightforward loop that merges the lowest-ranked pair once per pass.
 std::vector<std::string_view> bpe_merge(std::string_view piece, const MergeRanks& ranks);
-
-// bpe_merge_reference: the same result by the straightforward loop: every pass looks up every adjacent pair and
-// merges one. Quadratic in the piece's length; kept as the reference for tests and the benchmark.
-std::vector<std::string> bpe_merge_reference(std::string_view piece, const MergeRanks& ranks);
 
 }  // namespace tavro::speech

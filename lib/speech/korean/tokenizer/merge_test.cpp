@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "speech/testing/merge_reference.h"
+
 namespace tavro::speech {
 namespace {
 
@@ -24,7 +26,7 @@ std::vector<std::string> strings(const std::vector<std::string_view>& views) { r
 TEST(BpeMerge, TheLeftmostOfEqualPairsMergesFirst) {
   const MergeRanks ranks = ranks_of({{"a", "a"}});
   EXPECT_THAT(strings(bpe_merge("aaa", ranks)), ElementsAre("aa", "a"));
-  EXPECT_THAT(bpe_merge_reference("aaa", ranks), ElementsAre("aa", "a"));
+  EXPECT_THAT(testing::bpe_merge_reference("aaa", ranks), ElementsAre("aa", "a"));
   EXPECT_THAT(strings(bpe_merge("aaaa", ranks)), ElementsAre("aa", "aa"));
 }
 
@@ -59,7 +61,7 @@ TEST(BpeMerge, HeapAndStraightforwardLoopAgreeOnRandomText) {
       const int length = std::uniform_int_distribution<int>(0, 60)(random);
       for (int i = 0; i < length; ++i) piece += letters[std::uniform_int_distribution<std::size_t>(0, 3)(random)];
       SCOPED_TRACE(piece);
-      EXPECT_EQ(strings(bpe_merge(piece, ranks)), bpe_merge_reference(piece, ranks));
+      EXPECT_EQ(strings(bpe_merge(piece, ranks)), testing::bpe_merge_reference(piece, ranks));
     }
   }
 }
