@@ -71,6 +71,68 @@ function(tavro_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM tavro_test_precompiled)
 endfunction()
 
+# The test programs of TAVRO_BATCHED_TESTS compile their files in batches of TAVRO_TEST_BATCH, one translation unit
+# each that includes them: the files of a program share most of their headers and of their templates' instances
+# (GoogleTest's, the fixtures', the library's), which a batch parses and generates once instead of once a file
+# (measured: a batch of six takes about half the processor time of its files alone). A failing case still names its
+# own file and line; a changed file recompiles its batch. A batch puts its files' anonymous namespaces together, so
+# a program joins the list only when all of its test files compile as one (two helpers or constants of one name in
+# two files, or `testing::` meaning the library's own testing namespace, fail there; rename them). 1 compiles every
+# file alone.
+set(TAVRO_TEST_BATCH 6 CACHE STRING "How many test files compile as one translation unit (1: each alone)")
+set(TAVRO_BATCHED_TESTS account app app_assets app_program assist connected context duck engine_host meeting os privacy
+  screen settings setup vad)
+
+# tavro_test_batches(<target>): replaces the target's *_test.cpp files by batches of them. A file with options of
+# its own (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach the whole batch. Each batch
+# names its files relative to itself, so that no clone's absolute path reaches the compiled text or the compiler
+# cache's key.
+function(tavro_test_batches target)
+  if(TAVRO_TEST_BATCH LESS_EQUAL 1)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(batched "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "_test\\.cpp$")
+      continue()
+    endif()
+    set(own "")
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS)
+      get_source_file_property(value "${source}" ${property})
+      if(value)
+        set(own "${value}")
+      endif()
+    endforeach()
+    if(own STREQUAL "")
+      list(APPEND batched "${source}")
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches")
+  set(index 0)
+  set(batch_sources "")
+  math(EXPR last "${count} - 1")
+  foreach(first RANGE 0 ${last} ${TAVRO_TEST_BATCH})
+    list(SUBLIST batched ${first} ${TAVRO_TEST_BATCH} members)
+    set(content "// The test files of one batch of ${target}.\n")
+    foreach(member IN LISTS members)
+      cmake_path(ABSOLUTE_PATH member BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE path)
+      file(RELATIVE_PATH relative "${folder}" "${path}")
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(batch "${folder}/batch_${index}.cpp")
+    file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}")
+    list(APPEND batch_sources "${batch}")
+    set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR index "${index} + 1")
+  endforeach()
+  target_sources(${target} PRIVATE ${batch_sources})
+endfunction()
+
 # tavro_tests(<label> SOURCES <file>... [DEPS <target>...])
 #   One test program, tavro_<label>_tests, from the listed *_test.cpp files (paths from the current folder); its
 #   cases carry the label <label>, so `ctest -L <label>` runs them alone.
@@ -87,6 +149,10 @@ function(tavro_tests label)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE tavro_options tavro_test_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   tavro_test_precompiled_headers(${target})
+  if(label IN_LIST TAVRO_BATCHED_TESTS)
+    # Deferred to the end of the folder's list file, so that it sees the source properties set after this call.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tavro_test_batches [[${target}]])")
+  endif()
   # Parameterised cases are named by their own name generators; without NO_PRETTY_VALUES ctest would add
   # each parameter's bytes to the name.
   gtest_discover_tests(${target}

@@ -7,14 +7,14 @@ namespace {
 
 using engine::Event;
 
-Event line(std::uint64_t id, std::optional<std::uint32_t> speaker) {
+Event unsure_line(std::uint64_t id, std::optional<std::uint32_t> speaker) {
   return Event{Event::Line{.id = id, .speaker = speaker}};
 }
 
 // marked: whether lang_unsure_mark marks the line's payload.
 bool marked(UnsureLanguage& unsure, std::uint64_t id, std::optional<std::uint32_t> speaker) {
   nlohmann::json payload = {{"kind", "line"}, {"id", id}};
-  lang_unsure_mark(unsure, line(id, speaker), payload);
+  lang_unsure_mark(unsure, unsure_line(id, speaker), payload);
   return payload.value("lang_unsure", false);
 }
 

@@ -33,7 +33,7 @@ TEST(QuickPhrases, TidyBoundsCountLengthAndWhiteSpace) {
   for (const Case& c : cases) {
     Phrases phrases = c.in;
     settings_list_tidy(phrases);
-    EXPECT_EQ(phrases, c.out) << testing::PrintToString(c.in);
+    EXPECT_EQ(phrases, c.out) << ::testing::PrintToString(c.in);
   }
 }
 

@@ -20,7 +20,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::string golden_file() {
+std::string record_golden_file() {
   std::ifstream in(std::string(TAVRO_SETTINGS_TESTDATA) + "/config.json", std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
@@ -30,7 +30,7 @@ std::string golden_file() {
 Result<Settings> read(const char* text) { return settings_from_value(json::parse(text)); }
 
 TEST(SettingsRecord, DefaultsWriteTheGoldenFileByteForByte) {
-  const std::string golden = golden_file();
+  const std::string golden = record_golden_file();
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(settings_to_file_text(settings_default()), golden);
 

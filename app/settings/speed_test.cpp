@@ -21,7 +21,7 @@ Settings translating() {
 }
 
 // apply: the settings after a speed reading's patch, as the apply path would store them.
-Settings apply(Settings settings, const SpeedReading& reading) {
+Settings apply_reading(Settings settings, const SpeedReading& reading) {
   settings.speed_tier = reading.patch.at("speed_tier").get<std::string>();
   settings.speed_measured_for = reading.patch.at("speed_measured_for").get<std::string>();
   settings.speed_readings = reading.patch.at("speed_readings").get<std::vector<std::string>>();
@@ -66,7 +66,7 @@ TEST(SpeedReadings, ReadingsDecideOnceTheyAgreeOrAreFastOrMany) {
     SpeedReading reading;
     for (SpeedTier tier : c.readings) {
       reading = speed_reading_patch(settings, tier);
-      settings = apply(settings, reading);
+      settings = apply_reading(settings, reading);
     }
     SCOPED_TRACE(reading.patch.dump());
     EXPECT_EQ(reading.decided, c.decided);
@@ -78,7 +78,7 @@ TEST(SpeedReadings, ReadingsDecideOnceTheyAgreeOrAreFastOrMany) {
 }
 
 TEST(SpeedReadings, AReadingTakenWithAnotherModelIsNoLongerCurrent) {
-  Settings settings = apply(translating(), speed_reading_patch(translating(), SpeedTier::Slow));
+  Settings settings = apply_reading(translating(), speed_reading_patch(translating(), SpeedTier::Slow));
   settings.translation_model = "/models/other.gguf";
   EXPECT_FALSE(speed_reading_current(settings));
   const SpeedReading reading = speed_reading_patch(settings, SpeedTier::Slow);

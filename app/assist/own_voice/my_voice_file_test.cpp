@@ -17,14 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-speech::OwnVoiceVector some_vector() {
+speech::OwnVoiceVector stored_vector() {
   speech::OwnVoiceVector vector{};
   for (std::size_t i = 0; i < vector.size(); ++i) vector[i] = static_cast<float>(i) * 0.001f - 0.5f;
   return vector;
 }
 
 std::string voice_data() {
-  const auto bytes = speech::voice_data_write(some_vector());
+  const auto bytes = speech::voice_data_write(stored_vector());
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
@@ -81,7 +81,7 @@ TEST_F(MyVoiceFile, WhatIsReadIsCheckedInOrderAndEachFaultHasItsText) {
 }
 
 TEST_F(MyVoiceFile, AFileOfAnotherUserOrBindingOrChangedDoesNotDecrypt) {
-  ASSERT_TRUE(my_voice_write(path, ann, some_vector(), 20'000));
+  ASSERT_TRUE(my_voice_write(path, ann, stored_vector(), 20'000));
   platform::FakeDataProtection bob("bob");
   EXPECT_EQ(my_voice_read(path, bob).error().message, "could not be decrypted for this user");
   std::string changed = bytes_of(path);
@@ -106,10 +106,10 @@ TEST_F(MyVoiceFile, WhatIsWrittenReadsBackAndIsNeverPlainOnDisk) {
   const std::shared_ptr<platform::DataProtection> real =
       platform::key_file_protection(t.home.path() / "keys" / "protection.key");
   for (platform::DataProtection* protection : {static_cast<platform::DataProtection*>(&ann), real.get()}) {
-    ASSERT_TRUE(my_voice_write(path, *protection, some_vector(), 4'000'000'000u));
+    ASSERT_TRUE(my_voice_write(path, *protection, stored_vector(), 4'000'000'000u));
     const auto read = my_voice_read(path, *protection);
     ASSERT_TRUE(read && *read) << (read ? "none" : read.error().message);
-    EXPECT_EQ((*read)->vector, some_vector());
+    EXPECT_EQ((*read)->vector, stored_vector());
     EXPECT_EQ((*read)->last_used_day, 4'000'000'000u);
     EXPECT_FALSE(bytes_of(path).starts_with("TVVF"));
     EXPECT_EQ(bytes_of(path).find("qwen3"), std::string::npos);  // the voice data's model name is sealed too
@@ -119,16 +119,16 @@ TEST_F(MyVoiceFile, WhatIsWrittenReadsBackAndIsNeverPlainOnDisk) {
 }
 
 TEST_F(MyVoiceFile, AFailedWriteLeavesTheOldFile) {
-  ASSERT_TRUE(my_voice_write(path, ann, some_vector(), 7));
+  ASSERT_TRUE(my_voice_write(path, ann, stored_vector(), 7));
   const std::string before = bytes_of(path);
   ann.fail_protect(true);
-  EXPECT_EQ(my_voice_write(path, ann, some_vector(), 8).error().message, "could not be encrypted");
+  EXPECT_EQ(my_voice_write(path, ann, stored_vector(), 8).error().message, "could not be encrypted");
   ann.fail_protect(false);
   fs::create_directories(base::temp_path_for(path) / "blocked");  // the ".tmp" cannot be made
-  EXPECT_FALSE(my_voice_write(path, ann, some_vector(), 9));
+  EXPECT_FALSE(my_voice_write(path, ann, stored_vector(), 9));
   EXPECT_EQ(bytes_of(path), before);
   EXPECT_EQ((*my_voice_read(path, ann))->last_used_day, 7u);
-  EXPECT_EQ(my_voice_write("my-voice.bin", ann, some_vector(), 9).error().message, "no folder");
+  EXPECT_EQ(my_voice_write("my-voice.bin", ann, stored_vector(), 9).error().message, "no folder");
 }
 
 TEST_F(MyVoiceFile, DeletingRemovesBothFilesAndAnEmptyFolderAndNeedsNoFile) {
@@ -137,7 +137,7 @@ TEST_F(MyVoiceFile, DeletingRemovesBothFilesAndAnEmptyFolderAndNeedsNoFile) {
   ASSERT_TRUE(my_voice_delete_files(path));
   EXPECT_FALSE(fs::exists(path.parent_path()));
 
-  ASSERT_TRUE(my_voice_write(path, ann, some_vector(), 1));
+  ASSERT_TRUE(my_voice_write(path, ann, stored_vector(), 1));
   std::ofstream(base::temp_path_for(path)) << "half";
   std::ofstream(path.parent_path() / "other") << "kept";
   ASSERT_TRUE(my_voice_delete_in(path.parent_path().parent_path()));

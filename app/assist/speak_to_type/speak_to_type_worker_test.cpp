@@ -27,7 +27,7 @@ using nlohmann::json;
 using ::testing::ElementsAre;
 using namespace std::chrono_literals;
 
-platform::KeyAccelerator key(std::string_view text) { return *platform::accelerator_parse(text); }
+platform::KeyAccelerator accelerator_of(std::string_view text) { return *platform::accelerator_parse(text); }
 
 // ScriptedRuns: the runs the worker starts, as the test sees them: each run's link, the commands its Controls
 // took, and what the test answers for the memory and my speech.
@@ -533,7 +533,7 @@ TEST(SpeakToTypeWorker, EscapeIsHeldWhileARunIsActiveEnterAndTabDuringThePreview
   EXPECT_EQ(r.phase(), "cancelled");
   EXPECT_THAT(r.grabbed(), ElementsAre());
   // The actions' own shortcuts stay registered beside them.
-  EXPECT_TRUE(r.keys->press(key("CommandOrControl+Alt+KeyK")));
+  EXPECT_TRUE(r.keys->press(accelerator_of("CommandOrControl+Alt+KeyK")));
 }
 
 TEST(SpeakToTypeWorker, ActionsOutsideTheirPhaseChangeNothing) {

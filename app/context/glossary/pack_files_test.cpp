@@ -26,7 +26,7 @@ std::vector<std::string> names_of(const std::vector<PackFile>& files) {
   return names;
 }
 
-std::string error_of(const PackFile& file) {
+std::string pack_error(const PackFile& file) {
   const auto* error = std::get_if<std::string>(&file.result);
   return error != nullptr ? *error : "(a pack)";
 }
@@ -102,7 +102,7 @@ TEST(GlossaryFilesRead, ABrokenFileIsListedWithItsErrorAndReplacesNothing) {
     const PackFile& file = files[31 + i];
     EXPECT_EQ(file.file, cases[i].file);
     EXPECT_FALSE(file.bundled);
-    EXPECT_EQ(error_of(file), cases[i].error) << cases[i].file;
+    EXPECT_EQ(pack_error(file), cases[i].error) << cases[i].file;
   }
 }
 
@@ -111,10 +111,10 @@ TEST(PackFileRead, ReadsUpToTheImportLimit) {
   std::string text = user_pack("edge");
   const std::string at_limit = text + std::string(kGlossaryFileMax - text.size(), '\n');
   const PackFile kept = pack_file_read(folder.write("edge.txt", at_limit));
-  ASSERT_NE(kept.pack(), nullptr) << error_of(kept);
+  ASSERT_NE(kept.pack(), nullptr) << pack_error(kept);
   EXPECT_EQ(kept.pack()->entries.size(), 1u);
-  EXPECT_EQ(error_of(pack_file_read(folder.write("over.txt", at_limit + "\n"))), "the file is too large");
-  EXPECT_EQ(error_of(pack_file_read(folder / "missing.txt")), "the file cannot be opened");
+  EXPECT_EQ(pack_error(pack_file_read(folder.write("over.txt", at_limit + "\n"))), "the file is too large");
+  EXPECT_EQ(pack_error(pack_file_read(folder / "missing.txt")), "the file cannot be opened");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct Row {
   std::string title;
 };
 
-const std::vector<Row>& rows() {
+const std::vector<Row>& text_rows() {
   static const std::vector<Row> table = {
       {"business.txt", "business", PackKind::Terms, "3", "en", 81,
        "Business and meetings (agenda, follow-ups, roles, KPIs, OKRs, budget)"},
@@ -108,10 +108,10 @@ std::size_t entry_lines(std::string_view text) {
 
 TEST(BuiltInPacks, TheTableRowByRow) {
   const std::span<const core::BuiltinPack> table = built_in_packs();
-  ASSERT_EQ(table.size(), rows().size());
+  ASSERT_EQ(table.size(), text_rows().size());
   std::size_t total = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const Row& row = rows()[i];
+    const Row& row = text_rows()[i];
     SCOPED_TRACE(row.file);
     EXPECT_EQ(table[i].name, row.file);
     auto pack = translate::glossary_pack_parse(table[i].text);
@@ -159,7 +159,7 @@ TEST(BuiltInPacks, TheFieldPacksAreRowsTwoToTwentySeven) {
     if (is_field_pack(pack)) fields.push_back(pack.id);
   }
   std::vector<std::string> expected;
-  for (std::size_t i = 1; i <= 26; ++i) expected.push_back(rows()[i].id);
+  for (std::size_t i = 1; i <= 26; ++i) expected.push_back(text_rows()[i].id);
   EXPECT_EQ(fields, expected);
 }
 

@@ -9,7 +9,7 @@
 namespace tavro::app::context::jargon {
 namespace {
 
-std::string error_of(const Result<std::vector<JargonListEntry>>& read) {
+std::string jargon_error(const Result<std::vector<JargonListEntry>>& read) {
   return read ? "(read " + std::to_string(read->size()) + " entries)" : read.error().message;
 }
 
@@ -36,7 +36,7 @@ TEST(JargonListParse, TheFirstBadLineEndsTheRead) {
       {"[always]\nKPI |   \n", "line 2: one term and one meaning, please"},
       {"[always]\r\nok | fine\r\n[\r\n", "line 3: no `|` between the term and its meaning"},  // "[" heads nothing
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(jargon_list_parse(c.text)), c.error) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(jargon_error(jargon_list_parse(c.text)), c.error) << c.text;
 }
 
 TEST(JargonLists, FiveListsOfTheSameTermsSectionsAndOrder) {

@@ -201,7 +201,7 @@ TEST_F(BandSettingsTest, WatchingHoldsTheUnlockKeyAndLeavingItLocksTheBand) {
   EXPECT_TRUE(app->records().band.unlocked.load());
 }
 
-Screen monitor(std::string name, std::int32_t x) {
+Screen band_monitor(std::string name, std::int32_t x) {
   return Screen{.name = std::move(name),
                 .width = 1920,
                 .height = 1080,
@@ -211,9 +211,9 @@ Screen monitor(std::string name, std::int32_t x) {
 }
 
 TEST(BandMonitor, TheChosenScreenElseAFallback) {
-  const ScreenList two{.screens = {monitor("LEFT", 0), monitor("RIGHT", 1920)},
+  const ScreenList two{.screens = {band_monitor("LEFT", 0), band_monitor("RIGHT", 1920)},
                        .primary = std::optional<std::string>("LEFT")};
-  const std::optional<Screen> on_right = monitor("RIGHT", 1920);
+  const std::optional<Screen> on_right = band_monitor("RIGHT", 1920);
   struct Row {
     std::optional<Screen> current;
     std::string chosen;
@@ -225,22 +225,22 @@ TEST(BandMonitor, TheChosenScreenElseAFallback) {
       {on_right, "UNPLUGGED", "LEFT"},  // the primary while the chosen one is away
       {on_right, "", "RIGHT"},          // none chosen: where the window is
       {std::nullopt, "", "LEFT"},
-      {monitor("RIGHT", 0), "", "LEFT"},  // a name alone does not match: the position must too
+      {band_monitor("RIGHT", 0), "", "LEFT"},  // a name alone does not match: the position must too
   };
   for (const Row& row : rows) {
     const std::optional<Screen> picked = band_monitor_pick(two, row.current, row.chosen);
     EXPECT_EQ(picked ? picked->name : std::nullopt, row.picked) << row.chosen;
   }
-  const ScreenList no_primary{.screens = {monitor("A", 0), monitor("B", 1920)}};
+  const ScreenList no_primary{.screens = {band_monitor("A", 0), band_monitor("B", 1920)}};
   EXPECT_EQ(band_monitor_pick(no_primary, on_right, "GONE")->name, "A");
-  EXPECT_EQ(band_monitor_pick(no_primary, monitor("B", 1920), "GONE")->name, "B");
+  EXPECT_EQ(band_monitor_pick(no_primary, band_monitor("B", 1920), "GONE")->name, "B");
   EXPECT_FALSE(band_monitor_pick(ScreenList{}, on_right, "").has_value());
 }
 
 TEST(BandArea, TheWholeScreenWhileAVideoFillsIt) {
   TestApp t;
   App& app = t.make_with(settings::settings_default());
-  const Screen screen = monitor("RIGHT", 1920);
+  const Screen screen = band_monitor("RIGHT", 1920);
   EXPECT_EQ(band_area(app, screen), screen.work);
   app.records().band.full_screen.store(true);
   EXPECT_EQ(band_area(app, screen), (platform::WmRect{.x = 1920, .y = 0, .width = 1920, .height = 1080}));
@@ -279,7 +279,7 @@ TEST(BandCovers, TheFirstOtherWindowOverTheScreenDecides) {
 }
 
 TEST_F(BandWatchTest, AFullScreenVideoOnTheBandsScreenBringsTheBandOverTheWholeScreen) {
-  t.windows.set_screens(ScreenList{.screens = {monitor("ONE", 0)}, .primary = std::optional<std::string>("ONE")});
+  t.windows.set_screens(ScreenList{.screens = {band_monitor("ONE", 0)}, .primary = std::optional<std::string>("ONE")});
   open_captions();
   t.windows.set_native_id("captions", 40);
   t.window_manager.add(40, {.pid = static_cast<std::uint32_t>(::getpid()), .rect = {0, 864, 1920, 176}});
@@ -305,7 +305,7 @@ TEST_F(BandWatchTest, AFullScreenVideoOnTheBandsScreenBringsTheBandOverTheWholeS
 }
 
 TEST_F(BandWatchTest, ABandThatLostItsPlaceIsDockedAgain) {
-  t.windows.set_screens(ScreenList{.screens = {monitor("ONE", 0)}, .primary = std::optional<std::string>("ONE")});
+  t.windows.set_screens(ScreenList{.screens = {band_monitor("ONE", 0)}, .primary = std::optional<std::string>("ONE")});
   open_captions();
   t.windows.set_page_pointer(PagePoint{10, 10});
   const auto sized = [&] { return ::testing::Contains("size 1920x176 captions"); };

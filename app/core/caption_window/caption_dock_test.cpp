@@ -20,7 +20,8 @@ const std::string kBottomOn = "document.documentElement.classList.toggle('dock-b
 const std::string kTopAdd = "document.documentElement.classList.add('top')";
 const std::string kTopRemove = "document.documentElement.classList.remove('top')";
 
-Screen monitor(std::string name, std::int32_t x, std::uint32_t w, std::uint32_t h, WmRect work, double scale = 1.0) {
+Screen dock_monitor(std::string name, std::int32_t x, std::uint32_t w, std::uint32_t h, WmRect work,
+                    double scale = 1.0) {
   return Screen{.name = std::move(name), .width = w, .height = h, .x = x, .y = 0, .work = work, .scale = scale};
 }
 
@@ -37,8 +38,8 @@ class CaptionDock : public testing::WindowFixture {
     s.caption_mini = mini;
     s.top_height = 176;
     App& app = t.make_with(s);
-    t.windows.set_screens({{monitor("DP-1", 0, 1920, 1080, {0, 0, 1920, 1040}),
-                            monitor("HDMI-1", 1920, 1280, 1024, {1920, 0, 1280, 1024})},
+    t.windows.set_screens({{dock_monitor("DP-1", 0, 1920, 1080, {0, 0, 1920, 1040}),
+                            dock_monitor("HDMI-1", 1920, 1280, 1024, {1920, 0, 1280, 1024})},
                            std::optional<std::string>("DP-1")});
     open("captions", 1);
     t.window_manager.add(7, {.pid = 4000000, .window_class = "Taskbar"});

@@ -18,7 +18,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-Screen monitor(std::string name, std::int32_t x, std::uint32_t w, std::uint32_t h, double scale = 1.0) {
+Screen placed_monitor(std::string name, std::int32_t x, std::uint32_t w, std::uint32_t h, double scale = 1.0) {
   return Screen{.name = std::move(name),
                 .width = w,
                 .height = h,
@@ -39,8 +39,8 @@ class PlacementSave : public testing::WindowFixture {
     s.caption_mini = mini;
     s.top_height = 176;
     App& app = t.make_with(s);
-    t.windows.set_screens(
-        {{monitor("DP-1", 0, 1920, 1080), monitor("HDMI-1", 1920, 1280, 1024)}, std::optional<std::string>("DP-1")});
+    t.windows.set_screens({{placed_monitor("DP-1", 0, 1920, 1080), placed_monitor("HDMI-1", 1920, 1280, 1024)},
+                           std::optional<std::string>("DP-1")});
     open("captions", 1);
     t.windows.set_state("captions", true, false);
     return app;

@@ -23,7 +23,7 @@ using nlohmann::json;
 using testing::FakeUiThread;
 using testing::TestApp;
 
-CommandHandlers handlers_of(std::vector<HandlerEntry> entries) {
+CommandHandlers threaded_handlers(std::vector<HandlerEntry> entries) {
   CommandHandlers handlers;
   for (auto& entry : entries) {
     auto added = handlers.add(std::move(entry));
@@ -36,11 +36,11 @@ TEST(DispatchThreads, TwoTaskCallsCanReplyInTheOppositeOrder) {
   FakeUiThread ui;
   std::promise<void> second_replied;
   std::shared_future<void> second_replied_seen = second_replied.get_future().share();
-  const CommandHandlers handlers = handlers_of({{"say_phrase", [&](const CommandContext& call) -> CommandResult {
-                                                   const std::string text = call.args.text("text");
-                                                   if (text == "first") second_replied_seen.wait();
-                                                   return json(text);
-                                                 }}});
+  const CommandHandlers handlers = threaded_handlers({{"say_phrase", [&](const CommandContext& call) -> CommandResult {
+                                                         const std::string text = call.args.text("text");
+                                                         if (text == "first") second_replied_seen.wait();
+                                                         return json(text);
+                                                       }}});
   TestApp t;
   PoolTasks pool(2, 1);
   t.runtime = &pool;
@@ -71,7 +71,7 @@ TEST(DispatchThreads, ManyConcurrentCallsGetExactlyOneReplyEachOnTheUserInterfac
     ++handled;
     return json(call.args.text("text"));
   };
-  const CommandHandlers handlers = handlers_of({
+  const CommandHandlers handlers = threaded_handlers({
       {"reply", echo},                               // at once
       {"say_phrase", echo},                          // task
       {"selection_copy", echo, TaskPool::Blocking},  // task on the blocking pool

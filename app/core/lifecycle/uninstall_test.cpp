@@ -21,7 +21,7 @@ using base::testing::read_text;
 using base::testing::TempFolder;
 using ::testing::UnorderedElementsAre;
 
-base::EnvLookup env_of(std::map<std::string, std::string> vars) {
+base::EnvLookup home_env(std::map<std::string, std::string> vars) {
   return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
     const auto found = vars.find(std::string(name));
     if (found == vars.end()) return std::nullopt;
@@ -123,17 +123,17 @@ TEST(EntryChoice, OnlyTheExactUninstallWordsWithTheirArgumentsUninstall) {
 }
 
 TEST(UninstallRoots, OnlyAbsoluteVariablesCount) {
-  EXPECT_FALSE(uninstall_roots(env_of({})));
-  EXPECT_FALSE(uninstall_roots(env_of({{"HOME", ""}})));
-  EXPECT_FALSE(uninstall_roots(env_of({{"HOME", "relative/home"}})));
+  EXPECT_FALSE(uninstall_roots(home_env({})));
+  EXPECT_FALSE(uninstall_roots(home_env({{"HOME", ""}})));
+  EXPECT_FALSE(uninstall_roots(home_env({{"HOME", "relative/home"}})));
   // A relative XDG folder is ignored, and HOME's folder is used instead.
-  const auto roots = uninstall_roots(env_of({{"HOME", "/h"}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", "/d"}}));
+  const auto roots = uninstall_roots(home_env({{"HOME", "/h"}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", "/d"}}));
   ASSERT_TRUE(roots);
   EXPECT_EQ(roots->config, fs::path("/h/.config"));
   EXPECT_EQ(roots->data, fs::path("/d"));
   // The XDG folders alone are a usable home.
-  EXPECT_TRUE(uninstall_roots(env_of({{"XDG_CONFIG_HOME", "/c"}, {"XDG_DATA_HOME", "/d"}})));
-  EXPECT_FALSE(uninstall_roots(env_of({{"XDG_CONFIG_HOME", "/c"}})));
+  EXPECT_TRUE(uninstall_roots(home_env({{"XDG_CONFIG_HOME", "/c"}, {"XDG_DATA_HOME", "/d"}})));
+  EXPECT_FALSE(uninstall_roots(home_env({{"XDG_CONFIG_HOME", "/c"}})));
 }
 
 // A private home with the program's two folders.
@@ -148,7 +148,7 @@ class UninstallTest : public ::testing::Test {
   fs::path data_root() const { return home_ / ".local" / "share"; }
   fs::path config_folder() const { return config_root() / "tavro"; }
   fs::path data_folder() const { return data_root() / "tavro"; }
-  base::EnvLookup env() const { return env_of({{"HOME", home_.path().string()}}); }
+  base::EnvLookup env() const { return home_env({{"HOME", home_.path().string()}}); }
 
   // measured: the size text "--uninstall-size" writes, or "<failed>".
   std::string measured() {
@@ -198,8 +198,8 @@ TEST_F(UninstallTest, NoUsableHomeTouchesNothingInEitherMode) {
   // As the process sees it from a home folder: relative variables point at the current folder.
   for (const auto& vars : std::vector<std::map<std::string, std::string>>{
            {}, {{"HOME", ""}}, {{"HOME", "."}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}}}) {
-    EXPECT_EQ(uninstall_run({.mode = EntryMode::UninstallDelete}, env_of(vars)), 1);
-    EXPECT_EQ(uninstall_run({.mode = EntryMode::UninstallSize, .size_file = out}, env_of(vars)), 1);
+    EXPECT_EQ(uninstall_run({.mode = EntryMode::UninstallDelete}, home_env(vars)), 1);
+    EXPECT_EQ(uninstall_run({.mode = EntryMode::UninstallSize, .size_file = out}, home_env(vars)), 1);
   }
   EXPECT_TRUE(fs::exists(data_folder() / "keep"));
   EXPECT_FALSE(fs::exists(out));

@@ -32,7 +32,7 @@ std::vector<nlohmann::json> theme_events(const FakeEmitter& emitter) {
 }
 
 // call: the reply of the page command `name` from the settings window.
-Result<nlohmann::json> call(TestApp& t, std::string name, nlohmann::json args) {
+Result<nlohmann::json> theme_call(TestApp& t, std::string name, nlohmann::json args) {
   std::optional<Result<nlohmann::json>> got;
   EXPECT_TRUE(dispatch_command(
       *t.app, InvokeCall{std::move(name), CallArguments{std::move(args)}, "settings",
@@ -69,7 +69,7 @@ TEST_F(ThemeTest, SystemWithTheDesktopDarkMakesEveryWindowDark) {
   EXPECT_EQ(system_theme(app), "dark");
   for (const char* label : {"start", "settings", "captions"})
     EXPECT_EQ(theme_of(label), assets::WindowTheme::Dark) << label;
-  const auto answer = call(t, "get_settings", nlohmann::json::object());
+  const auto answer = theme_call(t, "get_settings", nlohmann::json::object());
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->value("system_theme", ""), "dark");
 }
@@ -125,7 +125,7 @@ TEST_F(ThemeTest, ThreeWindowsReportingOneSystemChangeGiveOneEvent) {
 
 TEST_F(ThemeTest, ASavedThemeTellsThePagesAndThemesEveryWindow) {
   start("system", "dark");
-  ASSERT_TRUE(call(t, "save_settings", {{"patch", {{"theme", "light"}}}}));
+  ASSERT_TRUE(theme_call(t, "save_settings", {{"patch", {{"theme", "light"}}}}));
   EXPECT_EQ(theme_events(t.emitter), (std::vector<nlohmann::json>{{{"theme", "dark"}}}));
   for (const char* label : {"start", "settings", "captions"})
     EXPECT_EQ(theme_of(label), assets::WindowTheme::Light) << label;
@@ -133,7 +133,7 @@ TEST_F(ThemeTest, ASavedThemeTellsThePagesAndThemesEveryWindow) {
 
 TEST_F(ThemeTest, AClosedWindowsReportNoLongerCounts) {
   start("system", "light");
-  ASSERT_TRUE(call(t, "theme_shown", {{"theme", "dark"}}));
+  ASSERT_TRUE(theme_call(t, "theme_shown", {{"theme", "dark"}}));
   EXPECT_TRUE(theme_shown_record().read([](const auto& shown) noexcept { return shown.contains("settings"); }));
   t.windows.close("settings");
   EXPECT_FALSE(theme_shown_record().read([](const auto& shown) noexcept { return shown.contains("settings"); }));
@@ -191,10 +191,10 @@ TEST(WindowLook, ALookSettingSavedReachesTheCaptionWindow) {
   TestApp t;
   App& app = t.make_with(settings::settings_default());
   ASSERT_TRUE(create_with(app, "captions", true, {}));
-  ASSERT_TRUE(call(t, "save_settings", {{"patch", {{"window_effect", "glass"}}}}));
+  ASSERT_TRUE(theme_call(t, "save_settings", {{"patch", {{"window_effect", "glass"}}}}));
   EXPECT_EQ(t.windows.state("captions")->effect, WindowEffect::Glass);
   ASSERT_TRUE(
-      call(t, "save_settings", {{"patch", {{"hide_from_screen_capture", false}, {"slide_translation", true}}}}));
+      theme_call(t, "save_settings", {{"patch", {{"hide_from_screen_capture", false}, {"slide_translation", true}}}}));
   EXPECT_TRUE(t.windows.state("captions")->content_protected);
 }
 

@@ -7,12 +7,14 @@ namespace {
 
 using nlohmann::json;
 
-json line(std::uint64_t id, const char* source = "hello") { return {{"kind", "line"}, {"id", id}, {"source", source}}; }
+json kept_line(std::uint64_t id, const char* source = "hello") {
+  return {{"kind", "line"}, {"id", id}, {"source", source}};
+}
 
 TEST(KeptLinesAdd, ALineOfTheCurrentRunIsMarkedAndKept) {
   KeptLines kept;
   const std::uint64_t run = kept_lines_next_run(kept);
-  json payload = line(7);
+  json payload = kept_line(7);
   kept_lines_add(kept, run, payload);
   EXPECT_EQ(payload["run"], run);
   ASSERT_EQ(kept.lines.count(7), 1u);
@@ -23,7 +25,7 @@ TEST(KeptLinesAdd, ALineOfAnOlderRunGetsItsRunButIsNotKept) {
   KeptLines kept;
   const std::uint64_t older = kept_lines_next_run(kept);
   (void)kept_lines_next_run(kept);
-  json payload = line(3);
+  json payload = kept_line(3);
   kept_lines_add(kept, older, payload);
   EXPECT_EQ(payload["run"], older);
   EXPECT_TRUE(kept.lines.empty());
@@ -32,8 +34,8 @@ TEST(KeptLinesAdd, ALineOfAnOlderRunGetsItsRunButIsNotKept) {
 TEST(KeptLinesAdd, ANewVersionOfALineReplacesTheKeptOne) {
   KeptLines kept;
   const std::uint64_t run = kept_lines_next_run(kept);
-  json first = line(5, "first");
-  json second = line(5, "refined");
+  json first = kept_line(5, "first");
+  json second = kept_line(5, "refined");
   kept_lines_add(kept, run, first);
   kept_lines_add(kept, run, second);
   ASSERT_EQ(kept.lines.size(), 1u);
@@ -44,7 +46,7 @@ TEST(KeptLinesAdd, AtMostFiveHundredLinesTheLowestIdsGoFirst) {
   KeptLines kept;
   const std::uint64_t run = kept_lines_next_run(kept);
   for (std::uint64_t id = 1; id <= kKeptLinesMax + 3; ++id) {
-    json payload = line(id);
+    json payload = kept_line(id);
     kept_lines_add(kept, run, payload);
   }
   EXPECT_EQ(kept.lines.size(), kKeptLinesMax);

@@ -15,7 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-platform::KeyAccelerator keys(std::string_view text) {
+platform::KeyAccelerator accelerator_of(std::string_view text) {
   auto parsed = platform::accelerator_parse(text);
   EXPECT_TRUE(parsed) << text;
   return parsed ? *parsed : platform::KeyAccelerator{};
@@ -40,10 +40,10 @@ TEST(ShortcutFor, TheUsersEntryCountsOnlyWhenItParses) {
 TEST(ShortcutFor, EqualAcceleratorsGoToTheFirstActionInMatchOrder) {
   settings::Settings s = settings::settings_default();
   s.shortcuts = {{"history", "Ctrl+Shift+P"}, {"pause", "Ctrl+Shift+P"}, {"ask", "Ctrl+Shift+P"}};
-  EXPECT_EQ(shortcut_action_of(s, keys("Ctrl+Shift+P")), kPause);
+  EXPECT_EQ(shortcut_action_of(s, accelerator_of("Ctrl+Shift+P")), kPause);
   s.shortcuts = {{"listen", "Ctrl+Shift+Space"}, {"speak_to_type", "Ctrl+Shift+Space"}};
-  EXPECT_EQ(shortcut_action_of(s, keys("Ctrl+Shift+Space")), kShowHide);
-  EXPECT_EQ(shortcut_action_of(s, keys("Ctrl+Shift+7")), std::nullopt);
+  EXPECT_EQ(shortcut_action_of(s, accelerator_of("Ctrl+Shift+Space")), kShowHide);
+  EXPECT_EQ(shortcut_action_of(s, accelerator_of("Ctrl+Shift+7")), std::nullopt);
 }
 
 TEST(ShortcutErrorText, EachRefusalHasItsWord) {
@@ -83,7 +83,7 @@ class Shortcuts : public ::testing::Test {
     shortcut_handler_install(app);
     return app;
   }
-  bool press(std::string_view text) { return fake != nullptr && fake->press(keys(text)); }
+  bool press(std::string_view text) { return fake != nullptr && fake->press(accelerator_of(text)); }
   std::vector<std::string> events() {
     std::vector<std::string> names;
     for (const auto& sent : t.emitter.sent()) names.push_back(sent.event);
@@ -98,7 +98,7 @@ class Shortcuts : public ::testing::Test {
 };
 
 TEST_F(Shortcuts, InstallingRegistersTheSettingsAndAGrabHeldElsewhereIsBusy) {
-  elsewhere = keys(LISTEN);
+  elsewhere = accelerator_of(LISTEN);
   settings::Settings s = settings::settings_default();
   s.shortcuts = {{"history", "not keys"}};
   App& app = make(s);
@@ -106,8 +106,8 @@ TEST_F(Shortcuts, InstallingRegistersTheSettingsAndAGrabHeldElsewhereIsBusy) {
   EXPECT_TRUE(app.state().shortcuts.installed());
   EXPECT_THAT(app.state().shortcuts.busy(), ElementsAre(kListen));
   const auto grabbed = fake->grabbed();
-  EXPECT_TRUE(holds(grabbed, keys("CommandOrControl+Shift+H")));  // the default stands in
-  EXPECT_FALSE(holds(grabbed, keys(LISTEN)));
+  EXPECT_TRUE(holds(grabbed, accelerator_of("CommandOrControl+Shift+H")));  // the default stands in
+  EXPECT_FALSE(holds(grabbed, accelerator_of(LISTEN)));
   EXPECT_FALSE(press(LISTEN));  // never grabbed: the press is another client's
 
   // A changed entry releases the old grab and takes the new one.
@@ -117,8 +117,8 @@ TEST_F(Shortcuts, InstallingRegistersTheSettingsAndAGrabHeldElsewhereIsBusy) {
     return changed;
   }());
   shortcuts_register(app);
-  EXPECT_TRUE(holds(fake->grabbed(), keys("Ctrl+Alt+H")));
-  EXPECT_FALSE(holds(fake->grabbed(), keys("CommandOrControl+Shift+H")));
+  EXPECT_TRUE(holds(fake->grabbed(), accelerator_of("Ctrl+Alt+H")));
+  EXPECT_FALSE(holds(fake->grabbed(), accelerator_of("CommandOrControl+Shift+H")));
 }
 
 TEST_F(Shortcuts, ShowHideHidesTheVisibleCaptionWindowAndBringsItBackWithResume) {
@@ -184,7 +184,7 @@ TEST_F(Shortcuts, AskDoesNothingWhileWatching) {
   s.profile = "viewing";
   s.shortcuts = {{"ask", "Ctrl+Alt+A"}};
   App& app = make(s);
-  on_shortcut(app, keys("Ctrl+Alt+A"));  // not even registered in this profile; a press still does nothing
+  on_shortcut(app, accelerator_of("Ctrl+Alt+A"));  // not even registered in this profile; a press still does nothing
   EXPECT_EQ(t.tasks.waiting(), 0u);
   EXPECT_TRUE(events().empty());
 }
@@ -197,7 +197,7 @@ TEST_F(Shortcuts, SpeakToTypeSeesEveryPressAndReleaseFirstAndAReleaseRunsNoActio
   };
   App& app = make(settings::settings_default());
   ASSERT_TRUE(press("CommandOrControl+Alt+KeyK"));
-  ASSERT_TRUE(fake->release_key(keys(LISTEN)));
+  ASSERT_TRUE(fake->release_key(accelerator_of(LISTEN)));
   EXPECT_EQ(t.tasks.waiting(), 0u);  // a release of listen's shortcut does not listen
   ASSERT_TRUE(press(LISTEN));
   EXPECT_EQ(t.tasks.waiting(), 1u);  // left by speak-to-type: the action runs
@@ -205,16 +205,16 @@ TEST_F(Shortcuts, SpeakToTypeSeesEveryPressAndReleaseFirstAndAReleaseRunsNoActio
                       {"Control+Alt+K", false}, {"Control+Shift+9", true}, {"Control+Shift+9", false}}));
 
   // Its own keys, held beside the actions' registrations, which a new registration pass leaves alone.
-  app.state().shortcuts.key_hold(keys("Escape"), true);
-  EXPECT_TRUE(app.state().shortcuts.key_held(keys("Escape")));
+  app.state().shortcuts.key_hold(accelerator_of("Escape"), true);
+  EXPECT_TRUE(app.state().shortcuts.key_held(accelerator_of("Escape")));
   shortcuts_register(app);
-  EXPECT_TRUE(holds(fake->grabbed(), keys("Escape")));
-  app.state().shortcuts.key_hold(keys("Escape"), false);
-  EXPECT_FALSE(app.state().shortcuts.key_held(keys("Escape")));
-  EXPECT_FALSE(holds(fake->grabbed(), keys("Escape")));
-  app.state().shortcuts.key_hold(keys("Tab"), true);
+  EXPECT_TRUE(holds(fake->grabbed(), accelerator_of("Escape")));
+  app.state().shortcuts.key_hold(accelerator_of("Escape"), false);
+  EXPECT_FALSE(app.state().shortcuts.key_held(accelerator_of("Escape")));
+  EXPECT_FALSE(holds(fake->grabbed(), accelerator_of("Escape")));
+  app.state().shortcuts.key_hold(accelerator_of("Tab"), true);
   app.state().shortcuts.release_all();
-  EXPECT_FALSE(app.state().shortcuts.key_held(keys("Tab")));
+  EXPECT_FALSE(app.state().shortcuts.key_held(accelerator_of("Tab")));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using engine::AnswerOutcome;
 using engine::Event;
 using engine::NotRetranslatedReason;
 
-std::string payload(const Event& event) { return base::dump_json(on_engine_event(event)); }
+std::string request_payload(const Event& event) { return base::dump_json(on_engine_event(event)); }
 
 TEST(RequestPayloads, RecallsAnswersRepliesAndRefusals) {
   struct Case {
@@ -62,7 +62,7 @@ TEST(RequestPayloads, RecallsAnswersRepliesAndRefusals) {
       {"failed", Event::NotRetranslated{.id = 5, .reason = NotRetranslatedReason::Failed, .error = "timed out"},
        R"({"error":"timed out","id":5,"kind":"not-retranslated","why":"failed"})"},
   };
-  for (const Case& c : cases) EXPECT_EQ(payload(c.event), c.golden) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(request_payload(c.event), c.golden) << c.what;
 }
 
 TEST(RequestPayloads, FinalNotesAreTheNotesMarkedFinal) {
@@ -78,18 +78,18 @@ TEST(RequestPayloads, FinalNotesAreTheNotesMarkedFinal) {
 }
 
 TEST(RequestPayloads, TranslatedNotesAndSlidesAsPairsAndTriples) {
-  EXPECT_EQ(payload(Event::NotesTranslated{
+  EXPECT_EQ(request_payload(Event::NotesTranslated{
                 .language = "ko",
                 .from = "en",
                 .texts = {{.text = "Budget", .translation = "예산"}, {.text = "Hiring", .translation = "채용"}},
                 .complete = true}),
             R"({"complete":true,"from":"en","kind":"notes-translated","language":"ko",)"
             R"("texts":[["Budget","예산"],["Hiring","채용"]]})");
-  EXPECT_EQ(payload(Event::Slide{.language = "ko",
-                                 .from = "en",
-                                 .lines = {{.text = "Agenda", .translation = "안건", .done = true},
-                                           {.text = "Budget review", .done = true},
-                                           {.text = "Hiring"}}}),
+  EXPECT_EQ(request_payload(Event::Slide{.language = "ko",
+                                         .from = "en",
+                                         .lines = {{.text = "Agenda", .translation = "안건", .done = true},
+                                                   {.text = "Budget review", .done = true},
+                                                   {.text = "Hiring"}}}),
             R"({"complete":false,"from":"en","kind":"slide","language":"ko",)"
             R"("lines":[["Agenda","안건",true],["Budget review",null,true],["Hiring",null,false]]})");
 }

@@ -18,7 +18,8 @@ namespace {
 using nlohmann::json;
 using testing::ScriptedHostRun;
 
-std::string script_line(std::uint64_t after_ms, std::uint64_t id, const std::string& source, std::uint32_t speaker) {
+std::string phones_script_line(std::uint64_t after_ms, std::uint64_t id, const std::string& source,
+                               std::uint32_t speaker) {
   const json event = {{"kind", "line"},     {"id", id},
                       {"source", source},   {"target", "번역 " + std::to_string(id)},
                       {"speaker", speaker}, {"lang", {{"source", "en"}, {"target", "ko"}}}};
@@ -52,9 +53,10 @@ class PhonesFollowTest : public ::testing::Test {
 };
 
 TEST_F(PhonesFollowTest, TheSpeakingPhonesNameReachesTheWindowsAndTheQueueTheMaskedText) {
-  ScriptedHostRun host(
-      t, *app, folder.file("meeting.jsonl", script_line(0, 1, "call 010-1234-5678", 1) + script_line(100, 2, "bye", 2)),
-      std::make_shared<ProgramFollowers>(*app));
+  ScriptedHostRun host(t, *app,
+                       folder.file("meeting.jsonl", phones_script_line(0, 1, "call 010-1234-5678", 1) +
+                                                        phones_script_line(100, 2, "bye", 2)),
+                       std::make_shared<ProgramFollowers>(*app));
   host.advance_until([&] { return lines_sent().size() == 2; });
   host.finish();
 

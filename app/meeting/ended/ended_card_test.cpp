@@ -26,13 +26,13 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::uint64_t kStart = 1767225600000;
-constexpr std::uint64_t kEnd = kStart + 3600000;
+constexpr std::uint64_t kEndedStart = 1767225600000;
+constexpr std::uint64_t kEnd = kEndedStart + 3600000;
 
 const json kEmptyNotes = {
     {"summary", nullptr}, {"topics", json::array()}, {"decisions", json::array()}, {"actions", json::array()}};
 const json kOneMark = json::array(
-    {{{"at", kStart + 5}, {"id", 2}, {"label", "Date"}, {"source", "May"}, {"speaker", 1}, {"target", "May"}}});
+    {{{"at", kEndedStart + 5}, {"id", 2}, {"label", "Date"}, {"source", "May"}, {"speaker", 1}, {"target", "May"}}});
 
 json notes_with(json extra) {
   json notes = {{"kind", "notes"},
@@ -59,7 +59,7 @@ TEST_P(EndedCardBuild, GivesTheReasonOrTheNotes) {
   const BuildCase& c = GetParam();
   const std::optional<json> card = ended_card_build({.final_notes = c.final_notes,
                                                      .marks = c.marks,
-                                                     .start_ms = kStart,
+                                                     .start_ms = kEndedStart,
                                                      .ended_ms = kEnd,
                                                      .saved = true,
                                                      .lines = c.lines});
@@ -68,7 +68,7 @@ TEST_P(EndedCardBuild, GivesTheReasonOrTheNotes) {
     return;
   }
   ASSERT_TRUE(card.has_value());
-  EXPECT_EQ(card->at("started"), kStart);
+  EXPECT_EQ(card->at("started"), kEndedStart);
   EXPECT_EQ(card->at("ended"), kEnd);
   EXPECT_EQ(card->at("saved"), true);
   EXPECT_EQ(card->at("translation"), nullptr);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                   json::array(), 4, "", true}),
     [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.name); });
 
-// EndedCardTest: an App whose meeting started at kStart and ends at kEnd on the wall clock, with the user
+// EndedCardTest: an App whose meeting started at kEndedStart and ends at kEnd on the wall clock, with the user
 // interface thread played by the test.
 class EndedCardTest : public ::testing::Test {
  protected:
@@ -122,7 +122,7 @@ class EndedCardTest : public ::testing::Test {
     t.clock.set_wall(std::chrono::system_clock::time_point(std::chrono::milliseconds(kEnd)));
     t.post_to_ui = ui.poster();
     app = &t.make_with(std::move(settings));
-    meeting_record_start(*app, kStart, "en");
+    meeting_record_start(*app, kEndedStart, "en");
     return *app;
   }
   void line(std::uint64_t id, std::string source) {
@@ -158,7 +158,7 @@ TEST_F(EndedCardTest, AMeetingThatEndsOpensItsCardWithTheAppsParts) {
   line(1, "Hello");
   line(2, "We ship in May");
   const json notes = notes_with({{"final", true}, {"summary", {{"text", "Ship in May."}}}});
-  ASSERT_TRUE(ended_card_offer(*app, {.final_notes = notes, .marks = kOneMark, .start_ms = kStart, .ask = true}));
+  ASSERT_TRUE(ended_card_offer(*app, {.final_notes = notes, .marks = kOneMark, .start_ms = kEndedStart, .ask = true}));
 
   const std::optional<json> stored = card();
   ASSERT_TRUE(stored.has_value());
@@ -179,9 +179,9 @@ TEST_F(EndedCardTest, AMeetingThatEndsOpensItsCardWithTheAppsParts) {
 
   // The next meeting's card replaces it in the open window, which is told, shown and focused.
   t.windows.clear_requests();
-  ASSERT_TRUE(ended_card_offer(*app, {.final_notes = std::nullopt, .marks = kOneMark, .start_ms = kStart + 7}));
+  ASSERT_TRUE(ended_card_offer(*app, {.final_notes = std::nullopt, .marks = kOneMark, .start_ms = kEndedStart + 7}));
   ui.run_all();
-  EXPECT_EQ(card()->at("started"), kStart + 7);
+  EXPECT_EQ(card()->at("started"), kEndedStart + 7);
   EXPECT_EQ(card()->at("ask"), false);  // questions may not be asked: the card is made all the same
   EXPECT_EQ(sent("ended-card"), (std::vector<std::pair<std::string, json>>{{"ended", nullptr}}));
   EXPECT_THAT(t.windows.requests(), ::testing::IsSupersetOf({"show ended", "focus ended"}));
@@ -199,7 +199,7 @@ TEST_F(EndedCardTest, MaskingCoversWhatWasSaidAndNothingElse) {
   ASSERT_TRUE(ended_card_offer(*app, {.final_notes = notes,
                                       .marks = marks,
                                       .translation = translation,
-                                      .start_ms = kStart,
+                                      .start_ms = kEndedStart,
                                       .saved = true,
                                       .ask = true}));
   const json stored = *card();
@@ -225,26 +225,26 @@ TEST_F(EndedCardTest, AMeetingThatLeftNothingDropsOnlyASampleCard) {
   EXPECT_FALSE(t.windows.exists(kEndedLabel));  // the sample opens no window
 
   (void)t.windows.create({.decl = {.label = std::string(kEndedLabel)}});
-  EXPECT_FALSE(ended_card_offer(*app, {.final_notes = nothing, .start_ms = kStart}));
+  EXPECT_FALSE(ended_card_offer(*app, {.final_notes = nothing, .start_ms = kEndedStart}));
   ui.run_all();
   EXPECT_FALSE(card().has_value());
   EXPECT_EQ(sent("ended-card"), (std::vector<std::pair<std::string, json>>{{"ended", nullptr}}));
 
   // A real meeting's card stays when the next meeting leaves nothing.
-  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kStart}));
-  EXPECT_FALSE(ended_card_offer(*app, {.final_notes = nothing, .start_ms = kStart + 1}));
-  EXPECT_EQ(card()->at("started"), kStart);
+  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kEndedStart}));
+  EXPECT_FALSE(ended_card_offer(*app, {.final_notes = nothing, .start_ms = kEndedStart + 1}));
+  EXPECT_EQ(card()->at("started"), kEndedStart);
 }
 
 TEST_F(EndedCardTest, QuestionsCloseOnlyForTheCardsOwnMeeting) {
   make();
   (void)t.windows.create({.decl = {.label = std::string(kEndedLabel)}});
-  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kStart, .ask = true}));
-  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kStart + 9, .ask = true}));
-  core::ended_ask_close(*app, kStart);  // the first meeting is freed after its card was replaced
+  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kEndedStart, .ask = true}));
+  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kEndedStart + 9, .ask = true}));
+  core::ended_ask_close(*app, kEndedStart);  // the first meeting is freed after its card was replaced
   EXPECT_EQ(card()->at("ask"), true);
   EXPECT_TRUE(sent("ended-ask").empty());
-  core::ended_ask_close(*app, kStart + 9);
+  core::ended_ask_close(*app, kEndedStart + 9);
   EXPECT_EQ(card()->at("ask"), false);
   EXPECT_EQ(sent("ended-ask"), (std::vector<std::pair<std::string, json>>{{"ended", {{"open", false}}}}));
 }
@@ -252,13 +252,13 @@ TEST_F(EndedCardTest, QuestionsCloseOnlyForTheCardsOwnMeeting) {
 TEST_F(EndedCardTest, TheCardCommandAnswersTheStoredCardOrNull) {
   make();
   EXPECT_EQ(call("ended_card", json::object()).value_or("failed"), nullptr);
-  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kStart}));
+  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kEndedStart}));
   EXPECT_EQ(call("ended_card", json::object()).value_or("failed"), *card());
 }
 
 TEST_F(EndedCardTest, AQuestionGoesToTheKeptMeetingOrIsClosed) {
   make();
-  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kStart, .ask = true}));
+  ASSERT_TRUE(ended_card_offer(*app, {.marks = kOneMark, .start_ms = kEndedStart, .ask = true}));
 
   // Nothing kept: every window hears that questions are closed, with the question trimmed.
   ASSERT_TRUE(call("ended_ask", {{"id", 4}, {"question", "  what was decided? "}}));

@@ -24,17 +24,17 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kStart = 1767225600000;
+constexpr std::uint64_t kMarksStart = 1767225600000;
 
-// MarksTest: an App in a meeting that started at kStart, saving into <home>/notes once asked, with the marks'
+// MarksTest: an App in a meeting that started at kMarksStart, saving into <home>/notes once asked, with the marks'
 // commands dispatched as the pages call them.
 class MarksTest : public ::testing::Test {
  protected:
   core::App& make(settings::Settings settings = settings::settings_default()) {
     settings.notes_dir = (t.home / "notes").string();
-    t.clock.set_wall(std::chrono::system_clock::time_point(std::chrono::milliseconds(kStart)));
+    t.clock.set_wall(std::chrono::system_clock::time_point(std::chrono::milliseconds(kMarksStart)));
     app = &t.make_with(std::move(settings));
-    meeting_record_start(*app, kStart, "en");
+    meeting_record_start(*app, kMarksStart, "en");
     return *app;
   }
   void live() { host.emplace(app->state().engine); }
@@ -67,7 +67,7 @@ class MarksTest : public ::testing::Test {
     }
     return out;
   }
-  fs::path saved_file() const { return t.home / "notes" / ("tavro-notes-" + std::to_string(kStart) + ".json"); }
+  fs::path saved_file() const { return t.home / "notes" / ("tavro-notes-" + std::to_string(kMarksStart) + ".json"); }
   json saved_marks() const {
     const json read = json::parse(base::testing::read_text(saved_file()), nullptr, false);
     return read.is_object() && read.contains("marks") ? read["marks"] : json();
@@ -104,13 +104,13 @@ TEST_F(MarksTest, TheLineBeingSpokenWaitsUntilItIsFinalAndIsNotSavedBefore) {
   const auto marked = call("mark_moment", {{"id", 2}});
   ASSERT_TRUE(marked) << marked.error().message;
   EXPECT_EQ((*marked)["id"], 2);
-  const json waiting = {{"at", kStart},       {"id", 2},           {"label", ""},    {"source", nullptr},
+  const json waiting = {{"at", kMarksStart},  {"id", 2},           {"label", ""},    {"source", nullptr},
                         {"speaker", nullptr}, {"target", nullptr}, {"waiting", true}};
   EXPECT_EQ((*marked)["marks"], json::array({waiting}));
   EXPECT_EQ(saved_marks(), nullptr);  // not in the saved list while it is spoken
   line(2, "Budget");
   EXPECT_EQ(notes_marks(*app)[0]["waiting"], false);
-  EXPECT_EQ(saved_marks(), json::array({{{"at", kStart}, {"id", 2}, {"label", ""}}}));  // no captions saved
+  EXPECT_EQ(saved_marks(), json::array({{{"at", kMarksStart}, {"id", 2}, {"label", ""}}}));  // no captions saved
   // Each change and the line's arrival sent the list to every window.
   const auto events = sent("marks");
   ASSERT_EQ(events.size(), 2u);
@@ -127,7 +127,7 @@ TEST_F(MarksTest, MarkingTwiceKeepsTheFirstTimeAndLabel) {
   later(std::chrono::minutes(2));
   const auto again = call("mark_moment", {{"id", 1}});
   ASSERT_TRUE(again);
-  EXPECT_EQ((*again)["marks"][0]["at"], kStart);
+  EXPECT_EQ((*again)["marks"][0]["at"], kMarksStart);
   EXPECT_EQ((*again)["marks"][0]["label"], "First");
   EXPECT_EQ(sent("marks").size(), 3u);  // the list goes out again, unchanged
 }
@@ -196,7 +196,7 @@ TEST_F(MarksTest, ThreeMarksOfASavedMeetingAreInItsFileWithTheirLabels) {
   EXPECT_EQ(marks[0]["id"], 1);
   EXPECT_EQ(marks[1]["label"], "Decision");
   EXPECT_EQ(marks[2]["id"], 4);
-  EXPECT_EQ(marks[2]["at"], kStart + 30'000);
+  EXPECT_EQ(marks[2]["at"], kMarksStart + 30'000);
 }
 
 TEST_F(MarksTest, TheShortcutReachesTheLiveWindowOnlyDuringAMeeting) {

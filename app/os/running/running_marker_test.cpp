@@ -12,13 +12,13 @@ namespace {
 
 using base::testing::read_text;
 
-constexpr std::uint32_t kOwnPid = 500;
+constexpr std::uint32_t kMarkerPid = 500;
 
 class RunningMarkerTest : public ::testing::Test {
  protected:
   void SetUp() override { core::interrupted_mode_clear(); }
   RunningMarker& marker() {
-    if (!marker_) marker_.emplace(kOwnPid, [this](std::uint32_t pid) { return running.contains(pid); });
+    if (!marker_) marker_.emplace(kMarkerPid, [this](std::uint32_t pid) { return running.contains(pid); });
     return *marker_;
   }
   std::filesystem::path file() const { return folder / kRunningMarkerFile; }
