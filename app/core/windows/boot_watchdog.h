@@ -29,7 +29,6 @@ namespace testing {
 struct CoreInside;
 }
 
-
 inline constexpr auto kBootFirstCheck = std::chrono::seconds(3);
 inline constexpr auto kBootSecondCheck = std::chrono::seconds(8);
 

@@ -22,7 +22,6 @@ namespace testing {
 struct CoreInside;
 }
 
-
 using WindowHandler = std::function<void(const WindowEvent&)>;
 
 // WindowHandlers: the handlers of single windows, by label. A window's handlers are dropped after its
