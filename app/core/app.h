@@ -15,6 +15,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +68,9 @@
 
 namespace tavro::audio {
 class AppSound;
+}
+namespace tavro::platform {
+class AppCatalog;
 }
 
 namespace tavro::app::core {
@@ -129,6 +135,10 @@ struct AppParts {
   // one for the program so that its loopback probe runs once; none: a capture of one application takes the
   // PC's sound, and the PC's sound without the program's own (dubbing) is not offered.
   std::shared_ptr<audio::AppSound> app_sound;
+  // app_icon_png: the icons the application list shows, made from the desktop catalog's (audio::AppIconPng:
+  // the shell decodes each one and encodes its pixels again); none: the list shows no icons.
+  std::function<std::optional<std::vector<std::uint8_t>>(platform::AppCatalog&, const std::filesystem::path&)>
+      app_icon_png;
   // context: the meeting context's hooks; empty ones: the feature is absent.
   ContextHooks context;
   // sharing: the sharing servers' bodies of the core's steps ("core/sharing_hooks.h"); empty hooks do nothing.
@@ -200,6 +210,7 @@ class App {
   platform::WindowManager* window_manager() const { return parts_.window_manager; }
   // app_sound: the program's application sound, or null.
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
+  const auto& app_icon_png() const { return parts_.app_icon_png; }
   const ContextHooks& context_hooks() const { return parts_.context; }
   const SharingHooks& sharing_hooks() const { return parts_.sharing; }
   const UpdateHooks& update_hooks() const { return parts_.updates; }

@@ -11,6 +11,7 @@
 
 #include "core/state/closing_threads.h"
 #include "core/state/managed_records.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/fake_ui_thread.h"
 #include "core/testing/test_app.h"
 
@@ -101,7 +102,7 @@ TEST_F(DriveThreadTest, EachStepRunsOnTheUserInterfaceThreadAtItsTime) {
   ASSERT_TRUE(run_until_journal(3));
   EXPECT_THAT(journal, ElementsAre("start", "pause", "end"));
   app->records().changes.close();
-  EXPECT_EQ(app->records().changes.running(), 0u);
+  EXPECT_EQ(testing::CoreInside::running(app->records().changes), 0u);
 }
 
 TEST_F(DriveThreadTest, StepsWrittenAtFiveFiveAndThreeRunAtThreeThenBothFivesAsWritten) {
@@ -140,13 +141,13 @@ TEST_F(DriveThreadTest, TheExitEndsAWaitingDriveWithoutItsLaterSteps) {
 TEST_F(DriveThreadTest, NoScriptStartsNothing) {
   make(std::nullopt);
   rehearsal_drive_start(*app);
-  EXPECT_EQ(app->records().changes.running(), 0u);
+  EXPECT_EQ(testing::CoreInside::running(app->records().changes), 0u);
 }
 
 TEST_F(DriveThreadTest, AScriptThatIsNotUtf8StartsNothing) {
   make("start@0;\xFF");
   rehearsal_drive_start(*app);
-  EXPECT_EQ(app->records().changes.running(), 0u);
+  EXPECT_EQ(testing::CoreInside::running(app->records().changes), 0u);
 }
 
 TEST_F(DriveThreadTest, AScriptWithoutAValidStepEndsAtOnce) {
@@ -154,8 +155,9 @@ TEST_F(DriveThreadTest, AScriptWithoutAValidStepEndsAtOnce) {
   rehearsal_drive_start(*app);
   // Its end needs no time to pass: the clock never moves here.
   const auto limit = std::chrono::steady_clock::now() + 30s;
-  while (app->records().changes.running() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-  EXPECT_EQ(app->records().changes.running(), 0u);
+  while (testing::CoreInside::running(app->records().changes) > 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
+  EXPECT_EQ(testing::CoreInside::running(app->records().changes), 0u);
   EXPECT_EQ(ui.run_all(), 0u);
 }
 

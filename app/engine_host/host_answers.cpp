@@ -5,6 +5,7 @@
 
 #include "base/json.h"
 #include "core/app.h"
+#include "core/state/status_slots.h"
 #include "engine_host/event_fanout.h"
 #include "engine_host/payloads/event_payload.h"
 
@@ -122,6 +123,8 @@ void host_answers_after_end(app::core::App& app, HostFollowers& followers, const
   }
   cells.ask_link->replace(app::core::AskLink{});
   engine::store_flag(flags.lingering, false);
+  // The meeting is freed: its card stops offering questions.
+  app::core::ended_ask_close(app, end.start_ms);
   follower_do("meeting_lifecycle", [&] { followers.meeting_lifecycle(end.start_ms); });
 }
 

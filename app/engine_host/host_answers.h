@@ -80,7 +80,8 @@ struct AnsweringEnd {
 // Controls, kept lines or a session it returns (`lingering` cleared). Otherwise the ask link is opened with
 // the Controls (last use: now) and, until the phase ends (see above), the session's "answer" events are
 // emitted with their quotes, each one stamping the link's last use; every other event is dropped. Then the
-// link is closed, `lingering` cleared and the meeting's lifecycle told (meeting_lifecycle).
+// link is closed, `lingering` cleared, the card's questions closed (ended_ask_close with the meeting's start) and
+// the meeting's lifecycle told (meeting_lifecycle).
 void host_answers_after_end(app::core::App& app, HostFollowers& followers, const app::core::HostCells& cells,
                             const app::core::HostFlags& flags, AnsweringEnd end, SessionHandle* session);
 

@@ -11,7 +11,9 @@
 
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
+#include "core/state/status_slots.h"
 #include "core/testing/test_app.h"
+#include "core/windows/window_open.h"
 #include "engine_host/testing/fake_sessions.h"
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
@@ -248,6 +250,21 @@ TEST_F(AnsweringPhase, AStopEndsItAtTheNextLookAndTheLifecycleStillRuns) {
   phase.join();
   EXPECT_TRUE(std::holds_alternative<app::core::AskLinkClosed>(cells().ask_link->copy().state));
   EXPECT_EQ(followers.named("meeting_lifecycle"), std::vector<json>{5});
+}
+
+// Freeing the kept meeting closes the questions of its card and tells the open "ended" window.
+TEST_F(AnsweringPhase, FreeingTheMeetingClosesTheQuestionsOfItsCard) {
+  start();
+  ASSERT_TRUE(app::core::create_with(*app, "ended", true, {}));
+  app::core::ended_card_set(app->state(), json{{"started", 5U}, {"ask", true}});
+  const std::size_t before = t.emitter.sent().size();
+  engine::raise_flag(flags.release);
+  t.clock.advance(kAnswerWait);
+  phase.join();
+  EXPECT_EQ(app::core::ended_card_get(app->state())->at("ask"), false);
+  const auto sent = t.emitter.sent();
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back(), (app::core::testing::FakeEmitter::Sent{"ended", "ended-ask", json{{"open", false}}}));
 }
 
 TEST_F(AnsweringPhase, TheSessionsEndEndsIt) {

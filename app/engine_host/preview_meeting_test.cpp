@@ -12,6 +12,7 @@
 #include "base/testing/eventually.h"
 #include "core/app.h"
 #include "core/engine_slot/engine_actions.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/fake_preview.h"
 #include "core/testing/test_app.h"
 #include "engine_host/testing/recording_followers.h"
@@ -117,9 +118,9 @@ class PreviewMeetingTest : public ::testing::Test {
   void ended() {
     const std::shared_ptr<app::core::Gate> gate = slot().gate();
     ASSERT_NE(gate, nullptr);
-    while (t.clock.step(50ms, [&] { return app::core::gate_is_open(*gate); })) {
+    while (t.clock.step(50ms, [&] { return app::core::testing::CoreInside::is_open(*gate); })) {
     }
-    ASSERT_TRUE(app::core::gate_is_open(*gate));
+    ASSERT_TRUE(app::core::testing::CoreInside::is_open(*gate));
   }
 
   app::core::testing::TestApp t;

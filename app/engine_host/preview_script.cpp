@@ -1,7 +1,9 @@
 #include "engine_host/preview_script.h"
 
+#include <string>
 #include <utility>
 
+#include "core/rules/list_rules.h"
 #include "engine_host/payloads/event_payload.h"
 #include "runtime/accelerator.h"
 
@@ -123,17 +125,14 @@ void notes_and_slide(PreviewScript& script) {
                             {"금요일", "Friday"}},
                   .complete = true}});
 
-  const std::pair<const char*, const char*> blocks[] = {
+  const std::pair<std::string, std::string> blocks[] = {
       {"(Preview) Q3 Platform Review", "(미리 보기) 3분기 플랫폼 검토"},
       {"Revenue grew 12% to $2.4M", "매출이 12% 늘어 240만 달러가 됐어요"},
       {"Next steps: share the release plan by Friday", "다음 단계: 금요일까지 릴리스 계획 공유"},
   };
-  Event::Slide bare{.language = "ko", .from = "en"};
-  Event::Slide translated{.language = "ko", .from = "en", .complete = true};
-  for (const auto& [text, translation] : blocks) {
-    bare.lines.push_back({.text = text});
-    translated.lines.push_back({.text = text, .translation = translation, .done = true});
-  }
+  Event::Slide bare{.language = "ko", .from = "en", .lines = app::core::preview_slide_lines(blocks, false)};
+  Event::Slide translated{
+      .language = "ko", .from = "en", .lines = app::core::preview_slide_lines(blocks, true), .complete = true};
   script.step(800, Event{std::move(bare)});
   script.step(1500, Event{std::move(translated)});
 }

@@ -8,6 +8,7 @@
 #include "base/testing/eventually.h"
 #include "core/app.h"
 #include "core/commands/dispatch.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "core/tray/shortcut_change.h"
 #include "core/tray/shortcut_keys.h"
@@ -116,7 +117,7 @@ TEST_F(ShortcutCommands, ArgumentErrorsComeFirstAndAnUnknownResetKeepsThePause) 
   EXPECT_TRUE(grabbed(core::kShortcutDefaults[core::kShowHide]));
   // The pause's expiry, made before the end, does nothing when its time comes.
   t.clock.advance(core::kShortcutPauseExpiry);
-  EXPECT_TRUE(base::testing::eventually([&] { return hold().expiries.running() == 0; }));
+  EXPECT_TRUE(base::testing::eventually([&] { return core::testing::CoreInside::running(hold().expiries) == 0; }));
   EXPECT_FALSE(hold().paused.load());
 }
 

@@ -14,6 +14,7 @@
 #include "core/program_settings/settings_effects.h"
 #include "core/state/managed_records.h"
 #include "core/state/status_slots.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "meeting/record/meeting_record.h"
 
@@ -91,9 +92,9 @@ TEST(ProgramMeetingHooks, TheRetentionThreadEndsWhenTheChangesClose) {
   t.meeting = program_meeting_hooks();
   core::App& app = t.make_with(settings::settings_default());
   core::meeting_housekeeping(app);
-  EXPECT_EQ(app.records().changes.running(), 1u);
+  EXPECT_EQ(core::testing::CoreInside::running(app.records().changes), 1u);
   app.records().changes.close();
-  EXPECT_EQ(app.records().changes.running(), 0u);
+  EXPECT_EQ(core::testing::CoreInside::running(app.records().changes), 0u);
   const std::vector<std::string> names = base::live_thread_names();
   EXPECT_EQ(std::count(names.begin(), names.end(), "tavro-retention"), 0);
 }

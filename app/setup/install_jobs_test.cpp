@@ -12,6 +12,7 @@
 #include "base/testing/private_tmpfs.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/fake_ui_thread.h"
 #include "setup/component_install.h"
 #include "setup/install_flows.h"
@@ -132,7 +133,7 @@ TEST_F(InstallJobs, AThreadThatCannotStartEmptiesTheSlotAndAnswersTheSystemsText
 }
 
 TEST_F(InstallJobs, APoisonedSlotRefusesEveryInstallAndIgnoresCancel) {
-  core::install_slot_poison_for_test(app().state().install_job);
+  core::testing::CoreInside::poison(app().state().install_job);
   auto refused = models_install(app(), services_, "setup", choice());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "poisoned lock: another task failed inside");

@@ -34,4 +34,15 @@ std::optional<IconPixels> exe_icon_pixels(platform::AppCatalog& catalog, const s
   return icon_pixels(*png);
 }
 
+std::optional<std::vector<std::uint8_t>> exe_icon_png(platform::AppCatalog& catalog, const std::filesystem::path& exe) {
+  const std::optional<IconPixels> pixels = exe_icon_pixels(catalog, exe);
+  if (!pixels) return std::nullopt;
+  const QImage image(pixels->rgba.data(), static_cast<int>(pixels->width), static_cast<int>(pixels->height),
+                     static_cast<qsizetype>(pixels->width) * 4, QImage::Format_RGBA8888);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "png")) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
 }  // namespace tavro::app::ui

@@ -1,5 +1,5 @@
 // An application's icon as pixels, for the list of applications that play sound: the PNG file the desktop's
-// application catalog has for an executable, decoded.
+// application catalog has for an executable, decoded, and those pixels as the PNG the list shows.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,10 @@ std::optional<IconPixels> icon_pixels(const std::vector<std::uint8_t>& png);
 
 // exe_icon_pixels: the pixels of the catalog's icon for the executable at `exe`; none without one.
 std::optional<IconPixels> exe_icon_pixels(platform::AppCatalog& catalog, const std::filesystem::path& exe);
+
+// exe_icon_png: exe_icon_pixels encoded again as a PNG file, the icon the application list shows (the App's
+// app_icon_png): a catalog file that does not decode, or is too large, never reaches a page. None without
+// pixels.
+std::optional<std::vector<std::uint8_t>> exe_icon_png(platform::AppCatalog& catalog, const std::filesystem::path& exe);
 
 }  // namespace tavro::app::ui

@@ -1,9 +1,6 @@
 #include "ui/page_host.h"
 
-#include <QColor>
 #include <QString>
-#include <QUrl>
-#include <QWebEnginePage>
 
 namespace tavro::app::ui {
 
@@ -18,20 +15,6 @@ QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject
   if (!accept_languages.empty()) profile->setHttpAcceptLanguage(QString::fromStdString(accept_languages));
   QObject::connect(profile, &QObject::destroyed, [] { profile = nullptr; });
   return profile;
-}
-
-QWebEngineView* BlankPageHost::make_view(const assets::WindowOpening& opening, QWidget* parent) {
-  auto* view = new QWebEngineView(profile_(), parent);
-  if (opening.decl.transparent || !opening.decl.background) {
-    view->page()->setBackgroundColor(Qt::transparent);
-  } else {
-    view->page()->setBackgroundColor(QColor(QString::fromStdString(*opening.decl.background)));
-  }
-  return view;
-}
-
-void BlankPageHost::load(QWebEngineView* view, const std::string&) {
-  view->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 }  // namespace tavro::app::ui

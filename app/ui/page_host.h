@@ -2,8 +2,8 @@
 //
 // A window asks the host for its web view, adds the scripts every page runs first, and then asks the host to
 // load the page's address. The program's page host (ProgramPageHost, "ui/page_host/program_page_host.h": the
-// tavro:// scheme, the program's web profile, each window's bridge) implements it; BlankPageHost gives every
-// window an empty page, for the window tests.
+// tavro:// scheme, the program's web profile, each window's bridge) implements it; the window tests give every
+// window an empty page ("tests/ui/blank_page_host.h").
 //
 //   QWebEngineView* view = host.make_view(opening, window);
 //   ... add opening.scripts to view->page()->scripts() ...
@@ -36,17 +36,5 @@ class PageHost {
 // profile.
 QWebEngineProfile* program_profile(const std::filesystem::path& storage, QObject* parent,
                                    const std::string& accept_languages = {});
-
-// BlankPageHost: views that show "about:blank" in the window's background colour, on the profile `profile`
-// answers when the first view is made (so that the profile is made no earlier).
-class BlankPageHost final : public PageHost {
- public:
-  explicit BlankPageHost(std::function<QWebEngineProfile*()> profile) : profile_(std::move(profile)) {}
-  QWebEngineView* make_view(const assets::WindowOpening& opening, QWidget* parent) override;
-  void load(QWebEngineView* view, const std::string& address) override;
-
- private:
-  std::function<QWebEngineProfile*()> profile_;
-};
 
 }  // namespace tavro::app::ui

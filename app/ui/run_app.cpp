@@ -44,6 +44,7 @@
 #include "platform/linux/x11_window_manager.h"
 #include "ui/app_icon.h"
 #include "ui/clipboard.h"
+#include "ui/exe_icon.h"
 #include "ui/instance_server.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_drawing.h"
@@ -233,6 +234,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.assist = options.assist;
   parts.preview = options.preview;
   parts.app_sound = core::program_app_sound();
+  parts.app_icon_png = exe_icon_png;
   parts.clipboard = &clipboard;
   parts.share_sheet = share_sheet.get();
   parts.text_input = text_input.get();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/testing/agent_inside.h"
+#include "account/testing/account_error_text.h"
 #include "fakes/cloud/server_fixture.h"
 
 namespace tavro::account {
@@ -85,7 +86,7 @@ TEST_F(AccountClientTest, AnswersBecomeResultsOrErrors) {
     if (c.kind == Kind::Refused) {
       EXPECT_EQ(result.error().code, c.code);
       EXPECT_EQ(result.error().text, c.text);
-      EXPECT_EQ(result.error().display(), c.text);
+      EXPECT_EQ(testing::account_error_text(result.error()), c.text);
     } else {
       EXPECT_TRUE(result.error().text.starts_with(c.text)) << result.error().text;
     }
@@ -229,7 +230,7 @@ TEST_F(AccountClientTest, SignedInCallsWithoutACredentialSendNothing) {
   EXPECT_EQ(team_glossary_fetch(c, none, "1").error(), AccountError::not_signed_in());
   EXPECT_EQ(lan_certificate_request(c, none, std::nullopt).error(), AccountError::not_signed_in());
   EXPECT_EQ(lan_name_register(c, none, 1).error(), AccountError::not_signed_in());
-  EXPECT_EQ(AccountError::not_signed_in().display(), "not signed in");
+  EXPECT_EQ(testing::account_error_text(AccountError::not_signed_in()), "not signed in");
   EXPECT_TRUE(server().requests().empty());
 }
 
@@ -260,7 +261,7 @@ TEST_F(AccountClientTest, NoAnswerIsTransport) {
   const auto stalled = usage_upload(slow, json::object());
   ASSERT_FALSE(stalled);
   EXPECT_EQ(stalled.error().kind, Kind::Transport);
-  EXPECT_TRUE(stalled.error().display().starts_with("the account service could not be reached: "));
+  EXPECT_TRUE(testing::account_error_text(stalled.error()).starts_with("the account service could not be reached: "));
 
   // TLS that the built-in roots do not trust, and certificates the test CA does not vouch for.
   server().answer("/v1/usage", {.status = 200, .body = "{}"});

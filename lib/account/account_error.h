@@ -1,7 +1,7 @@
 // AccountError: the failure of every call to the account service, by what the caller shows for it.
 //
 //   auto answer = sign_in_providers(client);
-//   if (!answer) log_line("account", answer.error().display());   // never holds a credential
+//   if (!answer && answer.error().kind == AccountError::Kind::Transport) ...   // its text never holds a credential
 #pragma once
 
 #include <cstdint>
@@ -28,10 +28,6 @@ struct AccountError {
   }
   static AccountError unexpected(std::string reason) { return {Kind::Unexpected, {}, std::move(reason)}; }
   static AccountError not_signed_in() { return {Kind::NotSignedIn, {}, {}}; }
-
-  // display: Transport "the account service could not be reached: {text}"; Refused its message alone;
-  // Unexpected "the account service gave an unexpected answer: {text}"; NotSignedIn "not signed in".
-  std::string display() const;
 
   friend bool operator==(const AccountError&, const AccountError&) = default;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "account/testing/account_error_text.h"
 #include "account/testing/loopback_client.h"
 #include "fakes/cloud/server_fixture.h"
 
@@ -311,7 +312,7 @@ class SignInCompleteTest : public cloud::fakes::ServerFixture {
 
 TEST_F(SignInCompleteTest, RedeemsAndRecords) {
   auto signed_in = complete({.credential = std::nullopt, .device = "dev"});
-  ASSERT_TRUE(signed_in) << signed_in.error().display();
+  ASSERT_TRUE(signed_in) << testing::account_error_text(signed_in.error());
   EXPECT_EQ(*signed_in, (SignedIn{.email = "a@b.c", .credential = "new-credential"}));
   EXPECT_EQ(recorded, std::vector<std::string>{"new-credential a@b.c"});
   const auto body = nlohmann::json::parse(server().requests().at(0).body);

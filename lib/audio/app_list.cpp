@@ -5,26 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/internal/app_sessions.h"
+#include "base/base64.h"
 #include "base/text.h"
 
 namespace tavro::audio {
 namespace {
-
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) |
-                            (i + 1 < bytes.size() ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
-                            (i + 2 < bytes.size() ? std::uint32_t{bytes[i + 2]} : 0);
-    out += kDigits[(n >> 18) & 63];
-    out += kDigits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-  }
-  return out;
-}
 
 std::string text_json(const std::string& s) {
   return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -79,16 +64,17 @@ AudioResult<std::vector<ListedApp>> audio_apps_list(const AppSoundSystem& system
   return listed;
 }
 
-std::optional<std::string> app_icon_data_url(platform::AppCatalog* catalog, const std::filesystem::path& path) {
-  if (!catalog) return std::nullopt;
-  auto png = catalog->icon_png(path);
+std::optional<std::string> app_icon_data_url(const AppSoundSystem& system, const std::filesystem::path& path) {
+  if (!system.catalog || !system.icon_png) return std::nullopt;
+  auto png = system.icon_png(*system.catalog, path);
   if (!png || png->empty()) return std::nullopt;
-  return "data:image/png;base64," + base64(*png);
+  return "data:image/png;base64," +
+         base::base64_encode(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
 
-AppEntry audio_app_entry(const ListedApp& app, platform::AppCatalog* catalog) {
+AppEntry audio_app_entry(const ListedApp& app, const AppSoundSystem& system) {
   std::optional<std::string> icon;
-  if (app.path) icon = app_icon_data_url(catalog, *app.path);
+  if (app.path) icon = app_icon_data_url(system, *app.path);
   return AppEntry{app.name, app.exe, app.playing, std::move(icon), false};
 }
 
@@ -121,12 +107,12 @@ AudioResult<std::string> audio_apps(const AppSoundSystem& system, const std::opt
   auto listed = TAVRO_TRY(audio_apps_list(system));
   std::vector<AppEntry> entries;
   entries.reserve(listed.size());
-  for (const auto& app : listed) entries.push_back(audio_app_entry(app, system.catalog.get()));
+  for (const auto& app : listed) entries.push_back(audio_app_entry(app, system));
   entries = app_list_with_current(std::move(entries), current);
   // The chosen application that is not running is known by its executable's name alone: the catalog may
   // still have its icon.
   if (!entries.empty() && entries.back().missing && entries.back().exe.find('/') == std::string::npos) {
-    entries.back().icon = app_icon_data_url(system.catalog.get(), entries.back().exe);
+    entries.back().icon = app_icon_data_url(system, entries.back().exe);
   }
   return app_entries_json(entries);
 }

@@ -61,14 +61,14 @@ std::vector<ListedApp> app_list_build(const ProcessTable& table, const std::vect
 // thread", or "the app list failed". A process table that cannot be read gives an empty list.
 [[nodiscard]] AudioResult<std::vector<ListedApp>> audio_apps_list(const AppSoundSystem& system);
 
-// app_icon_data_url: "data:image/png;base64," and the Base64 (with padding) of the PNG icon the catalog has
-// for the executable at `path`; nullopt without a catalog or an icon.
-std::optional<std::string> app_icon_data_url(platform::AppCatalog* catalog, const std::filesystem::path& path);
+// app_icon_data_url: "data:image/png;base64," and the Base64 (with padding) of the PNG that system.icon_png
+// makes of the catalog's icon for the executable at `path`; nullopt without a catalog, an icon_png or an icon.
+std::optional<std::string> app_icon_data_url(const AppSoundSystem& system, const std::filesystem::path& path);
 
 // audio_app_entry: one listed application as an answer's entry: its name, executable and playing flag, not
-// missing, with app_icon_data_url of its path as its icon; no path, or an icon the catalog cannot give as a PNG,
-// gives no icon and the application stays.
-AppEntry audio_app_entry(const ListedApp& app, platform::AppCatalog* catalog);
+// missing, with app_icon_data_url of its path as its icon; no path, or no icon to show, gives no icon and the
+// application stays.
+AppEntry audio_app_entry(const ListedApp& app, const AppSoundSystem& system);
 
 // app_list_with_current: `entries`, with an entry for `current` appended when, trimmed, it is not empty and
 // no entry's exe equals it ignoring ASCII case: {app_display_name of it alone, the trimmed text, playing

@@ -23,6 +23,16 @@ ListedApp listed(std::string exe, std::uint32_t pid, bool playing) {
   return {{}, std::move(exe), std::nullopt, pid, playing};
 }
 
+// The catalog's bytes as they are: the shell's own decoding and check is tested with the shell.
+std::optional<std::vector<std::uint8_t>> catalog_png(platform::AppCatalog& catalog, const std::filesystem::path& exe) {
+  return catalog.icon_png(exe);
+}
+
+// A system of this catalog alone, for the icon rules.
+AppSoundSystem icons_of(std::shared_ptr<platform::AppCatalog> catalog, AppIconPng icon_png = catalog_png) {
+  return {.catalog = std::move(catalog), .icon_png = std::move(icon_png)};
+}
+
 TEST(AppListBuild, OneEntryPerApplicationPlayingFirstAndNeverTheProgramItself) {
   const auto table = table_of({
       {"shell", 1, 0},
@@ -81,24 +91,32 @@ TEST(AppEntriesJson, WritesTheFieldsInOrderCompactly) {
       R"({"name":"Gone","exe":"gone","playing":null,"icon":null,"missing":true}])");
 }
 
-TEST(AppIconDataUrl, IsTheBase64OfTheCatalogsPng) {
-  platform::FakeAppCatalog catalog;
+TEST(AppIconDataUrl, IsTheBase64OfThePngTheShellMakesOfTheCatalogsIcon) {
+  auto catalog = std::make_shared<platform::FakeAppCatalog>();
   struct Case {
     std::string bytes;
     std::string base64;
   };
   for (const Case& c : {Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"}, Case{"foob\xff", "Zm9vYv8="}}) {
-    catalog.set("/usr/bin/a", std::nullopt, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
-    EXPECT_EQ(app_icon_data_url(&catalog, "/usr/bin/a"), "data:image/png;base64," + c.base64);
+    catalog->set("/usr/bin/a", std::nullopt, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(app_icon_data_url(icons_of(catalog), "/usr/bin/a"), "data:image/png;base64," + c.base64);
   }
-  EXPECT_EQ(app_icon_data_url(&catalog, "/usr/bin/none"), std::nullopt);
-  EXPECT_EQ(app_icon_data_url(nullptr, "/usr/bin/a"), std::nullopt);
+  EXPECT_EQ(app_icon_data_url(icons_of(catalog), "/usr/bin/none"), std::nullopt);
+  EXPECT_EQ(app_icon_data_url(icons_of(nullptr), "/usr/bin/a"), std::nullopt);
+  // What the list shows is what the shell made, never the catalog's bytes unchecked.
+  EXPECT_EQ(app_icon_data_url(icons_of(catalog, nullptr), "/usr/bin/a"), std::nullopt);
+  EXPECT_EQ(app_icon_data_url(icons_of(catalog, [](auto&, auto&) { return std::nullopt; }), "/usr/bin/a"),
+            std::nullopt);
+  const auto remade = [](platform::AppCatalog&, const std::filesystem::path&) {
+    return std::optional(std::vector<std::uint8_t>{'O', 'K'});
+  };
+  EXPECT_EQ(app_icon_data_url(icons_of(catalog, remade), "/usr/bin/a"), "data:image/png;base64,T0s=");
 }
 
 TEST(AudioAppEntry, KeepsTheApplicationWithOrWithoutItsIcon) {
-  platform::FakeAppCatalog catalog;
-  catalog.set("/usr/bin/player", std::nullopt, std::vector<std::uint8_t>{'P', 'N', 'G'});
-  catalog.set("/usr/bin/broken", std::nullopt, std::vector<std::uint8_t>{});  // no PNG the catalog could give
+  auto catalog = std::make_shared<platform::FakeAppCatalog>();
+  catalog->set("/usr/bin/player", std::nullopt, std::vector<std::uint8_t>{'P', 'N', 'G'});
+  catalog->set("/usr/bin/broken", std::nullopt, std::vector<std::uint8_t>{});  // no PNG the catalog could give
   struct Case {
     ListedApp app;
     AppEntry want;
@@ -115,9 +133,9 @@ TEST(AudioAppEntry, KeepsTheApplicationWithOrWithoutItsIcon) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.app.name);
-    EXPECT_EQ(audio_app_entry(c.app, &catalog), c.want);
+    EXPECT_EQ(audio_app_entry(c.app, icons_of(catalog)), c.want);
   }
-  EXPECT_EQ(audio_app_entry(cases[0].app, nullptr).icon, std::nullopt);
+  EXPECT_EQ(audio_app_entry(cases[0].app, icons_of(nullptr)).icon, std::nullopt);
 }
 
 class AudioAppsTest : public ::testing::Test {
@@ -131,7 +149,9 @@ class AudioAppsTest : public ::testing::Test {
          {.pid = 400, .parent_pid = 1, .name = "secret"}});
     catalog->set("/usr/lib/firefox-esr/firefox-esr", "Firefox ESR", std::vector<std::uint8_t>{'P', 'N', 'G'});
   }
-  AppSoundSystem system() { return {.apps = apps, .processes = processes, .catalog = catalog, .own_pid = 100}; }
+  AppSoundSystem system() {
+    return {.apps = apps, .processes = processes, .catalog = catalog, .own_pid = 100, .icon_png = catalog_png};
+  }
 
   std::shared_ptr<platform::FakeAppAudio> apps = std::make_shared<platform::FakeAppAudio>();
   std::shared_ptr<platform::FakeProcesses> processes = std::make_shared<platform::FakeProcesses>();

@@ -33,6 +33,11 @@
 
 namespace tavro::audio {
 
+// AppIconPng: the PNG the application list shows for the executable `exe` (a full path, or an executable's
+// name alone), made from `catalog`'s icon for it; nullopt when there is none it can show.
+using AppIconPng = std::function<std::optional<std::vector<std::uint8_t>>(platform::AppCatalog& catalog,
+                                                                          const std::filesystem::path& exe)>;
+
 // AppSoundSystem: what application sound works on.
 struct AppSoundSystem {
   std::shared_ptr<platform::AppAudio> apps;        // the sessions and their sound; required
@@ -40,6 +45,9 @@ struct AppSoundSystem {
   std::shared_ptr<platform::ProcessWatch> watch;   // ends of captured applications; none: the table is polled
   std::shared_ptr<platform::AppCatalog> catalog;   // names and icons; none: no description, no icons
   std::uint32_t own_pid = 0;                       // this program's process id (platform::own_pid())
+  // icon_png: how the application list turns the catalog's icons into the ones it shows; none: no icons.
+  // The shell decodes and checks each one (it has the image decoder this library does without).
+  AppIconPng icon_png;
 };
 
 // audio_sessions: the session list the rules of "audio/app.h" work on: one entry per session with its process

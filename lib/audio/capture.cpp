@@ -88,6 +88,4 @@ bool process_loopback_supported(AppSound* app_sound) { return app_sound && app_s
 
 void set_voice_capture(bool on) { voice_flag.store(on, std::memory_order_relaxed); }
 
-bool voice_capture() { return voice_flag.load(std::memory_order_relaxed); }
-
 }  // namespace tavro::audio

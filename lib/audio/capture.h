@@ -137,8 +137,7 @@ struct DeviceEntry {
 bool process_loopback_supported(AppSound* app_sound);
 
 // set_voice_capture: stores the microphone's voice mode (the setting mic_processing is "voice"); opening the
-// microphone does not depend on it. voice_capture reads it back.
+// microphone does not depend on it.
 void set_voice_capture(bool on);
-bool voice_capture();
 
 }  // namespace tavro::audio

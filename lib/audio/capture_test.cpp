@@ -67,12 +67,5 @@ TEST(AudioErrorDisplay, WritesEachKindsText) {
   EXPECT_EQ(to_error({AudioErrorKind::UnsupportedFormat, "u32"}).kind, ErrorKind::Unsupported);
 }
 
-TEST(VoiceCapture, KeepsTheFlag) {
-  set_voice_capture(true);
-  EXPECT_TRUE(voice_capture());
-  set_voice_capture(false);
-  EXPECT_FALSE(voice_capture());
-}
-
 }  // namespace
 }  // namespace tavro::audio::testing

@@ -84,8 +84,6 @@ std::string base64url_encode(std::span<const std::uint8_t> bytes) {
   return encode({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, kUrlSafe, false);
 }
 
-std::string base64url_encode(std::string_view bytes) { return encode(bytes, kUrlSafe, false); }
-
 Result<std::string> base64url_decode(std::string_view text) {
   static const std::array<int, 256> values = table(kUrlSafe);
   std::optional<std::string> bytes = decode(text, values, true);

@@ -29,7 +29,6 @@ std::string base64_encode(std::string_view bytes);
 
 // base64url_encode: `bytes` in the URL-safe alphabet ("-", "_"), without padding.
 std::string base64url_encode(std::span<const std::uint8_t> bytes);
-std::string base64url_encode(std::string_view bytes);
 
 // base64url_decode: the bytes of unpadded URL-safe `text`; fails with InvalidInput kNotBase64 for a character
 // outside that alphabet ("=" too), a length that leaves a lone character (4n + 1), or unused low bits of the

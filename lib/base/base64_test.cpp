@@ -31,7 +31,8 @@ const std::vector<Encoded> kEncoded = {
 TEST(Base64, BothFormsEncodeAndDecodeBack) {
   for (const Encoded& c : kEncoded) {
     EXPECT_EQ(base64_encode(c.bytes), c.standard);
-    EXPECT_EQ(base64url_encode(c.bytes), c.url);
+    EXPECT_EQ(base64url_encode(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size())),
+              c.url);
     EXPECT_EQ(base64_decode(c.standard), c.bytes) << c.standard;
     EXPECT_EQ(base64url_decode(c.url), c.bytes) << c.url;
   }

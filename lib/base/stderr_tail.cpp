@@ -105,12 +105,6 @@ std::vector<std::string> StderrTail::lines() const {
   return {state_->lines.begin(), state_->lines.end()};
 }
 
-bool StderrTail::at_eof() const {
-  if (!state_) return false;
-  std::lock_guard lock(state_->mutex);
-  return state_->eof;
-}
-
 bool StderrTail::wait_eof(Duration timeout, Clock& clock) {
   if (!state_) return false;
   std::unique_lock lock(state_->mutex);

@@ -56,9 +56,8 @@ class StderrTail {
 
   // lines: a copy of the kept lines, oldest first. Safe from any thread.
   std::vector<std::string> lines() const;
-  // at_eof: true once the reader saw the end of the stream (every writer closed it) and took all lines.
-  bool at_eof() const;
-  // wait_eof: blocks until at_eof() or `timeout` passes on `clock`; returns at_eof(). Use it after the child
+  // wait_eof: blocks until the reader saw the end of the stream (every writer closed it) and took all lines, or
+  // `timeout` passes on `clock`; returns whether it saw the end. Use it after the child
   // ended to be sure its last lines are in (a grandchild still holding the pipe keeps it open).
   bool wait_eof(Duration timeout, Clock& clock = system_clock());
   // close: stops reading at once (what is still unread is dropped), joins the thread and closes the

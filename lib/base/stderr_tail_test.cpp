@@ -95,7 +95,7 @@ TEST(StderrTail, CloseStopsAReaderWhoseStreamIsStillOpen) {
   auto tail = start_stderr_tail(std::move(pipe.read_end), named());
   ASSERT_TRUE(tail);
   tail->close();  // returns although the write end stays open
-  EXPECT_FALSE(tail->at_eof());
+  EXPECT_FALSE(tail->wait_eof(Duration::zero()));
   EXPECT_EQ(start_stderr_tail(UniqueFd(), {}).error(), (Error{ErrorKind::InvalidInput, "there is no stream to read"}));
 }
 

@@ -22,6 +22,7 @@
 #include "core/testing/fake_tray.h"
 #include "core/windows/window_open.h"
 #include "platform/linux/x11_window_manager.h"
+#include "tests/ui/blank_page_host.h"
 #include "tests/ui/desktop_test_main.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
@@ -102,7 +103,7 @@ class FrontOnX : public ::testing::Test {
 
   app::ui::UiInvoker invoker{qApp};
   QWebEngineProfile* profile = new QWebEngineProfile();
-  app::ui::BlankPageHost pages{[this] { return profile; }};
+  BlankPageHost pages{[this] { return profile; }};
   QtWindows windows{invoker, pages, [](const WindowEvent&) {}};
   app::core::testing::FakeEmitter emitter;
   app::core::testing::FakeOpener opener;

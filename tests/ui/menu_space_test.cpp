@@ -15,6 +15,7 @@
 
 #include "assets/window_table.h"
 #include "core/windows/window_open.h"
+#include "tests/ui/blank_page_host.h"
 #include "tests/ui/desktop_test_main.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
@@ -38,7 +39,7 @@ class MenuSpaceOnScreen : public ::testing::Test {
 
   app::ui::UiInvoker invoker{qApp};
   QWebEngineProfile* profile = new QWebEngineProfile();
-  app::ui::BlankPageHost pages{[this] { return profile; }};
+  BlankPageHost pages{[this] { return profile; }};
   app::ui::QtWindows windows{invoker, pages, [](const app::core::WindowEvent&) {}, nullptr, nullptr};
 };
 

@@ -1,6 +1,7 @@
 // The shell's small services in a private desktop: the plain copy as another client reads it back, private
 // clipboard text over another program's content,
-// application icons decoded from PNG files, and centring a window on its monitor.
+// application icons decoded from PNG files (and as the application list shows them), and centring a window on
+// its monitor.
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -14,9 +15,14 @@
 #include <future>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "audio/app_list.h"
+#include "base/base64.h"
 #include "base/child.h"
+#include "platform/fake/fake_app_audio.h"
 #include "platform/fake/fake_app_catalog.h"
+#include "platform/fake/fake_processes.h"
 #include "tests/ui/desktop_test_main.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
@@ -181,6 +187,45 @@ TEST(ExeIcon, PicturesOfOneTo256PixelsOnly) {
   EXPECT_FALSE(app::ui::exe_icon_pixels(catalog, "/usr/bin/huge"));
   EXPECT_FALSE(app::ui::exe_icon_pixels(catalog, "/usr/bin/broken"));
   EXPECT_FALSE(app::ui::exe_icon_pixels(catalog, "/usr/bin/none"));
+}
+
+// The application list shows the shell's icons: a picture it decodes, encoded again; no icon for one too large
+// or one that does not decode, and the application stays listed.
+TEST(ExeIcon, TheApplicationListShowsOnlyIconsTheShellDecoded) {
+  auto apps = std::make_shared<platform::FakeAppAudio>();
+  auto processes = std::make_shared<platform::FakeProcesses>();
+  auto catalog = std::make_shared<platform::FakeAppCatalog>();
+  processes->set({{.pid = 1, .parent_pid = 0, .exe_path = "/sbin/init", .name = "init"},
+                  {.pid = 10, .parent_pid = 1, .exe_path = "/usr/bin/small", .name = "small"},
+                  {.pid = 20, .parent_pid = 1, .exe_path = "/usr/bin/huge", .name = "huge"},
+                  {.pid = 30, .parent_pid = 1, .exe_path = "/usr/bin/broken", .name = "broken"}});
+  apps->set_sessions({{.id = "1", .pid = 10, .active = true},
+                      {.id = "2", .pid = 20, .active = true},
+                      {.id = "3", .pid = 30, .active = true}});
+  const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  catalog->set("/usr/bin/small", "Small", bytes(png_of(16, 16, true)));
+  catalog->set("/usr/bin/huge", "Huge", bytes(png_of(512, 512, true)));
+  catalog->set("/usr/bin/broken", "Broken", bytes("\x89PNG\r\n\x1a\nnot really"));
+  const audio::AppSoundSystem system{
+      .apps = apps, .processes = processes, .catalog = catalog, .own_pid = 99, .icon_png = app::ui::exe_icon_png};
+
+  const auto listed = audio::audio_apps(system, std::nullopt);
+  ASSERT_TRUE(listed) << listed.error().display();
+  const nlohmann::json list = nlohmann::json::parse(*listed);
+  ASSERT_EQ(list.size(), 3u) << *listed;
+  EXPECT_EQ(list[1]["name"], "Huge");
+  EXPECT_TRUE(list[1]["icon"].is_null());
+  EXPECT_EQ(list[2]["name"], "Broken");
+  EXPECT_TRUE(list[2]["icon"].is_null());
+  ASSERT_EQ(list[0]["name"], "Small");
+  const std::string url = list[0]["icon"].get<std::string>();
+  const std::string prefix = "data:image/png;base64,";
+  ASSERT_TRUE(url.starts_with(prefix)) << url;
+  const auto png = base::base64_decode(std::string_view(url).substr(prefix.size()));
+  ASSERT_TRUE(png);
+  const QImage shown = QImage::fromData(QByteArray(png->data(), static_cast<qsizetype>(png->size())), "PNG");
+  EXPECT_EQ(shown.size(), QSize(16, 16));
+  EXPECT_EQ(shown.pixelColor(3, 3), QColor(10, 20, 30, 128));
 }
 
 TEST(WindowCenter, MiddleOfTheMonitorOrItsEdgeWhereItDoesNotFit) {

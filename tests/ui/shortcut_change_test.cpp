@@ -13,6 +13,7 @@
 
 #include "base/testing/eventually.h"
 #include "core/app.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "core/tray/shortcut_keys.h"
 #include "platform/linux/x11_hotkeys.h"
@@ -76,7 +77,7 @@ class RealShortcuts : public ::testing::Test {
     t.global_keys = [](platform::KeyPressHandler handler) { return platform::x11_global_keys(std::move(handler)); };
     App& app = t.make_with(app::settings::settings_default());
     app::core::shortcut_handler_install(app);
-    ASSERT_TRUE(app.state().shortcuts.installed());
+    ASSERT_TRUE(app::core::testing::CoreInside::installed(app.state().shortcuts));
   }
   void TearDown() override {
     if (t.app) t.app->state().shortcuts.release_all();
@@ -118,8 +119,9 @@ TEST_F(RealShortcuts, APausedShortcutReachesNobodyUntilThePauseExpires) {
 
   t.clock.await_waiters(1);
   t.clock.advance(app::core::kShortcutPauseExpiry);
-  ASSERT_TRUE(base::testing::eventually([&] { return app.state().shortcuts.expiries.running() == 0; },
-                                        std::chrono::seconds(20)));
+  ASSERT_TRUE(base::testing::eventually(
+      [&] { return app::core::testing::CoreInside::running(app.state().shortcuts.expiries) == 0; },
+      std::chrono::seconds(20)));
   press("ctrl+shift+h");
   EXPECT_TRUE(arrives("toggle-history", 1));
 }

@@ -25,6 +25,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/windows/window_open.h"
 #include "test_paths.h"
+#include "tests/ui/blank_page_host.h"
 #include "tests/ui/desktop_test_main.h"
 #include "tests/ui/spin_until.h"
 #include "tests/ui/x_session.h"
@@ -90,7 +91,7 @@ class QtWindowsTest : public ::testing::Test {
 
   UiInvoker invoker{qApp};
   QWebEngineProfile* profile = new QWebEngineProfile();  // off the record: nothing on disk
-  app::ui::BlankPageHost pages{[this] { return profile; }};
+  BlankPageHost pages{[this] { return profile; }};
   std::vector<WindowEvent> events;
   bool keep_open = false;  // the handlers refuse every close request
   // The print dialog answers from <scratch>/answers.json; without it, every print is cancelled.

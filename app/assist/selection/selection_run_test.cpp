@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/state/managed_records.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "settings/session/session_builders.h"
 #include "translate/testing/server_test_support.h"
@@ -127,7 +128,7 @@ TEST_F(SelectionRunTest, TheCacheGoesOnlyWhenTheLatestRunsCountdownEnds) {
   t.clock.await_waiters(2);
   t.clock.advance(std::chrono::seconds(80));  // the first countdown ends: a later run started meanwhile
   core::ClosingThreads& releases = app().records().selection.releases;
-  ASSERT_TRUE(translate::testing::eventually([&] { return releases.running() == 1; }));
+  ASSERT_TRUE(translate::testing::eventually([&] { return core::testing::CoreInside::running(releases) == 1; }));
   EXPECT_TRUE(cached());
   t.clock.advance(std::chrono::seconds(100));  // the latest one ends
   EXPECT_TRUE(translate::testing::eventually([&] { return !cached(); }));

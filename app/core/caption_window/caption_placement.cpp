@@ -100,9 +100,13 @@ void bar_record(App& app, const settings::Settings& settings, Bar bar, CaptionFo
 
 }  // namespace
 
-void caption_move_stamp_set(App& app) {
+bool caption_move_stamp_set(App& app) {
   const base::SteadyTime now = app.clock().now();
-  app.records().tray.moved_at.with([now](std::optional<base::SteadyTime>& at) noexcept { at = now; });
+  return app.records().tray.moved_at.with([now](std::optional<base::SteadyTime>& at) noexcept {
+    const bool none = !at.has_value();
+    at = now;
+    return none;
+  });
 }
 
 void caption_placement_saver_start(App& app) {

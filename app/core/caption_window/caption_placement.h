@@ -19,8 +19,8 @@ namespace tavro::app::core {
 class App;
 
 // caption_move_stamp_set: the caption window moved or was resized now (the App's clock); the stamp is the
-// tray record's `moved_at`.
-void caption_move_stamp_set(App& app);
+// tray record's `moved_at`. Answers whether there was no stamp before, so that no saver is waiting on one.
+bool caption_move_stamp_set(App& app);
 
 // caption_placement_saver_start: starts the saver thread "tavro-placement" unless one runs: every 250 ms it
 // looks at the move stamp; once the stamp is 500 ms old it clears it, saves the placement and ends. The thread is

@@ -53,7 +53,7 @@ TEST_F(PlacementSave, MovingForTwoSecondsSavesOnceHalfASecondAfterTheLastMove) {
   App& app = make("floating");
   for (int step = 0; step < 20; ++step) {
     t.windows.set_geometry("captions", {100 + step, 100, 800, 300});
-    caption_move_stamp_set(app);
+    EXPECT_EQ(caption_move_stamp_set(app), step == 0) << "only the first move finds no stamp to wait on";
     t.clock.advance(milliseconds(100));
     EXPECT_FALSE(caption_placement_saver_poll(app));
   }
@@ -66,6 +66,7 @@ TEST_F(PlacementSave, MovingForTwoSecondsSavesOnceHalfASecondAfterTheLastMove) {
   EXPECT_EQ(in_force().caption_windows.at("DP-1"), (settings::Geometry{119, 100, 800, 300}));
   t.clock.advance(milliseconds(250));
   EXPECT_FALSE(caption_placement_saver_poll(app));  // the stamp was cleared: nothing more to save
+  EXPECT_TRUE(caption_move_stamp_set(app));
 }
 
 TEST_F(PlacementSave, TheSaverThreadEndsOnceItSaved) {

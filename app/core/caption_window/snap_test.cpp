@@ -11,6 +11,7 @@
 #include "core/caption_window/caption_placement.h"
 #include "core/caption_window/snap_board.h"
 #include "core/lifecycle/exit_steps.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/window_fixture.h"
 
 namespace tavro::app::core {
@@ -126,7 +127,7 @@ TEST_F(Snap, QuitDuringAFollowAndAPendingSaveEndsBothThreadsWithoutAChange) {
   const settings::Settings before = app.state().settings_in_force();
 
   on_exit(app);
-  EXPECT_EQ(app.records().changes.running(), 0u);
+  EXPECT_EQ(testing::CoreInside::running(app.records().changes), 0u);
   EXPECT_FALSE(snap_following());
   for (const std::string& name : base::live_thread_names()) {
     EXPECT_NE(name, "tavro-snap");

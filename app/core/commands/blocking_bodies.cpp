@@ -46,7 +46,9 @@ CommandResult phone_model_download_command(const CommandContext& call) {
 }
 
 CommandResult audio_apps_command(const CommandContext& call) {
-  auto listed = audio::audio_apps(program_app_sound_system(), call.args.optional_text("current"));
+  audio::AppSoundSystem system = program_app_sound_system();
+  system.icon_png = call.app.app_icon_png();
+  auto listed = audio::audio_apps(system, call.args.optional_text("current"));
   if (!listed) return std::unexpected(audio::to_error(listed.error()));
   return nlohmann::json::parse(*listed);
 }

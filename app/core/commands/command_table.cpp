@@ -52,8 +52,6 @@ std::string_view record_type_name(RecordType type) {
   return "";
 }
 
-std::span<const CommandRow> command_table() { return kCommandRows; }
-
 const CommandRow* command_find(std::string_view name) {
   const auto found =
       std::lower_bound(kByName.begin(), kByName.end(), name,

@@ -109,14 +109,14 @@ struct CommandRow {
 // The number of commands.
 inline constexpr std::size_t kCommandCount = 185;
 
-// command_table: every row, grouped by owner (the program's own first), alphabetical within each owner.
-std::span<const CommandRow> command_table();
+// The rows themselves, grouped by owner (the program's own first) and alphabetical within each owner, are
+// kCommandRows ("core/commands/command_rows.h").
 
 // command_find: the row named exactly `name` (byte for byte, case-sensitive, nothing trimmed), or nullptr.
 // Allocates nothing.
 const CommandRow* command_find(std::string_view name);
 
-// command_index: the position of `row` in command_table(), for tables kept beside it. `row` must be one of
+// command_index: the position of `row` in kCommandRows, for tables kept beside it. `row` must be one of
 // its rows.
 std::size_t command_index(const CommandRow& row);
 

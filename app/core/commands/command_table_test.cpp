@@ -8,11 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/commands/command_rows.h"
+
 namespace tavro::app::core {
 namespace {
 
 TEST(CommandTable, HoldsOneHundredEightyFiveUniqueNames) {
-  const auto table = command_table();
+  const auto& table = kCommandRows;
   ASSERT_EQ(table.size(), 185u);
   std::set<std::string_view> names;
   for (const CommandRow& row : table) names.insert(row.name);
@@ -22,14 +24,14 @@ TEST(CommandTable, HoldsOneHundredEightyFiveUniqueNames) {
 TEST(CommandTable, NamesRunFromThreeToTwentySevenCharacters) {
   std::size_t shortest = 1000;
   std::size_t longest = 0;
-  for (const CommandRow& row : command_table()) {
+  for (const CommandRow& row : kCommandRows) {
     shortest = std::min(shortest, row.name.size());
     longest = std::max(longest, row.name.size());
   }
   EXPECT_EQ(shortest, 3u);
   EXPECT_EQ(longest, 27u);
   std::vector<std::string_view> at_the_ends;
-  for (const CommandRow& row : command_table()) {
+  for (const CommandRow& row : kCommandRows) {
     if (row.name.size() == shortest || row.name.size() == longest) at_the_ends.push_back(row.name);
   }
   EXPECT_THAT(at_the_ends,
@@ -39,7 +41,7 @@ TEST(CommandTable, NamesRunFromThreeToTwentySevenCharacters) {
 
 // Three install commands run as tasks: their flows walk folders, measure space and may probe the GPU.
 TEST(CommandTable, FiftyTwoTasksAndSeventeenOfTheProgramsOwn) {
-  const auto table = command_table();
+  const auto& table = kCommandRows;
   EXPECT_EQ(std::count_if(table.begin(), table.end(), [](const CommandRow& r) { return r.kind == CommandKind::Task; }),
             52);
   std::map<CommandOwner, int> by_owner;
@@ -56,7 +58,7 @@ TEST(CommandTable, FiftyTwoTasksAndSeventeenOfTheProgramsOwn) {
 
 TEST(CommandTable, NamesAreSnakeCaseAndKeysLowerCamelCase) {
   const auto lower_or_digit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-  for (const CommandRow& row : command_table()) {
+  for (const CommandRow& row : kCommandRows) {
     EXPECT_TRUE(std::all_of(row.name.begin(), row.name.end(), [&](char c) { return lower_or_digit(c) || c == '_'; }))
         << row.name;
     std::set<std::string_view> keys;
@@ -123,10 +125,10 @@ TEST(CommandTable, RowsCarryTheirKeysInDecodingOrder) {
 }
 
 TEST(CommandTable, FindsOnlyTheExactName) {
-  for (const CommandRow& row : command_table()) {
+  for (const CommandRow& row : kCommandRows) {
     const CommandRow* found = command_find(row.name);
     ASSERT_EQ(found, &row) << row.name;
-    EXPECT_EQ(&command_table()[command_index(*found)], &row);
+    EXPECT_EQ(&kCommandRows[command_index(*found)], &row);
   }
   for (std::string_view near : {"Ask", "ASK", "ask ", " ask", "as", "askk", "recall\n", "get_Settings", ""}) {
     EXPECT_EQ(command_find(near), nullptr) << "[" << near << "]";

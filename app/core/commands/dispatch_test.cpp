@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "core/app.h"
+#include "core/commands/command_rows.h"
 #include "core/testing/fake_ui_thread.h"
 #include "core/testing/test_app.h"
 
@@ -73,8 +74,13 @@ TEST_F(DispatchTest, NamesThatAreNoCommandAreLeftToTheBridge) {
     EXPECT_FALSE(dispatch_command(app(), call_of(name, R"({"id": 1, "question": "q"})", kept.back()))) << name;
   }
   EXPECT_TRUE(replies.got.empty());
-  for (const InvokeReply& reply : kept) EXPECT_FALSE(reply.answered());
   EXPECT_EQ(t.tasks.waiting(), 0u);
+  // Nothing answered them: dropping the bridge's copies is their first answer.
+  const std::size_t calls = kept.size();
+  kept.clear();
+  ASSERT_EQ(replies.got.size(), calls);
+  for (const auto& [tag, reply] : replies.got)
+    EXPECT_EQ(error_of(reply), "the command " + tag + " ended without an answer");
   EXPECT_EQ(command_not_found_text("ask "), "Command ask  not found");
 }
 
@@ -263,7 +269,7 @@ json sample_value(const PageKey& key) {
 
 TEST_F(DispatchTest, EveryCommandOfTheProgramAnswersOnceAndUnbuiltOnesAfterTheirKeys) {
   const CommandHandlers& program = core_command_handlers();
-  for (const CommandRow& row : command_table()) {
+  for (const CommandRow& row : kCommandRows) {
     json good = json::object();
     bool needs_a_key = false;
     for (const PageKey& key : row.keys()) {

@@ -26,6 +26,4 @@ void InvokeReply::answer(Result<nlohmann::json> answer) const {
   if (shared_) shared_->deliver(std::move(answer));
 }
 
-bool InvokeReply::answered() const { return !shared_ || shared_->answered.load(); }
-
 }  // namespace tavro::app::core

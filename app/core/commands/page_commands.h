@@ -48,8 +48,6 @@ class InvokeReply {
   void answer(Result<nlohmann::json> answer) const;
   void resolve(nlohmann::json value) const { answer(std::move(value)); }
   void reject(std::string text) const { answer(fail(ErrorKind::InvalidInput, std::move(text))); }
-  // answered: whether an answer went out already (from any copy).
-  bool answered() const;
 
  private:
   struct Shared;

@@ -20,11 +20,10 @@ TEST(InvokeReply, TheFirstAnswerOfAnyCopyIsTheOnlyOne) {
   Answers answers;
   InvokeReply reply("echo", answers.sink());
   const InvokeReply copy = reply;
-  EXPECT_FALSE(reply.answered());
+  EXPECT_TRUE(answers.got.empty());
   copy.resolve({{"x", 1}});
   reply.reject("too late");
   copy.resolve(2);
-  EXPECT_TRUE(reply.answered());
   ASSERT_EQ(answers.got.size(), 1u);
   EXPECT_EQ(answers.got[0], nlohmann::json({{"x", 1}}));
 }

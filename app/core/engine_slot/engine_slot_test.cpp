@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/held_host.h"
 #include "core/testing/host_journal.h"
 
@@ -121,7 +122,7 @@ TEST_F(EngineSlotTest, AHostStoppedBeforeItRanStillOpensItsGate) {
   ASSERT_TRUE(install(slot, journal_body(journal, "third")));  // stops the second before it ran
   gate_open(*go);
   await_latest();
-  EXPECT_TRUE(gate_is_open(*second_gate));
+  EXPECT_TRUE(testing::CoreInside::is_open(*second_gate));
   EXPECT_THAT(journal->lines(), ElementsAre("first starts", "first ends stopped", "third starts", "third ends"));
 }
 
@@ -203,7 +204,7 @@ TEST_F(EngineSlotTest, StopWithinLetsGoOfAHostThatDoesNotReturnInTime) {
   EXPECT_TRUE(done.load());
   EXPECT_TRUE(engine::flag_is_set(flags.stop));
   EXPECT_FALSE(slot.host_installed());
-  EXPECT_FALSE(gate_is_open(*gate));  // still running, let go
+  EXPECT_FALSE(testing::CoreInside::is_open(*gate));  // still running, let go
   EXPECT_FALSE(ended.load());
   EXPECT_TRUE(slot.host_let_go());  // kept, so the program ends at once instead of freeing its state
   gate_open(*go);
@@ -256,7 +257,7 @@ TEST_F(EngineSlotTest, TheGateSwapAnswersTheNewAndThePreviousGate) {
   auto [second, previous] = slot.gate_swap();
   EXPECT_EQ(previous, first);
   EXPECT_EQ(slot.gate(), second);
-  EXPECT_FALSE(gate_is_open(*second));
+  EXPECT_FALSE(testing::CoreInside::is_open(*second));
 }
 
 TEST_F(EngineSlotTest, ControlsAreClonedOutOfTheirCell) {

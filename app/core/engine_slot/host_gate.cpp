@@ -15,9 +15,4 @@ void gate_wait(Gate& gate) {
   gate.opened_.wait(lock, [&gate] { return gate.open_; });
 }
 
-bool gate_is_open(Gate& gate) {
-  std::lock_guard lock(gate.mutex_);
-  return gate.open_;
-}
-
 }  // namespace tavro::app::core

@@ -13,6 +13,10 @@
 
 namespace tavro::app::core {
 
+namespace testing {
+struct CoreInside;
+}
+
 class Gate {
  public:
   Gate() = default;
@@ -22,7 +26,7 @@ class Gate {
  private:
   friend void gate_open(Gate& gate);
   friend void gate_wait(Gate& gate);
-  friend bool gate_is_open(Gate& gate);
+  friend struct testing::CoreInside;
 
   std::mutex mutex_;
   std::condition_variable opened_;
@@ -34,8 +38,5 @@ void gate_open(Gate& gate);
 
 // gate_wait: blocks until the gate is open (at once when it is).
 void gate_wait(Gate& gate);
-
-// gate_is_open: whether the gate has been opened.
-bool gate_is_open(Gate& gate);
 
 }  // namespace tavro::app::core

@@ -4,19 +4,7 @@
 //
 // Built functions that tools/unreached lists because their callers are not wired yet (those unreached on
 // purpose are in tools/unreached.keep, each with its reason):
-//   saved meetings: ended_ask_close (the held state change calls it when the kept meeting is freed), marks_json
-//   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new; personal_find (the masking of
-//     personal details)
-//   phones: phone_audio_push; the lock screen's caption, which reads live_activity
-//   my speech's "my-line" filter: room_and_captions_listeners; the about page: model_credit_entries
-//   preview mode's packs: preview_packs
-//   assist: SettingsInForce::replace (the selection's commands)
-//   virtual camera: text_tail
-//   updates, reports, shortcuts, preview: update_endpoint (no update host in this build), and of the update
-//     commands update_status_info, updater_install and update_package_install; preview_slide_lines,
-//     preview_window_list, system_problem_json; the settings page's shortcut commands will call shortcut_change,
-//     shortcut_restore, shortcuts_pause_set and shortcuts_status_list
-//   the account (app/account, lib/account): unix_now
+//   meeting context: glossary_set_fourth, glossary_set_fifth, heard_terms_new
 #pragma once
 
 #include <cstdint>

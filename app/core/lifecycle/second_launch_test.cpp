@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "core/state/install_slot.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 
@@ -66,7 +67,7 @@ TEST(SecondLaunch, SetUpComesFirstWhileItRunsOrIsNotDone) {
     if (c.installing) {
       ASSERT_TRUE(app.state().install_job.take(std::make_shared<base::StopFlag>(false)));
     }
-    if (c.poisoned) install_slot_poison_for_test(app.state().install_job);
+    if (c.poisoned) testing::CoreInside::poison(app.state().install_job);
     std::optional<testing::HeldHost> host;
     if (c.session) host.emplace(app.state().engine);
     second_launch(app, 0);

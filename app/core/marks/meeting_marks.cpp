@@ -42,19 +42,6 @@ bool mark_relabel(MeetingMarks& marks, std::uint64_t id, std::string_view text) 
   return true;
 }
 
-nlohmann::json marks_json(const MeetingMarks& marks) {
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& [id, mark] : marks) {
-    if (!mark.is_object()) continue;
-    const auto waiting = mark.find("waiting");
-    if (waiting == mark.end() || !waiting->is_boolean() || waiting->get<bool>()) continue;
-    nlohmann::json shown = mark;
-    shown.erase("waiting");
-    out.push_back(std::move(shown));
-  }
-  return out;
-}
-
 namespace {
 
 nlohmann::json member_or_null(const nlohmann::json& object, std::string_view key) {

@@ -2,9 +2,9 @@
 // meeting record's lock: relabelling a mark, the marks as the pages get them, and moving a line's entry to
 // another line id.
 //
-//   MeetingMarks marks = {{3, {{"label", "Budget"}, {"waiting", false}}}};
+//   MeetingMarks marks = {{3, {{"at", 5}, {"label", "Budget"}}}};
 //   mark_relabel(marks, 3, "  Budget\n  agreed ");   // true: the label is "Budget agreed"
-//   marks_json(marks);                                // [{"label":"Budget agreed"}]
+//   saved_marks_json(marks, lines);                   // [{"at":5,"id":3,"label":"Budget agreed",...}]
 //
 // Pure functions over the caller's values; the caller holds the record's lock.
 #pragma once
@@ -22,7 +22,8 @@ namespace tavro::app::core {
 // kMarkLabelMax: the longest label, in characters.
 inline constexpr std::size_t kMarkLabelMax = 60;
 
-// MeetingMarks: the marks by id, each a JSON object ("label", "waiting" and the meeting's own members).
+// MeetingMarks: the marks by id, each a JSON object ("at", "label" and the meeting's own members). A mark waits
+// for its caption line while that line is not among the meeting's lines: the answers below work it out.
 using MeetingMarks = std::map<std::uint64_t, nlohmann::json>;
 // LineEntries: a per-line record of the meeting, by line id.
 using LineEntries = std::map<std::uint64_t, nlohmann::json>;
@@ -35,10 +36,6 @@ std::string mark_label_of(std::string_view text);
 // mark_relabel: when the mark `id` exists and its "label" differs from mark_label_of(text), stores that label
 // and answers true (the caller then saves the meeting's notes); false otherwise, nothing changed.
 bool mark_relabel(MeetingMarks& marks, std::uint64_t id, std::string_view text);
-
-// marks_json: the marks in id order as an array of their objects, without every mark whose "waiting" is not
-// exactly false (still waiting for its caption line) and without the member "waiting" in those kept.
-nlohmann::json marks_json(const MeetingMarks& marks);
 
 // saved_marks_json: the marks as the saved-notes file keeps them: for each mark (an object {"at", "label"})
 // whose line is among `lines`, in id order, {"at", "id", "label", "source", "speaker", "target"} with the

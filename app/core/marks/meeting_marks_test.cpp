@@ -39,16 +39,6 @@ TEST(MarkRelabel, LeavesNoBlankWhereTheCutFalls) {
   EXPECT_EQ(mark_label_of(std::string(58, 'x') + " yz"), std::string(58, 'x') + " y");
 }
 
-TEST(MarksJson, LeavesOutWaitingMarksAndTheWaitingMember) {
-  const MeetingMarks marks = {{1, {{"label", "a"}, {"waiting", false}}},
-                              {2, {{"label", "b"}, {"waiting", true}}},
-                              {3, {{"label", "c"}, {"waiting", false}}},
-                              {4, {{"label", "d"}}},
-                              {5, {{"label", "e"}, {"waiting", 0}}}};
-  EXPECT_EQ(marks_json(marks), (json{{{"label", "a"}}, {{"label", "c"}}}));
-  EXPECT_EQ(marks_json({}), json::array());
-}
-
 TEST(LineEntryMove, MovesOrDropsAnExistingEntry) {
   LineEntries entries = {{1, "one"}, {2, "two"}, {3, "three"}};
   EXPECT_TRUE(line_entry_move(entries, 1, true, 3));

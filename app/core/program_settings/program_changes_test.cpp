@@ -6,6 +6,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/lifecycle/startup.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/fake_ui_thread.h"
 #include "core/testing/test_app.h"
 #include "settings/speed.h"
@@ -34,7 +35,7 @@ class ProgramChangesTest : public ::testing::Test {
   // follow: heard_language_follow, waiting for its save.
   bool follow(App& app, std::string_view code) {
     if (!heard_language_follow(app, code)) return false;
-    EXPECT_TRUE(base::testing::eventually([&app] { return app.records().changes.running() == 0; }));
+    EXPECT_TRUE(base::testing::eventually([&app] { return testing::CoreInside::running(app.records().changes) == 0; }));
     return true;
   }
 

@@ -59,10 +59,4 @@ bool ClosingThreads::closed() {
   return closing;
 }
 
-std::size_t ClosingThreads::running() {
-  std::lock_guard lock(threads_mutex);
-  return static_cast<std::size_t>(
-      std::count_if(started_.begin(), started_.end(), [](const Started& job) { return !job.ended->load(); }));
-}
-
 }  // namespace tavro::app::core

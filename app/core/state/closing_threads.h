@@ -24,6 +24,10 @@
 
 namespace tavro::app::core {
 
+namespace testing {
+struct CoreInside;
+}
+
 struct ClosingThreads {
   ClosingThreads() = default;
   ClosingThreads(const ClosingThreads&) = delete;
@@ -40,8 +44,6 @@ struct ClosingThreads {
   bool rest(base::Clock& clock, base::Duration d);
   // closed: whether `closing` rose.
   bool closed();
-  // running: the started threads whose bodies have not returned yet.
-  std::size_t running();
 
   std::mutex mutex;  // guards `closing` (and what an owner adds beside it), the threads' sleep
   std::condition_variable woken;
@@ -50,6 +52,7 @@ struct ClosingThreads {
   std::vector<base::Thread> threads;
 
  private:
+  friend struct testing::CoreInside;
   struct Started {
     std::shared_ptr<std::atomic<bool>> ended;
     base::Thread thread;

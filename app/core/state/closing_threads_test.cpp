@@ -7,6 +7,7 @@
 
 #include "base/job_threads.h"
 #include "base/testing/eventually.h"
+#include "core/testing/core_inside.h"
 
 namespace tavro::app::core {
 namespace {
@@ -31,11 +32,11 @@ TEST(ClosingThreads, CloseWakesAStartedThreadFromItsRestAndJoinsIt) {
   clock.advance(250ms);  // one rest runs out: the thread rests again
   clock.await_waiters(1);
   EXPECT_EQ(rests.load(), 1);
-  EXPECT_EQ(hold.running(), 1u);
+  EXPECT_EQ(testing::CoreInside::running(hold), 1u);
 
   hold.close();  // no time moves: the close itself wakes it
   EXPECT_TRUE(woken_by_close.load());
-  EXPECT_EQ(hold.running(), 0u);
+  EXPECT_EQ(testing::CoreInside::running(hold), 0u);
   EXPECT_TRUE(hold.closed());
 }
 
@@ -43,7 +44,7 @@ TEST(ClosingThreads, AStartAfterCloseRunsNothingAndAnEndedThreadIsJoinedAtTheNex
   ClosingThreads hold;
   std::atomic<int> ran{0};
   ASSERT_TRUE(hold.start({.name = "tavro-test-once"}, [&] { ++ran; }));
-  ASSERT_TRUE(base::testing::eventually([&] { return hold.running() == 0; }));
+  ASSERT_TRUE(base::testing::eventually([&] { return testing::CoreInside::running(hold) == 0; }));
   ASSERT_TRUE(hold.start({.name = "tavro-test-once"}, [&] { ++ran; }));  // joins the first
   hold.close();
   EXPECT_EQ(ran.load(), 2);

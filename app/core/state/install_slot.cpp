@@ -34,9 +34,4 @@ Result<bool> InstallSlot::held() const {
   return cancel_ != nullptr;
 }
 
-void install_slot_poison_for_test(InstallSlot& slot) {
-  std::lock_guard lock(slot.mutex_);
-  slot.poisoned_ = true;
-}
-
 }  // namespace tavro::app::core

@@ -26,6 +26,10 @@ inline constexpr std::string_view kLockPoisoned = "poisoned lock: another task f
 // kAlreadyInstalling: a second install while one runs.
 inline constexpr std::string_view kAlreadyInstalling = "already installing";
 
+namespace testing {
+struct CoreInside;
+}
+
 // lock_poisoned_text: kLockPoisoned as an error (Internal).
 Error lock_poisoned_text();
 
@@ -46,8 +50,7 @@ class InstallSlot {
   // tests for installed files (get_settings' readiness) tests again after a change of this count.
   std::uint64_t ended() const { return ended_.load(); }
 
-  // install_slot_poison_for_test: marks the slot as a holder that failed inside would leave it.
-  friend void install_slot_poison_for_test(InstallSlot& slot);
+  friend struct testing::CoreInside;
 
  private:
   mutable std::mutex mutex_;
@@ -55,7 +58,5 @@ class InstallSlot {
   bool poisoned_ = false;
   std::atomic<std::uint64_t> ended_{0};
 };
-
-void install_slot_poison_for_test(InstallSlot& slot);
 
 }  // namespace tavro::app::core

@@ -11,6 +11,7 @@
 #include "base/testing/eventually.h"
 #include "core/app.h"
 #include "core/program_settings/settings_effects.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "core/tray/shortcut_keys.h"
 #include "platform/fake/fake_global_keys.h"
@@ -251,7 +252,7 @@ class ShortcutPause : public ShortcutChange {
         capture.lines(), [](const std::string& line) { return line.starts_with("shortcuts: selection"); }));
   }
   bool expiries_done(std::size_t left = 0) {
-    return base::testing::eventually([&] { return hold().expiries.running() == left; });
+    return base::testing::eventually([&] { return testing::CoreInside::running(hold().expiries) == left; });
   }
 
   base::LogCapture capture;

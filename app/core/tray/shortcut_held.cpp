@@ -103,11 +103,6 @@ std::vector<std::uint8_t> Held::busy() const {
   return busy_;
 }
 
-bool Held::installed() const {
-  std::lock_guard lock(registered_mutex_);
-  return keys_ != nullptr;
-}
-
 void Held::release_all() {
   expiries.close();
   std::unique_ptr<platform::GlobalKeys> keys;

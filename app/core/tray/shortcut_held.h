@@ -22,6 +22,10 @@
 
 namespace tavro::app::core {
 
+namespace testing {
+struct CoreInside;
+}
+
 class Held {
  public:
   // install: keeps `keys` (dropping one held before, and what it held).
@@ -43,7 +47,6 @@ class Held {
   bool key_held(const platform::KeyAccelerator& key) const;
   // busy: the actions whose registration failed in the last pass.
   std::vector<std::uint8_t> busy() const;
-  bool installed() const;
   // release_all: ends the pause expiries, every grab, and drops the facility (at exit, before the records its
   // handler reads go).
   void release_all();
@@ -57,6 +60,7 @@ class Held {
   ClosingThreads expiries;
 
  private:
+  friend struct testing::CoreInside;
   mutable std::mutex registered_mutex_;  // keys_, registered_, held_keys_, passes_
   std::unique_ptr<platform::GlobalKeys> keys_;
   std::map<std::uint8_t, platform::KeyAccelerator> registered_;

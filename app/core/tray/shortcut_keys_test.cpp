@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "platform/fake/fake_global_keys.h"
 #include "settings/record.h"
@@ -103,7 +104,7 @@ TEST_F(Shortcuts, InstallingRegistersTheSettingsAndAGrabHeldElsewhereIsBusy) {
   s.shortcuts = {{"history", "not keys"}};
   App& app = make(s);
   ASSERT_NE(fake, nullptr);
-  EXPECT_TRUE(app.state().shortcuts.installed());
+  EXPECT_TRUE(testing::CoreInside::installed(app.state().shortcuts));
   EXPECT_THAT(app.state().shortcuts.busy(), ElementsAre(kListen));
   const auto grabbed = fake->grabbed();
   EXPECT_TRUE(holds(grabbed, accelerator_of("CommandOrControl+Shift+H")));  // the default stands in

@@ -49,13 +49,6 @@ void BootWatchdogs::stop_all() {
   watches.clear();  // joins
 }
 
-std::size_t BootWatchdogs::running() const {
-  std::lock_guard lock(mutex_);
-  std::size_t n = 0;
-  for (const auto& w : watches_) n += w.done->load() ? 0 : 1;
-  return n;
-}
-
 void boot_watchdog(App& app, std::string_view label) {
   const std::string script = boot_reload_script(app.windows().address(label));
   if (!app.watchdogs().arm(app.windows(), std::string(label), script)) fatal("failed to spawn thread");

@@ -25,6 +25,9 @@
 namespace tavro::app::core {
 
 class App;
+namespace testing {
+struct CoreInside;
+}
 
 inline constexpr auto kBootFirstCheck = std::chrono::seconds(3);
 inline constexpr auto kBootSecondCheck = std::chrono::seconds(8);
@@ -54,10 +57,9 @@ class BootWatchdogs {
   // stop_all: wakes every watchdog, which then ends without running its script, and joins them.
   void stop_all();
 
-  // running: the watchdogs that have not ended.
-  std::size_t running() const;
-
  private:
+  friend struct testing::CoreInside;
+
   struct Watch {
     base::Thread thread;
     std::shared_ptr<std::atomic<bool>> done;

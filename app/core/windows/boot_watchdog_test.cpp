@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "core/windows/window_open.h"
 
@@ -39,7 +40,7 @@ TEST(BootWatchdog, RunsItsScriptAtThreeAndElevenSecondsWhileTheWindowExists) {
   t.clock.await_waiters(1);  // asleep again: the first run is done
   EXPECT_THAT(t.windows.scripts_run("start"), ElementsAre(kReload));
   t.clock.advance(std::chrono::seconds(8));
-  while (app.watchdogs().running() != 0) std::this_thread::yield();
+  while (testing::CoreInside::running(app.watchdogs()) != 0) std::this_thread::yield();
   EXPECT_THAT(t.windows.scripts_run("start"), ElementsAre(kReload, kReload));
 }
 
@@ -54,7 +55,7 @@ TEST(BootWatchdog, AClosedWindowIsLeftAloneAndStopAllEndsTheWait) {
   t.clock.await_waiters(2);
   EXPECT_THAT(t.windows.scripts_run("ended"), ElementsAre(kReload));
   app.watchdogs().stop_all();  // joins the one still waiting, without a run
-  EXPECT_EQ(app.watchdogs().running(), 0u);
+  EXPECT_EQ(testing::CoreInside::running(app.watchdogs()), 0u);
   EXPECT_THAT(t.windows.scripts_run("ended"), ElementsAre(kReload));
   EXPECT_THAT(t.windows.requests(), ::testing::Not(::testing::Contains("script saved")));
 }

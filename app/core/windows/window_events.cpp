@@ -38,13 +38,6 @@ void WindowHandlers::forget(std::string_view label) {
   });
 }
 
-std::size_t WindowHandlers::count(std::string_view label) const {
-  return handlers_.read([&](const auto& all) noexcept -> std::size_t {
-    const auto found = all.find(label);
-    return found == all.end() ? 0 : found->second.size();
-  });
-}
-
 Guarded<std::map<std::string, std::string, std::less<>>>& theme_shown_record() {
   static auto* record = new Guarded<std::map<std::string, std::string, std::less<>>>();
   return *record;

@@ -18,6 +18,9 @@
 namespace tavro::app::core {
 
 class App;
+namespace testing {
+struct CoreInside;
+}
 
 using WindowHandler = std::function<void(const WindowEvent&)>;
 
@@ -31,10 +34,9 @@ class WindowHandlers {
   void deliver(const WindowEvent& event);
   // forget: drops the handlers of `label`.
   void forget(std::string_view label);
-  // count: the number of handlers of `label` (for tests).
-  std::size_t count(std::string_view label) const;
 
  private:
+  friend struct testing::CoreInside;
   Guarded<std::map<std::string, std::vector<WindowHandler>, std::less<>>> handlers_;
 };
 

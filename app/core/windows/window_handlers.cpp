@@ -43,13 +43,7 @@ void caption_window_events(App& app, const WindowEvent& event, const CaptionWind
     case WindowEventKind::Moved:
     case WindowEventKind::Resized: {
       if (event.kind == WindowEventKind::Moved) steps.snap_follow_start(app);
-      const base::SteadyTime now = app.clock().now();
-      const bool no_saver = app.records().tray.moved_at.with([now](std::optional<base::SteadyTime>& at) noexcept {
-        const bool none = !at.has_value();
-        at = now;
-        return none;
-      });
-      if (no_saver) steps.placement_saver_start(app);
+      if (caption_move_stamp_set(app)) steps.placement_saver_start(app);
       break;
     }
     case WindowEventKind::Destroyed: steps.app_bar_remove(); break;

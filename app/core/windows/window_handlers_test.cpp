@@ -11,6 +11,7 @@
 #include "base/thread.h"
 #include "core/state/app_state.h"
 #include "core/state/status_slots.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/fake_camera_writer.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
@@ -115,8 +116,8 @@ TEST_F(WindowHandlersTest, DestroyedRemovesTheAppBarAndFocusEitherWayRedraws) {
 TEST_F(WindowHandlersTest, TheCaptionWindowCarriesItsTwoHandlersAndTheRoomItsTwo) {
   ASSERT_TRUE(create_with(app, "captions", true, {}));
   ASSERT_TRUE(create_with(app, "room", true, {}));
-  EXPECT_EQ(app.window_handlers().count("captions"), 2u);
-  EXPECT_EQ(app.window_handlers().count("room"), 2u);
+  EXPECT_EQ(testing::CoreInside::count(app.window_handlers(), "captions"), 2u);
+  EXPECT_EQ(testing::CoreInside::count(app.window_handlers(), "room"), 2u);
   // The window's events reach its handler through the hook: a move stamps the caption window.
   t.windows.send("captions", WindowEventKind::Moved);
   EXPECT_TRUE(app.records().tray.moved_at.copy().has_value());
@@ -240,7 +241,7 @@ TEST_F(WindowHandlersTest, EventsOfAnyKindInAnyOrderLeaveEveryWindowWhole) {
   t.tasks.run_all();
   for (const auto& decl : app.window_table()) {
     if (decl.label != "start") {
-      EXPECT_EQ(app.window_handlers().count(decl.label), 0u) << decl.label;
+      EXPECT_EQ(testing::CoreInside::count(app.window_handlers(), decl.label), 0u) << decl.label;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/window_table.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 
 namespace tavro::app::core {
@@ -104,7 +105,7 @@ TEST(CreateWith, BuildsFromTheTableAndArmsTheBootWatchdog) {
   ASSERT_TRUE(opening);
   EXPECT_EQ(opening->address, "settings.html#about");
   EXPECT_EQ(opening->decl.title, "Tavro 설정");
-  EXPECT_EQ(app.watchdogs().running(), 1u);
+  EXPECT_EQ(testing::CoreInside::running(app.watchdogs()), 1u);
 
   const auto refused = create_with(app, "rehearsal", true, std::nullopt);
   ASSERT_FALSE(refused);
@@ -116,7 +117,7 @@ TEST(CreateWith, BuildsFromTheTableAndArmsTheBootWatchdog) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "the display went away");
   EXPECT_FALSE(t.windows.exists("saved"));
-  EXPECT_EQ(app.watchdogs().running(), 1u);  // nothing armed for a window that does not exist
+  EXPECT_EQ(testing::CoreInside::running(app.watchdogs()), 1u);  // nothing armed for a window that does not exist
 }
 
 TEST(CreateWith, TheRoomViewIsHiddenFromCaptureWhenTheProgramReadsTheScreen) {
@@ -142,7 +143,7 @@ TEST(CreateWith, TheRoomViewIsHiddenFromCaptureWhenTheProgramReadsTheScreen) {
     App& app = t.make_with(s);
     ASSERT_TRUE(create_with(app, "room", true, std::nullopt));
     EXPECT_EQ(t.windows.content_protected("room"), c.hidden) << c.profile;
-    EXPECT_EQ(app.watchdogs().running(), 0u);
+    EXPECT_EQ(testing::CoreInside::running(app.watchdogs()), 0u);
   }
 }
 

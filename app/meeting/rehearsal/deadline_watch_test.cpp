@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "core/app.h"
+#include "core/testing/core_inside.h"
 #include "core/testing/test_app.h"
 #include "meeting/rehearsal/rehearsal_session.h"
 
@@ -40,7 +41,7 @@ class DeadlineWatchTest : public ::testing::Test {
   // watches_ended: waits, in real time with a generous limit, until every watch (and model release) has ended.
   bool watches_ended() {
     for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
-      if (watchers().running() == 0) return true;
+      if (core::testing::CoreInside::running(watchers()) == 0) return true;
       std::this_thread::sleep_for(1ms);
     }
     return false;

@@ -185,11 +185,6 @@ std::optional<std::string> CrashRecords::pending_text() const {
   return pending_;
 }
 
-std::vector<std::string> CrashRecords::last_events() const {
-  std::lock_guard hold(snapshot_lock_);
-  return snapshot_;
-}
-
 bool CrashRecords::panic_report(const std::source_location& where) {
   if (!configured()) return false;
   if (panicked_.exchange(true)) {

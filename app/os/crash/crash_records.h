@@ -91,8 +91,6 @@ class CrashRecords {
   void crash_wanted_set() { crash_wanted_.store(true); }
   bool crash_wanted_take() { return crash_wanted_.exchange(false); }
 
-  // last_events: a copy of the last event snapshot.
-  std::vector<std::string> last_events() const;
   // panic_report: the first call of the process saves a panic report at `where` (scrubbed, location_scrub)
   // with the last event snapshot, or with none when its lock is held (never waiting for it); calls before
   // configure do nothing, later calls only wait (a little) for the first one's report to be written, so that

@@ -179,7 +179,6 @@ TEST_F(CrashRecordsTest, EachStateOrNoticeRewritesTheRunFileAndARestartSavesARep
   const auto run = run_parse(read_text(run_file_path(folder.path(), kOwnPid)));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->events, (std::vector<std::string>{"-4s state listening", "-0s notice recognition-slow used=whisper"}));
-  EXPECT_EQ(records().last_events(), run->events);
   EXPECT_EQ(waiting(), std::nullopt);
 
   const json restart{{"kind", "notice"}, {"notice", "translation-restarting"}};
@@ -229,6 +228,24 @@ TEST_F(CrashRecordsTest, APanicUnderTheSnapshotLockHasNoEventsAndDoesNotWait) {
   EXPECT_EQ(waiting()->kind, CrashKind::Panic);
   EXPECT_THAT(waiting()->events, IsEmpty());
   EXPECT_EQ(waiting()->location.value_or("").rfind("crash_records_test.cpp:", 0), 0u);
+}
+
+TEST_F(CrashRecordsTest, APanicReportCarriesTheLastEventSnapshot) {
+  base::ManualClock clock;
+  core::RecentEvents log;
+  for (const json& payload : {json{{"kind", "state"}, {"state", "listening"}},
+                              json{{"kind", "notice"}, {"notice", "recognition-slow"}, {"used", "whisper"}}}) {
+    recent_event_record(log, payload, clock);
+    records().crash_note_event(payload, log, clock);
+    clock.advance(2s);
+  }
+  const auto run = run_parse(read_text(run_file_path(folder.path(), kOwnPid)));
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(records().panic_report(std::source_location::current()));
+  ASSERT_TRUE(waiting());
+  EXPECT_EQ(waiting()->kind, CrashKind::Panic);
+  EXPECT_EQ(waiting()->events, run->events);
+  EXPECT_EQ(run->events.size(), 2u);
 }
 
 TEST_F(CrashRecordsTest, TwoPanicsAtOnceGiveOneReport) {

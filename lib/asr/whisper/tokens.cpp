@@ -174,8 +174,6 @@ std::optional<std::uint8_t> byte_of_char(char32_t c) {
   return it->second;
 }
 
-char32_t char_of_byte(std::uint8_t byte) { return byte_chars()[byte]; }
-
 AsrResult<std::vector<std::string>> pieces_from_vocab(const TokenMap& vocab, const TokenMap& added) {
   const std::uint64_t entries = static_cast<std::uint64_t>(vocab.size()) + added.size();
   const std::uint64_t limit = entries + kTokenIdMargin;

@@ -89,9 +89,6 @@ Rules rules_from(const GenerationConfig& config, std::uint64_t end, std::uint64_
 // byte_of_char: the byte a character of the byte-level form stands for, or none outside the 256 characters.
 std::optional<std::uint8_t> byte_of_char(char32_t c);
 
-// char_of_byte: the byte-level character of a byte.
-char32_t char_of_byte(std::uint8_t byte);
-
 // pieces_from_vocab: the decode table: one entry per id up to the largest id of either map (none when both are
 // empty). Entry i holds the bytes of vocabulary token i; it stays empty for ids only `added` names, for
 // vocabulary texts `added` also names, for "<|endoftext|>" and for ids no map names. Fails with Model "token

@@ -16,6 +16,18 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+// char_of_byte: the byte-level character of a byte as GPT-2 vocabularies write it: the printable bytes stand for
+// themselves, the others take the characters from U+0100 on, in byte order.
+char32_t char_of_byte(std::uint8_t byte) {
+  char32_t next = 256;
+  for (unsigned b = 0; b < 256; ++b) {
+    const bool itself = (b >= 33 && b <= 126) || (b >= 161 && b <= 172) || b >= 174;
+    if (b == byte) return itself ? static_cast<char32_t>(b) : next;
+    if (!itself) ++next;
+  }
+  return next;
+}
+
 std::string chars(std::string_view bytes) {
   std::string text;
   for (const char byte : bytes) base::append_utf8(text, char_of_byte(static_cast<std::uint8_t>(byte)));
@@ -108,11 +120,11 @@ TEST(GenerationConfig, MissingDuplicateAndMistypedKeysNameTheKey) {
 }
 
 TEST(ByteLevel, EveryByteHasOneCharacterAndBack) {
-  EXPECT_EQ(char_of_byte('A'), U'A');
-  EXPECT_EQ(char_of_byte(' '), U'\u0120');  // the "Ġ" of GPT-2 vocabularies
-  EXPECT_EQ(char_of_byte(0), U'\u0100');
-  EXPECT_EQ(char_of_byte(0xAD), U'\u0143');  // 173 comes after 0..32 and 127..160
-  EXPECT_EQ(char_of_byte(0xFF), U'\u00FF');
+  EXPECT_EQ(byte_of_char(U'A'), 'A');
+  EXPECT_EQ(byte_of_char(U'\u0120'), ' ');  // the "Ġ" of GPT-2 vocabularies
+  EXPECT_EQ(byte_of_char(U'\u0100'), 0);
+  EXPECT_EQ(byte_of_char(U'\u0143'), 0xAD);  // 173 comes after 0..32 and 127..160
+  EXPECT_EQ(byte_of_char(U'\u00FF'), 0xFF);
   for (unsigned b = 0; b < 256; ++b) EXPECT_EQ(byte_of_char(char_of_byte(static_cast<std::uint8_t>(b))), b);
   EXPECT_FALSE(byte_of_char(U'\u0144'));
   EXPECT_FALSE(byte_of_char(U'\u00AD'));  // the soft hyphen itself is not in the alphabet
