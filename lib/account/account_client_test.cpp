@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud/testing/agent_inside.h"
 #include "account/testing/account_error_text.h"
+#include "cloud/testing/agent_inside.h"
 #include "fakes/cloud/server_fixture.h"
 
 namespace tavro::account {
