@@ -239,7 +239,7 @@ TEST(ExpectedSpeed, DependsOnKindPlacementAndFiles) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(expected_speed(c.kind, c.folder, c.accelerator), c.speed)
-        << recognizer_kind_name(c.kind) << " on " << rt::accelerator_fmt(c.accelerator);
+        << static_cast<int>(c.kind) << " on " << rt::accelerator_fmt(c.accelerator);
   }
   const std::pair<std::string, std::string> fp16 = {kWhisperEncoderFile, kWhisperDecoderFile};
   EXPECT_EQ(whisper_model_files(whisper_int8.path(), rt::DirectMl{}), fp16);

@@ -5,16 +5,6 @@
 
 namespace tavro::asr {
 
-std::string recognizer_kind_name(RecognizerKind kind) {
-  switch (kind) {
-    case RecognizerKind::Parakeet: return "Parakeet";
-    case RecognizerKind::Whisper: return "Whisper";
-    case RecognizerKind::System: return "system recognizer";
-    case RecognizerKind::Nemotron: return "Nemotron";
-  }
-  return "kind " + std::to_string(static_cast<unsigned>(kind));
-}
-
 AsrResult<void> Recognizer::warm_up() {
   const std::vector<float> silence(kSampleRate, 0.0f);
   auto words = transcribe(silence);

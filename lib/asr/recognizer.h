@@ -36,9 +36,6 @@ enum class RecognizerKind : std::uint8_t {
   Nemotron = 3,  // the local speech server, over HTTP and a realtime websocket
 };
 
-// recognizer_kind_name: "Parakeet", "Whisper", "system recognizer", "Nemotron"; "kind {n}" for other values.
-std::string recognizer_kind_name(RecognizerKind kind);
-
 // DeviceSpeed: how fast a recognizer works where it was placed.
 enum class DeviceSpeed : std::uint8_t {
   RealTime = 0,  // any recognizer on a GPU; Parakeet everywhere

@@ -38,9 +38,6 @@ enum class ErrorKind {
   Internal,      // a fault of the program itself
 };
 
-// error_kind_name: the kind as a lower-case word ("invalid input", "not found", ...), for diagnostics.
-std::string_view error_kind_name(ErrorKind kind);
-
 struct Error {
   ErrorKind kind = ErrorKind::Internal;
   std::string message;  // a fixed lower-case English sentence, e.g. "the recognizer stopped"

@@ -33,12 +33,6 @@ TEST(Error, FailCarriesTheKindAndTheSentence) {
   EXPECT_EQ(failed.error(), (Error{ErrorKind::NotFound, "no such file"}));
 }
 
-TEST(Error, KindNamesAreLowerCaseWords) {
-  EXPECT_EQ(error_kind_name(ErrorKind::InvalidInput), "invalid input");
-  EXPECT_EQ(error_kind_name(ErrorKind::Io), "input/output error");
-  EXPECT_EQ(error_kind_name(ErrorKind::Internal), "internal error");
-}
-
 TEST(TavroTry, GivesTheValueAndGoesOn) {
   int calls = 0;
   auto twice = [&]() -> Result<int> { return TAVRO_TRY(number(true, calls)) * 2; };

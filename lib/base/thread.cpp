@@ -81,17 +81,15 @@ void* thread_main(void* arg) {
 
 }  // namespace
 
-Thread::Thread(pthread_t handle, std::string name) : handle_(handle), joinable_(true), name_(std::move(name)) {}
+Thread::Thread(pthread_t handle) : handle_(handle), joinable_(true) {}
 
-Thread::Thread(Thread&& other) noexcept
-    : handle_(other.handle_), joinable_(std::exchange(other.joinable_, false)), name_(std::move(other.name_)) {}
+Thread::Thread(Thread&& other) noexcept : handle_(other.handle_), joinable_(std::exchange(other.joinable_, false)) {}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
   if (this != &other) {
     join();
     handle_ = other.handle_;
     joinable_ = std::exchange(other.joinable_, false);
-    name_ = std::move(other.name_);
   }
   return *this;
 }
@@ -124,8 +122,6 @@ void Thread::detach() {
   pthread_detach(handle_);
 }
 
-const std::string& Thread::name() const { return name_; }
-
 Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return fail(ErrorKind::Unavailable, "failed to start a thread");
@@ -154,7 +150,7 @@ Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body) {
     return fail(ErrorKind::Unavailable, "failed to start a thread");
   }
   start.release();  // thread_main owns it now
-  return Thread(handle, std::move(options.name));
+  return Thread(handle);
 }
 
 std::vector<std::string> live_thread_names() {

@@ -55,16 +55,13 @@ class Thread {
   bool try_join();
   // detach: lets the thread run on its own; it frees itself when the body finishes.
   void detach();
-  // name: the full name given to spawn_thread ("" for a default-constructed Thread).
-  const std::string& name() const;
 
  private:
   friend Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body);
-  Thread(pthread_t handle, std::string name);
+  explicit Thread(pthread_t handle);
 
   pthread_t handle_{};
   bool joinable_ = false;
-  std::string name_;
 };
 
 // spawn_thread: starts body on a new thread with options.name and options.stack_size. The full name is in

@@ -40,7 +40,6 @@ TEST(ThreadTest, RegistryHoldsTheFullNameWhileTheBodyRuns) {
   seen_tx.reset();
   ASSERT_TRUE(thread) << thread.error().message;
   EXPECT_THAT(live_thread_names(), Contains(name)) << "registered before spawn_thread returns";
-  EXPECT_EQ(thread->name(), name);
   EXPECT_EQ(seen_rx.recv(), name);
   EXPECT_EQ(seen_rx.recv(), "tavro-audio-app");  // the first 15 bytes
   EXPECT_EQ(current_thread_name(), "") << "the test's own thread is not a named thread";

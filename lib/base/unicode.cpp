@@ -122,23 +122,6 @@ std::string normalize(std::string_view text, NormalForm form) {
   return from_icu(result);
 }
 
-bool is_normalized(std::string_view text, NormalForm form) {
-  if (!is_valid_utf8(text) || text.size() > kMaxBytes) return false;
-  const icu::Normalizer2* n = normalizer(form);
-  if (n == nullptr) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  const bool yes = n->isNormalized(to_icu(std::string(text)), status);
-  return U_SUCCESS(status) && yes;
-}
-
-std::string fold_case(std::string_view text) {
-  std::string valid = utf8_lossy(text);
-  if (valid.size() > kMaxBytes) return valid;
-  icu::UnicodeString s = to_icu(valid);
-  s.foldCase(U_FOLD_CASE_DEFAULT);
-  return s.isBogus() ? valid : from_icu(s);
-}
-
 std::string to_lower(std::string_view text, std::string_view locale) {
   if (locale.empty()) {
     if (std::optional<std::string> lowered = root_lower_by_hand(text)) return std::move(*lowered);
@@ -194,7 +177,6 @@ bool is_number(char32_t cp) {
 }
 bool is_digit(char32_t cp) { return in_category(cp, U_GC_ND_MASK); }
 bool is_punctuation(char32_t cp) { return in_category(cp, U_GC_P_MASK); }
-bool is_symbol(char32_t cp) { return in_category(cp, U_GC_S_MASK); }
 
 bool is_white_space(char32_t cp) {
   if (cp < 0x80) return is_ascii_white_space(cp);
@@ -313,17 +295,6 @@ std::string_view script_name(Script script) {
   return "Other";
 }
 
-bool is_cjk(char32_t cp) {
-  switch (script_of(cp)) {
-    case Script::Han:
-    case Script::Hiragana:
-    case Script::Katakana:
-    case Script::Hangul:
-    case Script::Bopomofo: return true;
-    default: return false;
-  }
-}
-
 EastAsianWidth east_asian_width(char32_t cp) {
   if (!is_code_point(cp)) return EastAsianWidth::Neutral;
   switch (u_getIntPropertyValue(as_uchar32(cp), UCHAR_EAST_ASIAN_WIDTH)) {
@@ -334,11 +305,6 @@ EastAsianWidth east_asian_width(char32_t cp) {
     case U_EA_WIDE: return EastAsianWidth::Wide;
     default: return EastAsianWidth::Neutral;
   }
-}
-
-bool is_wide(char32_t cp) {
-  const EastAsianWidth w = east_asian_width(cp);
-  return w == EastAsianWidth::Wide || w == EastAsianWidth::Fullwidth;
 }
 
 }  // namespace tavro::base

@@ -1,11 +1,11 @@
-// Unicode data: normalisation, case mapping and folding, character properties, scripts and widths.
+// Unicode data: normalisation, case mapping, character properties, scripts and widths.
 //
 // This is the program's one door to ICU: no other file includes an ICU header, so the rest of the tree sees
 // plain UTF-8 std::string and char32_t. Every function accepts any bytes: invalid UTF-8 is first repaired as
 // utf8_lossy does (each maximal invalid subpart becomes U+FFFD), never a crash or an exception.
 //
 //   using namespace tavro::base;
-//   std::string key = fold_case(normalize(user_text, NormalForm::Nfkc));
+//   std::string key = to_lower(normalize(user_text, NormalForm::Nfkc));
 //   if (script_of(U'한') == Script::Hangul) ...
 //
 // The functions are safe to call from any thread.
@@ -28,13 +28,6 @@ enum class NormalForm {
 // cannot do the work (no data, or a text above 1 GiB).
 std::string normalize(std::string_view text, NormalForm form);
 
-// is_normalized: true when `text` is valid UTF-8 and already in the normal form `form`.
-bool is_normalized(std::string_view text, NormalForm form);
-
-// fold_case: full default case folding (e.g. "Straße" -> "strasse", "İ" -> "i̇"), the same in every locale;
-// for comparing text without regard to case.
-std::string fold_case(std::string_view text);
-
 // to_lower / to_upper: full case mapping under the rules of the BCP 47 locale tag `locale` (e.g. "tr" maps
 // "I" to "ı", "" or an unknown tag uses the root rules). to_lower with "" maps ASCII, Latin-1 and
 // the caseless CJK blocks itself and calls ICU only for other text, which most captions never hold.
@@ -53,7 +46,6 @@ bool is_mark(char32_t cp);         // M*: Mn Mc Me (combining marks, e.g. U+0301
 bool is_number(char32_t cp);       // N*: Nd Nl No (e.g. "7", "Ⅻ", "½")
 bool is_digit(char32_t cp);        // Nd only: decimal digits of any script (e.g. "7", "٣", "７")
 bool is_punctuation(char32_t cp);  // P*: e.g. ".", "、", "「"
-bool is_symbol(char32_t cp);       // S*: e.g. "+", "$", "©", emoji
 bool is_white_space(char32_t cp);  // the White_Space property (e.g. U+0020, U+00A0, U+3000, line feed)
 
 // is_letter_or_digit: the letter or digit of the text rules: Alphabetic (is_alphabetic) or a number category
@@ -108,17 +100,11 @@ Script script_of(char32_t cp);
 // script_name: the script's English name as Unicode writes it ("Latin", "Hangul", "Common", "Other"...).
 std::string_view script_name(Script script);
 
-// is_cjk: true for characters of the Han, Hiragana, Katakana, Hangul and Bopomofo scripts.
-bool is_cjk(char32_t cp);
-
 // EastAsianWidth: the East_Asian_Width property, which says how many terminal/caption cells a character
 // takes in East Asian text.
 enum class EastAsianWidth { Neutral, Ambiguous, Halfwidth, Fullwidth, Narrow, Wide };
 
 // east_asian_width: the property of `cp` (Neutral for non-code points).
 EastAsianWidth east_asian_width(char32_t cp);
-
-// is_wide: true when `cp` is Wide or Fullwidth (takes two cells).
-bool is_wide(char32_t cp);
 
 }  // namespace tavro::base

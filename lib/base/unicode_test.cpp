@@ -46,39 +46,6 @@ TEST(Normalize, ComposesAndDecomposesKoreanAndJapanese) {
   for (const auto& c : cases) EXPECT_EQ(normalize(c.in, c.form), c.out) << c.what;
 }
 
-TEST(Normalize, IsNormalizedAgreesWithNormalize) {
-  const std::string jamo = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";
-  EXPECT_FALSE(is_normalized(jamo, NormalForm::Nfc));
-  EXPECT_TRUE(is_normalized(jamo, NormalForm::Nfd));
-  EXPECT_TRUE(is_normalized(normalize(jamo, NormalForm::Nfc), NormalForm::Nfc));
-  EXPECT_TRUE(is_normalized("\xEF\xBD\xB6", NormalForm::Nfc));
-  EXPECT_FALSE(is_normalized("\xEF\xBD\xB6", NormalForm::Nfkc));
-  EXPECT_FALSE(is_normalized("abc\xC0\x80", NormalForm::Nfc));  // invalid UTF-8 is never normalised
-}
-
-TEST(CaseFolding, IsFullAndLocaleIndependent) {
-  struct Case {
-    std::string in, out;
-  };
-  const std::vector<Case> cases = {
-      {"Stra\xC3\x9F"
-       "e",
-       "strasse"},  // ß folds to ss
-      {"STRASSE", "strasse"},
-      {"\xE1\xBA\x9E", "ss"},                                    // capital ẞ
-      {"I", "i"},                                                // never dotless ı
-      {"\xC4\xB0", "i\xCC\x87"},                                 // İ -> i + combining dot above
-      {"\xCE\xA3\xCE\xB1\xCF\x82", "\xCF\x83\xCE\xB1\xCF\x83"},  // Σας -> σασ (final sigma folds too)
-      {"\xEF\xAC\x81", "fi"},                                    // ﬁ
-      {"\xED\x95\x9C\xE3\x81\x8B", "\xED\x95\x9C\xE3\x81\x8B"},  // no case: unchanged
-      {"A\x80", "a\xEF\xBF\xBD"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(fold_case(c.in), c.out) << c.in;
-  // Turkish lower-casing differs, folding does not.
-  EXPECT_EQ(to_lower("I", "tr"), "\xC4\xB1");
-  EXPECT_EQ(fold_case("I"), "i");
-}
-
 TEST(CaseMapping, FollowsTheLocaleTag) {
   struct Case {
     std::string in, locale;
@@ -109,31 +76,31 @@ TEST(CaseMapping, FollowsTheLocaleTag) {
 TEST(CharacterProperties, GeneralCategories) {
   struct Case {
     char32_t cp;
-    bool letter, mark, number, digit, punctuation, symbol, space;
+    bool letter, mark, number, digit, punctuation, space;
   };
   const std::vector<Case> cases = {
-      {U'a', true, false, false, false, false, false, false},
-      {U'\uD55C', true, false, false, false, false, false, false},  // 한
-      {U'\u3042', true, false, false, false, false, false, false},  // あ
-      {U'\u0301', false, true, false, false, false, false, false},  // combining acute
-      {U'\u3099', false, true, false, false, false, false, false},  // combining voiced mark
-      {U'7', false, false, true, true, false, false, false},
-      {U'\uFF17', false, false, true, true, false, false, false},   // full-width 7
-      {U'\u0663', false, false, true, true, false, false, false},   // Arabic-Indic 3
-      {U'\u216B', false, false, true, false, false, false, false},  // Ⅻ
-      {U'\u00BD', false, false, true, false, false, false, false},  // ½
-      {U'.', false, false, false, false, true, false, false},
-      {U'\u3001', false, false, false, false, true, false, false},  // 、
-      {U'\u300C', false, false, false, false, true, false, false},  // 「
-      {U'+', false, false, false, false, false, true, false},
-      {U'\U0001F600', false, false, false, false, false, true, false},  // 😀
-      {U' ', false, false, false, false, false, false, true},
-      {U'\u00A0', false, false, false, false, false, false, true},
-      {U'\u3000', false, false, false, false, false, false, true},  // ideographic space
-      {U'\n', false, false, false, false, false, false, true},
-      {U'\u200B', false, false, false, false, false, false, false},  // zero width space is not White_Space
-      {char32_t(0xD800), false, false, false, false, false, false, false},
-      {char32_t(0x110000), false, false, false, false, false, false, false},
+      {U'a', true, false, false, false, false, false},
+      {U'\uD55C', true, false, false, false, false, false},  // 한
+      {U'\u3042', true, false, false, false, false, false},  // あ
+      {U'\u0301', false, true, false, false, false, false},  // combining acute
+      {U'\u3099', false, true, false, false, false, false},  // combining voiced mark
+      {U'7', false, false, true, true, false, false},
+      {U'\uFF17', false, false, true, true, false, false},   // full-width 7
+      {U'\u0663', false, false, true, true, false, false},   // Arabic-Indic 3
+      {U'\u216B', false, false, true, false, false, false},  // Ⅻ
+      {U'\u00BD', false, false, true, false, false, false},  // ½
+      {U'.', false, false, false, false, true, false},
+      {U'\u3001', false, false, false, false, true, false},  // 、
+      {U'\u300C', false, false, false, false, true, false},  // 「
+      {U'+', false, false, false, false, false, false},
+      {U'\U0001F600', false, false, false, false, false, false},  // 😀
+      {U' ', false, false, false, false, false, true},
+      {U'\u00A0', false, false, false, false, false, true},
+      {U'\u3000', false, false, false, false, false, true},  // ideographic space
+      {U'\n', false, false, false, false, false, true},
+      {U'\u200B', false, false, false, false, false, false},  // zero width space is not White_Space
+      {char32_t(0xD800), false, false, false, false, false, false},
+      {char32_t(0x110000), false, false, false, false, false, false},
   };
   for (const auto& c : cases) {
     const auto at = static_cast<unsigned>(c.cp);
@@ -142,7 +109,6 @@ TEST(CharacterProperties, GeneralCategories) {
     EXPECT_EQ(is_number(c.cp), c.number) << std::hex << at;
     EXPECT_EQ(is_digit(c.cp), c.digit) << std::hex << at;
     EXPECT_EQ(is_punctuation(c.cp), c.punctuation) << std::hex << at;
-    EXPECT_EQ(is_symbol(c.cp), c.symbol) << std::hex << at;
     EXPECT_EQ(is_white_space(c.cp), c.space) << std::hex << at;
   }
 }
@@ -309,38 +275,36 @@ TEST(CharacterProperties, Scripts) {
     char32_t cp;
     Script script;
     const char* name;
-    bool cjk;
   };
   const std::vector<Case> cases = {
-      {U'A', Script::Latin, "Latin", false},
-      {U'\u00E9', Script::Latin, "Latin", false},
-      {U'\u03A9', Script::Greek, "Greek", false},        // Ω
-      {U'\u0416', Script::Cyrillic, "Cyrillic", false},  // Ж
-      {U'\u05D0', Script::Hebrew, "Hebrew", false},      // א
-      {U'\u0639', Script::Arabic, "Arabic", false},      // ع
-      {U'\u0915', Script::Devanagari, "Devanagari", false},
-      {U'\uD55C', Script::Hangul, "Hangul", true},      // 한
-      {U'\u1100', Script::Hangul, "Hangul", true},      // conjoining jamo ᄀ
-      {U'\uFFA1', Script::Hangul, "Hangul", true},      // half-width ﾡ
-      {U'\u6F22', Script::Han, "Han", true},            // 漢
-      {U'\U0002000B', Script::Han, "Han", true},        // CJK extension B
-      {U'\u3042', Script::Hiragana, "Hiragana", true},  // あ
-      {U'\u30A2', Script::Katakana, "Katakana", true},  // ア
-      {U'\uFF71', Script::Katakana, "Katakana", true},  // half-width ｱ
-      {U'\u3105', Script::Bopomofo, "Bopomofo", true},  // ㄅ
-      {U'\u30FC', Script::Common, "Common", false},     // ー is shared by both kana
-      {U'1', Script::Common, "Common", false},
-      {U'\u3001', Script::Common, "Common", false},
-      {U'\u0301', Script::Inherited, "Inherited", false},
-      {U'\u3099', Script::Inherited, "Inherited", false},
-      {U'\u0BA4', Script::Other, "Other", false},  // Tamil த
-      {char32_t(0x110000), Script::Other, "Other", false},
+      {U'A', Script::Latin, "Latin"},
+      {U'\u00E9', Script::Latin, "Latin"},
+      {U'\u03A9', Script::Greek, "Greek"},        // Ω
+      {U'\u0416', Script::Cyrillic, "Cyrillic"},  // Ж
+      {U'\u05D0', Script::Hebrew, "Hebrew"},      // א
+      {U'\u0639', Script::Arabic, "Arabic"},      // ع
+      {U'\u0915', Script::Devanagari, "Devanagari"},
+      {U'\uD55C', Script::Hangul, "Hangul"},      // 한
+      {U'\u1100', Script::Hangul, "Hangul"},      // conjoining jamo ᄀ
+      {U'\uFFA1', Script::Hangul, "Hangul"},      // half-width ﾡ
+      {U'\u6F22', Script::Han, "Han"},            // 漢
+      {U'\U0002000B', Script::Han, "Han"},        // CJK extension B
+      {U'\u3042', Script::Hiragana, "Hiragana"},  // あ
+      {U'\u30A2', Script::Katakana, "Katakana"},  // ア
+      {U'\uFF71', Script::Katakana, "Katakana"},  // half-width ｱ
+      {U'\u3105', Script::Bopomofo, "Bopomofo"},  // ㄅ
+      {U'\u30FC', Script::Common, "Common"},      // ー is shared by both kana
+      {U'1', Script::Common, "Common"},
+      {U'\u3001', Script::Common, "Common"},
+      {U'\u0301', Script::Inherited, "Inherited"},
+      {U'\u3099', Script::Inherited, "Inherited"},
+      {U'\u0BA4', Script::Other, "Other"},  // Tamil த
+      {char32_t(0x110000), Script::Other, "Other"},
   };
   for (const auto& c : cases) {
     const auto at = static_cast<unsigned>(c.cp);
     EXPECT_EQ(script_of(c.cp), c.script) << std::hex << at;
     EXPECT_EQ(script_name(script_of(c.cp)), c.name) << std::hex << at;
-    EXPECT_EQ(is_cjk(c.cp), c.cjk) << std::hex << at;
   }
 }
 
@@ -362,7 +326,6 @@ TEST(CharacterProperties, EastAsianWidth) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(east_asian_width(c.cp), c.width) << std::hex << static_cast<unsigned>(c.cp);
-    EXPECT_EQ(is_wide(c.cp), c.width == EastAsianWidth::Wide || c.width == EastAsianWidth::Fullwidth);
   }
 }
 

@@ -162,7 +162,7 @@ TEST(WhisperFallbackConfig, OnlyANemotronSessionThatKeptItsWhisperHasOne) {
     config.recognizer_folder.path = "/m/first";
     if (c.kept) config.kept_whisper_folder = ModelFolder{.path = "/m/whisper"};
     auto fallback = whisper_fallback_config(config);
-    ASSERT_EQ(fallback.has_value(), c.expected) << asr::recognizer_kind_name(c.kind);
+    ASSERT_EQ(fallback.has_value(), c.expected) << static_cast<int>(c.kind);
     if (!fallback) continue;
     EXPECT_EQ(effective_recognizer_kind(*fallback), asr::RecognizerKind::Whisper);
     EXPECT_EQ(fallback->recognizer_folder.path, "/m/whisper");

@@ -1,7 +1,9 @@
 #include "engine/threads/deferred_starters.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/thread.h"
 #include "engine/testing/fake_services.h"
 
 namespace tavro::engine {
@@ -31,7 +33,7 @@ TEST_F(DeferredStartersTest, TheNotesStarterStartsOnceOnTheInputItIsGiven) {
   ASSERT_TRUE(input.send(NotesInput{NotesInput::GlossaryText{"Minsu (민수)"}}));  // sent before the start
   auto thread = starter.start(std::move(input_rx));
   ASSERT_TRUE(thread) << thread.error().message;
-  EXPECT_EQ(thread->name(), "tavro-notes");
+  EXPECT_THAT(base::live_thread_names(), ::testing::Contains("tavro-notes"));
   ASSERT_TRUE(input.send(NotesInput{NotesInput::UpdateNow{}}));
   EXPECT_TRUE(journal_->await("notes: take"));
   EXPECT_LT(journal_->index_of("notes: glossary"), journal_->index_of("notes: take"));

@@ -196,7 +196,7 @@ TEST_F(RestartResultTest, AFailedRestartsKindDecidesWhetherALaterLineRestartsAga
     EXPECT_EQ(state.last_failure->kind, c.kind);
     EXPECT_EQ(unhealthy_line_text(state), "translation unavailable: down") << "shown either way";
     EXPECT_EQ(kept_error_retry_due(state, clock.now() + std::chrono::seconds(60)), c.retried)
-        << error_kind_name(c.kind);
+        << static_cast<int>(c.kind);
   }
 }
 
