@@ -29,6 +29,7 @@ function(tavro_library name)
   endif()
   add_library(tavro_${name} STATIC ${sources})
   target_link_libraries(tavro_${name} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  tavro_library_precompiled_headers(tavro_${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # tavro_testing(<name> [SOURCES <file>...] [DEPS <target>...])
@@ -48,16 +49,42 @@ function(tavro_testing name)
   endif()
 endfunction()
 
-# The headers nearly every test file includes, precompiled once per build tree and used by every test program:
-# GoogleTest and GoogleMock, nlohmann/json and the C++ library's most used. Parsing them is about a sixth of a test
-# file's compile; the libraries' own files gain nothing from it (their time is in code generation), so only the tests
-# use it. One header for all (REUSE_FROM) rather than one per program: each copy is about a hundred megabytes, and
-# the test programs compile with the same flags. The owner is a program like the tests, so that its header is made
-# with the flags they use (position-independent as an executable, the tests' optimisation).
-set(TAVRO_TEST_PRECOMPILED
+# The C++ library's most used headers and nlohmann/json, precompiled once per build tree: parsing them is about a
+# third of a library file's compile and a sixth of a test file's. One header for all the libraries and one for all
+# the test programs (REUSE_FROM) rather than one per target: each copy is about a hundred megabytes, and the targets
+# of each kind compile with the same flags. Each owner is a target of its kind, so that its header is made with the
+# flags its users have (position-independent code for a library, as an executable for a test program, the tests'
+# optimisation). Only headers from outside the clone: a header of the project in it would put the clone's paths in
+# the precompiled header, and a second clone would miss the compiler cache for every file.
+set(TAVRO_PRECOMPILED_STD
   <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <expected> <filesystem> <functional> <map> <memory>
-  <mutex> <optional> <set> <span> <string> <string_view> <thread> <unordered_map> <variant> <vector>
-  <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
+  <mutex> <optional> <set> <span> <string> <string_view> <thread> <unordered_map> <variant> <vector>)
+set(TAVRO_PRECOMPILED ${TAVRO_PRECOMPILED_STD} <nlohmann/json.hpp>)
+# The test programs' header adds GoogleTest and GoogleMock (before nlohmann/json, as it always was).
+set(TAVRO_TEST_PRECOMPILED ${TAVRO_PRECOMPILED_STD} <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
+
+# tavro_library_precompiled_headers(<target> <dependency>...) and tavro_test_precompiled_headers(<target>): the
+# target's files compile over the precompiled header of its kind. A library whose dependencies add compile options
+# (pkg-config's -pthread or -D_REENTRANT, which the C library's headers read) compiles without: GCC refuses a
+# precompiled header made without them.
+function(tavro_library_precompiled_headers target)
+  foreach(dependency IN LISTS ARGN)
+    if(TARGET ${dependency})
+      get_target_property(options ${dependency} INTERFACE_COMPILE_OPTIONS)
+      if(options)
+        return()
+      endif()
+    endif()
+  endforeach()
+  if(NOT TARGET tavro_library_precompiled)
+    set(source "${CMAKE_BINARY_DIR}/tavro_library_precompiled.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the owner of the libraries' precompiled header.\n")
+    add_library(tavro_library_precompiled STATIC EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(tavro_library_precompiled PRIVATE tavro_options Threads::Threads nlohmann_json::nlohmann_json)
+    target_precompile_headers(tavro_library_precompiled PRIVATE ${TAVRO_PRECOMPILED})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tavro_library_precompiled)
+endfunction()
 
 function(tavro_test_precompiled_headers target)
   if(NOT TARGET tavro_test_precompiled)

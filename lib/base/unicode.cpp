@@ -127,18 +127,22 @@ std::string to_lower(std::string_view text, std::string_view locale) {
     if (std::optional<std::string> lowered = root_lower_by_hand(text)) return std::move(*lowered);
   }
   std::string valid = utf8_lossy(text);
-  if (valid.size() > kMaxBytes) return valid;
-  icu::UnicodeString s = to_icu(valid);
-  s.toLower(locale_of(locale));
-  return s.isBogus() ? valid : from_icu(s);
+  if (valid.size() <= kMaxBytes) {
+    icu::UnicodeString s = to_icu(valid);
+    s.toLower(locale_of(locale));
+    if (!s.isBogus()) return from_icu(s);
+  }
+  return valid;
 }
 
 std::string to_upper(std::string_view text, std::string_view locale) {
   std::string valid = utf8_lossy(text);
-  if (valid.size() > kMaxBytes) return valid;
-  icu::UnicodeString s = to_icu(valid);
-  s.toUpper(locale_of(locale));
-  return s.isBogus() ? valid : from_icu(s);
+  if (valid.size() <= kMaxBytes) {
+    icu::UnicodeString s = to_icu(valid);
+    s.toUpper(locale_of(locale));
+    if (!s.isBogus()) return from_icu(s);
+  }
+  return valid;
 }
 
 void append_lower(std::string& out, char32_t cp) {

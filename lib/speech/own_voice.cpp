@@ -91,7 +91,7 @@ SpeechResult<OwnVoiceVector> own_voice_make(const std::filesystem::path& folder,
   const std::filesystem::path path = folder / kSpeakerEncoderFile;
   if (!file_exists(path)) return std::unexpected(failed(path.string() + " not found"));
   const auto encoder_error = [](const Error& error) {
-    return failed(std::string(kSpeakerEncoderFile) + ": " + error.message);
+    return failed(std::string(kSpeakerEncoderFile).append(": ").append(error.message));
   };
   auto builder = runtime::session_builder(runtime::Cpu{});
   if (!builder) return std::unexpected(encoder_error(builder.error()));

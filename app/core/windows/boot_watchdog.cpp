@@ -10,9 +10,9 @@ namespace tavro::app::core {
 std::string boot_reload_script(const Result<std::string>& address) {
   constexpr std::string_view kGuard = "if (!document.documentElement.dataset.booted) ";
   if (!address || (address->size() >= 6 && address->starts_with("about:"))) {
-    return std::string(kGuard) + "location.reload();";
+    return std::string(kGuard).append("location.reload();");
   }
-  return std::string(kGuard) + "location.replace(" + nlohmann::json(*address).dump() + ");";
+  return std::string(kGuard).append("location.replace(").append(nlohmann::json(*address).dump()).append(");");
 }
 
 BootWatchdogs::~BootWatchdogs() { stop_all(); }

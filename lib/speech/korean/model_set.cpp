@@ -50,7 +50,7 @@ SpeechResult<CodePredictor> predictor_load(const std::filesystem::path& folder) 
   auto cached = session_load(folder, kCachedCodePredictorFile);
   if (!cached) return std::unexpected(cached.error());
   auto caches = predictor_cache_inputs(cached->input_names(), cached->output_names());
-  if (!caches) return std::unexpected(failed(std::string(kCachedCodePredictorFile) + " has unexpected inputs"));
+  if (!caches) return std::unexpected(failed(std::string(kCachedCodePredictorFile).append(" has unexpected inputs")));
   return CachedPredictor{std::move(*cached), std::move(*caches)};
 }
 
@@ -91,7 +91,7 @@ SpeechResult<KoreanModelSet> korean_models_load(const std::filesystem::path& fol
   auto talker = talker_load(folder);
   if (!talker) return std::unexpected(talker.error());
   const auto caches = talker_cache_count(talker->input_names().size(), talker->output_names().size());
-  if (!caches) return std::unexpected(failed(std::string(kTalkerFile) + " has an unexpected cache"));
+  if (!caches) return std::unexpected(failed(std::string(kTalkerFile).append(" has an unexpected cache")));
   auto text_embedder = session_load(folder, kTextEmbedFile);
   if (!text_embedder) return std::unexpected(text_embedder.error());
   auto codec_embedder = session_load(folder, kCodecEmbedFile);
