@@ -50,7 +50,8 @@ function(tavro_testing name)
 endfunction()
 
 # The C++ library's most used headers and nlohmann/json, precompiled once per build tree: parsing them is about a
-# third of a library file's compile and a sixth of a test file's. One header for all the libraries and one for all
+# sixth of a test file's compile, and the program's libraries compile in a fifth less time over them (app/core's
+# cold: 633 s to 513 s). One header for all the libraries and one for all
 # the test programs (REUSE_FROM) rather than one per target: each copy is about a hundred megabytes, and the targets
 # of each kind compile with the same flags. Each owner is a target of its kind, so that its header is made with the
 # flags its users have (position-independent code for a library, as an executable for a test program, the tests'
@@ -63,11 +64,19 @@ set(TAVRO_PRECOMPILED ${TAVRO_PRECOMPILED_STD} <nlohmann/json.hpp>)
 # The test programs' header adds GoogleTest and GoogleMock (before nlohmann/json, as it always was).
 set(TAVRO_TEST_PRECOMPILED ${TAVRO_PRECOMPILED_STD} <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp>)
 
+# The libraries whose files include little of it: loading the header cost them more than it saved (measured on a cold
+# build, 4 to 28 per cent more), so they compile without.
+set(TAVRO_LIBRARIES_UNPRECOMPILED tavro_context tavro_numguard tavro_runtime tavro_speakers tavro_speech tavro_translate
+  tavro_vad)
+
 # tavro_library_precompiled_headers(<target> <dependency>...) and tavro_test_precompiled_headers(<target>): the
 # target's files compile over the precompiled header of its kind. A library whose dependencies add compile options
 # (pkg-config's -pthread or -D_REENTRANT, which the C library's headers read) compiles without: GCC refuses a
 # precompiled header made without them.
 function(tavro_library_precompiled_headers target)
+  if(target IN_LIST TAVRO_LIBRARIES_UNPRECOMPILED)
+    return()
+  endif()
   foreach(dependency IN LISTS ARGN)
     if(TARGET ${dependency})
       get_target_property(options ${dependency} INTERFACE_COMPILE_OPTIONS)
@@ -107,8 +116,9 @@ endfunction()
 # two files, or `testing::` meaning the library's own testing namespace, fail there; rename them). 1 compiles every
 # file alone.
 set(TAVRO_TEST_BATCH 6 CACHE STRING "How many test files compile as one translation unit (1: each alone)")
-set(TAVRO_BATCHED_TESTS account app app_assets app_program assist connected context duck engine_host meeting os privacy
-  screen settings setup vad)
+set(TAVRO_BATCHED_TESTS account app app_assets app_program asr assist audio base camera cloud connected context duck
+  engine engine_host llama meeting models numguard os phones platform privacy runtime screen separate settings setup
+  sharing speakers speech translate vad)
 
 # tavro_test_batches(<target>): replaces the target's *_test.cpp files by batches of them. A file with options of
 # its own (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach the whole batch. Each batch

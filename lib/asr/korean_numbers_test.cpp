@@ -9,7 +9,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Optional;
 
-std::vector<WordStart> words_of(std::initializer_list<std::string_view> texts) {
+std::vector<WordStart> korean_numbers_words_of(std::initializer_list<std::string_view> texts) {
   std::vector<WordStart> words;
   float start = 0;
   for (auto text : texts) {
@@ -19,7 +19,7 @@ std::vector<WordStart> words_of(std::initializer_list<std::string_view> texts) {
   return words;
 }
 
-std::vector<std::string> texts_of(const std::vector<WordStart>& words) {
+std::vector<std::string> korean_numbers_texts_of(const std::vector<WordStart>& words) {
   std::vector<std::string> texts;
   for (const auto& word : words) texts.push_back(word.text);
   return texts;
@@ -81,21 +81,21 @@ TEST(KoreanNumbersInWords, RewritesOnlyWhatIsClearlyANumber) {
   for (const auto& c : cases) {
     std::vector<WordStart> in;
     for (auto text : c.in) in.push_back({std::string(text), 0});
-    EXPECT_EQ(texts_of(korean_numbers_in_words(in)), c.out) << (c.in.empty() ? "" : c.in.front());
+    EXPECT_EQ(korean_numbers_texts_of(korean_numbers_in_words(in)), c.out) << (c.in.empty() ? "" : c.in.front());
   }
 }
 
 TEST(KoreanNumbersInWords, AMergedDecimalKeepsTheStartOfItsFirstWord) {
-  auto out = korean_numbers_in_words(words_of({"약", "영점", "오배", "늘었다"}));
+  auto out = korean_numbers_in_words(korean_numbers_words_of({"약", "영점", "오배", "늘었다"}));
   EXPECT_THAT(out, ElementsAre(WordStart{"약", 0.0f}, WordStart{"0.5배", 0.5f}, WordStart{"늘었다", 1.5f}));
 }
 
 TEST(KoreanNumbersInWords, InvalidUtf8IsCopiedThrough) {
   const std::vector<WordStart> in = {{"\xff이십", 0}, {"이십\xfe", 1}};
   // The bad byte is no letter: it stays in front of the number as a mark, and behind it in the rest.
-  EXPECT_THAT(texts_of(korean_numbers_in_words(in)), ElementsAre("\xff"
-                                                                 "20",
-                                                                 "이십\xfe"));
+  EXPECT_THAT(korean_numbers_texts_of(korean_numbers_in_words(in)), ElementsAre("\xff"
+                                                                                "20",
+                                                                                "이십\xfe"));
 }
 
 TEST(KoreanNumberText, WritesMyriadWordsWithoutSeparators) {

@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 
 // Words with starts 0, 0.5, 1.0, ... unless given.
-std::vector<TimedWord> words_of(std::initializer_list<const char*> texts) {
+std::vector<TimedWord> transcript_words_of(std::initializer_list<const char*> texts) {
   std::vector<TimedWord> words;
   float start = 0.0f;
   for (const char* text : texts) {
@@ -25,7 +25,7 @@ std::vector<TimedWord> words_of(std::initializer_list<const char*> texts) {
   return words;
 }
 
-std::vector<std::string> texts_of(const std::vector<TimedWord>& words) {
+std::vector<std::string> transcript_texts_of(const std::vector<TimedWord>& words) {
   std::vector<std::string> texts;
   for (const auto& word : words) texts.push_back(word.text);
   return texts;
@@ -38,32 +38,32 @@ TEST(JoinWordTexts, SpacesFollowTheScripts) {
   };
   const Case cases[] = {
       {{}, ""},
-      {words_of({" ", "  ", "\t"}), ""},
-      {words_of({" Hello", ",", " world", "."}), "Hello, world."},
-      {words_of({" 100", " $"}), "100 $"},
-      {words_of({"a", "  b"}), "a b"},
-      {words_of({" (", " see", " )"}), "( see)"},
+      {transcript_words_of({" ", "  ", "\t"}), ""},
+      {transcript_words_of({" Hello", ",", " world", "."}), "Hello, world."},
+      {transcript_words_of({" 100", " $"}), "100 $"},
+      {transcript_words_of({"a", "  b"}), "a b"},
+      {transcript_words_of({" (", " see", " )"}), "( see)"},
       // Korean keeps its spaces: Hangul is written with them.
-      {words_of({" 안녕", "하세요", " 여러분", "."}), "안녕하세요 여러분."},
-      {words_of({" 3", " 시에", " 만나요"}), "3 시에 만나요"},
+      {transcript_words_of({" 안녕", "하세요", " 여러분", "."}), "안녕하세요 여러분."},
+      {transcript_words_of({" 3", " 시에", " 만나요"}), "3 시에 만나요"},
       // Japanese and Chinese take none between their own characters, nor next to an ASCII digit.
-      {words_of({"東", " 京", "に", " 行き", "ます", "。"}), "東京に行きます。"},
-      {words_of({"東", " 3"}), "東3"},
-      {words_of({"3", " 月"}), "3月"},
-      {words_of({"東", " a"}), "東 a"},
-      {words_of({"これは", " Tavro", " です"}), "これは Tavro です"},
-      {words_of({" 我们", " 3", " 月", "见", "。"}), "我们3月见。"},
-      {words_of({"你好", " ，", "世界"}), "你好，世界"},
-      {words_of({"「", " 東京"}), "「東京"},
+      {transcript_words_of({"東", " 京", "に", " 行き", "ます", "。"}), "東京に行きます。"},
+      {transcript_words_of({"東", " 3"}), "東3"},
+      {transcript_words_of({"3", " 月"}), "3月"},
+      {transcript_words_of({"東", " a"}), "東 a"},
+      {transcript_words_of({"これは", " Tavro", " です"}), "これは Tavro です"},
+      {transcript_words_of({" 我们", " 3", " 月", "见", "。"}), "我们3月见。"},
+      {transcript_words_of({"你好", " ，", "世界"}), "你好，世界"},
+      {transcript_words_of({"「", " 東京"}), "「東京"},
       // Spanish: the opening marks stay glued, currency keeps its space.
-      {words_of({" ¿Qué", " hora", " es", "?"}), "¿Qué hora es?"},
-      {words_of({" Cuesta", " 100", " €", "."}), "Cuesta 100 €."},
+      {transcript_words_of({" ¿Qué", " hora", " es", "?"}), "¿Qué hora es?"},
+      {transcript_words_of({" Cuesta", " 100", " €", "."}), "Cuesta 100 €."},
   };
   for (const auto& c : cases) EXPECT_EQ(join_word_texts(c.words), c.text) << c.text;
 }
 
 TEST(JoinWordTexts, UpToCountsEntries) {
-  const auto words = words_of({" Hello", ",", " world", "."});
+  const auto words = transcript_words_of({" Hello", ",", " world", "."});
   EXPECT_EQ(words_text_upto(words, 2), "Hello,");
   EXPECT_EQ(words_text_upto(words, 99), "Hello, world.");
   EXPECT_EQ(words_text_upto(words, 0), "");
@@ -78,21 +78,22 @@ TEST(WordsCutAtSentence, FindsTheLatestSentenceEndThatQualifies) {
     std::optional<std::size_t> count;
   };
   const Case cases[] = {
-      {"cut after the full stop", words_of({" Hello", ".", " How", " are"}), 5.0, 2},
-      {"the latest cut wins", words_of({" One", ".", " Two", "!", " Three"}), 5.0, 4},
-      {"too short", words_of({" Hello", ".", " How", " are"}), 1.4, std::nullopt},
-      {"one entry", words_of({"."}), 5.0, std::nullopt},
-      {"the last entry is never a candidate", words_of({" Hi", "."}), 5.0, std::nullopt},
-      {"nothing spoken follows", words_of({" Hi", ".", " ..."}), 5.0, std::nullopt},
-      {"an abbreviation is no sentence end", words_of({" Dr.", " Smith", " came"}), 5.0, std::nullopt},
-      {"a number's full stop before a unit", words_of({" 5", ".", " million", " people"}), 5.0, std::nullopt},
-      {"a number's full stop before a word", words_of({" 5", ".", " Then", " we"}), 5.0, 2},
-      {"not before than", words_of({" More", ".", " than", " that"}), 5.0, std::nullopt},
-      {"a piece that continues a word", words_of({" Hi", ".", "there"}), 5.0, std::nullopt},
-      {"Chinese needs no space after 。", words_of({"你好", "。", "我们", "走"}), 5.0, 2},
-      {"Japanese question mark", words_of({"本当", "？", "はい"}), 5.0, 2},
-      {"Korean", words_of({" 네", ".", " 알겠습니다"}), 5.0, 2},
-      {"Spanish", words_of({" ¿Vienes", "?", " Sí"}), 5.0, 2},
+      {"cut after the full stop", transcript_words_of({" Hello", ".", " How", " are"}), 5.0, 2},
+      {"the latest cut wins", transcript_words_of({" One", ".", " Two", "!", " Three"}), 5.0, 4},
+      {"too short", transcript_words_of({" Hello", ".", " How", " are"}), 1.4, std::nullopt},
+      {"one entry", transcript_words_of({"."}), 5.0, std::nullopt},
+      {"the last entry is never a candidate", transcript_words_of({" Hi", "."}), 5.0, std::nullopt},
+      {"nothing spoken follows", transcript_words_of({" Hi", ".", " ..."}), 5.0, std::nullopt},
+      {"an abbreviation is no sentence end", transcript_words_of({" Dr.", " Smith", " came"}), 5.0, std::nullopt},
+      {"a number's full stop before a unit", transcript_words_of({" 5", ".", " million", " people"}), 5.0,
+       std::nullopt},
+      {"a number's full stop before a word", transcript_words_of({" 5", ".", " Then", " we"}), 5.0, 2},
+      {"not before than", transcript_words_of({" More", ".", " than", " that"}), 5.0, std::nullopt},
+      {"a piece that continues a word", transcript_words_of({" Hi", ".", "there"}), 5.0, std::nullopt},
+      {"Chinese needs no space after 。", transcript_words_of({"你好", "。", "我们", "走"}), 5.0, 2},
+      {"Japanese question mark", transcript_words_of({"本当", "？", "はい"}), 5.0, 2},
+      {"Korean", transcript_words_of({" 네", ".", " 알겠습니다"}), 5.0, 2},
+      {"Spanish", transcript_words_of({" ¿Vienes", "?", " Sí"}), 5.0, 2},
   };
   for (const auto& c : cases) {
     const auto cut = words_cut_at_sentence(c.words, c.duration, 1.5, 0.35);
@@ -104,7 +105,7 @@ TEST(WordsCutAtSentence, FindsTheLatestSentenceEndThatQualifies) {
 }
 
 TEST(WordsCutAtSentence, CutTimeIsHalfwayAndTheMarginHoldsBack) {
-  auto words = words_of({" Hi", ".", " there"});
+  auto words = transcript_words_of({" Hi", ".", " there"});
   words[1].start = 1.0f;
   words[2].start = 1.5f;
   const auto cut = words_cut_at_sentence(words, 3.0, 1.5, 0.35);
@@ -125,13 +126,15 @@ TEST(WordsSince, SplitsAtWordStartsExceptInNoSpaceScripts) {
     const char* from;
   };
   const Case cases[] = {
-      {"time before every start", words_of({" Good", " morning"}), 0.0, "", "Good morning"},
-      {"time after every start", words_of({" Good", " morning"}), 9.0, "Good morning", ""},
-      {"back to the start of a word", words_of({" Good", " mor", "ning", " all"}), 1.5, "Good", "morning all"},
-      {"Chinese does not move", words_of({"我", "们", "走", "吧"}), 1.5, "我们", "走吧"},
-      {"Japanese does not move", words_of({"東", "京", "に", "行く"}), 1.5, "東京", "に行く"},
-      {"Korean moves like Latin", words_of({" 안녕", "하", "세요", " 여러분"}), 1.5, "", "안녕하세요 여러분"},
-      {"Spanish", words_of({" Bue", "nos", " dí", "as"}), 2.0, "Buenos", "días"},
+      {"time before every start", transcript_words_of({" Good", " morning"}), 0.0, "", "Good morning"},
+      {"time after every start", transcript_words_of({" Good", " morning"}), 9.0, "Good morning", ""},
+      {"back to the start of a word", transcript_words_of({" Good", " mor", "ning", " all"}), 1.5, "Good",
+       "morning all"},
+      {"Chinese does not move", transcript_words_of({"我", "们", "走", "吧"}), 1.5, "我们", "走吧"},
+      {"Japanese does not move", transcript_words_of({"東", "京", "に", "行く"}), 1.5, "東京", "に行く"},
+      {"Korean moves like Latin", transcript_words_of({" 안녕", "하", "세요", " 여러분"}), 1.5, "",
+       "안녕하세요 여러분"},
+      {"Spanish", transcript_words_of({" Bue", "nos", " dí", "as"}), 2.0, "Buenos", "días"},
   };
   for (const auto& c : cases) {
     const auto [before, from] = words_since(c.words, c.time, 0.6);
@@ -149,18 +152,21 @@ TEST(MatchWordsToText, RemovesTheEndOfAFinalisedSentence) {
     bool strict;
   };
   const Case cases[] = {
-      {"a lower-case fragment", words_of({" yes", ".", " And", " then"}), "No, I said", true, false},
-      {"the same fragment compared", words_of({" yes", ".", " And", " then"}), "I said yes.", true, true},
-      {"four pieces", words_of({" Thank", " you", " so", " much", ".", " Next"}), "Thank you so much.", false, true},
-      {"the head may begin inside a word", words_of({" ting", ".", " Okay"}), "See you at the meeting.", true, true},
-      {"too short to begin inside", words_of({" Ng", ".", " Okay"}), "Good morning.", false, false},
-      {"percent", words_of({" By", " 50%", ".", " Then"}), "Sales grew by 50%.", true, true},
-      {"other words", words_of({" Good", " bye", ".", " See"}), "Thank you.", false, false},
-      {"no sentence end", words_of({" and", " then"}), "and then", false, false},
-      {"the end is followed by a continuing piece", words_of({"3", ".", "5", " apples"}), "It was 3.", false, false},
-      {"the end is the last entry", words_of({" Yes", "."}), "Yes.", true, true},
-      {"Korean", words_of({" 감사합니다", ".", " 다음"}), "정말 감사합니다.", true, true},
-      {"Spanish", words_of({" Muchas", " gracias", ".", " Bueno"}), "Muchas gracias.", true, true},
+      {"a lower-case fragment", transcript_words_of({" yes", ".", " And", " then"}), "No, I said", true, false},
+      {"the same fragment compared", transcript_words_of({" yes", ".", " And", " then"}), "I said yes.", true, true},
+      {"four pieces", transcript_words_of({" Thank", " you", " so", " much", ".", " Next"}), "Thank you so much.",
+       false, true},
+      {"the head may begin inside a word", transcript_words_of({" ting", ".", " Okay"}), "See you at the meeting.",
+       true, true},
+      {"too short to begin inside", transcript_words_of({" Ng", ".", " Okay"}), "Good morning.", false, false},
+      {"percent", transcript_words_of({" By", " 50%", ".", " Then"}), "Sales grew by 50%.", true, true},
+      {"other words", transcript_words_of({" Good", " bye", ".", " See"}), "Thank you.", false, false},
+      {"no sentence end", transcript_words_of({" and", " then"}), "and then", false, false},
+      {"the end is followed by a continuing piece", transcript_words_of({"3", ".", "5", " apples"}), "It was 3.", false,
+       false},
+      {"the end is the last entry", transcript_words_of({" Yes", "."}), "Yes.", true, true},
+      {"Korean", transcript_words_of({" 감사합니다", ".", " 다음"}), "정말 감사합니다.", true, true},
+      {"Spanish", transcript_words_of({" Muchas", " gracias", ".", " Bueno"}), "Muchas gracias.", true, true},
   };
   for (const auto& c : cases) {
     for (const bool lenient : {true, false}) {
@@ -168,21 +174,22 @@ TEST(MatchWordsToText, RemovesTheEndOfAFinalisedSentence) {
       const bool removed = match_words_to_text(words, c.text, lenient);
       EXPECT_EQ(removed, lenient ? c.lenient : c.strict) << c.name << (lenient ? " (lenient)" : " (strict)");
       if (!removed) {
-        EXPECT_EQ(texts_of(words), texts_of(c.words)) << c.name << ": the list must stay as it was";
+        EXPECT_EQ(transcript_texts_of(words), transcript_texts_of(c.words))
+            << c.name << ": the list must stay as it was";
       }
     }
   }
 }
 
 TEST(MatchWordsToText, KeepsTheRestInOrder) {
-  auto words = words_of({" yes", ".", " And", " then"});
+  auto words = transcript_words_of({" yes", ".", " And", " then"});
   ASSERT_TRUE(words_end_lenient(words, "whatever"));
-  EXPECT_THAT(texts_of(words), ElementsAre(" And", " then"));
+  EXPECT_THAT(transcript_texts_of(words), ElementsAre(" And", " then"));
   EXPECT_EQ(words[0].start, 1.0f);
-  words = words_of({" Thank", " you", " so", " much", ".", " Next"});
+  words = transcript_words_of({" Thank", " you", " so", " much", ".", " Next"});
   EXPECT_FALSE(words_end_lenient(words, "Thank you so much."));
   EXPECT_TRUE(words_end_strict(words, "Thank you so much."));
-  EXPECT_THAT(texts_of(words), ElementsAre(" Next"));
+  EXPECT_THAT(transcript_texts_of(words), ElementsAre(" Next"));
 }
 
 TEST(WordsWindow, ListsUnsureWholeWordsOnce) {
@@ -206,10 +213,10 @@ TEST(WordsWindow, ListsUnsureWholeWordsOnce) {
 }
 
 TEST(FollowedByText, LooksAtTheFirstCharacterThatIsNotWhiteSpace) {
-  EXPECT_TRUE(followed_by_text(words_of({" ", " Then"})));
-  EXPECT_TRUE(followed_by_text(words_of({"\u3000東京"})));
-  EXPECT_FALSE(followed_by_text(words_of({" ", " ..."})));
-  EXPECT_FALSE(followed_by_text(words_of({})));
+  EXPECT_TRUE(followed_by_text(transcript_words_of({" ", " Then"})));
+  EXPECT_TRUE(followed_by_text(transcript_words_of({"\u3000東京"})));
+  EXPECT_FALSE(followed_by_text(transcript_words_of({" ", " ..."})));
+  EXPECT_FALSE(followed_by_text(transcript_words_of({})));
   EXPECT_TRUE(word_has_text({.text = "¿Sí?"}));
   EXPECT_FALSE(word_has_text({.text = " ?!"}));
 }

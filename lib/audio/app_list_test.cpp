@@ -13,7 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-ProcessTable table_of(std::initializer_list<ProcessRecord> records) {
+ProcessTable app_list_table_of(std::initializer_list<ProcessRecord> records) {
   ProcessTable table;
   for (const auto& r : records) table[r.pid] = r;
   return table;
@@ -34,7 +34,7 @@ AppSoundSystem icons_of(std::shared_ptr<platform::AppCatalog> catalog, AppIconPn
 }
 
 TEST(AppListBuild, OneEntryPerApplicationPlayingFirstAndNeverTheProgramItself) {
-  const auto table = table_of({
+  const auto table = app_list_table_of({
       {"shell", 1, 0},
       {"tavro", 100, 1},
       {"tavro", 101, 100},      // the program's own child of the same executable

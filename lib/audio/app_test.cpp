@@ -11,7 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-ProcessTable table_of(std::initializer_list<ProcessRecord> records) {
+ProcessTable app_table_of(std::initializer_list<ProcessRecord> records) {
   ProcessTable table;
   for (const auto& r : records) table[r.pid] = r;
   return table;
@@ -36,7 +36,7 @@ TEST(ProcessSnapshot, BuildsTheTableAndIsEmptyWhenTheListCannotBeRead) {
 }
 
 TEST(AppRoot, ClimbsThroughTheSameExecutableAndWebViews) {
-  const auto table = table_of({
+  const auto table = app_table_of({
       {"shell.exe", 1, 0},
       {"host.exe", 10, 1},
       {"host.exe", 11, 10},
@@ -62,7 +62,7 @@ TEST(AppRoot, ClimbsThroughTheSameExecutableAndWebViews) {
 class AppSessionsTest : public ::testing::Test {
  protected:
   // Two instances of player.exe (100 with a child 101, and 200) and one unrelated program.
-  const ProcessTable table = table_of({
+  const ProcessTable table = app_table_of({
       {"explorer.exe", 1, 0},
       {"player.exe", 100, 1},
       {"player.exe", 101, 100},

@@ -18,8 +18,8 @@ namespace tavro::base {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Contains;
-using testing::Not;
+using ::testing::Contains;
+using ::testing::Not;
 
 std::string os_name_of_this_thread() {
   char buffer[64] = {};
@@ -114,7 +114,7 @@ TEST(ThreadTest, ExceptionAtTheRootIsReported) {
                                  c.body);
       ASSERT_TRUE(thread);
     }  // joined
-    EXPECT_THAT(reports, testing::ElementsAre(c.report));
+    EXPECT_THAT(reports, ::testing::ElementsAre(c.report));
     EXPECT_EQ(reporter, "tavro-engine-worker") << "reported on the dying thread, still registered";
     EXPECT_THAT(live_thread_names(), Not(Contains("tavro-engine-worker")));
   }
@@ -129,8 +129,8 @@ TEST(ThreadTest, ReportGoesToTheLogWithoutAHandler) {
     ASSERT_TRUE(thread);
     thread->join();
   }
-  EXPECT_THAT(capture.lines(), testing::ElementsAre("tavro: internal error in tavro-log-worker: boom",
-                                                    "tavro: internal error in tavro-log-worker: boom"));
+  EXPECT_THAT(capture.lines(), ::testing::ElementsAre("tavro: internal error in tavro-log-worker: boom",
+                                                      "tavro: internal error in tavro-log-worker: boom"));
   // The process goes on, and so do new threads.
   bool ran = false;
   auto thread = spawn_thread({.name = "tavro-after"}, [&] { ran = true; });

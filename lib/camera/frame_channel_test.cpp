@@ -16,7 +16,7 @@ using platform::FakeNode;
 using platform::PixelFormat;
 using platform::VideoFormat;
 
-constexpr const char* kNode = "/dev/video7";
+constexpr const char* kFrameChannelNode = "/dev/video7";
 const VideoFormat kNv12{.width = 1280, .height = 720, .pixels = PixelFormat::Nv12, .bytes_per_line = 1280};
 
 std::vector<std::uint8_t> plain_bytes() {
@@ -25,7 +25,7 @@ std::vector<std::uint8_t> plain_bytes() {
   return {frame->begin(), frame->end()};
 }
 
-std::unique_ptr<Nv12Frame> frame_of(const Canvas& canvas) {
+std::unique_ptr<Nv12Frame> frame_channel_frame_of(const Canvas& canvas) {
   auto frame = std::make_unique<Nv12Frame>();
   bgra_to_nv12(canvas, *frame);
   return frame;
@@ -34,12 +34,12 @@ std::unique_ptr<Nv12Frame> frame_of(const Canvas& canvas) {
 TEST(FrameSectionOpen, AttachesNv12AndWritesThePlainPictureFirst) {
   FakeLoopbackCamera camera;
   camera.add_node("/dev/video2", "Integrated Webcam");
-  camera.add_node(kNode, std::string(kCameraLabel));
+  camera.add_node(kFrameChannelNode, std::string(kCameraLabel));
   auto section = frame_section_open(camera);
   ASSERT_TRUE(section) << section.error().message;
-  EXPECT_EQ(section->node, kNode);
-  EXPECT_EQ(camera.attached(kNode), kNv12);
-  const auto frames = camera.frames(kNode);
+  EXPECT_EQ(section->node, kFrameChannelNode);
+  EXPECT_EQ(camera.attached(kFrameChannelNode), kNv12);
+  const auto frames = camera.frames(kFrameChannelNode);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0], plain_bytes());
   EXPECT_EQ(frames[0][0], 30);
@@ -58,12 +58,12 @@ class FrameSectionRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(FrameSectionRefused, WithItsTextAndNothingWritten) {
   FakeLoopbackCamera camera;
-  camera.add_node(kNode, GetParam().node);
+  camera.add_node(kFrameChannelNode, GetParam().node);
   auto section = frame_section_open(camera);
   ASSERT_FALSE(section);
   EXPECT_EQ(section.error().message, GetParam().text);
-  EXPECT_TRUE(camera.frames(kNode).empty());
-  EXPECT_EQ(camera.attached(kNode), std::nullopt);
+  EXPECT_TRUE(camera.frames(kFrameChannelNode).empty());
+  EXPECT_EQ(camera.attached(kFrameChannelNode), std::nullopt);
 }
 
 const VideoFormat kForeign{.width = 1920, .height = 1080, .pixels = PixelFormat::Other, .bytes_per_line = 3840};
@@ -82,63 +82,63 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FrameSectionOpen, KeptFormatOfOurOwnIsTaken) {
   FakeLoopbackCamera camera;
-  camera.add_node(kNode, FakeNode{.label = "Tavro Camera", .kept_format = kNv12});
+  camera.add_node(kFrameChannelNode, FakeNode{.label = "Tavro Camera", .kept_format = kNv12});
   EXPECT_TRUE(frame_section_open(camera));
 }
 
 TEST(FrameSectionOpen, FirstFrameThatCannotBeWrittenDetachesAgain) {
   FakeLoopbackCamera camera;
-  camera.add_node(kNode, std::string(kCameraLabel));
-  camera.fail_writes(kNode, "Input/output error");
+  camera.add_node(kFrameChannelNode, std::string(kCameraLabel));
+  camera.fail_writes(kFrameChannelNode, "Input/output error");
   auto section = frame_section_open(camera);
   ASSERT_FALSE(section);
   EXPECT_EQ(section.error().message, "map the frame section");
-  EXPECT_EQ(camera.attached(kNode), std::nullopt);
-  EXPECT_EQ(camera.detaches(kNode), 1u);
+  EXPECT_EQ(camera.attached(kFrameChannelNode), std::nullopt);
+  EXPECT_EQ(camera.detaches(kFrameChannelNode), 1u);
 }
 
 TEST(FramePublish, WritesWholeFramesInOrderUntilTheNodeVanishes) {
   FakeLoopbackCamera camera;
-  camera.add_node(kNode, std::string(kCameraLabel));
+  camera.add_node(kFrameChannelNode, std::string(kCameraLabel));
   auto section = frame_section_open(camera);
   ASSERT_TRUE(section);
   Canvas white;
   white.fill(255, 255, 255);
-  ASSERT_TRUE(frame_publish(*section, *frame_of(white)));
-  ASSERT_TRUE(frame_publish(*section, *frame_of(Canvas{})));
-  auto frames = camera.frames(kNode);
+  ASSERT_TRUE(frame_publish(*section, *frame_channel_frame_of(white)));
+  ASSERT_TRUE(frame_publish(*section, *frame_channel_frame_of(Canvas{})));
+  auto frames = camera.frames(kFrameChannelNode);
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[1][0], 235);
   EXPECT_EQ(frames[2], plain_bytes());
 
-  camera.vanish(kNode);
-  const auto gone = frame_publish(*section, *frame_of(white));
+  camera.vanish(kFrameChannelNode);
+  const auto gone = frame_publish(*section, *frame_channel_frame_of(white));
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().message, "the camera device is gone");
   EXPECT_EQ(gone.error().kind, ErrorKind::NotFound);
   frame_section_close(std::move(*section));
-  EXPECT_EQ(camera.detaches(kNode), 1u);
+  EXPECT_EQ(camera.detaches(kFrameChannelNode), 1u);
 
   // The device comes back (the module loaded again): a later open works, and the old writer stays gone.
   EXPECT_EQ(frame_section_open(camera).error().message, "open Tavro Camera: no such device");
-  camera.add_node(kNode, std::string(kCameraLabel));
+  camera.add_node(kFrameChannelNode, std::string(kCameraLabel));
   auto again = frame_section_open(camera);
   ASSERT_TRUE(again) << again.error().message;
-  EXPECT_TRUE(frame_publish(*again, *frame_of(white)));
-  EXPECT_EQ(camera.frames(kNode).size(), 5u);
+  EXPECT_TRUE(frame_publish(*again, *frame_channel_frame_of(white)));
+  EXPECT_EQ(camera.frames(kFrameChannelNode).size(), 5u);
 }
 
 TEST(FramePublish, OtherWriteFailuresCarryTheSystemsText) {
   FakeLoopbackCamera camera;
-  camera.add_node(kNode, std::string(kCameraLabel));
+  camera.add_node(kFrameChannelNode, std::string(kCameraLabel));
   auto section = frame_section_open(camera);
   ASSERT_TRUE(section);
-  camera.fail_writes(kNode, "No space left on device");
-  const auto failed = frame_publish(*section, *frame_of(Canvas{}));
+  camera.fail_writes(kFrameChannelNode, "No space left on device");
+  const auto failed = frame_publish(*section, *frame_channel_frame_of(Canvas{}));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "write the camera frame: No space left on device");
-  camera.fail_writes(kNode, std::nullopt);
-  EXPECT_TRUE(frame_publish(*section, *frame_of(Canvas{})));
+  camera.fail_writes(kFrameChannelNode, std::nullopt);
+  EXPECT_TRUE(frame_publish(*section, *frame_channel_frame_of(Canvas{})));
 }
 
 struct PresenceCase {
@@ -169,18 +169,18 @@ INSTANTIATE_TEST_SUITE_P(Edges, ReaderPresence,
 TEST(ReaderLook, NotesTheInstantAReaderWasLastSeen) {
   base::ManualClock clock;
   FakeLoopbackCamera camera;
-  camera.add_node(kNode, std::string(kCameraLabel));
+  camera.add_node(kFrameChannelNode, std::string(kCameraLabel));
   auto section = frame_section_open(camera);
   ASSERT_TRUE(section);
 
   frame_reader_look(*section, clock);
   EXPECT_EQ(section->reader_seen, std::nullopt);  // nobody reads yet
-  camera.reader_start(kNode);
+  camera.reader_start(kFrameChannelNode);
   frame_reader_look(*section, clock);
   const base::SteadyTime first = clock.now();
   EXPECT_EQ(section->reader_seen, first);
 
-  camera.reader_stop(kNode);
+  camera.reader_stop(kFrameChannelNode);
   clock.advance(1500ms);
   frame_reader_look(*section, clock);
   EXPECT_EQ(section->reader_seen, first);
@@ -189,7 +189,7 @@ TEST(ReaderLook, NotesTheInstantAReaderWasLastSeen) {
   EXPECT_FALSE(frame_reader_present(section->reader_seen, clock.now()));
 
   // A driver that does not tell: the writer cannot know, so it keeps the camera alive.
-  camera.readers_unknown(kNode);
+  camera.readers_unknown(kFrameChannelNode);
   frame_reader_look(*section, clock);
   EXPECT_EQ(section->reader_seen, clock.now());
 }

@@ -18,8 +18,8 @@ using platform::FakeLoopbackCamera;
 using platform::FakeWebcam;
 using platform::FakeWebcams;
 
-constexpr const char* kNode = "/dev/video7";
-constexpr const char* kWebcamNode = "/dev/video0";
+constexpr const char* kFrameLoopNode = "/dev/video7";
+constexpr const char* kFrameLoopWebcamNode = "/dev/video0";
 // Where the overlay lands: a luma byte of row 600, and one of row 100 above it.
 constexpr std::size_t kCaptionLuma = 600 * WIDTH + 640;
 constexpr std::size_t kTopLuma = 100 * WIDTH + 640;
@@ -47,8 +47,8 @@ std::uint8_t luma_of_red() {
 class LoopRig {
  public:
   LoopRig() {
-    camera.add_node(kNode, std::string(kCameraLabel));
-    webcams.add(kWebcamNode, red_webcam());
+    camera.add_node(kFrameLoopNode, std::string(kCameraLabel));
+    webcams.add(kFrameLoopWebcamNode, red_webcam());
   }
   ~LoopRig() { stop(); }
 
@@ -84,8 +84,8 @@ class LoopRig {
   }
 
   CameraSnapshot snapshot_now() const { return camera_snapshot_read(snapshot); }
-  std::size_t frames() const { return camera.frames(kNode).size(); }
-  std::vector<std::uint8_t> last_frame() const { return camera.frames(kNode).back(); }
+  std::size_t frames() const { return camera.frames(kFrameLoopNode).size(); }
+  std::vector<std::uint8_t> last_frame() const { return camera.frames(kFrameLoopNode).back(); }
   void show(std::string_view text) { caption_slot_set(caption, text, clock.now()); }
 
   base::ManualClock clock;
@@ -118,15 +118,15 @@ TEST(FrameLoop, WithoutAReaderWritesNothingAndLeavesTheWebcamOff) {
   rig.run(3s);
   EXPECT_EQ(rig.frames(), 1u);  // the plain picture of the attach only
   EXPECT_EQ(rig.snapshot_now(), CameraSnapshot{});
-  EXPECT_EQ(rig.webcams.opens(kWebcamNode), 0u);
-  EXPECT_TRUE(rig.camera.attached(kNode));  // the camera stays offered
+  EXPECT_EQ(rig.webcams.opens(kFrameLoopWebcamNode), 0u);
+  EXPECT_TRUE(rig.camera.attached(kFrameLoopNode));  // the camera stays offered
 }
 
 TEST(FrameLoop, StreamsWhileAReaderWatchesAndIdlesTwoSecondsAfter) {
   LoopRig rig;
   rig.start();
   rig.run(1s);
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.run(250ms);  // one idle turn
   EXPECT_TRUE(rig.snapshot_now().in_use);
   const std::size_t before = rig.frames();
@@ -135,15 +135,15 @@ TEST(FrameLoop, StreamsWhileAReaderWatchesAndIdlesTwoSecondsAfter) {
   EXPECT_GE(per_second, 29u);
   EXPECT_LE(per_second, 31u);
   EXPECT_EQ(rig.snapshot_now(), (CameraSnapshot{"USB Video", true, false}));
-  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 1u);
+  EXPECT_EQ(rig.webcams.streams(kFrameLoopWebcamNode), 1u);
   EXPECT_EQ(rig.last_frame()[kTopLuma], luma_of_red());
 
-  rig.camera.reader_stop(kNode);
+  rig.camera.reader_stop(kFrameLoopNode);
   rig.run(1900ms);
   EXPECT_TRUE(rig.snapshot_now().in_use);
   rig.run(300ms);
   EXPECT_EQ(rig.snapshot_now(), CameraSnapshot{});
-  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 0u);
+  EXPECT_EQ(rig.webcams.streams(kFrameLoopWebcamNode), 0u);
   const std::size_t idle = rig.frames();
   rig.run(1s);
   EXPECT_EQ(rig.frames(), idle);
@@ -151,8 +151,8 @@ TEST(FrameLoop, StreamsWhileAReaderWatchesAndIdlesTwoSecondsAfter) {
 
 TEST(FrameLoop, WithoutAWebcamShowsThePlainFrameWithTheCaption) {
   LoopRig rig;
-  rig.webcams.unplug(kWebcamNode);
-  rig.camera.reader_start(kNode);
+  rig.webcams.unplug(kFrameLoopWebcamNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.start();
   rig.show("hello");
   rig.run(200ms);
@@ -164,8 +164,8 @@ TEST(FrameLoop, WithoutAWebcamShowsThePlainFrameWithTheCaption) {
 
 TEST(FrameLoop, ShowsACaptionForUnderSevenSeconds) {
   LoopRig rig;
-  rig.webcams.unplug(kWebcamNode);
-  rig.camera.reader_start(kNode);
+  rig.webcams.unplug(kFrameLoopWebcamNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.start();
   rig.run(100ms);
   rig.show("two words");
@@ -187,8 +187,8 @@ TEST(FrameLoop, ShowsACaptionForUnderSevenSeconds) {
 
 TEST(FrameLoop, ACaptionThatCannotBePaintedLeavesTheFrameWithoutIt) {
   LoopRig rig;
-  rig.webcams.unplug(kWebcamNode);
-  rig.camera.reader_start(kNode);
+  rig.webcams.unplug(kFrameLoopWebcamNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.loop.paint = [](std::string_view text) -> Result<BgraImage> {
     if (text == "fails") return fail(ErrorKind::Internal, "cairo failed");
     return white_overlay();
@@ -204,22 +204,22 @@ TEST(FrameLoop, ACaptionThatCannotBePaintedLeavesTheFrameWithoutIt) {
 
 TEST(FrameLoop, UnpluggedWebcamGivesThePlainFrameAndIsNotRestartedUntilIdle) {
   LoopRig rig;
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.start();
   rig.run(200ms);
   EXPECT_EQ(rig.last_frame()[kTopLuma], luma_of_red());
-  rig.webcams.unplug(kWebcamNode);
+  rig.webcams.unplug(kFrameLoopWebcamNode);
   rig.run(200ms);
   EXPECT_TRUE(rig.snapshot_now().no_webcam);
   EXPECT_EQ(rig.last_frame()[kTopLuma], PLAIN_Y);
-  rig.webcams.add(kWebcamNode, red_webcam());
+  rig.webcams.add(kFrameLoopWebcamNode, red_webcam());
   rig.run(500ms);
-  EXPECT_EQ(rig.webcams.opens(kWebcamNode), 1u);  // back again: not reopened while streaming goes on
-  rig.camera.reader_stop(kNode);
+  EXPECT_EQ(rig.webcams.opens(kFrameLoopWebcamNode), 1u);  // back again: not reopened while streaming goes on
+  rig.camera.reader_stop(kFrameLoopNode);
   rig.run(2500ms);
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.run(500ms);
-  EXPECT_EQ(rig.webcams.opens(kWebcamNode), 2u);
+  EXPECT_EQ(rig.webcams.opens(kFrameLoopWebcamNode), 2u);
   EXPECT_EQ(rig.snapshot_now(), (CameraSnapshot{"USB Video", true, false}));
 }
 
@@ -231,15 +231,15 @@ TEST(FrameLoop, AWebcamThreadThatCannotStartIsTriedAgainAfterIdle) {
     ++starts;
     return fail(ErrorKind::Unavailable, "the webcam thread could not start");
   };
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.start();
   rig.run(500ms);
   EXPECT_EQ(starts.load(), 1);
   EXPECT_EQ(rig.snapshot_now(), (CameraSnapshot{std::nullopt, true, true}));
   EXPECT_EQ(rig.last_frame()[kTopLuma], PLAIN_Y);
-  rig.camera.reader_stop(kNode);
+  rig.camera.reader_stop(kFrameLoopNode);
   rig.run(2500ms);
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.run(500ms);
   rig.stop();
   EXPECT_EQ(starts.load(), 2);
@@ -247,33 +247,33 @@ TEST(FrameLoop, AWebcamThreadThatCannotStartIsTriedAgainAfterIdle) {
 
 TEST(FrameLoop, AttachesAgainThroughTheGateWhenTheDeviceComesBack) {
   LoopRig rig;
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.start();
   rig.run(200ms);
-  rig.camera.vanish(kNode);
+  rig.camera.vanish(kFrameLoopNode);
   rig.run(100ms);
   EXPECT_EQ(rig.snapshot_now(), CameraSnapshot{});
-  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 0u);
+  EXPECT_EQ(rig.webcams.streams(kFrameLoopWebcamNode), 0u);
   rig.run(350ms);  // a first attempt, about 250 ms after, found nothing
-  rig.camera.add_node(kNode, std::string(kCameraLabel));
-  rig.camera.reader_start(kNode);
+  rig.camera.add_node(kFrameLoopNode, std::string(kCameraLabel));
+  rig.camera.reader_start(kFrameLoopNode);
   rig.run(200ms);
-  EXPECT_FALSE(rig.camera.attached(kNode));  // within 500 ms of that attempt
+  EXPECT_FALSE(rig.camera.attached(kFrameLoopNode));  // within 500 ms of that attempt
   rig.run(300ms);
-  EXPECT_TRUE(rig.camera.attached(kNode));
+  EXPECT_TRUE(rig.camera.attached(kFrameLoopNode));
   rig.run(300ms);
   EXPECT_TRUE(rig.snapshot_now().in_use);
 }
 
 TEST(FrameLoop, StopsWithinOneTurnAndLetsTheWebcamGo) {
   LoopRig rig;
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kFrameLoopNode);
   rig.start();
   rig.run(300ms);
-  ASSERT_EQ(rig.webcams.streams(kWebcamNode), 1u);
+  ASSERT_EQ(rig.webcams.streams(kFrameLoopWebcamNode), 1u);
   EXPECT_LE(rig.stop(), kFramePeriod + kReadWait);
-  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 0u);
-  EXPECT_EQ(rig.camera.detaches(kNode), 1u);
+  EXPECT_EQ(rig.webcams.streams(kFrameLoopWebcamNode), 0u);
+  EXPECT_EQ(rig.camera.detaches(kFrameLoopNode), 1u);
 }
 
 TEST(CaptionSlot, FoldsWhiteSpaceAndKeepsTheFirstInstant) {

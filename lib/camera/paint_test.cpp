@@ -26,13 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+std::vector<std::uint8_t> paint_read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
 const std::vector<std::uint8_t>& caption_font() {
-  static const std::vector<std::uint8_t> bytes = read_bytes(TAVRO_CAPTION_FONT);
+  static const std::vector<std::uint8_t> bytes = paint_read_bytes(TAVRO_CAPTION_FONT);
   return bytes;
 }
 
@@ -51,7 +51,7 @@ TEST(CaptionPainter, LoadsTheCaptionFontOnlyFromAFontWithItsFamily) {
   const std::vector<std::uint8_t> no_font(not_a_font.begin(), not_a_font.end());
   const fs::path sans = testing::system_sans_font_file();
   ASSERT_FALSE(sans.empty());
-  const std::vector<std::uint8_t> other_family = read_bytes(sans);
+  const std::vector<std::uint8_t> other_family = paint_read_bytes(sans);
   struct Case {
     const char* name;
     std::optional<std::span<const std::uint8_t>> bytes;

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kWebcamWidth = 640;
 constexpr std::uint32_t kWebcamHeight = 360;
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+std::vector<std::uint8_t> worker_kernel_read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -46,7 +46,8 @@ class KernelRig {
   }
 
   std::expected<CameraHandle, std::string> start() {
-    return camera_start({clock, *camera, *webcams}, " usb ", CaptionLook{}, read_bytes(TAVRO_CAPTION_FONT));
+    return camera_start({clock, *camera, *webcams}, " usb ", CaptionLook{},
+                        worker_kernel_read_bytes(TAVRO_CAPTION_FONT));
   }
   void run(base::Duration d) {
     const base::SteadyTime end = clock.now() + d;

@@ -26,15 +26,15 @@ using platform::FakeNode;
 using platform::FakeWebcam;
 using platform::FakeWebcams;
 
-constexpr const char* kNode = "/dev/video7";
-constexpr const char* kWebcamNode = "/dev/video0";
+constexpr const char* kWorkerNode = "/dev/video7";
+constexpr const char* kWorkerWebcamNode = "/dev/video0";
 
 bool camera_thread_live() {
   const auto names = base::live_thread_names();
   return std::find(names.begin(), names.end(), "tavro-camera") != names.end();
 }
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+std::vector<std::uint8_t> worker_read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -57,8 +57,8 @@ FakeWebcam bars_webcam() {
 class WorkerRig {
  public:
   WorkerRig() {
-    camera.add_node(kNode, std::string(kCameraLabel));
-    webcams.add(kWebcamNode, bars_webcam());
+    camera.add_node(kWorkerNode, std::string(kCameraLabel));
+    webcams.add(kWorkerWebcamNode, bars_webcam());
   }
 
   std::expected<CameraHandle, std::string> start(std::optional<std::vector<std::uint8_t>> font = std::nullopt) {
@@ -95,16 +95,16 @@ TEST(CameraStart, RunsUntilTheHandleIsDropped) {
   ASSERT_TRUE(started) << started.error();
   std::optional<CameraHandle> handle(std::move(*started));
   EXPECT_TRUE(camera_thread_live());
-  EXPECT_TRUE(rig.camera.attached(kNode));  // applications can pick the camera from now on
+  EXPECT_TRUE(rig.camera.attached(kWorkerNode));  // applications can pick the camera from now on
   rig.run(1s);
   EXPECT_EQ(camera_state(*handle), CameraSnapshot{});
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kWorkerNode);
   rig.run(300ms);
   EXPECT_EQ(camera_state(*handle), (CameraSnapshot{"USB Video", true, false}));
   EXPECT_LE(rig.drop(handle), kFramePeriod + kReadWait);
   EXPECT_FALSE(camera_thread_live());
-  EXPECT_FALSE(rig.camera.attached(kNode));
-  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 0u);
+  EXPECT_FALSE(rig.camera.attached(kWorkerNode));
+  EXPECT_EQ(rig.webcams.streams(kWorkerWebcamNode), 0u);
 }
 
 TEST(CameraStart, AnActivationThatFailsGivesItsCodeAndLeavesNoThread) {
@@ -121,7 +121,7 @@ TEST(CameraStart, AnActivationThatFailsGivesItsCodeAndLeavesNoThread) {
     base::ManualClock clock;
     FakeLoopbackCamera camera;
     FakeWebcams webcams(clock);
-    if (c.node) camera.add_node(kNode, *c.node);
+    if (c.node) camera.add_node(kWorkerNode, *c.node);
     auto started = camera_start({clock, camera, webcams}, std::nullopt, CaptionLook{}, std::nullopt);
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error(), c.error);
@@ -158,13 +158,13 @@ TEST(ErrorCodeText, NamesTheSystemErrorWhoseTextEndsTheMessage) {
 // A reader sees the webcam's bars with the caption in the lower third; the webcam closes 2 s after it stops.
 TEST(CameraStart, AReaderSeesTheWebcamWithTheCaption) {
   WorkerRig rig;
-  auto started = rig.start(read_bytes(TAVRO_CAPTION_FONT));
+  auto started = rig.start(worker_read_bytes(TAVRO_CAPTION_FONT));
   ASSERT_TRUE(started) << started.error();
   std::optional<CameraHandle> handle(std::move(*started));
-  rig.camera.reader_start(kNode);
+  rig.camera.reader_start(kWorkerNode);
   camera_show_caption(*handle, "  Hello from the   virtual camera ");
   rig.run(500ms);
-  const auto frame = rig.camera.frames(kNode).back();
+  const auto frame = rig.camera.frames(kWorkerNode).back();
   const BgraImage picture = testing::nv12_to_bgra(frame);
   EXPECT_TRUE(testing::png_save(picture, fs::path(TAVRO_CAMERA_PICTURES) / "reader-frame.png"));
   // The bars above the caption: white on the left, black on the right (row 100).
@@ -174,13 +174,13 @@ TEST(CameraStart, AReaderSeesTheWebcamWithTheCaption) {
   EXPECT_LT(frame[600 * WIDTH + 400], 120);
   camera_clear_caption(*handle);
   rig.run(100ms);
-  EXPECT_GT(rig.camera.frames(kNode).back()[600 * WIDTH + 400], 120);
+  EXPECT_GT(rig.camera.frames(kWorkerNode).back()[600 * WIDTH + 400], 120);
 
-  rig.camera.reader_stop(kNode);
+  rig.camera.reader_stop(kWorkerNode);
   rig.run(1900ms);
-  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 1u);
+  EXPECT_EQ(rig.webcams.streams(kWorkerWebcamNode), 1u);
   rig.run(400ms);
-  EXPECT_EQ(rig.webcams.streams(kWebcamNode), 0u);
+  EXPECT_EQ(rig.webcams.streams(kWorkerWebcamNode), 0u);
   EXPECT_FALSE(camera_state(*handle).in_use);
   rig.drop(handle);
 }

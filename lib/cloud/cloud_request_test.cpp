@@ -35,7 +35,7 @@ std::optional<std::string_view> reply_header(const ReplyHead& head, std::string_
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr std::string_view kKey = "AIza-S3CRET-key-0042";
+constexpr std::string_view kCloudRequestKey = "AIza-S3CRET-key-0042";
 constexpr std::size_t kMaxBody = 1 << 20;
 
 class CloudRequestTest : public ::testing::Test {
@@ -60,7 +60,7 @@ class CloudRequestTest : public ::testing::Test {
 TEST_F(CloudRequestTest, PostsAPrettyJsonBodyWithItsContentType) {
   kit_.server->answer("/v1/generate", {.status = 200, .headers = {{"X-Answer", "yes"}}, .body = R"({"text":"hi"})"});
   CloudRequest request = cloud_request(responding_agent(), HttpMethod::Post, url("/v1/generate?alt=sse"));
-  request_header(request, "x-goog-api-key", kKey);
+  request_header(request, "x-goog-api-key", kCloudRequestKey);
   request_json(request, nlohmann::json{{"a", {1, 2}}});
   auto reply = request_read(request, kMaxBody);
   ASSERT_TRUE(reply) << reply.error().display();
@@ -73,7 +73,7 @@ TEST_F(CloudRequestTest, PostsAPrettyJsonBodyWithItsContentType) {
   const auto sent = kit_.server->requests().at(0);
   EXPECT_EQ(sent.method, "POST");
   EXPECT_EQ(sent.target, "/v1/generate?alt=sse");
-  EXPECT_EQ(sent.header("x-goog-api-key"), kKey);
+  EXPECT_EQ(sent.header("x-goog-api-key"), kCloudRequestKey);
   EXPECT_EQ(sent.header("content-type"), "application/json; charset=utf-8");
   EXPECT_EQ(sent.body, "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
   EXPECT_FALSE(sent.has_header("expect"));
@@ -103,7 +103,7 @@ TEST_F(CloudRequestTest, ARequestThatCannotBeMadeFailsBeforeAnythingIsSent) {
     std::string name, url, header_name, header_value, error;
   };
   const std::vector<Case> cases = {
-      {"key with a line break", url("/x"), "x-goog-api-key", std::string(kKey) + "\n",
+      {"key with a line break", url("/x"), "x-goog-api-key", std::string(kCloudRequestKey) + "\n",
        "a header value holds a control character"},
       {"key with a carriage return", url("/x"), "authorization", "Bearer a\r\nX-Evil: 1",
        "a header value holds a control character"},
@@ -111,7 +111,7 @@ TEST_F(CloudRequestTest, ARequestThatCannotBeMadeFailsBeforeAnythingIsSent) {
       {"empty name", url("/x"), "", "v", "the header name is not valid"},
       {"plain http", kit_.server->url("http", "/x"), "a", "b", "the address is not https"},
       {"websocket", kit_.server->url("wss", "/x"), "a", "b", "the address is not https"},
-      {"no host", "https:///x?key=" + std::string(kKey), "a", "b", "the address has no host"},
+      {"no host", "https:///x?key=" + std::string(kCloudRequestKey), "a", "b", "the address has no host"},
       {"a blank", url("/x y"), "a", "b", "the address holds a character that is not allowed"},
   };
   for (const Case& c : cases) {
@@ -368,7 +368,7 @@ TEST_F(CloudRequestTest, ARefusedConnectionIsAConnectFailure) {
 }
 
 TEST_F(CloudRequestTest, NoFailureTextHoldsTheKey) {
-  const std::string key(kKey);
+  const std::string key(kCloudRequestKey);
   kit_.server->answer("/busy", {.status = 503, .body = key});
   kit_.server->answer("/slow", {.stall = true});
   kit_.server->answer("/broken", {.raw = "HTTP/1.1 200 OK\r\n" + key + "\r\n\r\n"});
@@ -376,7 +376,7 @@ TEST_F(CloudRequestTest, NoFailureTextHoldsTheKey) {
   auto untrusted = serve(kit_.certificates.untrusted);
   const std::string query = "?key=" + key;
   std::vector<std::string> texts;
-  auto collect = [&](const HttpAgent& each, const std::string& address, std::string_view value = kKey) {
+  auto collect = [&](const HttpAgent& each, const std::string& address, std::string_view value = kCloudRequestKey) {
     CloudRequest request = cloud_request(each, HttpMethod::Post, address);
     request_header(request, "x-goog-api-key", value);
     request_json(request, {{"key", key}});

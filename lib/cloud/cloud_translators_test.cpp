@@ -52,8 +52,9 @@ TEST(CloudFailureWord, NamesTheKindOfFailure) {
   for (const Case& c : cases) EXPECT_EQ(cloud_failure_word(c.text), c.word) << c.text;
 }
 
-constexpr std::string_view kKey = "AIza-S3CRET-translator";
-constexpr std::string_view kModelPath = "/v1/projects/p/locations/eu/publishers/google/models/gemini-flash-lite-latest";
+constexpr std::string_view kCloudTranslatorsKey = "AIza-S3CRET-translator";
+constexpr std::string_view kCloudTranslatorsModelPath =
+    "/v1/projects/p/locations/eu/publishers/google/models/gemini-flash-lite-latest";
 const std::vector<std::string> kLines = {"Hello.", "How are you?", "Good night."};
 const std::vector<std::string> kKorean = {"안녕하세요.", "잘 지내세요?", "안녕히 주무세요."};
 
@@ -67,7 +68,8 @@ class CloudTranslatorsTest : public translate::testing::TranslatorTest {
 
   std::shared_ptr<ClientTranslator> gemini() {
     auto client = gemini_client_new(
-        {.api_key = std::string(kKey), .base_url = server().url("https", ""), .roots = kit.roots}, clock);
+        {.api_key = std::string(kCloudTranslatorsKey), .base_url = server().url("https", ""), .roots = kit.roots},
+        clock);
     EXPECT_TRUE(client) << client.error().display();
     return std::make_shared<ClientTranslator>(std::move(*client));
   }
@@ -77,7 +79,7 @@ class CloudTranslatorsTest : public translate::testing::TranslatorTest {
                                           .device = "d",
                                           .grants = {{.token = "tok-S3CRET",
                                                       .model = "gemini-flash-lite-latest",
-                                                      .endpoint = server().url("https", kModelPath),
+                                                      .endpoint = server().url("https", kCloudTranslatorsModelPath),
                                                       .lifetime = 3600}}});
     auto source =
         token_source_new({.base_url = std::move(token_service), .credential = "c", .device = "d", .roots = kit.roots},
@@ -160,13 +162,13 @@ TEST_F(CloudTranslatorsTest, GeminiTranslatesThreeLinesStreamedAndWhole) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_THAT(users[i], ::testing::EndsWith(kLines[i])) << path;
   }
   EXPECT_EQ(server().requests().front().target, stream + "?alt=sse");
-  EXPECT_EQ(server().requests().front().header("x-goog-api-key"), kKey);
+  EXPECT_EQ(server().requests().front().header("x-goog-api-key"), kCloudTranslatorsKey);
   EXPECT_TRUE(sent().empty());  // the device was never asked
 }
 
 TEST_F(CloudTranslatorsTest, VertexTranslatesThreeLinesStreamedAndWhole) {
-  answer_in_turn(std::string(kModelPath) + ":streamGenerateContent", true);
-  answer_in_turn(std::string(kModelPath) + ":generateContent", false);
+  answer_in_turn(std::string(kCloudTranslatorsModelPath) + ":streamGenerateContent", true);
+  answer_in_turn(std::string(kCloudTranslatorsModelPath) + ":generateContent", false);
   std::shared_ptr<ClientTranslator> cloud = vertex(server().url("https", ""));
   EXPECT_TRUE(cloud->through_token_source());
 
@@ -194,9 +196,9 @@ TEST_F(CloudTranslatorsTest, VertexTranslatesThreeLinesStreamedAndWhole) {
   }
   EXPECT_EQ(fetches, 1u);
   ASSERT_EQ(targets.size(), 6u);
-  EXPECT_EQ(targets[0], std::string(kModelPath) + ":streamGenerateContent?alt=sse");
-  EXPECT_EQ(targets[5], std::string(kModelPath) + ":generateContent");
-  EXPECT_EQ(sent_users(kModelPath).size(), 6u);
+  EXPECT_EQ(targets[0], std::string(kCloudTranslatorsModelPath) + ":streamGenerateContent?alt=sse");
+  EXPECT_EQ(targets[5], std::string(kCloudTranslatorsModelPath) + ":generateContent");
+  EXPECT_EQ(sent_users(kCloudTranslatorsModelPath).size(), 6u);
   EXPECT_TRUE(sent().empty());
 }
 

@@ -24,7 +24,7 @@ struct Read {
   bool stopped = false;             // feed answered false
 };
 
-Read read(const std::vector<std::string>& body) {
+Read event_stream_read(const std::vector<std::string>& body) {
   Read out;
   EventStreamReader reader([&](std::string_view piece) { out.pieces.emplace_back(piece); });
   for (const std::string& bytes : body) {
@@ -75,7 +75,7 @@ TEST(EventStream, ReadsTheDataLinesAndIgnoresEverythingElse) {
        "translation request: no text in the answer"},
   };
   for (const Case& c : cases) {
-    const Read got = read(c.body);
+    const Read got = event_stream_read(c.body);
     EXPECT_THAT(got.pieces, ElementsAreArray(c.pieces)) << c.name;
     EXPECT_EQ(got.outcome, c.outcome) << c.name;
     EXPECT_FALSE(got.stopped) << c.name;
@@ -104,13 +104,13 @@ TEST(EventStream, AnOverlongOrInvalidLineEndsTheRead) {
        "translation request: the event stream is not valid UTF-8"},
   };
   for (const Case& c : cases) {
-    const Read got = read(c.body);
+    const Read got = event_stream_read(c.body);
     EXPECT_THAT(got.pieces, ElementsAre("a")) << c.name;  // what came before stays handed over
     EXPECT_EQ(got.outcome, c.outcome) << c.name;
     EXPECT_TRUE(got.stopped) << c.name;
   }
   // A line of exactly 1 MiB, "\r\n" after it, is still a line.
-  EXPECT_EQ(read({": " + limit.substr(2) + "\r", "\n" + data("z") + "\n"}).outcome, "z");
+  EXPECT_EQ(event_stream_read({": " + limit.substr(2) + "\r", "\n" + data("z") + "\n"}).outcome, "z");
 }
 
 TEST(EventStream, ReadSseTextGivesThePostsFailureAfterThePiecesItHandedOver) {

@@ -28,14 +28,17 @@ using translate::ChatMessage;
 using translate::ChatRole;
 
 constexpr base::Duration kPause = std::chrono::milliseconds(800);
-constexpr std::string_view kKey = "AIza-S3CRET-gemini-0042";
+constexpr std::string_view kGeminiClientKey = "AIza-S3CRET-gemini-0042";
 const std::string kGeneratePath = "/v1beta/models/gemini-flash-lite-latest:generateContent";
 const std::string kStreamPath = "/v1beta/models/gemini-flash-lite-latest:streamGenerateContent";
-const std::vector<ChatMessage> kMessages = {{"Translate into Korean.", ChatRole::System}, {"Hello", ChatRole::User}};
+const std::vector<ChatMessage> kGeminiClientMessages = {{"Translate into Korean.", ChatRole::System},
+                                                        {"Hello", ChatRole::User}};
 
 class GeminiTest : public fakes::ServerFixture {
  protected:
-  GeminiSettings settings() const { return {.api_key = std::string(kKey), .base_url = base_url(), .roots = roots()}; }
+  GeminiSettings settings() const {
+    return {.api_key = std::string(kGeminiClientKey), .base_url = base_url(), .roots = roots()};
+  }
 
   GeminiClient client(GeminiSettings with) {
     auto made = gemini_client_new(std::move(with), clock);
@@ -49,7 +52,7 @@ class GeminiTest : public fakes::ServerFixture {
   GenerateResult generate(const GeminiClient& with, int pauses = 0, fakes::FakeCloudServer* on = nullptr) {
     fakes::FakeCloudServer& target = on != nullptr ? *on : server();
     return fakes::paced_run<GenerateResult>(
-        clock, [&] { return gemini_generate(with, with.settings().model, kMessages, 300); }, pauses, kPause,
+        clock, [&] { return gemini_generate(with, with.settings().model, kGeminiClientMessages, 300); }, pauses, kPause,
         [&] { return target.requests().size(); });
   }
 };
@@ -62,13 +65,13 @@ TEST_F(GeminiTest, AClientIsMadeOnlyWithAKeyAndAnHttpsAddress) {
       {"a key of spaces", "   ", base_url(), "translation server: no API key"},
       {"no key", "", base_url(), "translation server: no API key"},
       {"a key of white space", "\t\u3000\n", base_url(), "translation server: no API key"},
-      {"plain http", std::string(kKey), server().url("http", ""),
+      {"plain http", std::string(kGeminiClientKey), server().url("http", ""),
        "translation server: the service address is not https"},
-      {"a websocket", std::string(kKey), server().url("wss", ""),
+      {"a websocket", std::string(kGeminiClientKey), server().url("wss", ""),
        "translation server: the service address is not https"},
-      {"no scheme", std::string(kKey), "generativelanguage.googleapis.com",
+      {"no scheme", std::string(kGeminiClientKey), "generativelanguage.googleapis.com",
        "translation server: the service address is not valid"},
-      {"a blank inside", std::string(kKey), "https://exa mple.com",
+      {"a blank inside", std::string(kGeminiClientKey), "https://exa mple.com",
        "translation server: the service address is not valid"},
   };
   for (const Case& c : cases) {
@@ -79,7 +82,7 @@ TEST_F(GeminiTest, AClientIsMadeOnlyWithAKeyAndAnHttpsAddress) {
     ASSERT_FALSE(made) << c.name;
     EXPECT_EQ(made.error().kind, translate::TranslationError::Kind::Server) << c.name;
     EXPECT_EQ(made.error().display(), c.error) << c.name;
-    EXPECT_THAT(made.error().display(), Not(HasSubstr(kKey))) << c.name;
+    EXPECT_THAT(made.error().display(), Not(HasSubstr(kGeminiClientKey))) << c.name;
   }
   EXPECT_EQ(server().connections(), 0u);
 
@@ -106,18 +109,18 @@ TEST_F(GeminiTest, PostsTheBodyToTheModelsAddressWithTheKeyInItsHeader) {
   server().answer("/v1beta/models/gemini-flash-latest:generateContent", {.status = 200, .body = answer_json("네")});
   const GeminiClient gemini = client();
   EXPECT_EQ(generate(gemini), "안녕하세요");
-  EXPECT_EQ(gemini_generate(gemini, "gemini-flash-latest", kMessages, 77), "네");
+  EXPECT_EQ(gemini_generate(gemini, "gemini-flash-latest", kGeminiClientMessages, 77), "네");
 
   const auto requests = server().requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, kGeneratePath);
-  EXPECT_EQ(requests[0].header("x-goog-api-key"), kKey);
+  EXPECT_EQ(requests[0].header("x-goog-api-key"), kGeminiClientKey);
   EXPECT_EQ(requests[0].header("content-type"), "application/json; charset=utf-8");
-  EXPECT_EQ(requests[0].body, json_text_pretty(generate_request_body(kMessages, std::nullopt, 300)));
+  EXPECT_EQ(requests[0].body, json_text_pretty(generate_request_body(kGeminiClientMessages, std::nullopt, 300)));
   EXPECT_EQ(requests[1].target, "/v1beta/models/gemini-flash-latest:generateContent");
-  EXPECT_EQ(requests[1].body, json_text_pretty(generate_request_body(kMessages, 0, 77)));
-  for (const auto& request : requests) EXPECT_THAT(request.target + request.body, Not(HasSubstr(kKey)));
+  EXPECT_EQ(requests[1].body, json_text_pretty(generate_request_body(kGeminiClientMessages, 0, 77)));
+  for (const auto& request : requests) EXPECT_THAT(request.target + request.body, Not(HasSubstr(kGeminiClientKey)));
 }
 
 TEST_F(GeminiTest, TheSecondAttemptFollowsAMissingReplyOrARetryStatusOnly) {
@@ -180,8 +183,8 @@ TEST_F(GeminiTest, AFailedConnectionIsFollowedByASecondAttempt) {
   GeminiSettings with = settings();
   with.base_url = base;
   const GeminiClient gemini = client(with);
-  PacedCall<GenerateResult> running(clock,
-                                    [&] { return gemini_generate(gemini, gemini.settings().model, kMessages, 300); });
+  PacedCall<GenerateResult> running(
+      clock, [&] { return gemini_generate(gemini, gemini.settings().model, kGeminiClientMessages, 300); });
   ASSERT_TRUE(running.await_pause());  // the first attempt found nobody listening
   auto again = start_server(port);
   ASSERT_NE(again, nullptr);
@@ -192,8 +195,8 @@ TEST_F(GeminiTest, AFailedConnectionIsFollowedByASecondAttempt) {
 
   // With nobody listening twice, the failure is the HTTP client's own text.
   again->stop();
-  PacedCall<GenerateResult> failing(clock,
-                                    [&] { return gemini_generate(gemini, gemini.settings().model, kMessages, 300); });
+  PacedCall<GenerateResult> failing(
+      clock, [&] { return gemini_generate(gemini, gemini.settings().model, kGeminiClientMessages, 300); });
   ASSERT_TRUE(failing.await_pause());
   clock.advance(800ms);
   auto failed = failing.result();
@@ -213,7 +216,7 @@ TEST_F(GeminiTest, AStreamHandsOverItsPiecesAndFailsWhenItOutlastsTheExchange) {
   std::vector<std::string> pieces;
   auto text = read_sse_text(
       [&](const BodySink& sink) {
-        return gemini_post(gemini, gemini.settings().model, kStreamMethod, kMessages, 300, sink);
+        return gemini_post(gemini, gemini.settings().model, kStreamMethod, kGeminiClientMessages, 300, sink);
       },
       [&](std::string_view piece) { pieces.emplace_back(piece); });
   ASSERT_TRUE(text) << text.error().display();
@@ -232,7 +235,7 @@ TEST_F(GeminiTest, AStreamHandsOverItsPiecesAndFailsWhenItOutlastsTheExchange) {
       [&] {
         return read_sse_text(
             [&](const BodySink& sink) {
-              return gemini_post(hurried, hurried.settings().model, kStreamMethod, kMessages, 300, sink);
+              return gemini_post(hurried, hurried.settings().model, kStreamMethod, kGeminiClientMessages, 300, sink);
             },
             [&](std::string_view piece) { pieces.emplace_back(piece); });
       },
@@ -245,7 +248,7 @@ TEST_F(GeminiTest, AStreamHandsOverItsPiecesAndFailsWhenItOutlastsTheExchange) {
 }
 
 TEST_F(GeminiTest, NoFailureTextHoldsTheKey) {
-  const std::string key(kKey);
+  const std::string key(kGeminiClientKey);
   std::vector<std::string> texts;
   auto collect = [&](std::vector<HttpAnswer> answers, int pauses, GeminiSettings with) {
     server().answers(kGeneratePath, std::move(answers));

@@ -13,10 +13,11 @@ namespace {
 using translate::ChatMessage;
 using translate::ChatRole;
 using translate::TranslationError;
-using Json = nlohmann::json;
+using GenerateContentJson = nlohmann::json;
 
-Json turn(std::string text, std::string role) {
-  return Json{{"parts", Json::array({Json{{"text", std::move(text)}}})}, {"role", std::move(role)}};
+GenerateContentJson turn(std::string text, std::string role) {
+  return GenerateContentJson{{"parts", GenerateContentJson::array({GenerateContentJson{{"text", std::move(text)}}})},
+                             {"role", std::move(role)}};
 }
 
 TEST(GenerateRequestBody, TurnsBecomeContentsAndSystemTextsOneInstruction) {
@@ -25,39 +26,47 @@ TEST(GenerateRequestBody, TurnsBecomeContentsAndSystemTextsOneInstruction) {
     std::vector<ChatMessage> messages;
     std::optional<std::uint32_t> budget;
     std::uint32_t limit;
-    Json contents;
+    GenerateContentJson contents;
     std::optional<std::string> system;  // none: no "systemInstruction"
   };
   const std::vector<Case> cases = {
-      {"no system turn", {{"Hello", ChatRole::User}}, 0, 300, Json::array({turn("Hello", "user")}), std::nullopt},
+      {"no system turn",
+       {{"Hello", ChatRole::User}},
+       0,
+       300,
+       GenerateContentJson::array({turn("Hello", "user")}),
+       std::nullopt},
       {"two system turns joined by a blank line",
        {{"A", ChatRole::System}, {"Hi", ChatRole::User}, {"B", ChatRole::System}},
        std::nullopt,
        300,
-       Json::array({turn("Hi", "user")}),
+       GenerateContentJson::array({turn("Hi", "user")}),
        "A\n\nB"},
       {"an assistant turn is the model's, the order kept, texts untrimmed",
        {{" one ", ChatRole::User}, {"un", ChatRole::Assistant}, {"two\n", ChatRole::User}},
        512,
        7,
-       Json::array({turn(" one ", "user"), turn("un", "model"), turn("two\n", "user")}),
+       GenerateContentJson::array({turn(" one ", "user"), turn("un", "model"), turn("two\n", "user")}),
        std::nullopt},
-      {"only a system turn", {{"S", ChatRole::System}}, std::nullopt, 1, Json::array(), "S"},
+      {"only a system turn", {{"S", ChatRole::System}}, std::nullopt, 1, GenerateContentJson::array(), "S"},
   };
   for (const Case& c : cases) {
-    const Json body = generate_request_body(c.messages, c.budget, c.limit);
+    const GenerateContentJson body = generate_request_body(c.messages, c.budget, c.limit);
     EXPECT_EQ(body.at("contents"), c.contents) << c.name;
-    const Json& config = body.at("generationConfig");
+    const GenerateContentJson& config = body.at("generationConfig");
     EXPECT_EQ(config.at("maxOutputTokens"), c.limit) << c.name;
     EXPECT_TRUE(config.at("temperature").is_number_integer()) << c.name;
     EXPECT_EQ(config.at("temperature"), 0) << c.name;
     EXPECT_EQ(config.contains("thinkingConfig"), c.budget.has_value()) << c.name;
     if (c.budget) {
-      EXPECT_EQ(config.at("thinkingConfig"), (Json{{"thinkingBudget", *c.budget}})) << c.name;
+      EXPECT_EQ(config.at("thinkingConfig"), (GenerateContentJson{{"thinkingBudget", *c.budget}})) << c.name;
     }
     ASSERT_EQ(body.contains("systemInstruction"), c.system.has_value()) << c.name;
     if (c.system) {
-      EXPECT_EQ(body.at("systemInstruction"), (Json{{"parts", Json::array({Json{{"text", *c.system}}})}})) << c.name;
+      EXPECT_EQ(
+          body.at("systemInstruction"),
+          (GenerateContentJson{{"parts", GenerateContentJson::array({GenerateContentJson{{"text", *c.system}}})}}))
+          << c.name;
     }
   }
 }
@@ -118,7 +127,7 @@ TEST(AnswerText, JoinsTheFirstCandidatesTextPartsAndIgnoresEveryOtherShape) {
       {R"([1,2])", ""},
       {R"("text")", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(answer_text(Json::parse(c.answer)), c.text) << c.answer;
+  for (const Case& c : cases) EXPECT_EQ(answer_text(GenerateContentJson::parse(c.answer)), c.text) << c.answer;
 }
 
 TEST(WholeAnswer, ReadsTheBodyAsOneJsonTextAndTrimsItsText) {

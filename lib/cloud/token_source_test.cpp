@@ -20,15 +20,15 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr std::string_view kCredential = "cred-S3CRET-7781";
-constexpr std::string_view kDevice = "device-S3CRET-0013";
+constexpr std::string_view kTokenSourceCredential = "cred-S3CRET-7781";
+constexpr std::string_view kTokenSourceDevice = "device-S3CRET-0013";
 
 class TokenSourceTest : public fakes::ServerFixture {
  protected:
   TokenServiceSettings settings() const {
     return {.base_url = base_url(),
-            .credential = std::string(kCredential),
-            .device = std::string(kDevice),
+            .credential = std::string(kTokenSourceCredential),
+            .device = std::string(kTokenSourceDevice),
             .roots = roots()};
   }
   std::shared_ptr<TokenSource> source(TokenPurpose purpose = TokenPurpose::Translation) {
@@ -48,8 +48,10 @@ TEST_F(TokenSourceTest, AsksWithItsCredentialsInHeadersAndReadsTheGrant) {
                           .safety_identifier = "user-42",
                           .thinking = {GrantThinking::Kind::Budget, 512},
                           .lifetime = 3600};
-  fakes::FakeTokenService service = fakes::serve_token_service(
-      server(), {.credential = std::string(kCredential), .device = std::string(kDevice), .grants = {grant}});
+  fakes::FakeTokenService service =
+      fakes::serve_token_service(server(), {.credential = std::string(kTokenSourceCredential),
+                                            .device = std::string(kTokenSourceDevice),
+                                            .grants = {grant}});
   TokenServiceSettings with = settings();
   with.base_url += "//";
   EXPECT_EQ(token_source_new(with, TokenPurpose::Translation, clock)->fetch(), grant);
@@ -59,13 +61,13 @@ TEST_F(TokenSourceTest, AsksWithItsCredentialsInHeadersAndReadsTheGrant) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/v2/cloud/token");
-  EXPECT_EQ(requests[0].header("authorization"), "Bearer " + std::string(kCredential));
-  EXPECT_EQ(requests[0].header("x-tavro-device"), kDevice);
+  EXPECT_EQ(requests[0].header("authorization"), "Bearer " + std::string(kTokenSourceCredential));
+  EXPECT_EQ(requests[0].header("x-tavro-device"), kTokenSourceDevice);
   EXPECT_EQ(requests[0].body, "{\n  \"purpose\": \"translation\"\n}");
 
   // The same service gives recognition its grants when asked for them; another purpose is refused.
-  fakes::serve_token_service(server(), {.credential = std::string(kCredential),
-                                        .device = std::string(kDevice),
+  fakes::serve_token_service(server(), {.credential = std::string(kTokenSourceCredential),
+                                        .device = std::string(kTokenSourceDevice),
                                         .purpose = TokenPurpose::Recognition,
                                         .grants = {grant}});
   EXPECT_EQ(source(TokenPurpose::Recognition)->fetch(), grant);
@@ -147,7 +149,7 @@ TEST_F(TokenSourceTest, EveryFailureCarriesTheMarkerAndNoCredential) {
     EXPECT_FALSE(grant);
     if (!grant) texts.push_back(grant.error().display());
   };
-  const std::string secrets = std::string(kCredential) + std::string(kDevice);
+  const std::string secrets = std::string(kTokenSourceCredential) + std::string(kTokenSourceDevice);
   collect(fetch_answer({.status = 403, .body = secrets}));
   collect(fetch_answer({.status = 503, .pieces = {{0ms, secrets}, {60s, "never"}}}));  // its body is not read
   collect(fetch_answer({.status = 200, .body = "{\"token\":\"" + secrets}));
@@ -165,7 +167,8 @@ TEST_F(TokenSourceTest, EveryFailureCarriesTheMarkerAndNoCredential) {
     collect(token_source_new(with, TokenPurpose::Translation, clock)->fetch());
   }
   // Wrong credentials: the service refuses them.
-  fakes::serve_token_service(server(), {.credential = "other", .device = std::string(kDevice), .grants = {{}}});
+  fakes::serve_token_service(server(),
+                             {.credential = "other", .device = std::string(kTokenSourceDevice), .grants = {{}}});
   collect(source()->fetch());
 
   ASSERT_EQ(texts.size(), 10u);
@@ -176,8 +179,8 @@ TEST_F(TokenSourceTest, EveryFailureCarriesTheMarkerAndNoCredential) {
   EXPECT_EQ(texts[9], "translation request: token source: HTTP 401");
   for (const std::string& text : texts) {
     EXPECT_THAT(text, StartsWith("translation request: token source: "));
-    EXPECT_THAT(text, Not(HasSubstr(kCredential))) << text;
-    EXPECT_THAT(text, Not(HasSubstr(kDevice))) << text;
+    EXPECT_THAT(text, Not(HasSubstr(kTokenSourceCredential))) << text;
+    EXPECT_THAT(text, Not(HasSubstr(kTokenSourceDevice))) << text;
     EXPECT_THAT(cloud_failure_word(text), StartsWith("token")) << text;
   }
   EXPECT_EQ(cloud_failure_word(texts[0]), "token-http-403");

@@ -28,17 +28,19 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using translate::ChatMessage;
 using translate::ChatRole;
-using Json = nlohmann::json;
+using VertexClientJson = nlohmann::json;
 
-constexpr std::string_view kCredential = "cred-S3CRET-1";
-constexpr std::string_view kDevice = "device-9";
-constexpr std::string_view kModelPath = "/v1/projects/p/locations/eu/publishers/google/models/gemini-flash-lite-latest";
-const std::vector<ChatMessage> kMessages = {{"Translate into Korean.", ChatRole::System}, {"Hello", ChatRole::User}};
+constexpr std::string_view kVertexClientCredential = "cred-S3CRET-1";
+constexpr std::string_view kVertexClientDevice = "device-9";
+constexpr std::string_view kVertexClientModelPath =
+    "/v1/projects/p/locations/eu/publishers/google/models/gemini-flash-lite-latest";
+const std::vector<ChatMessage> kVertexClientMessages = {{"Translate into Korean.", ChatRole::System},
+                                                        {"Hello", ChatRole::User}};
 
 class VertexTest : public fakes::ServerFixture {
  protected:
-  std::string endpoint() const { return server().url("https", kModelPath); }
-  std::string generate_path() const { return std::string(kModelPath) + ":generateContent"; }
+  std::string endpoint() const { return server().url("https", kVertexClientModelPath); }
+  std::string generate_path() const { return std::string(kVertexClientModelPath) + ":generateContent"; }
 
   // grant: a grant of the token "tok-S3CRET-{n}" for the fake server's model.
   VertexToken grant(int n, std::uint64_t lifetime = 3600) const {
@@ -49,16 +51,16 @@ class VertexTest : public fakes::ServerFixture {
   }
 
   fakes::FakeTokenService serve(std::vector<VertexToken> grants, base::Duration delay = {}) {
-    return fakes::serve_token_service(server(), {.credential = std::string(kCredential),
-                                                 .device = std::string(kDevice),
+    return fakes::serve_token_service(server(), {.credential = std::string(kVertexClientCredential),
+                                                 .device = std::string(kVertexClientDevice),
                                                  .grants = std::move(grants),
                                                  .delay = delay});
   }
 
   VertexClient client() {
     auto source = token_source_new({.base_url = base_url(),
-                                    .credential = std::string(kCredential),
-                                    .device = std::string(kDevice),
+                                    .credential = std::string(kVertexClientCredential),
+                                    .device = std::string(kVertexClientDevice),
                                     .roots = roots()},
                                    TokenPurpose::Translation, clock);
     return vertex_client_new({.roots = roots()}, std::move(source), clock);
@@ -68,7 +70,7 @@ class VertexTest : public fakes::ServerFixture {
   std::vector<fakes::RecordedRequest> model_requests() const {
     std::vector<fakes::RecordedRequest> found;
     for (auto& request : server().requests()) {
-      if (request.target.starts_with(kModelPath)) found.push_back(request);
+      if (request.target.starts_with(kVertexClientModelPath)) found.push_back(request);
     }
     return found;
   }
@@ -80,7 +82,7 @@ class VertexTest : public fakes::ServerFixture {
 
   GenerateResult generate(const VertexClient& with, int pauses = 0) {
     return fakes::paced_run<GenerateResult>(
-        clock, [&] { return vertex_generate(with, kMessages, 300); }, pauses, 800ms,
+        clock, [&] { return vertex_generate(with, kVertexClientMessages, 300); }, pauses, 800ms,
         [&] { return model_requests().size(); });
   }
 
@@ -112,7 +114,7 @@ TEST_F(VertexTest, TheBodyFollowsTheGrantsThinkingAndLabels) {
     EXPECT_EQ(outcome(generate(client())), "OK") << c.name;
     const fakes::RecordedRequest sent = model_requests().back();
     EXPECT_EQ(sent.header("authorization"), "Bearer tok-S3CRET-1") << c.name;
-    Json expected = generate_request_body(kMessages, c.budget, 300);
+    VertexClientJson expected = generate_request_body(kVertexClientMessages, c.budget, 300);
     if (c.safety_identifier) expected["labels"] = {{"safety_identifier", *c.safety_identifier}};
     EXPECT_EQ(sent.body, json_text_pretty(expected)) << c.name;
   }
@@ -208,7 +210,8 @@ TEST_F(VertexTest, AFailedConnectionEndsTheCallAtOnce) {
   VertexToken nobody = grant(1);
   nobody.endpoint = "https://127.0.0.1:1/v1/models/m";
   serve({nobody});
-  fakes::PacedCall<GenerateResult> call(clock, [vertex = client()] { return vertex_generate(vertex, kMessages, 300); });
+  fakes::PacedCall<GenerateResult> call(
+      clock, [vertex = client()] { return vertex_generate(vertex, kVertexClientMessages, 300); });
   const GenerateResult text = call.result();  // no pause: a pause would hold it on the clock
   ASSERT_FALSE(text);
   EXPECT_THAT(text.error().display(), ::testing::StartsWith("translation request: vertex: "));
@@ -225,9 +228,9 @@ TEST_F(VertexTest, AGrantWithoutAnHttpsEndpointIsRefusedAndNotKept) {
   const std::vector<Case> cases = {
       {"no endpoint", std::nullopt, "translation request: vertex: the token names no endpoint"},
       {"an empty endpoint", "", "translation request: vertex: the token names no endpoint"},
-      {"plain http", server().url("http", kModelPath),
+      {"plain http", server().url("http", kVertexClientModelPath),
        "translation request: vertex: the token's endpoint is not https"},
-      {"a websocket", server().url("wss", kModelPath),
+      {"a websocket", server().url("wss", kVertexClientModelPath),
        "translation request: vertex: the token's endpoint is not https"},
       {"not an address", "vertex model", "translation request: vertex: the token's endpoint is not https"},
   };
@@ -246,7 +249,8 @@ TEST_F(VertexTest, AGrantWithoutAnHttpsEndpointIsRefusedAndNotKept) {
 }
 
 TEST_F(VertexTest, TheTokenSourcesFailurePassesThroughUnchanged) {
-  fakes::serve_token_service(server(), {.credential = "another", .device = std::string(kDevice), .grants = {grant(1)}});
+  fakes::serve_token_service(
+      server(), {.credential = "another", .device = std::string(kVertexClientDevice), .grants = {grant(1)}});
   const GenerateResult text = generate(client());
   EXPECT_EQ(outcome(text), "translation request: token source: HTTP 401");
   EXPECT_TRUE(model_requests().empty());
@@ -288,7 +292,7 @@ TEST_F(VertexTest, CallersThatFindTheCacheEmptyWaitForOneFetch) {
   for (std::size_t i = 0; i < 2; ++i) {
     threads.emplace_back([&, i, copy = vertex] {
       start.arrive_and_wait();
-      results[i] = vertex_generate(copy, kMessages, 300);
+      results[i] = vertex_generate(copy, kVertexClientMessages, 300);
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -299,32 +303,34 @@ TEST_F(VertexTest, CallersThatFindTheCacheEmptyWaitForOneFetch) {
 }
 
 TEST_F(VertexTest, AStreamGoesToTheStreamMethodAndItsReadFailuresHaveNoPrefix) {
-  const std::string stream_path = std::string(kModelPath) + ":streamGenerateContent";
+  const std::string stream_path = std::string(kVertexClientModelPath) + ":streamGenerateContent";
   server().answer(stream_path, {.status = 200, .pieces = {{0ms, sse_piece("Hel")}, {0ms, sse_piece("lo")}}});
   serve({grant(1)});
   const VertexClient vertex = client();
   std::vector<std::string> pieces;
-  auto text =
-      read_sse_text([&](const BodySink& sink) { return vertex_post(vertex, kStreamMethod, kMessages, 300, sink); },
-                    [&](std::string_view piece) { pieces.emplace_back(piece); });
+  auto text = read_sse_text(
+      [&](const BodySink& sink) { return vertex_post(vertex, kStreamMethod, kVertexClientMessages, 300, sink); },
+      [&](std::string_view piece) { pieces.emplace_back(piece); });
   EXPECT_EQ(outcome(text), "Hello");
   EXPECT_THAT(pieces, ElementsAre("Hel", "lo"));
   EXPECT_EQ(model_requests().back().target, stream_path + "?alt=sse");
 
   server().answer(stream_path, {.status = 200, .body = ": nothing\n"});
-  EXPECT_EQ(outcome(read_sse_text(
-                [&](const BodySink& sink) { return vertex_post(vertex, kStreamMethod, kMessages, 300, sink); }, {})),
-            "translation request: no text in the answer");
+  EXPECT_EQ(
+      outcome(read_sse_text(
+          [&](const BodySink& sink) { return vertex_post(vertex, kStreamMethod, kVertexClientMessages, 300, sink); },
+          {})),
+      "translation request: no text in the answer");
 
   auto quick = token_source_new({.base_url = base_url(),
-                                 .credential = std::string(kCredential),
-                                 .device = std::string(kDevice),
+                                 .credential = std::string(kVertexClientCredential),
+                                 .device = std::string(kVertexClientDevice),
                                  .roots = roots()},
                                 TokenPurpose::Translation, clock);
   const VertexClient hurried = vertex_client_new({.total_timeout = 300ms, .roots = roots()}, quick, clock);
   server().answer(stream_path, {.status = 200, .pieces = {{0ms, sse_piece("early")}, {60s, sse_piece("late")}}});
   auto late = read_sse_text(
-      [&](const BodySink& sink) { return vertex_post(hurried, kStreamMethod, kMessages, 300, sink); }, {});
+      [&](const BodySink& sink) { return vertex_post(hurried, kStreamMethod, kVertexClientMessages, 300, sink); }, {});
   ASSERT_FALSE(late);
   EXPECT_THAT(late.error().display(), Not(HasSubstr("vertex: ")));
   EXPECT_THAT(late.error().display(), HasSubstr("timed out"));

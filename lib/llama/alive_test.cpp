@@ -10,14 +10,14 @@
 namespace tavro::llama {
 namespace {
 
-using Inside = testing::LlamaInside;
+using AliveInside = testing::LlamaInside;
 
 TEST(LiveModels, WaitIdleAnswersAtOnceWhenNoneIsAlive) {
   LiveModels models;
   base::ManualClock clock;
   EXPECT_TRUE(models.wait_idle(std::chrono::seconds(5), clock));
   models.remove();  // never below zero
-  EXPECT_EQ(Inside::live_count(models), 0u);
+  EXPECT_EQ(AliveInside::live_count(models), 0u);
 }
 
 TEST(LiveModels, WaitIdleEndsWhenTheLastModelGoesOrTheTimeRunsOut) {
@@ -34,7 +34,7 @@ TEST(LiveModels, WaitIdleEndsWhenTheLastModelGoesOrTheTimeRunsOut) {
   auto idle = std::async(std::launch::async, [&] { return models.wait_idle(std::chrono::seconds(5), clock); });
   clock.await_waiters(1);
   models.remove();
-  EXPECT_EQ(Inside::live_count(models), 1u);
+  EXPECT_EQ(AliveInside::live_count(models), 1u);
   models.remove();
   EXPECT_TRUE(idle.get());
 }

@@ -14,7 +14,7 @@ namespace {
 
 using translate::TranslationError;
 
-const std::filesystem::path kLlamaDir = TAVRO_LLAMA_DIR;
+const std::filesystem::path kBuildCheckLlamaDir = TAVRO_LLAMA_DIR;
 
 TEST(BuildCheck, ReadsTheBuildFromVersionOutput) {
   struct Case {
@@ -81,7 +81,7 @@ class FakeTool : public ::testing::Test {
 };
 
 TEST_F(FakeTool, ChecksWhatTheToolPrints) {
-  EXPECT_TRUE(check_llama_build(kLlamaDir / "llama-server", no_stop).has_value());
+  EXPECT_TRUE(check_llama_build(kBuildCheckLlamaDir / "llama-server", no_stop).has_value());
   // Standard error counts as much as standard output, whatever the exit code.
   EXPECT_TRUE(check_llama_build(tool("echo 'version: x (build 1, commit eaced9a)' >&2; exit 3"), no_stop).has_value());
   auto other = check_llama_build(tool("echo 'version: x (build 9, commit eaced9a)'"), no_stop);

@@ -22,17 +22,17 @@
 namespace tavro::llama {
 namespace {
 
-using Inside = testing::LlamaInside;
+using ModelInside = testing::LlamaInside;
 
 using translate::ChatMessage;
 using translate::ChatRole;
 using translate::TranslationError;
 
-const std::filesystem::path kLlamaDir = TAVRO_LLAMA_DIR;
+const std::filesystem::path kModelLlamaDir = TAVRO_LLAMA_DIR;
 const std::filesystem::path kModel = std::filesystem::path(TAVRO_LLAMA_FIXTURES) / "tiny-llama.gguf";
 const std::filesystem::path kAdapter = std::filesystem::path(TAVRO_LLAMA_FIXTURES) / "tiny-llama-lora.gguf";
 
-std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
+std::vector<std::uint8_t> model_bytes_of(const std::filesystem::path& path) {
   auto text = base::read_file(path, 64 << 20);
   EXPECT_TRUE(text.has_value());
   return text ? std::vector<std::uint8_t>(text->begin(), text->end()) : std::vector<std::uint8_t>();
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
 LoadOptions options() {
   LoadOptions options;
   options.model_path = kModel;
-  options.folder = kLlamaDir;
+  options.folder = kModelLlamaDir;
   options.gpu_layers = 0;
   options.threads = 1;  // one compute thread is all these tests need
   options.context_length = 2048;
@@ -74,11 +74,11 @@ TEST_F(RealModel, SameChatTwiceGivesTheSameAnswerFromTheCache) {
   ASSERT_TRUE(model);
   const std::string first = answer(*model, chat);
   EXPECT_FALSE(first.empty());
-  const InProcessModel::RequestStats cold = Inside::last_request(*model);
+  const InProcessModel::RequestStats cold = ModelInside::last_request(*model);
   EXPECT_EQ(cold.reused_tokens, 0u);
 
   EXPECT_EQ(answer(*model, chat), first);
-  const InProcessModel::RequestStats warm = Inside::last_request(*model);
+  const InProcessModel::RequestStats warm = ModelInside::last_request(*model);
   EXPECT_EQ(warm.prompt_tokens, cold.prompt_tokens);
   EXPECT_EQ(warm.reused_tokens, warm.prompt_tokens - 1);  // only the last prompt token is decoded again
 
@@ -87,14 +87,14 @@ TEST_F(RealModel, SameChatTwiceGivesTheSameAnswerFromTheCache) {
   follow_up.push_back({first, ChatRole::Assistant});
   follow_up.push_back({"And good night", ChatRole::User});
   answer(*model, follow_up);
-  EXPECT_GE(Inside::last_request(*model).reused_tokens, cold.prompt_tokens - 1);
-  EXPECT_LT(Inside::last_request(*model).reused_tokens, Inside::last_request(*model).prompt_tokens);
+  EXPECT_GE(ModelInside::last_request(*model).reused_tokens, cold.prompt_tokens - 1);
+  EXPECT_LT(ModelInside::last_request(*model).reused_tokens, ModelInside::last_request(*model).prompt_tokens);
   EXPECT_TRUE(model->speed().has_value());
   EXPECT_GT(*model->speed(), 0.0f);
 }
 
 TEST_F(RealModel, FromMemoryEqualsFromFile) {
-  const std::vector<std::uint8_t> bytes = bytes_of(kModel);
+  const std::vector<std::uint8_t> bytes = model_bytes_of(kModel);
   auto from_file = load();
   auto from_memory = load(std::span<const std::uint8_t>(bytes));
   ASSERT_TRUE(from_file && from_memory);
@@ -102,7 +102,7 @@ TEST_F(RealModel, FromMemoryEqualsFromFile) {
 }
 
 TEST_F(RealModel, AdapterOnAndOff) {
-  const std::vector<std::uint8_t> adapter = bytes_of(kAdapter);
+  const std::vector<std::uint8_t> adapter = model_bytes_of(kAdapter);
   auto plain = load();
   auto adapted = load(std::span<const std::uint8_t>(adapter));
   ASSERT_TRUE(plain && adapted);
@@ -114,7 +114,7 @@ TEST_F(RealModel, AdapterOnAndOff) {
   const std::string switched_off = answer(*adapted, chat);
   translate::thread_request_flag_set(0);
   EXPECT_EQ(switched_off, without);
-  EXPECT_EQ(Inside::last_request(*adapted).reused_tokens, 0u);  // the switch emptied the cache
+  EXPECT_EQ(ModelInside::last_request(*adapted).reused_tokens, 0u);  // the switch emptied the cache
   EXPECT_EQ(answer(*adapted, chat), with);
 }
 
@@ -200,9 +200,9 @@ TEST_F(RealModel, StopTestEndsWithoutAnswer) {
 }
 
 TEST_F(RealModel, LoadFailuresAreClearAndLeaveNothingLoaded) {
-  const std::uint64_t live_before = Inside::live_count(live_models());
+  const std::uint64_t live_before = ModelInside::live_count(live_models());
   const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
-  const std::vector<std::uint8_t> vocabulary = bytes_of(TAVRO_LLAMA_VOCAB);  // a GGUF without weights
+  const std::vector<std::uint8_t> vocabulary = model_bytes_of(TAVRO_LLAMA_VOCAB);  // a GGUF without weights
   base::StopFlag stopped{true};
   LoadOptions missing = options();
   missing.model_path = std::filesystem::path(TAVRO_LLAMA_FIXTURES) / "no-such-model.gguf";
@@ -234,18 +234,19 @@ TEST_F(RealModel, LoadFailuresAreClearAndLeaveNothingLoaded) {
     auto model = llama_model_load(c.options, c.memory, *c.stop);
     ASSERT_FALSE(model.has_value());
     EXPECT_EQ(model.error(), c.error);
-    EXPECT_EQ(Inside::live_count(live_models()), live_before);  // a model loaded before the failure was freed again
+    EXPECT_EQ(ModelInside::live_count(live_models()),
+              live_before);  // a model loaded before the failure was freed again
   }
 }
 
 TEST_F(RealModel, LiveCountFollowsTheModels) {
-  const std::uint64_t before = Inside::live_count(live_models());
+  const std::uint64_t before = ModelInside::live_count(live_models());
   auto model = load();
   ASSERT_TRUE(model);
-  EXPECT_EQ(Inside::live_count(live_models()), before + 1);
+  EXPECT_EQ(ModelInside::live_count(live_models()), before + 1);
   EXPECT_FALSE(live_models().wait_idle(std::chrono::seconds(0)));
   model.reset();
-  EXPECT_EQ(Inside::live_count(live_models()), before);
+  EXPECT_EQ(ModelInside::live_count(live_models()), before);
   if (before == 0) {
     EXPECT_TRUE(in_process_wait_idle(std::chrono::seconds(0)));
   }
@@ -256,7 +257,7 @@ TEST(InProcessOpen, OpensThroughTheInstalledOpener) {
   auto opener = translate::in_process_runtime().opener();
   ASSERT_TRUE(opener.has_value());
   translate::EngineConfig config;
-  config.server_path = kLlamaDir / "llama-server";
+  config.server_path = kModelLlamaDir / "llama-server";
   config.model_path = kModel;
   config.gpu_layers = 0;
   config.threads = 1;  // one compute thread is all this test needs
@@ -273,7 +274,7 @@ TEST(InProcessOpen, OpensThroughTheInstalledOpener) {
   config.server_path = std::filesystem::path(TAVRO_LLAMA_FIXTURES) / "llama-server";
   auto elsewhere = llama_library_load(true, config.server_path.parent_path());
   ASSERT_FALSE(elsewhere.has_value());
-  EXPECT_EQ(elsewhere.error(), TranslationError::server("llama.cpp is already loaded from " + kLlamaDir.string()));
+  EXPECT_EQ(elsewhere.error(), TranslationError::server("llama.cpp is already loaded from " + kModelLlamaDir.string()));
 }
 
 }  // namespace

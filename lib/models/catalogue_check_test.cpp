@@ -8,19 +8,19 @@
 namespace tavro::models {
 namespace {
 
-const std::string kDigest(64, 'a');
+const std::string kCatalogueCheckDigest(64, 'a');
 
-ComponentFile a_file(std::string name) {
-  return ComponentFile{std::move(name), 10, kDigest, "https://host.example/f", {}, {}};
+ComponentFile catalogue_check_a_file(std::string name) {
+  return ComponentFile{std::move(name), 10, kCatalogueCheckDigest, "https://host.example/f", {}, {}};
 }
 
-Component a_component(std::string id, std::string dir) {
+Component catalogue_check_a_component(std::string id, std::string dir) {
   Component component;
   component.id = std::move(id);
   component.role = Role::Voice;
   component.dir = std::move(dir);
   component.name = "A component";
-  component.files = {a_file("voice.bin")};
+  component.files = {catalogue_check_a_file("voice.bin")};
   return component;
 }
 
@@ -62,7 +62,8 @@ TEST(CatalogueCheck, EachInvariantIsHeld) {
       {"the models folder itself", [](Manifest& m) { m.components[0].dir = ""; }, nullptr},
   };
   for (const auto& [what, change, error] : cases) {
-    Manifest manifest{{a_component("first", "shared"), a_component("second", "shared")}};
+    Manifest manifest{
+        {catalogue_check_a_component("first", "shared"), catalogue_check_a_component("second", "shared")}};
     change(manifest);
     auto checked = check_manifest(manifest);
     if (error == nullptr) {
@@ -84,7 +85,7 @@ TEST(CatalogueCheck, NoPathLeavesTheModelsFolder) {
   const std::string escapes[] = {"/etc", "..", "a/../..", "a//b", "a/", ".", "a\\b", std::string("a\0b", 3)};
   for (const auto& [field, set] : fields) {
     for (const std::string& value : escapes) {
-      Component component = a_component("only", "folder");
+      Component component = catalogue_check_a_component("only", "folder");
       set(component, value);
       auto checked = check_manifest(Manifest{{component}});
       ASSERT_FALSE(checked) << field << " " << value;
@@ -93,7 +94,7 @@ TEST(CatalogueCheck, NoPathLeavesTheModelsFolder) {
     }
   }
   // Names joined by "/" are fine where a path is allowed, but not in a file's or program's name.
-  Component nested = a_component("only", "nemotron/cpu");
+  Component nested = catalogue_check_a_component("only", "nemotron/cpu");
   nested.files[0].unpacks_to = "ipadic/sys.dic";
   EXPECT_TRUE(check_manifest(Manifest{{nested}}));
   nested.files[0].name = "sub/voice.bin";

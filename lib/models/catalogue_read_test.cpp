@@ -13,13 +13,16 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-const std::string kDigest(64, 'a');
+const std::string kCatalogueReadDigest(64, 'a');
 
-json a_file() {
-  return {{"name", "model.onnx"}, {"size", 5}, {"sha256", kDigest}, {"url", "https://host.example/model.onnx"}};
+json catalogue_read_a_file() {
+  return {{"name", "model.onnx"},
+          {"size", 5},
+          {"sha256", kCatalogueReadDigest},
+          {"url", "https://host.example/model.onnx"}};
 }
 
-json a_component() {
+json catalogue_read_a_component() {
   return {{"id", "model"},
           {"role", "speaker"},
           {"optional", true},
@@ -28,13 +31,13 @@ json a_component() {
           {"license", "MIT"},
           {"license_url", "https://host.example/license"},
           {"credit", "its makers"},
-          {"files", json::array({a_file()})}};
+          {"files", json::array({catalogue_read_a_file()})}};
 }
 
 std::string catalogue_text(const json& component) { return json{{"components", json::array({component})}}.dump(); }
 
 TEST(CatalogueRead, ReadsEveryFieldAndIgnoresUnknownKeys) {
-  json component = a_component();
+  json component = catalogue_read_a_component();
   component["phone"] = true;
   component["build"] = "cpu";
   component["platform"] = "linux-x86_64";
@@ -67,12 +70,12 @@ TEST(CatalogueRead, ReadsEveryFieldAndIgnoresUnknownKeys) {
   EXPECT_EQ(c.license_url, "https://host.example/license");
   EXPECT_EQ(c.credit, "its makers");
   ASSERT_EQ(c.files.size(), 1u);
-  EXPECT_EQ(c.files[0], (ComponentFile{"model.onnx", 5154941280ULL, kDigest, "https://host.example/model.onnx",
-                                       "/store/model.onnx", "sub/model.bin"}));
+  EXPECT_EQ(c.files[0], (ComponentFile{"model.onnx", 5154941280ULL, kCatalogueReadDigest,
+                                       "https://host.example/model.onnx", "/store/model.onnx", "sub/model.bin"}));
 }
 
 TEST(CatalogueRead, AbsentOptionalFieldsReadAsNone) {
-  auto read = read_manifest(catalogue_text(a_component()));
+  auto read = read_manifest(catalogue_text(catalogue_read_a_component()));
   ASSERT_TRUE(read) << read.error().message;
   const Component& c = read->components[0];
   EXPECT_FALSE(c.phone);
@@ -105,7 +108,7 @@ TEST(CatalogueRead, EveryRoleWordReadsAndNoOther) {
       {"", std::nullopt},
   };
   for (const auto& [word, role] : words) {
-    json component = a_component();
+    json component = catalogue_read_a_component();
     component["role"] = word;
     auto read = read_manifest(catalogue_text(component));
     if (role) {
@@ -160,7 +163,7 @@ TEST(CatalogueRead, RefusesMissingAndWronglyTypedFields) {
       {"file as text", [](json& c) { c["files"][0] = "model.onnx"; }, "components[0].files[0]: is not an object"},
   };
   for (const auto& [what, change, error] : cases) {
-    json component = a_component();
+    json component = catalogue_read_a_component();
     change(component);
     auto read = read_manifest(catalogue_text(component));
     ASSERT_FALSE(read) << what;
@@ -170,14 +173,14 @@ TEST(CatalogueRead, RefusesMissingAndWronglyTypedFields) {
 }
 
 TEST(CatalogueRead, SizesAtTheEdgesOf64Bits) {
-  json component = a_component();
+  json component = catalogue_read_a_component();
   component["files"][0]["size"] = 18446744073709551615ULL;
   auto largest = read_manifest(catalogue_text(component));
   ASSERT_TRUE(largest) << largest.error().message;
   EXPECT_EQ(largest->components[0].files[0].size, 18446744073709551615ULL);
 
   // One more does not fit: the text is written by hand, as no JSON library would write it.
-  std::string text = catalogue_text(a_component());
+  std::string text = catalogue_text(catalogue_read_a_component());
   const std::string size = "\"size\":5";
   ASSERT_NE(text.find(size), std::string::npos);
   for (const char* value : {"18446744073709551616", "5e3", "5.0", "-0"}) {
@@ -190,7 +193,7 @@ TEST(CatalogueRead, SizesAtTheEdgesOf64Bits) {
 }
 
 TEST(CatalogueRead, AFieldGivenTwiceIsRefusedAnUnknownOneIsNot) {
-  const std::string text = catalogue_text(a_component());
+  const std::string text = catalogue_text(catalogue_read_a_component());
   const auto with = [&](const std::string& after, const std::string& inserted) {
     std::string changed = text;
     changed.insert(changed.find(after) + after.size(), inserted);
@@ -213,7 +216,7 @@ TEST(CatalogueRead, AFieldGivenTwiceIsRefusedAnUnknownOneIsNot) {
 }
 
 TEST(CatalogueRead, RefusesTextThatIsNotOneCatalogueObject) {
-  const std::string valid = catalogue_text(a_component());
+  const std::string valid = catalogue_text(catalogue_read_a_component());
   const std::pair<std::string, const char*> cases[] = {
       {valid + " {}", "the catalogue is not valid JSON: "},
       {valid + " x", "the catalogue is not valid JSON: "},

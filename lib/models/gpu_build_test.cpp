@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const GpuProbe kNoGpu{};
+const GpuProbe kGpuBuildNoGpu{};
 const GpuProbe kRtx3060{ProbedGpu{"NVIDIA GeForce RTX 3060", 8.6F, 12288}, "cuda13"};
 
 class FakeNvidiaSmi : public ::testing::Test {
@@ -84,23 +84,23 @@ TEST_F(FakeNvidiaSmi, AnythingButACleanExitIsNoGpu) {
   };
   for (const auto& [what, body] : cases) {
     tool(body);
-    EXPECT_EQ(gpu_build(options()), kNoGpu) << what;
+    EXPECT_EQ(gpu_build(options()), kGpuBuildNoGpu) << what;
   }
 }
 
 TEST_F(FakeNvidiaSmi, OnlyAnExecutableFileOnAnAbsoluteSearchFolderIsRun) {
   tool("echo 'NVIDIA GeForce RTX 3060, 8.6, 12288'", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(gpu_build(options()), kNoGpu) << "not executable";
+  EXPECT_EQ(gpu_build(options()), kGpuBuildNoGpu) << "not executable";
 
   GpuProbeOptions nowhere = options();
   nowhere.search_path = (folder_ / "empty").string();
-  EXPECT_EQ(gpu_build(nowhere), kNoGpu) << "not installed";
+  EXPECT_EQ(gpu_build(nowhere), kGpuBuildNoGpu) << "not installed";
 
   tool("echo 'NVIDIA GeForce RTX 3060, 8.6, 12288'");
   ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
   GpuProbeOptions relative = options();
   relative.search_path = ".::nvidia-smi-folder";
-  EXPECT_EQ(gpu_build(relative), kNoGpu) << "relative and empty entries would depend on the working folder";
+  EXPECT_EQ(gpu_build(relative), kGpuBuildNoGpu) << "relative and empty entries would depend on the working folder";
   EXPECT_EQ(gpu_build(options()), kRtx3060);
 }
 
@@ -114,7 +114,7 @@ head -c 4000000 /dev/zero >&2)");
   // A first line longer than what is kept is cut, and half a line is no GPU.
   tool(R"(head -c 200000 /dev/zero | tr '\0' 'x'
 echo ", 8.6, 12288")");
-  EXPECT_EQ(gpu_build(options()), kNoGpu);
+  EXPECT_EQ(gpu_build(options()), kGpuBuildNoGpu);
 
   GpuProbeOptions small = options();
   small.output_limit = 40;
@@ -135,7 +135,7 @@ TEST_F(FakeNvidiaSmi, AHangIsKilledAtTheLimitOnTheProbesClock) {
   const pid_t pid = std::stoi(first_line(started));
   clock.advance(kGpuProbeLimit);
   prober.join();
-  EXPECT_EQ(probe, kNoGpu);
+  EXPECT_EQ(probe, kGpuBuildNoGpu);
   EXPECT_TRUE(process_gone(pid)) << "the tool was killed and reaped";
   EXPECT_THAT(log.lines(), ::testing::Contains("gpu probe: nvidia-smi did not end within 10 s; no GPU is used"));
 }
@@ -145,7 +145,7 @@ TEST_F(FakeNvidiaSmi, AHangIsKilledAtAnInjectedLimit) {
   GpuProbeOptions quick = options();
   quick.limit = std::chrono::milliseconds(300);
   base::LogCapture log;
-  EXPECT_EQ(gpu_build(quick), kNoGpu) << "what it printed before hanging does not count";
+  EXPECT_EQ(gpu_build(quick), kGpuBuildNoGpu) << "what it printed before hanging does not count";
   EXPECT_THAT(log.lines(), ::testing::Contains("gpu probe: nvidia-smi did not end within 300 ms; no GPU is used"));
 }
 

@@ -13,7 +13,7 @@ GpuProbe found(std::string name, float capability, std::optional<std::uint64_t> 
   return GpuProbe{ProbedGpu{std::move(name), capability, memory}, std::move(build)};
 }
 
-const GpuProbe kNoGpu{};
+const GpuProbe kGpuProbeNoGpu{};
 
 TEST(GpuProbe, ReadsTheFirstGpuLine) {
   const std::pair<std::string, GpuProbe> cases[] = {
@@ -26,8 +26,8 @@ TEST(GpuProbe, ReadsTheFirstGpuLine) {
       {"Quadro P1000, 6.1, +4096\n", found("Quadro P1000", 6.1F, 4096, "cuda12")},
       {"Quadro P1000, 6.1, 18446744073709551616\n", found("Quadro P1000", 6.1F, std::nullopt, "cuda12")},
       {"Quadro P1000, 6.1, 4096 MiB\n", found("Quadro P1000", 6.1F, std::nullopt, "cuda12")},
-      {"Quadro P1000, [N/A], 4096\n", kNoGpu},
-      {"Quadro P1000, 0x8p0, 4096\n", kNoGpu},  // no hexadecimal form
+      {"Quadro P1000, [N/A], 4096\n", kGpuProbeNoGpu},
+      {"Quadro P1000, 0x8p0, 4096\n", kGpuProbeNoGpu},  // no hexadecimal form
       {"Quadro P1000, nan, 4096\n", found("Quadro P1000", std::numeric_limits<float>::quiet_NaN(), 4096, "cuda12")},
       {"A100, 8.0, 40960\nGeForce GTX 750, 5.0, 2048\n", found("A100", 8.0F, 40960, "cuda13")},
       {"GeForce GTX 750, 5.0, 2048\nA100, 8.0, 40960\n", found("GeForce GTX 750", 5.0F, 2048, "cuda12")},
@@ -37,10 +37,10 @@ TEST(GpuProbe, ReadsTheFirstGpuLine) {
       {"  NVIDIA RTX A4000 , 8.6 ,16376  \n", found("NVIDIA RTX A4000", 8.6F, 16376, "cuda13")},
       {"NVIDIA, Inc. GPU, model 2, 8.9, 24564\n", found("NVIDIA, Inc. GPU, model 2", 8.9F, 24564, "cuda13")},
       {"RTX \xff 4090, 8.9, 24564\n", found("RTX \uFFFD 4090", 8.9F, 24564, "cuda13")},
-      {"8.6, 12288\n", kNoGpu},  // one comma
-      {"no commas at all\n", kNoGpu},
-      {"", kNoGpu},
-      {"\n\r\n  \n", kNoGpu},
+      {"8.6, 12288\n", kGpuProbeNoGpu},  // one comma
+      {"no commas at all\n", kGpuProbeNoGpu},
+      {"", kGpuProbeNoGpu},
+      {"\n\r\n  \n", kGpuProbeNoGpu},
   };
   for (const auto& [output, expected] : cases) {
     const GpuProbe probe = gpu_probe_from_output(output);

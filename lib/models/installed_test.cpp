@@ -21,13 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using base::testing::TempFolder;
 
-const std::string kDigest(64, 'a');
+const std::string kInstalledDigest(64, 'a');
 
-ComponentFile a_file(const std::string& name, std::uint64_t size) {
-  return ComponentFile{name, size, kDigest, "https://host.example/" + name, {}, {}};
+ComponentFile installed_a_file(const std::string& name, std::uint64_t size) {
+  return ComponentFile{name, size, kInstalledDigest, "https://host.example/" + name, {}, {}};
 }
 
-Component a_component(Role role, std::string dir, std::vector<ComponentFile> files) {
+Component installed_a_component(Role role, std::string dir, std::vector<ComponentFile> files) {
   Component component;
   component.id = "test";
   component.role = role;
@@ -37,7 +37,8 @@ Component a_component(Role role, std::string dir, std::vector<ComponentFile> fil
 }
 
 Component a_server() {
-  Component server = a_component(Role::Server, "llama-b11981-linux-cpu", {a_file("llama.tar.gz", 100)});
+  Component server =
+      installed_a_component(Role::Server, "llama-b11981-linux-cpu", {installed_a_file("llama.tar.gz", 100)});
   server.unpack = true;
   server.executable = "llama-server";
   return server;
@@ -156,7 +157,7 @@ TEST(FilePresent, BySizeTypeAndUnpackedFile) {
   ASSERT_EQ(::mkfifo((folder / "fifo.onnx").c_str(), 0600), 0);
   file_at(root, "component/empty.onnx", 0);
   file_at(root, "component/ipadic/sys.dic", 3);
-  ComponentFile archive = a_file("ipadic.zip", 10519550);
+  ComponentFile archive = installed_a_file("ipadic.zip", 10519550);
   archive.unpacks_to = "ipadic/sys.dic";
   ComponentFile archive_gone = archive;
   archive_gone.unpacks_to = "ipadic/missing.dic";
@@ -164,23 +165,23 @@ TEST(FilePresent, BySizeTypeAndUnpackedFile) {
   unknown_archive.size = 0;
 
   const Case cases[] = {
-      {"exact size", a_file("exact.onnx", 1000), true},
-      {"one byte short", a_file("short.onnx", 1000), false},
-      {"right size, wrong bytes", a_file("wrong-content.onnx", 10), true},
-      {"above 4 GiB", a_file("huge.gguf", 5154941280ULL), true},
-      {"missing", a_file("missing.onnx", 1), false},
-      {"a folder", a_file("folder.onnx", 4096), false},
-      {"a link to the file", a_file("linked.onnx", 1000), true},
-      {"a dangling link", a_file("dangling.onnx", 1), false},
-      {"a FIFO, never opened", a_file("fifo.onnx", 0), false},
-      {"a FIFO of any size", a_file("fifo.onnx", 1), false},
-      {"size not known, empty file", a_file("empty.onnx", 0), false},
+      {"exact size", installed_a_file("exact.onnx", 1000), true},
+      {"one byte short", installed_a_file("short.onnx", 1000), false},
+      {"right size, wrong bytes", installed_a_file("wrong-content.onnx", 10), true},
+      {"above 4 GiB", installed_a_file("huge.gguf", 5154941280ULL), true},
+      {"missing", installed_a_file("missing.onnx", 1), false},
+      {"a folder", installed_a_file("folder.onnx", 4096), false},
+      {"a link to the file", installed_a_file("linked.onnx", 1000), true},
+      {"a dangling link", installed_a_file("dangling.onnx", 1), false},
+      {"a FIFO, never opened", installed_a_file("fifo.onnx", 0), false},
+      {"a FIFO of any size", installed_a_file("fifo.onnx", 1), false},
+      {"size not known, empty file", installed_a_file("empty.onnx", 0), false},
       {"unpacked file there, archive deleted", archive, true},
       {"unpacked file missing", archive_gone, false},
       {"unpacked file there, archive size not known", unknown_archive, true},
   };
   for (const auto& [what, file, present] : cases) EXPECT_EQ(file_present(file, folder), present) << what;
-  EXPECT_FALSE(file_present(a_file("exact.onnx", 1000), root / "no-such-folder"));
+  EXPECT_FALSE(file_present(installed_a_file("exact.onnx", 1000), root / "no-such-folder"));
 }
 
 TEST(InstalledPath, UnpackedComponentsByTheirProgram) {
@@ -197,9 +198,11 @@ TEST(InstalledPath, UnpackedComponentsByTheirProgram) {
 
 TEST(InstalledPath, OtherComponentsWhenEveryFileIsPresent) {
   TempFolder root;
-  const Component translator = a_component(Role::Translator, "", {a_file("gemma-4-E4B_q4_0-it.gguf", 5154941280ULL)});
+  const Component translator =
+      installed_a_component(Role::Translator, "", {installed_a_file("gemma-4-E4B_q4_0-it.gguf", 5154941280ULL)});
   const Component recognizer =
-      a_component(Role::Recognizer, "parakeet-tdt-0.6b-v3", {a_file("config.json", 10), a_file("vocab.txt", 20)});
+      installed_a_component(Role::Recognizer, "parakeet-tdt-0.6b-v3",
+                            {installed_a_file("config.json", 10), installed_a_file("vocab.txt", 20)});
   EXPECT_EQ(installed_path(translator, root.path()), std::nullopt);
   file_at(root, "gemma-4-E4B_q4_0-it.gguf", 5154941280ULL);
   EXPECT_EQ(installed_path(translator, root.path()), root / "gemma-4-E4B_q4_0-it.gguf");
@@ -212,7 +215,7 @@ TEST(InstalledPath, OtherComponentsWhenEveryFileIsPresent) {
 
 TEST(ComponentEntryPath, ByRole) {
   const fs::path models = "/models";
-  const std::vector<ComponentFile> files = {a_file("first.onnx", 1), a_file("second.onnx", 1)};
+  const std::vector<ComponentFile> files = {installed_a_file("first.onnx", 1), installed_a_file("second.onnx", 1)};
   const std::pair<Role, const char*> cases[] = {
       {Role::Endpoint, "/models/dir/first.onnx"},
       {Role::Translator, "/models/dir/first.onnx"},
@@ -228,14 +231,15 @@ TEST(ComponentEntryPath, ByRole) {
       {Role::OwnVoice, "/models/dir"},
   };
   for (const auto& [role, path] : cases) {
-    EXPECT_EQ(component_entry_path(a_component(role, "dir", files), models), fs::path(path)) << role_name(role);
+    EXPECT_EQ(component_entry_path(installed_a_component(role, "dir", files), models), fs::path(path))
+        << role_name(role);
   }
-  Component server = a_component(Role::Server, "dir", files);
+  Component server = installed_a_component(Role::Server, "dir", files);
   server.executable = "llama-server.exe";
   EXPECT_EQ(component_entry_path(server, models), "/models/dir/llama-server.exe");
-  EXPECT_EQ(component_entry_path(a_component(Role::Speaker, "", files), models), "/models/first.onnx");
-  EXPECT_EQ(component_entry_path(a_component(Role::Endpoint, "dir", {}), models), "/models/dir");
-  EXPECT_EQ(component_entry_path(a_component(Role::Recognizer, "", files), models), "/models");
+  EXPECT_EQ(component_entry_path(installed_a_component(Role::Speaker, "", files), models), "/models/first.onnx");
+  EXPECT_EQ(component_entry_path(installed_a_component(Role::Endpoint, "dir", {}), models), "/models/dir");
+  EXPECT_EQ(component_entry_path(installed_a_component(Role::Recognizer, "", files), models), "/models");
 }
 
 TEST(InstalledPath, AFileWhoseSizeTheCatalogueLeavesEmptyIsCheckedAgainstItsPublishersRecord) {
@@ -250,7 +254,7 @@ TEST(InstalledPath, AFileWhoseSizeTheCatalogueLeavesEmptyIsCheckedAgainstItsPubl
   // With its publisher's record kept at the install, the file's size is the record's, exactly.
   const ComponentFile& model = endpoint->files.front();
   KeptRecord kept{.component = endpoint->id, .files = {}};
-  kept.put({model.name, model.url, "main", FileRecord{8'000'000, kDigest, DigestKind::Sha256}});
+  kept.put({model.name, model.url, "main", FileRecord{8'000'000, kInstalledDigest, DigestKind::Sha256}});
   ASSERT_TRUE(write_kept_record(*endpoint, root.path(), kept));
   EXPECT_EQ(installed_path(*endpoint, root.path()), root / "endpoint/smart-turn-v3.1-cpu.onnx");
   file_at(root, "endpoint/smart-turn-v3.1-cpu.onnx", 7'999'999);
@@ -268,7 +272,7 @@ TEST(InstalledPath, AFileWhoseSizeTheCatalogueLeavesEmptyIsCheckedAgainstItsPubl
 // What the settings ask of the catalogue: the end-of-turn model, the first installed voice model, the Korean
 // recognizer's folder; here with a catalogue whose sizes are known, as a build with published data has.
 TEST(InstalledPath, TheSettingsFindTheirModelsThroughTheCatalogue) {
-  const std::string digest = "\"" + kDigest + "\"";
+  const std::string digest = "\"" + kInstalledDigest + "\"";
   auto catalogue = read_manifest(R"({"components": [
     {"id": "endpoint-v3.1", "role": "endpoint", "optional": true, "dir": "endpoint", "name": "Smart Turn",
      "license": "BSD-2-Clause", "license_url": "https://l.example", "credit": "c",

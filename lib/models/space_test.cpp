@@ -14,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ComponentFile a_file(const std::string& name, std::uint64_t size) {
+ComponentFile space_a_file(const std::string& name, std::uint64_t size) {
   return ComponentFile{name, size, std::string(64, 'a'), "https://host.example/" + name, {}, {}};
 }
 
-Component a_component(std::string dir, std::vector<ComponentFile> files) {
+Component space_a_component(std::string dir, std::vector<ComponentFile> files) {
   Component component;
   component.id = dir;
   component.role = Role::Voice;
@@ -28,7 +28,8 @@ Component a_component(std::string dir, std::vector<ComponentFile> files) {
 }
 
 Component cuda_server() {
-  Component server = a_component("llama-b11981-cuda13", {a_file("llama.zip", 300), a_file("cudart.zip", 200)});
+  Component server =
+      space_a_component("llama-b11981-cuda13", {space_a_file("llama.zip", 300), space_a_file("cudart.zip", 200)});
   server.role = Role::Server;
   server.unpack = true;
   server.executable = "llama-server.exe";
@@ -36,14 +37,14 @@ Component cuda_server() {
 }
 
 Component japanese_voice() {
-  ComponentFile dictionary = a_file("ipadic.zip", 10519550);
+  ComponentFile dictionary = space_a_file("ipadic.zip", 10519550);
   dictionary.unpacks_to = "ipadic/sys.dic";
-  return a_component("kokoro-82m-v1.0",
-                     {a_file("jf_alpha.bin", 1), a_file("jf_gongitsune.bin", 2), a_file("jf_nezumi.bin", 3),
-                      a_file("jm_kumo.bin", 4), a_file("ja_words.txt", 5), dictionary});
+  return space_a_component("kokoro-82m-v1.0", {space_a_file("jf_alpha.bin", 1), space_a_file("jf_gongitsune.bin", 2),
+                                               space_a_file("jf_nezumi.bin", 3), space_a_file("jm_kumo.bin", 4),
+                                               space_a_file("ja_words.txt", 5), dictionary});
 }
 
-Component translator() { return a_component("", {a_file("gemma-4-E4B_q4_0-it.gguf", 5154941280ULL)}); }
+Component translator() { return space_a_component("", {space_a_file("gemma-4-E4B_q4_0-it.gguf", 5154941280ULL)}); }
 
 TEST(Space, DownloadAndDiskSizes) {
   EXPECT_EQ(component_size(cuda_server()), 500u);
@@ -54,9 +55,9 @@ TEST(Space, DownloadAndDiskSizes) {
   EXPECT_EQ(space_needed(translator()), 5154941280ULL);
 
   constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
-  const Component huge = a_component("huge", {a_file("a", kMost - 1), a_file("b", 2)});
+  const Component huge = space_a_component("huge", {space_a_file("a", kMost - 1), space_a_file("b", 2)});
   EXPECT_EQ(component_size(huge), kMost) << "sums stop at the largest count instead of wrapping";
-  EXPECT_EQ(space_needed(a_component("third", {a_file("a", kMost / 2)})), kMost / 2);
+  EXPECT_EQ(space_needed(space_a_component("third", {space_a_file("a", kMost / 2)})), kMost / 2);
 }
 
 TEST(Space, ToInstallCountsOnlyWhatIsNotInstalled) {

@@ -20,18 +20,18 @@ using enum FindingKind;
 using enum NumberUnit;
 
 // Readers that return what a test scripts, so that the check's rules show without any language's reading.
-class ScriptedSource final : public SourceNumberReader {
+class CheckScriptedSource final : public SourceNumberReader {
  public:
-  explicit ScriptedSource(NumberReading reading) : reading_(std::move(reading)) {}
+  explicit CheckScriptedSource(NumberReading reading) : reading_(std::move(reading)) {}
   NumberReading read_numbers(std::string_view) const override { return reading_; }
 
  private:
   NumberReading reading_;
 };
 
-class ScriptedTarget final : public TargetNumberReader {
+class CheckScriptedTarget final : public TargetNumberReader {
  public:
-  explicit ScriptedTarget(std::vector<TypedValue> typed, std::map<std::string, std::vector<double>> mentions = {})
+  explicit CheckScriptedTarget(std::vector<TypedValue> typed, std::map<std::string, std::vector<double>> mentions = {})
       : typed_(std::move(typed)), mentions_(std::move(mentions)) {}
   std::vector<double> read_values(std::string_view text) const override {
     const auto it = mentions_.find(std::string(text));
@@ -46,8 +46,8 @@ class ScriptedTarget final : public TargetNumberReader {
 
 NumberReport check_scripted(std::vector<NumberItem> numbers, std::vector<TypedValue> typed,
                             std::string_view translation = "") {
-  return numbers_check("source", translation, ScriptedSource({std::move(numbers), {}}),
-                       ScriptedTarget(std::move(typed)));
+  return numbers_check("source", translation, CheckScriptedSource({std::move(numbers), {}}),
+                       CheckScriptedTarget(std::move(typed)));
 }
 
 TEST(NumbersCheckUnits, AUnitMustAgreeWhenBothSidesHaveOne) {
@@ -131,7 +131,7 @@ TEST(NumbersCheckCodes, MatchOnNumberBoundaries) {
   };
   for (const Case& c : cases) {
     const NumberReport report =
-        numbers_check("source", c.translation, ScriptedSource({{}, {c.code}}), ScriptedTarget({}));
+        numbers_check("source", c.translation, CheckScriptedSource({{}, {c.code}}), CheckScriptedTarget({}));
     if (c.missing) {
       EXPECT_EQ(report, (NumberReport{{c.code, MissingCode}})) << c.code << " in " << c.translation;
     } else {
@@ -143,7 +143,8 @@ TEST(NumbersCheckCodes, MatchOnNumberBoundaries) {
     NumberReport expected;
     for (int k = 0; k < 12 && c.missing; ++k) expected.push_back({c.code, MissingCode});
     for (const char* other : {"x", "y", "z", "w"}) expected.push_back({other, MissingCode});
-    EXPECT_EQ(numbers_check("source", c.translation, ScriptedSource({{}, many}), ScriptedTarget({})), expected)
+    EXPECT_EQ(numbers_check("source", c.translation, CheckScriptedSource({{}, many}), CheckScriptedTarget({})),
+              expected)
         << c.code << " in " << c.translation << " (indexed)";
   }
 }
@@ -171,8 +172,8 @@ TEST(NumbersCheckNumbers, TheMinutesOfAFullHourNeedNotReappear) {
       {"at 08:000", {}, "at 8", true},
   };
   for (const Case& c : cases) {
-    const NumberReport report =
-        numbers_check(c.source, c.translation, ScriptedSource({{item("00", 0)}, {}}), ScriptedTarget(c.typed));
+    const NumberReport report = numbers_check(c.source, c.translation, CheckScriptedSource({{item("00", 0)}, {}}),
+                                              CheckScriptedTarget(c.typed));
     const NumberReport expected = c.missing ? NumberReport{{"00", MissingNumber}} : NumberReport{};
     EXPECT_EQ(report, expected) << c.source << " / " << c.translation;
   }
@@ -180,31 +181,32 @@ TEST(NumbersCheckNumbers, TheMinutesOfAFullHourNeedNotReappear) {
 
 TEST(NumbersCheckAdded, AFindingTextAlreadyReportedIsDropped) {
   // Both 3s are lost; the added money reads as 3 too, so its finding would repeat the text "3".
-  const NumberReport report = numbers_check("source", "$3", ScriptedSource({{item("3", 3), item("3", 3)}, {}}),
-                                            ScriptedTarget({}, {{"$3", {3}}}));
+  const NumberReport report = numbers_check("source", "$3", CheckScriptedSource({{item("3", 3), item("3", 3)}, {}}),
+                                            CheckScriptedTarget({}, {{"$3", {3}}}));
   EXPECT_EQ(report, (NumberReport{{"3", MissingNumber}, {"3", MissingNumber}}));
 }
 
 TEST(NumbersCheckAdded, ATimeMatchesTheSameHourOnTheOtherClock) {
-  const ScriptedSource source({{item("3", 3)}, {}});
+  const CheckScriptedSource source({{item("3", 3)}, {}});
   // 15 is 3 on a 12-hour clock; the source writes the 3 with minutes (its 3 inside 13 does not count).
-  EXPECT_EQ(numbers_check("Call 13 or 3:30", "at 3:30 pm", source, ScriptedTarget({{3, None}}, {{"3:30 pm", {15}}})),
-            (NumberReport{{"3:30", AddedTimeOfDay}}));
-  EXPECT_EQ(numbers_check("Call at 3", "at 3 pm", source, ScriptedTarget({{3, None}}, {{"3 pm", {15}}})),
+  EXPECT_EQ(
+      numbers_check("Call 13 or 3:30", "at 3:30 pm", source, CheckScriptedTarget({{3, None}}, {{"3:30 pm", {15}}})),
+      (NumberReport{{"3:30", AddedTimeOfDay}}));
+  EXPECT_EQ(numbers_check("Call at 3", "at 3 pm", source, CheckScriptedTarget({{3, None}}, {{"3 pm", {15}}})),
             (NumberReport{{"3", AddedTimeOfDay}}));
   // No source number matches: the mention as the translation writes it.
-  EXPECT_EQ(numbers_check("Call at 3", "at 3 pm", source, ScriptedTarget({{3, None}}, {{"3 pm", {8}}})),
+  EXPECT_EQ(numbers_check("Call at 3", "at 3 pm", source, CheckScriptedTarget({{3, None}}, {{"3 pm", {8}}})),
             (NumberReport{{"3 pm", AddedTimeOfDay}}));
 }
 
 TEST(NumbersCheckAdded, AnHourOfTheTwentyFourHourClockInTheSourceBacksTheAfternoon) {
-  const ScriptedTarget target({{16, None}, {50, None}}, {{"16:50", {16, 50}}});
+  const CheckScriptedTarget target({{16, None}, {50, None}}, {{"16:50", {16, 50}}});
   EXPECT_EQ(numbers_check("a las dieciséis cincuenta", "at 16:50",
-                          ScriptedSource({{item("dieciséis", 16), item("cincuenta", 50)}, {}}), target),
+                          CheckScriptedSource({{item("dieciséis", 16), item("cincuenta", 50)}, {}}), target),
             NumberReport{});
   // The same hour on the 12-hour clock is there too: the afternoon may be the translation's.
   EXPECT_EQ(numbers_check("a las cuatro, dieciséis personas", "at 16:50",
-                          ScriptedSource({{item("cuatro", 4), item("dieciséis", 16)}, {}}), target),
+                          CheckScriptedSource({{item("cuatro", 4), item("dieciséis", 16)}, {}}), target),
             (NumberReport{{"cuatro", MissingNumber}, {"dieciséis", AddedTimeOfDay}}));
 }
 

@@ -22,17 +22,17 @@ namespace {
 
 using enum Currency;
 
-struct MentionCase {
+struct MoneyMentionCase {
   const char* text;
   std::vector<MoneyMention> mentions;
 };
 
-void expect_mentions(const std::vector<MentionCase>& cases) {
-  for (const MentionCase& c : cases) EXPECT_EQ(currency_mentions(c.text), c.mentions) << c.text;
+void money_expect_mentions(const std::vector<MoneyMentionCase>& cases) {
+  for (const MoneyMentionCase& c : cases) EXPECT_EQ(currency_mentions(c.text), c.mentions) << c.text;
 }
 
 TEST(CurrencyMentions, Signs) {
-  expect_mentions({
+  money_expect_mentions({
       {"It costs $ 1,200.", {{Dollar, "$ 1,200"}}},
       {"5$", {{Dollar, "5$"}}},
       {"5 €", {{Euro, "5 €"}}},
@@ -45,7 +45,7 @@ TEST(CurrencyMentions, Signs) {
 }
 
 TEST(CurrencyMentions, WordsAndCodes) {
-  expect_mentions({
+  money_expect_mentions({
       {"3 million dollars", {{Dollar, "3 million dollars"}}},
       {"5 millones de dólares", {{Dollar, "5 millones de dólares"}}},
       {"$1,200 dollars", {{Dollar, "$1,200"}, {Dollar, "1,200 dollars"}}},
@@ -58,7 +58,7 @@ TEST(CurrencyMentions, WordsAndCodes) {
 }
 
 TEST(CurrencyMentions, KoreanChineseAndJapaneseWords) {
-  expect_mentions({
+  money_expect_mentions({
       {"오늘 5만 원이요", {{Won, "5만 원"}}},
       {"1억 원", {{Won, "1억 원"}}},
       {"억 원", {}},
@@ -74,7 +74,7 @@ TEST(CurrencyMentions, KoreanChineseAndJapaneseWords) {
 }
 
 TEST(CurrencyMentions, SignsThenWordsThenEastAsianWords) {
-  expect_mentions({
+  money_expect_mentions({
       {"5유로 or 5 euros or €5", {{Euro, "€5"}, {Euro, "5 euros"}, {Euro, "5유로"}}},
   });
 }

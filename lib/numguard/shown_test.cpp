@@ -15,9 +15,9 @@ namespace {
 
 using testing_support::item;
 
-class ScriptedSource final : public SourceNumberReader {
+class ShownScriptedSource final : public SourceNumberReader {
  public:
-  explicit ScriptedSource(NumberReading reading) : reading_(std::move(reading)) {}
+  explicit ShownScriptedSource(NumberReading reading) : reading_(std::move(reading)) {}
   NumberReading read_numbers(std::string_view) const override { return reading_; }
 
  private:
@@ -26,9 +26,9 @@ class ScriptedSource final : public SourceNumberReader {
 
 // Reads the values a test gives for each candidate text; the translation as a whole holds all of them, so
 // that the check finds the source's numbers.
-class ScriptedTarget final : public TargetNumberReader {
+class ShownScriptedTarget final : public TargetNumberReader {
  public:
-  explicit ScriptedTarget(std::map<std::string, std::vector<double>> values) : values_(std::move(values)) {}
+  explicit ShownScriptedTarget(std::map<std::string, std::vector<double>> values) : values_(std::move(values)) {}
   std::vector<double> read_values(std::string_view text) const override {
     const auto it = values_.find(std::string(text));
     return it == values_.end() ? std::vector<double>{} : it->second;
@@ -76,7 +76,7 @@ TEST(NumbersShown, EnglishWorkedExamples) {
 
 TEST(NumbersShown, AMissingSourceNumberShowsNothing) {
   // The item is lost for its unit, so the 300 of the translation must not be listed as showing it.
-  const ScriptedSource source({{item("five minutes", 5, NumberUnit::Minute, {300})}, {}});
+  const ShownScriptedSource source({{item("five minutes", 5, NumberUnit::Minute, {300})}, {}});
   class HoursTarget final : public TargetNumberReader {
    public:
     std::vector<double> read_values(std::string_view) const override { return {300}; }
@@ -86,21 +86,22 @@ TEST(NumbersShown, AMissingSourceNumberShowsNothing) {
 }
 
 TEST(NumbersShown, UpToTwoWordsFollowTheNumber) {
-  const ScriptedSource source({{item("x", 42)}, {}});
-  EXPECT_EQ(numbers_shown("x", "it is 7 big words", source, ScriptedTarget({{"7 big words", {42}}})),
+  const ShownScriptedSource source({{item("x", 42)}, {}});
+  EXPECT_EQ(numbers_shown("x", "it is 7 big words", source, ShownScriptedTarget({{"7 big words", {42}}})),
             std::vector<std::string>{"7 big words"});
-  EXPECT_EQ(numbers_shown("x", "it is 7 big", source, ScriptedTarget({{"7 big", {42}}})),
+  EXPECT_EQ(numbers_shown("x", "it is 7 big", source, ShownScriptedTarget({{"7 big", {42}}})),
             std::vector<std::string>{"7 big"});
   // A word glued to the number is no candidate.
-  EXPECT_TRUE(numbers_shown("x", "it is 7big", source, ScriptedTarget({{"7big", {42}}})).empty());
+  EXPECT_TRUE(numbers_shown("x", "it is 7big", source, ShownScriptedTarget({{"7big", {42}}})).empty());
   // A number as the next token ends the candidates.
-  EXPECT_TRUE(numbers_shown("x", "it is 7 8 9", source, ScriptedTarget({{"7 8 9", {42}}})).empty());
-  EXPECT_EQ(numbers_shown("x", "it is 7 8 9", source, ScriptedTarget({{"7 8", {42}}})),
+  EXPECT_TRUE(numbers_shown("x", "it is 7 8 9", source, ShownScriptedTarget({{"7 8 9", {42}}})).empty());
+  EXPECT_EQ(numbers_shown("x", "it is 7 8 9", source, ShownScriptedTarget({{"7 8", {42}}})),
             std::vector<std::string>{"7 8"});
   // Scale characters belong to the number token, full-width digits too.
-  EXPECT_EQ(numbers_shown("x", "총 3만5천 명", source, ScriptedTarget({{"3만5천", {42}}})),
+  EXPECT_EQ(numbers_shown("x", "총 3만5천 명", source, ShownScriptedTarget({{"3만5천", {42}}})),
             std::vector<std::string>{"3만5천"});
-  EXPECT_EQ(numbers_shown("x", "共４２人", source, ScriptedTarget({{"４２", {42}}})), std::vector<std::string>{"４２"});
+  EXPECT_EQ(numbers_shown("x", "共４２人", source, ShownScriptedTarget({{"４２", {42}}})),
+            std::vector<std::string>{"４２"});
 }
 
 }  // namespace

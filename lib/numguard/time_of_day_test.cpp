@@ -35,17 +35,17 @@ TEST(GuardTokens, TrimsPunctuationAndLowerCases) {
   EXPECT_TRUE(guard_tokens(" ... :: '' ").empty());
 }
 
-struct MentionCase {
+struct TimeOfDayMentionCase {
   const char* text;
   std::vector<TimeOfDayMention> mentions;
 };
 
-void expect_mentions(const std::vector<MentionCase>& cases) {
-  for (const MentionCase& c : cases) EXPECT_EQ(time_of_day_mentions(c.text), c.mentions) << c.text;
+void time_of_day_expect_mentions(const std::vector<TimeOfDayMentionCase>& cases) {
+  for (const TimeOfDayMentionCase& c : cases) EXPECT_EQ(time_of_day_mentions(c.text), c.mentions) << c.text;
 }
 
 TEST(TimeOfDayMentions, AmAndPmMarkers) {
-  expect_mentions({
+  time_of_day_expect_mentions({
       {"at 3 p.m.", {{Afternoon, "3 p.m"}}},
       {"two am", {}},
       {"2 am", {{Morning, "2 am"}}},
@@ -60,7 +60,7 @@ TEST(TimeOfDayMentions, AmAndPmMarkers) {
 }
 
 TEST(TimeOfDayMentions, ClockTimes) {
-  expect_mentions({
+  time_of_day_expect_mentions({
       {"15:30", {{Afternoon, "15:30"}}},
       {"9:30", {}},
       {"0:15", {{Either, "0:15"}}},
@@ -69,7 +69,7 @@ TEST(TimeOfDayMentions, ClockTimes) {
 }
 
 TEST(TimeOfDayMentions, PhrasesAfterANumber) {
-  expect_mentions({
+  time_of_day_expect_mentions({
       {"three in the afternoon", {{Afternoon, "three in the afternoon"}}},
       {"at eleven at night", {{Afternoon, "eleven at night"}}},
       {"at 7 in the morning", {{Morning, "7 in the morning"}}},
@@ -81,7 +81,7 @@ TEST(TimeOfDayMentions, PhrasesAfterANumber) {
 }
 
 TEST(TimeOfDayMentions, ChineseAndJapaneseHours) {
-  expect_mentions({
+  time_of_day_expect_mentions({
       {"下午3点", {{Afternoon, "下午3点"}}},
       {"下午三点半", {{Afternoon, "下午三点"}}},
       {"上午 9 时", {{Morning, "上午 9 时"}}},
@@ -101,7 +101,7 @@ TEST(TimeOfDayMentions, ChineseAndJapaneseHours) {
 }
 
 TEST(TimeOfDayMentions, KoreanHours) {
-  expect_mentions({
+  time_of_day_expect_mentions({
       {"15시", {{Afternoon, "15시"}}},
       {"3시간", {}},
       {"15시간", {}},
@@ -113,7 +113,7 @@ TEST(TimeOfDayMentions, KoreanHours) {
 }
 
 TEST(TimeOfDayMentions, TokenMentionsComeBeforeCharacterMentions) {
-  expect_mentions({
+  time_of_day_expect_mentions({
       {"15시 and 3 pm", {{Afternoon, "3 pm"}, {Afternoon, "15시"}}},
   });
 }

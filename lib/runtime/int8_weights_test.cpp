@@ -17,9 +17,11 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using namespace tavro::runtime::testing;
 
-std::vector<std::string> names_of(const std::vector<std::string_view>& views) { return {views.begin(), views.end()}; }
+std::vector<std::string> int8_weights_names_of(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
 
-std::vector<Feed> fixture_feeds() {
+std::vector<Feed> int8_weights_fixture_feeds() {
   std::vector<float> image(25);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<float>(i % 7) * 0.3f - 0.8f;
   return {{.name = "x", .shape = {2, 4}, .floats = {0.5f, -1.0f, 0.25f, 2.0f, -0.75f, 1.5f, 0.0f, -2.0f}},
@@ -34,7 +36,7 @@ TEST(RewriteInitializers, FixtureComesOutAsTheExpectedUint8ModelAndComputesTheSa
 
   auto names = collect_int8_weights(original);
   ASSERT_TRUE(names) << names.error().message;
-  EXPECT_THAT(names_of(*names), ElementsAre("w1", "w2", "wc", "zp_a", "zp_conv"));
+  EXPECT_THAT(int8_weights_names_of(*names), ElementsAre("w1", "w2", "wc", "zp_a", "zp_conv"));
 
   auto rewritten = rewrite_initializers(original);
   ASSERT_TRUE(rewritten) << rewritten.error().message;
@@ -43,8 +45,8 @@ TEST(RewriteInitializers, FixtureComesOutAsTheExpectedUint8ModelAndComputesTheSa
   const auto bytes = buffer_bytes(*rewritten);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), expected);
 
-  const auto before = run_floats(original, fixture_feeds());
-  const auto after = run_floats(bytes, fixture_feeds());
+  const auto before = run_floats(original, int8_weights_fixture_feeds());
+  const auto after = run_floats(bytes, int8_weights_fixture_feeds());
   ASSERT_EQ(before.size(), 8u);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "output " << i;
@@ -114,7 +116,7 @@ TEST(CollectInt8Weights, RewritesOnlyPairsWhoseWeightAndZeroPointNothingElseRead
   for (const Case& c : cases) {
     auto names = collect_int8_weights(c.model);
     ASSERT_TRUE(names) << c.what << ": " << names.error().message;
-    EXPECT_EQ(names_of(*names), c.rewritten) << c.what;
+    EXPECT_EQ(int8_weights_names_of(*names), c.rewritten) << c.what;
     if (c.rewritten.empty()) {
       EXPECT_EQ(rewrite_initializers(c.model).error(),
                 (Error{ErrorKind::NotFound, "the model has no int8 weights to rewrite"}))

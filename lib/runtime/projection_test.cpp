@@ -52,9 +52,11 @@ GraphParts parts_of(std::span<const std::uint8_t> model_bytes) {
   return parts;
 }
 
-std::vector<std::string> names_of(const std::vector<std::string_view>& views) { return {views.begin(), views.end()}; }
+std::vector<std::string> projection_names_of(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
 
-std::vector<Feed> fixture_feeds(bool cond) {
+std::vector<Feed> projection_fixture_feeds(bool cond) {
   std::vector<float> x(48);
   for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(static_cast<float>(i) * 0.7f);
   return {{.name = "x", .shape = {3, 16}, .floats = x}, {.name = "cond", .is_flag = true, .flag = cond}};
@@ -72,8 +74,9 @@ TEST(ProjectWeights, FixtureComputesTheSameWithinTheQuantisationOfItsInput) {
     auto flipped = rewrite_initializers(buffer_bytes(buffer));
     ASSERT_TRUE(flipped) << flipped.error().message;
     auto names = collect_int8_weights(buffer_bytes(buffer));
-    EXPECT_THAT(names_of(*names), ElementsAre("w2_quantized_transposed", "w2_quantized_transposed_zero_point",
-                                              "w4_quantized_transposed", "w4_quantized_transposed_zero_point"));
+    EXPECT_THAT(projection_names_of(*names),
+                ElementsAre("w2_quantized_transposed", "w2_quantized_transposed_zero_point", "w4_quantized_transposed",
+                            "w4_quantized_transposed_zero_point"));
     buffer = std::move(*flipped);
   }
 
@@ -82,8 +85,8 @@ TEST(ProjectWeights, FixtureComputesTheSameWithinTheQuantisationOfItsInput) {
   // wrong zero point gives (outputs of size ~1 and more).
   constexpr float kTolerance = 0.16f;
   for (bool cond : {true, false}) {
-    const auto before = run_floats(original, fixture_feeds(cond));
-    const auto after = run_floats(buffer_bytes(buffer), fixture_feeds(cond));
+    const auto before = run_floats(original, projection_fixture_feeds(cond));
+    const auto after = run_floats(buffer_bytes(buffer), projection_fixture_feeds(cond));
     ASSERT_EQ(before.size(), 6u);
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t output = 0; output < 4; ++output) {  // y1 … y4: projected

@@ -17,19 +17,19 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-std::filesystem::path fixture(const std::string& name) {
+std::filesystem::path model_fixture(const std::string& name) {
   return std::filesystem::path(TAVRO_SEPARATION_FIXTURES) / name;
 }
 
 TEST(SeparationModel, LoadsTheModelOfAFolder) {
-  auto session = separation_model_load(fixture("third"));
+  auto session = separation_model_load(model_fixture("third"));
   ASSERT_TRUE(session) << session.error().display();
   EXPECT_THAT(session->input_names(), ElementsAre("m0", "m1", "m2"));
   EXPECT_THAT(session->output_names(), ElementsAre("s0", "s1", "s2"));
 }
 
 TEST(SeparationModel, AMissingFileIsNamed) {
-  const auto folder = fixture("no-such-folder");
+  const auto folder = model_fixture("no-such-folder");
   auto session = separation_model_load(folder);
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().kind, SeparateError::Kind::Message);

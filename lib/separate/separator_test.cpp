@@ -7,12 +7,12 @@
 namespace tavro::separate {
 namespace {
 
-std::filesystem::path fixture(const std::string& name) {
+std::filesystem::path separator_fixture(const std::string& name) {
   return std::filesystem::path(TAVRO_SEPARATION_FIXTURES) / name;
 }
 
 TEST(VoiceSeparator, StartsAsTheEngineExpects) {
-  auto separator = separator_new(fixture("third"));
+  auto separator = separator_new(separator_fixture("third"));
   ASSERT_TRUE(separator) << separator.error().display();
   EXPECT_EQ(separator->stream.layout, kLayout);
   EXPECT_FLOAT_EQ(separator->mix, 0.2f);

@@ -19,12 +19,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::filesystem::path fixture(const std::string& name) {
+std::filesystem::path stream_fixture(const std::string& name) {
   return std::filesystem::path(TAVRO_SEPARATION_FIXTURES) / name;
 }
 
 SeparationStream open_stream(const std::string& model, Layout layout = kLayout) {
-  auto session = separation_model_load(fixture(model));
+  auto session = separation_model_load(stream_fixture(model));
   EXPECT_TRUE(session) << (session ? "" : session.error().display());
   auto stream = separation_stream_new(std::move(*session), layout);
   EXPECT_TRUE(stream) << (stream ? "" : stream.error().display());
@@ -254,7 +254,7 @@ TEST(SeparationStream, AFlushThatReleasesNothingStopsAtItsLimit) {
 
 TEST(SeparationStream, InvalidLayoutsAreRefused) {
   for (Layout layout : {Layout{.window = 10, .step = 0, .ahead = 2}, Layout{.window = 10, .step = 6, .ahead = 5}}) {
-    auto session = separation_model_load(fixture("third"));
+    auto session = separation_model_load(stream_fixture("third"));
     ASSERT_TRUE(session);
     auto stream = separation_stream_new(std::move(*session), layout);
     ASSERT_FALSE(stream);

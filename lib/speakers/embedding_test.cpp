@@ -17,12 +17,12 @@ namespace {
 using ::testing::Each;
 using ::testing::StartsWith;
 
-std::filesystem::path model(const std::string& name) {
+std::filesystem::path embedding_model(const std::string& name) {
   return std::filesystem::path(TAVRO_SPEAKER_MODELS) / (name + ".onnx");
 }
 
 runtime::Session open(const std::string& name) {
-  auto session = speaker_model_open(model(name));
+  auto session = speaker_model_open(embedding_model(name));
   EXPECT_TRUE(session) << (session ? "" : session.error().display());
   return std::move(*session);
 }
@@ -37,7 +37,7 @@ std::vector<float> voice(std::size_t samples) {
 }
 
 TEST(SpeakerModel, MissingFilesAndFoldersAreNotFound) {
-  for (const auto& path : {model("no-such-model"), std::filesystem::path(TAVRO_SPEAKER_MODELS)}) {
+  for (const auto& path : {embedding_model("no-such-model"), std::filesystem::path(TAVRO_SPEAKER_MODELS)}) {
     auto session = speaker_model_open(path);
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error().display(), "speaker model: " + path.string() + " not found");

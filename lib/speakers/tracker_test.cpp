@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Pair = std::pair<Label, Label>;
 
-std::filesystem::path model(const std::string& name) {
+std::filesystem::path tracker_model(const std::string& name) {
   return std::filesystem::path(TAVRO_SPEAKER_MODELS) / (name + ".onnx");
 }
 
@@ -29,7 +29,7 @@ std::vector<float> seconds(double s) {
 }
 
 SpeakerTracker tracker(const std::string& name, std::optional<std::uint32_t> expected = std::nullopt) {
-  auto made = speaker_tracker_new(model(name), expected);
+  auto made = speaker_tracker_new(tracker_model(name), expected);
   EXPECT_TRUE(made) << (made ? "" : made.error().display());
   return std::move(*made);
 }
@@ -81,9 +81,9 @@ TEST(SpeakerTracker, ModelFailuresLeaveItUnchanged) {
   EXPECT_EQ(speaker_tracker_differ(t, seconds(0.5), seconds(2.0)), false);  // too short: the model is not run
   EXPECT_EQ(*speaker_tracker_match(t, seconds(1.0)), std::nullopt);         // no speaker: the model is not asked
 
-  auto missing = speaker_tracker_new(model("no-such-model"), std::nullopt);
+  auto missing = speaker_tracker_new(tracker_model("no-such-model"), std::nullopt);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display(), "speaker model: " + model("no-such-model").string() + " not found");
+  EXPECT_EQ(missing.error().display(), "speaker model: " + tracker_model("no-such-model").string() + " not found");
 }
 
 // Three live speakers set by hand.

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
-const fs::path kOwnVoiceFolder = kFixtures / "set";  // the tiny set holds "speaker_encoder.onnx" too
+const fs::path kOwnVoiceFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
+const fs::path kOwnVoiceFolder = kOwnVoiceFixtures / "set";  // the tiny set holds "speaker_encoder.onnx" too
 
 OwnVoiceVector some_vector() {
   OwnVoiceVector vector{};
@@ -153,7 +153,7 @@ TEST(OwnVoiceMake, BadRecordingsAndEncoders) {
               ::testing::StartsWith("speech synthesis: speaker_encoder.onnx: "));
   for (const char* variant : {"speaker_encoder_512.onnx", "speaker_encoder_infinite.onnx"}) {
     fs::remove(folder.path() / "speaker_encoder.onnx");
-    fs::create_symlink(kFixtures / variant, folder.path() / "speaker_encoder.onnx");
+    fs::create_symlink(kOwnVoiceFixtures / variant, folder.path() / "speaker_encoder.onnx");
     EXPECT_EQ(make_error(own_voice_make(folder.path(), enough, 16000)),
               "speech synthesis: the speaker encoder gave no speaker vector")
         << variant;

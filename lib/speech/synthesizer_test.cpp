@@ -23,7 +23,7 @@ using platform::SystemVoiceGender;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-AudioChunk chunk(float value, std::size_t n = 4) { return AudioChunk{std::vector<float>(n, value), 24000}; }
+AudioChunk synthesizer_chunk(float value, std::size_t n = 4) { return AudioChunk{std::vector<float>(n, value), 24000}; }
 
 class SynthesizerTest : public ::testing::Test {
  protected:
@@ -131,7 +131,7 @@ TEST_F(SynthesizerTest, TheKoreanVoiceNeedsKoreanAndItsFiles) {
 
 TEST_F(SynthesizerTest, SpeakLineStreamsKoreanChunkByChunk) {
   testing::korean_voice_files(folder);
-  korean.chunks = {chunk(0.1f), chunk(0.2f), chunk(0.3f)};
+  korean.chunks = {synthesizer_chunk(0.1f), synthesizer_chunk(0.2f), synthesizer_chunk(0.3f)};
   Synthesizer s = synthesizer();
   std::vector<float> heard;
   auto spoken = s.speak_line("안녕하세요", "ko", std::nullopt, [&](AudioChunk c) { heard.push_back(c.samples[0]); });
@@ -142,7 +142,7 @@ TEST_F(SynthesizerTest, SpeakLineStreamsKoreanChunkByChunk) {
 
 TEST_F(SynthesizerTest, AKoreanFailureAfterAudioEndsTheLineAndOneBeforeFallsToTheSystemVoice) {
   testing::korean_voice_files(folder);
-  korean.chunks = {chunk(0.1f), chunk(0.2f)};
+  korean.chunks = {synthesizer_chunk(0.1f), synthesizer_chunk(0.2f)};
   {
     korean.fail_after = 1;
     Synthesizer s = synthesizer();
@@ -168,7 +168,7 @@ TEST_F(SynthesizerTest, AKoreanFailureAfterAudioEndsTheLineAndOneBeforeFallsToTh
 
 TEST_F(SynthesizerTest, SynthesizeCollectsTheKoreanVoiceIntoOneChunk) {
   testing::korean_voice_files(folder);
-  korean.chunks = {chunk(0.1f, 2), chunk(0.2f, 3)};
+  korean.chunks = {synthesizer_chunk(0.1f, 2), synthesizer_chunk(0.2f, 3)};
   Synthesizer s = synthesizer();
   auto whole = s.synthesize("안녕", "ko");
   ASSERT_TRUE(whole);

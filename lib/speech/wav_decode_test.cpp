@@ -20,15 +20,15 @@ std::string u32(std::uint32_t v) {
 std::string u16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 
 // chunk: an id, a declared length and the bytes that follow it (a short body models a cut file).
-std::string chunk(std::string_view id, std::uint32_t length, const std::string& body) {
+std::string wav_decode_chunk(std::string_view id, std::uint32_t length, const std::string& body) {
   return std::string(id) + u32(length) + body;
 }
-std::string chunk(std::string_view id, const std::string& body) {
-  return chunk(id, static_cast<std::uint32_t>(body.size()), body);
+std::string wav_decode_chunk(std::string_view id, const std::string& body) {
+  return wav_decode_chunk(id, static_cast<std::uint32_t>(body.size()), body);
 }
 std::string fmt(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::string extra = "") {
-  return chunk("fmt ",
-               u16(1) + u16(channels) + u32(rate) + u32(rate * channels * 2) + u16(channels * 2) + u16(bits) + extra);
+  return wav_decode_chunk(
+      "fmt ", u16(1) + u16(channels) + u32(rate) + u32(rate * channels * 2) + u16(channels * 2) + u16(bits) + extra);
 }
 std::string samples(std::initializer_list<std::int16_t> values) {
   std::string out;
@@ -69,41 +69,46 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WavDecodeTest,
     ::testing::Values(
         WavCase{"Mono",
-                riff({kMono, chunk("data", samples({0, 16384, -32768, 32767}))}),
+                riff({kMono, wav_decode_chunk("data", samples({0, 16384, -32768, 32767}))}),
                 {0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f},
                 22050},
         WavCase{"StereoGivesLeftOnly",
-                riff({fmt(2, 16000, 16), chunk("data", samples({100, -1, 200, -1, 300, -1}))}),
+                riff({fmt(2, 16000, 16), wav_decode_chunk("data", samples({100, -1, 200, -1, 300, -1}))}),
                 {100 / 32768.0f, 200 / 32768.0f, 300 / 32768.0f},
                 16000},
         WavCase{"SevenDataBytesGiveThreeSamples",
-                riff({kMono, chunk("data", samples({1, 2, 3}) + "x")}),
+                riff({kMono, wav_decode_chunk("data", samples({1, 2, 3}) + "x")}),
                 {1 / 32768.0f, 2 / 32768.0f, 3 / 32768.0f},
                 22050},
-        WavCase{"DataBeforeFmt", riff({chunk("data", samples({1})), kMono}), {}, 0},
-        WavCase{"EightBits", riff({fmt(1, 8000, 8), chunk("data", "abcd")}), {}, 0},
-        WavCase{"NoChannels", riff({fmt(0, 8000, 16), chunk("data", "abcd")}), {}, 0},
-        WavCase{"RateZero", riff({fmt(1, 0, 16), chunk("data", samples({1, 2}))}), {}, 0},
+        WavCase{"DataBeforeFmt", riff({wav_decode_chunk("data", samples({1})), kMono}), {}, 0},
+        WavCase{"EightBits", riff({fmt(1, 8000, 8), wav_decode_chunk("data", "abcd")}), {}, 0},
+        WavCase{"NoChannels", riff({fmt(0, 8000, 16), wav_decode_chunk("data", "abcd")}), {}, 0},
+        WavCase{"RateZero", riff({fmt(1, 0, 16), wav_decode_chunk("data", samples({1, 2}))}), {}, 0},
         WavCase{"OddChunkAndItsPad",
-                riff({chunk("LIST", "abc") + std::string(1, '\0'), kMono, chunk("data", samples({7}))}),
+                riff({wav_decode_chunk("LIST", "abc") + std::string(1, '\0'), kMono,
+                      wav_decode_chunk("data", samples({7}))}),
                 {7 / 32768.0f},
                 22050},
         WavCase{"LaterFmtWins",
-                riff({fmt(1, 8000, 16), fmt(2, 44100, 16), chunk("data", samples({5, 6, 7, 8}))}),
+                riff({fmt(1, 8000, 16), fmt(2, 44100, 16), wav_decode_chunk("data", samples({5, 6, 7, 8}))}),
                 {5 / 32768.0f, 7 / 32768.0f},
                 44100},
-        WavCase{"ShortFmtIsPassedOver", riff({chunk("fmt ", "0123456789"), chunk("data", samples({1}))}), {}, 0},
+        WavCase{"ShortFmtIsPassedOver",
+                riff({wav_decode_chunk("fmt ", "0123456789"), wav_decode_chunk("data", samples({1}))}),
+                {},
+                0},
         WavCase{"ShortFmtAfterGoodOneKeepsIt",
-                riff({kMono, chunk("fmt ", u16(1) + u16(0)), chunk("data", samples({9}))}),
+                riff({kMono, wav_decode_chunk("fmt ", u16(1) + u16(0)), wav_decode_chunk("data", samples({9}))}),
                 {9 / 32768.0f},
                 22050},
         WavCase{"DataLengthPastTheEndIsCut",
-                riff({kMono, chunk("data", 0xFFFFFFFF, samples({4, 5}))}),
+                riff({kMono, wav_decode_chunk("data", 0xFFFFFFFF, samples({4, 5}))}),
                 {4 / 32768.0f, 5 / 32768.0f},
                 22050},
-        WavCase{"ChunkLengthNear4GiBBeforeData", riff({chunk("junk", 0xFFFFFFFE, "ab"), kMono}), {}, 0},
-        WavCase{"OddLengthAtTheEnd", riff({kMono, chunk("LIST", 0xFFFFFFFF, "abc")}), {}, 0},
-        WavCase{"NoData", riff({kMono}), {}, 0}, WavCase{"EmptyData", riff({kMono, chunk("data", "")}), {}, 22050},
+        WavCase{"ChunkLengthNear4GiBBeforeData", riff({wav_decode_chunk("junk", 0xFFFFFFFE, "ab"), kMono}), {}, 0},
+        WavCase{"OddLengthAtTheEnd", riff({kMono, wav_decode_chunk("LIST", 0xFFFFFFFF, "abc")}), {}, 0},
+        WavCase{"NoData", riff({kMono}), {}, 0},
+        WavCase{"EmptyData", riff({kMono, wav_decode_chunk("data", "")}), {}, 22050},
         WavCase{"TooShort", "RIFF\0\0\0\0WAV", {}, 0}, WavCase{"NotWave", "RIFF" + u32(4) + "AVI " + kMono, {}, 0},
         WavCase{"HeaderOfSevenBytesLeft", riff({kMono}) + "data\1\0\0", {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -15,13 +15,13 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::reply;
 
-const std::string kSentence = "Sentence to translate: ";
+const std::string kTranslatorDraftsSentence = "Sentence to translate: ";
 const DraftTranslation kShown{"We ship on Friday", "금요일에 출시해요"};
 
 class Drafts : public testing::TranslatorTest {};
 
 TEST_F(Drafts, ADraftSendsThePrefixAsTheAnswersStartOnlyWhenAsked) {
-  replies({reply({kSentence}, {"정오에 출시해요"})});
+  replies({reply({kTranslatorDraftsSentence}, {"정오에 출시해요"})});
   Translator translator = make();
   auto draft = translate_draft_chat(translator, "We ship on Friday at noon", kShown, {});
   ASSERT_TRUE(draft) << draft.error().display();
@@ -47,7 +47,7 @@ TEST_F(Drafts, ADraftThatGivesWayEndsWithTheDraftError) {
 }
 
 TEST_F(Drafts, ThePrefixRoadJoinsTheAnswerToTheShownStart) {
-  replies({reply({kSentence}, {"정오에 출시해요."})});
+  replies({reply({kTranslatorDraftsSentence}, {"정오에 출시해요."})});
   Translator translator = make();
   auto line = translate_request_checked(translator, "We ship on Friday at noon", kShown);
   ASSERT_TRUE(line) << line.error().display();
@@ -61,7 +61,8 @@ TEST_F(Drafts, ThePrefixRoadJoinsTheAnswerToTheShownStart) {
 TEST_F(Drafts, AnUnusableOrReversedPrefixAnswerTakesThePlainRoadWithoutThePrefix) {
   for (const char* bad : {"정오에 출시해요.\n(자연스러운 번역)", "정오에 출시하지 않아요."}) {
     testing::FakeLlamaServerFolder own;
-    own.script({{"replies", {reply({"금요일에"}, {bad}), reply({kSentence}, {"금요일 정오에 출시해요."})}}});
+    own.script(
+        {{"replies", {reply({"금요일에"}, {bad}), reply({kTranslatorDraftsSentence}, {"금요일 정오에 출시해요."})}}});
     auto engine = shared_engine_get(own.config(), UserKind::Session, stop, list);
     ASSERT_TRUE(engine);
     Translator translator(*pack_by_code("en-ko"), glossary_new(), std::make_unique<EngineBackend>(*engine, clock));
@@ -78,7 +79,8 @@ TEST_F(Drafts, AnUnusableOrReversedPrefixAnswerTakesThePlainRoadWithoutThePrefix
 }
 
 TEST_F(Drafts, TranslationInAdvanceLeavesTheStateAndIsUsedWithoutARequest) {
-  replies({reply({kSentence + "One."}, {"하나."}), reply({kSentence + "Two."}, {"둘."})});
+  replies(
+      {reply({kTranslatorDraftsSentence + "One."}, {"하나."}), reply({kTranslatorDraftsSentence + "Two."}, {"둘."})});
   Translator translator = make();
   ASSERT_TRUE(translate_request_run(translator, "One.", {}));
   const TranslatorHistory history = translator.history;
@@ -98,7 +100,7 @@ TEST_F(Drafts, TranslationInAdvanceLeavesTheStateAndIsUsedWithoutARequest) {
 }
 
 TEST_F(Drafts, TranslationInAdvanceWithADraftIsFoundByThePrefixRoad) {
-  replies({reply({kSentence}, {"정오에 출시해요."})});
+  replies({reply({kTranslatorDraftsSentence}, {"정오에 출시해요."})});
   Translator translator = make();
   ASSERT_TRUE(translate_draft_line(translator, "We ship on Friday at noon", kShown));
   EXPECT_TRUE(translator.history.sources.empty());
@@ -109,7 +111,7 @@ TEST_F(Drafts, TranslationInAdvanceWithADraftIsFoundByThePrefixRoad) {
 }
 
 TEST_F(Drafts, AFailedTranslationInAdvanceKeepsNothing) {
-  replies({reply({kSentence}, {"x"}, 500)});
+  replies({reply({kTranslatorDraftsSentence}, {"x"}, 500)});
   Translator translator = make();
   EXPECT_FALSE(translate_draft_line(translator, "One.", std::nullopt));
   EXPECT_FALSE(translator.prefetched);

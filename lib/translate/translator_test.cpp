@@ -15,13 +15,13 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::reply;
 
-const std::string kSentence = "Sentence to translate: ";
+const std::string kTranslatorSentence = "Sentence to translate: ";
 
 class PlainRoad : public testing::TranslatorTest {};
 
 TEST_F(PlainRoad, TheThirdLineCarriesTheTwoBeforeItAndTheHistoryKeepsTwo) {
-  replies({reply({kSentence + "One."}, {"하나."}), reply({kSentence + "Two."}, {"둘."}),
-           reply({kSentence + "Three."}, {"셋."})});
+  replies({reply({kTranslatorSentence + "One."}, {"하나."}), reply({kTranslatorSentence + "Two."}, {"둘."}),
+           reply({kTranslatorSentence + "Three."}, {"셋."})});
   Translator translator = make();
   for (const char* line : {"One.", "Two.", "Three."}) ASSERT_TRUE(translate_request_run(translator, line, {}));
   const auto turns = sent();
@@ -35,7 +35,8 @@ TEST_F(PlainRoad, TheThirdLineCarriesTheTwoBeforeItAndTheHistoryKeepsTwo) {
 }
 
 TEST_F(PlainRoad, AnEmptyAnswerIsAskedOnceMoreThenFails) {
-  replies({reply({kSentence + "Hello there."}, {"", "  "}), reply({kSentence + "Again."}, {"", "다시."})});
+  replies({reply({kTranslatorSentence + "Hello there."}, {"", "  "}),
+           reply({kTranslatorSentence + "Again."}, {"", "다시."})});
   Translator translator = make();
   auto failed = translate_request_run(translator, "Hello there.", {});
   ASSERT_FALSE(failed);
@@ -48,7 +49,7 @@ TEST_F(PlainRoad, AnEmptyAnswerIsAskedOnceMoreThenFails) {
 }
 
 TEST_F(PlainRoad, AnEmptyLineWithAnEmptyAnswerIsNotAskedAgain) {
-  replies({reply({kSentence}, {""})});
+  replies({reply({kTranslatorSentence}, {""})});
   Translator translator = make();
   ASSERT_TRUE(translate_request_run(translator, "   ", {}));
   EXPECT_EQ(sent().size(), 1u);
@@ -57,7 +58,8 @@ TEST_F(PlainRoad, AnEmptyLineWithAnEmptyAnswerIsNotAskedAgain) {
 TEST_F(PlainRoad, AWrongScriptAnswerIsAskedWithTheRetryNoteThenTheSourceStands) {
   Translator translator = make();
   const std::string note(translator.pack.retry_note);
-  replies({reply({note, kSentence + "Fixed."}, {"고쳤어요."}), reply({kSentence}, {"We ship on Friday now."})});
+  replies({reply({note, kTranslatorSentence + "Fixed."}, {"고쳤어요."}),
+           reply({kTranslatorSentence}, {"We ship on Friday now."})});
   auto kept = translate_request_run(translator, "We ship on Friday.", {});
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->source_kept);
@@ -74,7 +76,7 @@ TEST_F(PlainRoad, AWrongScriptAnswerIsAskedWithTheRetryNoteThenTheSourceStands) 
 TEST_F(PlainRoad, AReversedNegationGetsOneRetryTurnTakenOnlyWhenItKeepsTheNegation) {
   const std::string retry(kNegationRetry);
   replies({reply({retry, "Sentence to translate: We are not shipping on Friday."}, {"금요일에는 출시하지 않아요."}),
-           reply({retry}, {"내일 출시해요."}), reply({kSentence}, {"금요일에 출시해요."})});
+           reply({retry}, {"내일 출시해요."}), reply({kTranslatorSentence}, {"금요일에 출시해요."})});
   Translator translator = make();
   auto fixed = translate_request_run(translator, "We are not shipping on Friday.", {});
   ASSERT_TRUE(fixed);
@@ -93,7 +95,7 @@ TEST_F(PlainRoad, AReversedNegationGetsOneRetryTurnTakenOnlyWhenItKeepsTheNegati
 
 TEST_F(PlainRoad, ANegationRetryThatLosesANumberIsNotTaken) {
   const std::string retry(kNegationRetry);
-  replies({reply({retry}, {"상자를 보내지 않아요."}), reply({kSentence}, {"상자 3개를 보내요."})});
+  replies({reply({retry}, {"상자를 보내지 않아요."}), reply({kTranslatorSentence}, {"상자 3개를 보내요."})});
   Translator translator = make();
   auto line = translate_request_run(translator, "We are not sending 3 boxes.", {});
   ASSERT_TRUE(line);
@@ -103,7 +105,7 @@ TEST_F(PlainRoad, ANegationRetryThatLosesANumberIsNotTaken) {
 
 TEST_F(PlainRoad, AChangedCurrencyIsRetriedAndTakenWithFewerNumberEntries) {
   const std::string retry(kCurrencyRetry);
-  replies({reply({retry}, {"티켓은 20달러예요."}), reply({kSentence}, {"티켓은 20유로예요."})});
+  replies({reply({retry}, {"티켓은 20달러예요."}), reply({kTranslatorSentence}, {"티켓은 20유로예요."})});
   Translator translator = make();
   auto line = translate_request_run(translator, "The ticket costs 20 dollars.", {});
   ASSERT_TRUE(line);
@@ -113,7 +115,7 @@ TEST_F(PlainRoad, AChangedCurrencyIsRetriedAndTakenWithFewerNumberEntries) {
 }
 
 TEST_F(PlainRoad, ARefusalKeepsTheSource) {
-  replies({reply({kSentence}, {"죄송하지만 번역할 수 없습니다."})});
+  replies({reply({kTranslatorSentence}, {"죄송하지만 번역할 수 없습니다."})});
   Translator translator = make();
   auto line = translate_request_run(translator, "Can you hear me?", {});
   ASSERT_TRUE(line);
@@ -123,8 +125,9 @@ TEST_F(PlainRoad, ARefusalKeepsTheSource) {
 
 TEST_F(PlainRoad, ACurrencyIsNotRetriedForALineWithoutNumbersNorTakenWithoutFewerEntries) {
   const std::string retry(kCurrencyRetry);
-  replies({reply({retry}, {"티켓은 20유로예요."}), reply({kSentence + "Pay in dollars."}, {"유로로 20 내세요."}),
-           reply({kSentence}, {"티켓은 20유로예요."})});
+  replies({reply({retry}, {"티켓은 20유로예요."}),
+           reply({kTranslatorSentence + "Pay in dollars."}, {"유로로 20 내세요."}),
+           reply({kTranslatorSentence}, {"티켓은 20유로예요."})});
   Translator translator = make();
   ASSERT_TRUE(translate_request_run(translator, "Pay in dollars.", {}));
   EXPECT_EQ(sent().size(), 1u);
@@ -136,9 +139,10 @@ TEST_F(PlainRoad, ACurrencyIsNotRetriedForALineWithoutNumbersNorTakenWithoutFewe
 }
 
 TEST_F(PlainRoad, ARepeatedAnswerIsAskedOnceWithoutThePreviousLines) {
-  replies({reply({kSentence + "The budget was approved yesterday."}, {"예산은 어제 승인되었습니다."}),
-           reply({"Previous sentences", kSentence + "Thanks everyone."}, {"예산은 어제 승인되었습니다. 감사합니다."}),
-           reply({kSentence + "Thanks everyone."}, {"모두 감사합니다."})});
+  replies({reply({kTranslatorSentence + "The budget was approved yesterday."}, {"예산은 어제 승인되었습니다."}),
+           reply({"Previous sentences", kTranslatorSentence + "Thanks everyone."},
+                 {"예산은 어제 승인되었습니다. 감사합니다."}),
+           reply({kTranslatorSentence + "Thanks everyone."}, {"모두 감사합니다."})});
   Translator translator = make();
   ASSERT_TRUE(translate_request_run(translator, "The budget was approved yesterday.", {}));
   auto line = translate_request_run(translator, "Thanks everyone.", {});
@@ -152,9 +156,10 @@ TEST_F(PlainRoad, ARepeatedAnswerIsAskedOnceWithoutThePreviousLines) {
 }
 
 TEST_F(PlainRoad, ARepeatRetryThatFailsKeepsTheFirstAnswer) {
-  replies({reply({kSentence + "The budget was approved yesterday."}, {"예산은 어제 승인되었습니다."}),
-           reply({"Previous sentences", kSentence + "Thanks everyone."}, {"예산은 어제 승인되었습니다. 감사합니다."}),
-           reply({kSentence + "Thanks everyone."}, {"x"}, 500)});
+  replies({reply({kTranslatorSentence + "The budget was approved yesterday."}, {"예산은 어제 승인되었습니다."}),
+           reply({"Previous sentences", kTranslatorSentence + "Thanks everyone."},
+                 {"예산은 어제 승인되었습니다. 감사합니다."}),
+           reply({kTranslatorSentence + "Thanks everyone."}, {"x"}, 500)});
   Translator translator = make();
   ASSERT_TRUE(translate_request_run(translator, "The budget was approved yesterday.", {}));
   auto line = translate_request_run(translator, "Thanks everyone.", {});
@@ -166,7 +171,7 @@ TEST_F(PlainRoad, ARepeatRetryThatFailsKeepsTheFirstAnswer) {
 TEST_F(PlainRoad, ACondensedAnswerThatLostSomethingIsReplacedByAFullTranslation) {
   const std::string note(kCondensedNote);
   replies({reply({note, "Minsu"}, {"내일 출시"}),
-           reply({kSentence + "Minsu said we ship tomorrow."}, {"민수 씨가 내일 출시한다고 했어요."})});
+           reply({kTranslatorSentence + "Minsu said we ship tomorrow."}, {"민수 씨가 내일 출시한다고 했어요."})});
   Translator translator = make("en-ko", "Minsu (민수)");
   translator.condensed = true;
   auto line = translate_request_run(translator, "Minsu said we ship tomorrow.", {});
@@ -181,7 +186,7 @@ TEST_F(PlainRoad, ACondensedAnswerThatLostSomethingIsReplacedByAFullTranslation)
 
 TEST_F(PlainRoad, ACondensedRetryThatFailsKeepsTheShortAnswer) {
   const std::string note(kCondensedNote);
-  replies({reply({note}, {"내일 출시"}), reply({kSentence}, {"x"}, 500)});
+  replies({reply({note}, {"내일 출시"}), reply({kTranslatorSentence}, {"x"}, 500)});
   Translator translator = make("en-ko", "Minsu (민수)");
   translator.condensed = true;
   auto line = translate_request_run(translator, "Minsu said we ship tomorrow.", {});
@@ -190,7 +195,7 @@ TEST_F(PlainRoad, ACondensedRetryThatFailsKeepsTheShortAnswer) {
 }
 
 TEST_F(PlainRoad, ADeviceErrorEndsTheLine) {
-  replies({reply({kSentence}, {"x"}, 500)});
+  replies({reply({kTranslatorSentence}, {"x"}, 500)});
   Translator translator = make();
   auto line = translate_request_run(translator, "Hello.", {});
   ASSERT_FALSE(line);
@@ -198,7 +203,7 @@ TEST_F(PlainRoad, ADeviceErrorEndsTheLine) {
 }
 
 TEST_F(PlainRoad, APrefetchedLineIsUsedOnlyForByteEqualTurns) {
-  replies({reply({kSentence + "One."}, {"하나."}), reply({kSentence + "Two."}, {"둘."})});
+  replies({reply({kTranslatorSentence + "One."}, {"하나."}), reply({kTranslatorSentence + "Two."}, {"둘."})});
   Translator translator = make();
   ASSERT_TRUE(translate_request_run(translator, "One.", {}));
   translator.prefetched = PrefetchedLine{messages_for_line(translator, "One.", "Two."),
@@ -242,7 +247,7 @@ TEST_F(CloudRoute, TheCloudAnswersFirstAndStreamsToTheSink) {
 }
 
 TEST_F(CloudRoute, ACloudErrorFallsBackToTheDeviceAndIsLogged) {
-  replies({reply({kSentence}, {"안녕하세요."})});
+  replies({reply({kTranslatorSentence}, {"안녕하세요."})});
   Translator translator = make();
   with_cloud(translator);
   translator.backend().failures = 3;
@@ -276,7 +281,7 @@ TEST_F(CloudRoute, APairTheRouteTableKeepsLocalNeverReachesTheCloudNotEvenInRetr
   Translator translator = make();
   const std::string note(translator.pack.retry_note);
   replies({reply({retry}, {"금요일에는 출시하지 않아요."}), reply({note}, {"금요일에 출시해요."}),
-           reply({kSentence}, {"", "We ship on Friday now."})});
+           reply({kTranslatorSentence}, {"", "We ship on Friday now."})});
   testing::FakeCloud& cloud = with_cloud(translator);
   cloud.answers = {std::string("클라우드")};
   translator.backend().routes = std::make_shared<BoostRoutes>(std::vector<Route>{{"ko", "en", RouteValue::Device}});

@@ -18,9 +18,9 @@ using testing::langs;
 using testing::packs_of;
 using testing::repeated;
 
-json view(const PhoneTexts& texts) { return testing::view(texts, &phone_texts_json); }
+json phone_texts_view(const PhoneTexts& texts) { return testing::view(texts, &phone_texts_json); }
 
-PhoneTexts cleaned(const json& labels) {
+PhoneTexts phone_texts_cleaned(const json& labels) {
   return testing::read_and_clean<PhoneTexts>(labels, &phone_texts_read,
                                              static_cast<PhoneTexts (*)(PhoneTexts)>(&phone_texts_clean));
 }
@@ -31,7 +31,7 @@ json array_of(int count) {
   return out;
 }
 
-const json kEnglishWords = {
+const json kPhoneTextsEnglishWords = {
     {"lang", "en"},
     {"autonym", "en"},
     {"page_language", "Page language"},
@@ -76,7 +76,7 @@ TEST(PhoneTextsClean, EachFieldTakesItsRule) {
     json want;
   };
   const std::vector<Case> cases = {
-      {"an empty object: the built-in English words", json::object(), kEnglishWords},
+      {"an empty object: the built-in English words", json::object(), kPhoneTextsEnglishWords},
       {"a code with spaces around", {{"lang", "\u3000ko "}}, {{"lang", "ko"}, {"autonym", "ko"}}},
       {"a code with a region part", {{"lang", "es-419"}}, {{"lang", "es-419"}}},
       {"a code with an underscore, its autonym empty",
@@ -116,7 +116,7 @@ TEST(PhoneTextsClean, EachFieldTakesItsRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_fields(c.want, view(cleaned(c.labels)));
+    expect_fields(c.want, phone_texts_view(phone_texts_cleaned(c.labels)));
   }
 }
 
@@ -147,7 +147,7 @@ TEST(PhoneTextsRead, AShapeItCannotReadFailsWithTheReadersWords) {
       << "a key the record does not hold is ignored";
 }
 
-core::DecodedArgs start_args(const core::CommandRow& row, json labels) {
+core::DecodedArgs phone_texts_start_args(const core::CommandRow& row, json labels) {
   return core::DecodedArgs(row.keys(), {core::DecodedArgs::Value{std::in_place_type<json>, std::move(labels)}});
 }
 
@@ -157,18 +157,18 @@ TEST(PhoneTextsArg, ARefusalReadsAsTheDispatchersOwn) {
   const Result<core::DecodedArgs> by_dispatcher =
       core::arguments_decode(*row, core::CallArguments{json{{"labels", 5}}});
   ASSERT_FALSE(by_dispatcher.has_value());
-  const Result<PhoneTexts> five = phone_texts_arg(start_args(*row, 5));
+  const Result<PhoneTexts> five = phone_texts_arg(phone_texts_start_args(*row, 5));
   ASSERT_FALSE(five.has_value());
   EXPECT_EQ(five.error().message, by_dispatcher.error().message);
 
-  const Result<PhoneTexts> long_array = phone_texts_arg(start_args(*row, array_of(27)));
+  const Result<PhoneTexts> long_array = phone_texts_arg(phone_texts_start_args(*row, array_of(27)));
   ASSERT_FALSE(long_array.has_value());
   EXPECT_EQ(long_array.error().message,
             "invalid args `labels` for command `phones_start`: invalid length 27, expected fewer elements in array");
 }
 
 TEST(PhoneTextsJson, WritesTheFieldsInDeclarationOrderWithoutPacks) {
-  const PhoneTexts texts = cleaned({{"packs", langs({"en"})}});
+  const PhoneTexts texts = phone_texts_cleaned({{"packs", langs({"en"})}});
   const nlohmann::ordered_json written = phone_texts_json(texts);
   const std::vector<std::string> want = {
       "lang",        "autonym",  "page_language", "title",      "sends", "warning", "name",       "pick", "join",

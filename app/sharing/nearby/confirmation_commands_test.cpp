@@ -21,11 +21,11 @@ using nlohmann::json;
 using testing::NearbyBench;
 
 template <class T>
-std::string error_of(const Result<T>& result) {
+std::string confirmation_commands_error_of(const Result<T>& result) {
   return result ? std::string("(no error)") : result.error().message;
 }
 
-json line(std::uint64_t id, std::string source, std::string target) {
+json confirmation_commands_line(std::uint64_t id, std::string source, std::string target) {
   return {{"kind", "line"}, {"id", id}, {"source", std::move(source)}, {"target", std::move(target)}};
 }
 
@@ -78,11 +78,12 @@ TEST_F(ConfirmationCommandsTest, TheGuardRefusesOutsideALiveMeetingShare) {
     }
     if (c.open) set_confirmation_input(bench.app().state().nearby, false);
     bench.app().state().settings.with([&](settings::Settings& s) noexcept { s.profile = c.profile; });
-    EXPECT_EQ(error_of(bench.call("confirmation_status")), c.error) << c.what;
-    EXPECT_EQ(error_of(bench.call("confirmation_review", {{"id", 1}})),
+    EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_status")), c.error) << c.what;
+    EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_review", {{"id", 1}})),
               c.error == "(no error)" ? "final-caption-unavailable" : c.error)
         << c.what;
-    EXPECT_EQ(error_of(bench.call("confirmation_send", {{"id", 1}, {"revision", "r"}, {"recipient", "x"}})),
+    EXPECT_EQ(confirmation_commands_error_of(
+                  bench.call("confirmation_send", {{"id", 1}, {"revision", "r"}, {"recipient", "x"}})),
               c.error == "(no error)" ? "final-caption-unavailable" : c.error)
         << c.what;
   }
@@ -92,9 +93,9 @@ TEST_F(ConfirmationCommandsTest, AStoppingOrTalkServerIsSharingOff) {
   live();
   const auto server = server_of(bench);
   server->running.store(false);
-  EXPECT_EQ(error_of(bench.call("confirmation_status")), "sharing-off");
+  EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_status")), "sharing-off");
   server->running.store(true);
-  EXPECT_EQ(error_of(bench.call("confirmation_status")), "(no error)");
+  EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_status")), "(no error)");
 
   // A talk's share, held by the slot without a listener: its cards are never served.
   NearbyBench talk_bench;
@@ -103,37 +104,41 @@ TEST_F(ConfirmationCommandsTest, AStoppingOrTalkServerIsSharingOff) {
   talk->server->talk = std::make_shared<Talk>();
   talk->server->confirmations_open.store(true);
   talk_bench.app().state().nearby.running.replace(talk);
-  EXPECT_EQ(error_of(talk_bench.call("confirmation_send", {{"id", 1}, {"revision", "r"}, {"recipient", "x"}})),
+  EXPECT_EQ(confirmation_commands_error_of(
+                talk_bench.call("confirmation_send", {{"id", 1}, {"revision", "r"}, {"recipient", "x"}})),
             "sharing-off");
 }
 
 TEST_F(ConfirmationCommandsTest, ReviewsAndSendsTheFinalLines) {
   live();
   core::NearbySlot& slot = bench.app().state().nearby;
-  nearby_room_apply(slot, line(3, "hello", "hola"));
+  nearby_room_apply(slot, confirmation_commands_line(3, "hello", "hola"));
   const json reviewed = bench.call("confirmation_review", {{"id", 3}}).value();
   EXPECT_EQ(reviewed, (json{{"id", 3},
                             {"revision", confirmation_revision(3, "hello", "hola")},
                             {"source", "hello"},
                             {"target", "hola"}}));
-  EXPECT_EQ(error_of(bench.call("confirmation_review", {{"id", 9}})), "final-caption-unavailable");
+  EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_review", {{"id", 9}})),
+            "final-caption-unavailable");
   confirmation_retranslating(slot, 3);
-  EXPECT_EQ(error_of(bench.call("confirmation_review", {{"id", 3}})), "retranslation-unavailable");
+  EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_review", {{"id", 3}})),
+            "retranslation-unavailable");
   // A refined line: the revision reviewed before no longer sends.
-  nearby_room_apply(slot, line(3, "hello", "hola"));
+  nearby_room_apply(slot, confirmation_commands_line(3, "hello", "hola"));
   const auto [status, joined] = http(server_of(bench), "POST", "confirmation/join", "", "{}");
   ASSERT_EQ(status, "200 OK");
   const std::string revision = bench.call("confirmation_review", {{"id", 3}}).value()["revision"];
-  nearby_room_apply(slot, line(3, "hello", "hola!"));
-  EXPECT_EQ(error_of(bench.call("confirmation_send",
-                                {{"id", 3}, {"revision", revision}, {"recipient", joined["recipient"]}})),
+  nearby_room_apply(slot, confirmation_commands_line(3, "hello", "hola!"));
+  EXPECT_EQ(confirmation_commands_error_of(bench.call(
+                "confirmation_send", {{"id", 3}, {"revision", revision}, {"recipient", joined["recipient"]}})),
             "caption-changed");
-  EXPECT_EQ(error_of(bench.call("confirmation_send", {{"id", 3},
-                                                      {"revision", confirmation_revision(3, "hello", "hola!")},
-                                                      {"recipient", std::string(32, '0')}})),
-            "recipient-disconnected");
+  EXPECT_EQ(
+      confirmation_commands_error_of(bench.call(
+          "confirmation_send",
+          {{"id", 3}, {"revision", confirmation_revision(3, "hello", "hola!")}, {"recipient", std::string(32, '0')}})),
+      "recipient-disconnected");
   // The dispatcher refuses a mistyped argument before the body.
-  EXPECT_NE(error_of(bench.call("confirmation_review", {{"id", "3"}})), "(no error)");
+  EXPECT_NE(confirmation_commands_error_of(bench.call("confirmation_review", {{"id", "3"}})), "(no error)");
 }
 
 TEST_F(ConfirmationCommandsTest, AJoinedBrowserAnswersTheCardItWasSent) {
@@ -143,7 +148,8 @@ TEST_F(ConfirmationCommandsTest, AJoinedBrowserAnswersTheCardItWasSent) {
   ASSERT_EQ(joined_status, "200 OK");
   const std::string capability = joined["capability"];
   const std::string recipient = joined["recipient"];
-  nearby_room_apply(bench.app().state().nearby, line(7, "the meeting starts", "la reunión empieza"));
+  nearby_room_apply(bench.app().state().nearby,
+                    confirmation_commands_line(7, "the meeting starts", "la reunión empieza"));
   const json reviewed = bench.call("confirmation_review", {{"id", 7}}).value();
   const json sent =
       bench.call("confirmation_send", {{"id", 7}, {"revision", reviewed["revision"]}, {"recipient", recipient}})
@@ -163,7 +169,7 @@ TEST_F(ConfirmationCommandsTest, AJoinedBrowserAnswersTheCardItWasSent) {
 
   // The engine stopping closes the cards: the commands are off and the old capability is forgotten.
   nearby_room_apply(bench.app().state().nearby, {{"kind", "state"}, {"state", "stopped"}});
-  EXPECT_EQ(error_of(bench.call("confirmation_status")), "sharing-off");
+  EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_status")), "sharing-off");
   EXPECT_EQ(http(server, "GET", "confirmation/poll", capability).second, (json{{"error", "confirmations-paused"}}));
   set_confirmation_input(bench.app().state().nearby, false);
   EXPECT_EQ(http(server, "GET", "confirmation/poll", capability).second, (json{{"error", "unauthorized"}}));
@@ -177,7 +183,7 @@ TEST_F(ConfirmationCommandsTest, RoutesCommandsAndTheFeedRace) {
   std::vector<std::thread> threads;
   threads.emplace_back([&] {
     for (std::uint64_t id = 1; !done.load(); ++id) {
-      nearby_room_apply(slot, line(id % 80, "words " + std::to_string(id), "palabras"));
+      nearby_room_apply(slot, confirmation_commands_line(id % 80, "words " + std::to_string(id), "palabras"));
       if (id % 7 == 0) confirmation_retranslating(slot, id % 80);
       if (id % 50 == 0) set_confirmation_input(slot, false);
     }
@@ -210,7 +216,7 @@ TEST_F(ConfirmationCommandsTest, RoutesCommandsAndTheFeedRace) {
   }
   done = true;
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(error_of(bench.call("confirmation_status")), "(no error)");
+  EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_status")), "(no error)");
 }
 
 }  // namespace

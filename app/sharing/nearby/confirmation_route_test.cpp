@@ -18,8 +18,8 @@ using nlohmann::json;
 using testing::RawConnection;
 using testing::RawExchange;
 
-constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
-constexpr std::string_view kHost = "127.0.0.1:5000";
+constexpr std::string_view kConfirmationRouteToken = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kConfirmationRouteHost = "127.0.0.1:5000";
 constexpr std::string_view kOrigin = "http://127.0.0.1:5000";
 
 struct Reply {
@@ -39,8 +39,8 @@ struct Ask {
 };
 
 Reply send(const std::shared_ptr<NearbyServer>& server, const Ask& ask) {
-  std::string bytes =
-      ask.method + " /" + std::string(kToken) + "/" + ask.route + " HTTP/1.1\r\nHost: " + std::string(kHost) + "\r\n";
+  std::string bytes = ask.method + " /" + std::string(kConfirmationRouteToken) + "/" + ask.route +
+                      " HTTP/1.1\r\nHost: " + std::string(kConfirmationRouteHost) + "\r\n";
   for (const std::string& header : ask.headers) bytes += header + "\r\n";
   if (ask.length) bytes += "Content-Length: " + std::to_string(ask.body.size()) + "\r\n";
   bytes += "\r\n" + ask.body;
@@ -62,8 +62,8 @@ Reply send(const std::shared_ptr<NearbyServer>& server, const Ask& ask) {
 
 struct ConfirmationRouteTest : ::testing::Test {
   ConfirmationRouteTest() {
-    server->token = kToken;
-    server->host = kHost;
+    server->token = kConfirmationRouteToken;
+    server->host = kConfirmationRouteHost;
     server->texts = page_texts_clean({});
     server->server_translation = std::make_shared<std::atomic<bool>>(false);
     server->clock = &clock;

@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-json line(std::uint64_t id, std::string target, std::string source = "src", std::string via = "device") {
+json meeting_room_line(std::uint64_t id, std::string target, std::string source = "src", std::string via = "device") {
   return {{"kind", "line"},
           {"id", id},
           {"source", source},
@@ -27,7 +27,7 @@ json draft(std::uint64_t id, std::string target, std::uint64_t masked = 0, std::
 
 std::vector<json> lines_up_to(std::uint64_t last) {
   std::vector<json> events;
-  for (std::uint64_t id = 1; id <= last; ++id) events.push_back(line(id, "line " + std::to_string(id)));
+  for (std::uint64_t id = 1; id <= last; ++id) events.push_back(meeting_room_line(id, "line " + std::to_string(id)));
   return events;
 }
 
@@ -94,9 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
              MeetingRoomLine{3, "first", "ko"},
              1},
         Case{"NewerDraftReplaces", {draft(3, "first"), draft(4, "second")}, {}, MeetingRoomLine{4, "second", "ko"}, 2},
-        Case{"LineClearsDraftsOfItsIdAndOlder", {draft(8, "eight"), line(8, "8")}, {8}, std::nullopt, 2},
-        Case{"LineClearsAnOlderDraft", {draft(7, "seven"), line(8, "8")}, {8}, std::nullopt, 2},
-        Case{"LineKeepsANewerDraft", {draft(9, "nine"), line(8, "8")}, {8}, MeetingRoomLine{9, "nine", "ko"}, 2},
+        Case{"LineClearsDraftsOfItsIdAndOlder", {draft(8, "eight"), meeting_room_line(8, "8")}, {8}, std::nullopt, 2},
+        Case{"LineClearsAnOlderDraft", {draft(7, "seven"), meeting_room_line(8, "8")}, {8}, std::nullopt, 2},
+        Case{"LineKeepsANewerDraft",
+             {draft(9, "nine"), meeting_room_line(8, "8")},
+             {8},
+             MeetingRoomLine{9, "nine", "ko"},
+             2},
         Case{"AnyStateClearsTheDraft",
              {draft(1, "one"), {{"kind", "state"}, {"state", "listening"}}},
              {},
@@ -116,16 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
              std::nullopt,
              0},
         Case{"RetranslationOfAKeptLine",
-             then(lines_up_to(3), {line(2, "again", "src", "retranslated")}),
+             then(lines_up_to(3), {meeting_room_line(2, "again", "src", "retranslated")}),
              {1, 2, 3},
              std::nullopt,
              4},
         Case{"RefinementOfADroppedLine",
-             then(lines_up_to(7), {line(1, "again", "src", "refined")}),
+             then(lines_up_to(7), {meeting_room_line(1, "again", "src", "refined")}),
              {2, 3, 4, 5, 6, 7},
              std::nullopt,
              7},
-        Case{"LineWithoutTextsChangesNothing", {line(1, "  ", " \u3000")}, {}, std::nullopt, 0},
+        Case{"LineWithoutTextsChangesNothing", {meeting_room_line(1, "  ", " \u3000")}, {}, std::nullopt, 0},
         Case{"UnknownKindsAndNonObjects",
              {{{"kind", "noise"}, {"id", 1}}, json::array({1, 2}), "line", nullptr},
              {},
@@ -137,14 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
              std::nullopt,
              1},
         Case{"NegativeIdIsLineZero", {{{"kind", "line"}, {"id", -4}, {"target", "t"}}}, {0}, std::nullopt, 1},
-        Case{"HugeIds", {line(kHugeId, "last"), draft(kHugeId, "none newer")}, {kHugeId}, std::nullopt, 1}),
+        Case{
+            "HugeIds", {meeting_room_line(kHugeId, "last"), draft(kHugeId, "none newer")}, {kHugeId}, std::nullopt, 1}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(MeetingRoom, LineShowsItsTranslationOrElseItsSourceWithTheirLanguages) {
   MeetingRoom room;
-  ASSERT_TRUE(meeting_room_apply(room, room_event_read(line(1, "  안녕하세요 ", "hello"))));
-  ASSERT_TRUE(meeting_room_apply(room, room_event_read(line(2, "", "  only heard  "))));
-  json empty_lang = line(3, "kept");
+  ASSERT_TRUE(meeting_room_apply(room, room_event_read(meeting_room_line(1, "  안녕하세요 ", "hello"))));
+  ASSERT_TRUE(meeting_room_apply(room, room_event_read(meeting_room_line(2, "", "  only heard  "))));
+  json empty_lang = meeting_room_line(3, "kept");
   empty_lang["lang"] = {{"source", "en"}};
   ASSERT_TRUE(meeting_room_apply(room, room_event_read(empty_lang)));
   EXPECT_EQ(room.lines,
@@ -154,7 +159,7 @@ TEST(MeetingRoom, LineShowsItsTranslationOrElseItsSourceWithTheirLanguages) {
 TEST(MeetingRoom, RefinementReplacesTextAndLanguageOfTheNewestLineOfItsId) {
   MeetingRoom room;
   for (const json& event : lines_up_to(2)) (void)meeting_room_apply(room, room_event_read(event));
-  json refined = line(2, "", "heard better", "refined");
+  json refined = meeting_room_line(2, "", "heard better", "refined");
   ASSERT_TRUE(meeting_room_apply(room, room_event_read(refined)));
   EXPECT_EQ(room.lines.size(), 2u);
   EXPECT_EQ(room.lines.back(), (MeetingRoomLine{2, "heard better", "en"}));
@@ -162,8 +167,8 @@ TEST(MeetingRoom, RefinementReplacesTextAndLanguageOfTheNewestLineOfItsId) {
 
 TEST(MeetingRoom, MaskingChangesTheKeptTextsOnceAndRaisesTheRevisionOnlyWhenOneChanged) {
   MeetingRoom room;
-  (void)meeting_room_apply(room, room_event_read(line(1, "call secret")));
-  (void)meeting_room_apply(room, room_event_read(line(2, "nothing here")));
+  (void)meeting_room_apply(room, room_event_read(meeting_room_line(1, "call secret")));
+  (void)meeting_room_apply(room, room_event_read(meeting_room_line(2, "nothing here")));
   (void)meeting_room_apply(room, room_event_read(draft(3, "secret again")));
   const TextMask mask = [](std::string_view text) {
     std::string out(text);

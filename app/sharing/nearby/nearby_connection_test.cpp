@@ -19,12 +19,12 @@ using testing::RawConnection;
 using testing::RawExchange;
 using testing::repeated;
 
-constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kNearbyConnectionToken = "0123456789abcdef0123456789abcdef";
 constexpr std::string_view kHostLine = "Host: 127.0.0.1:5000\r\n";
 
-std::shared_ptr<NearbyServer> share(base::Clock* clock = nullptr) {
+std::shared_ptr<NearbyServer> nearby_connection_share(base::Clock* clock = nullptr) {
   auto server = std::make_shared<NearbyServer>();
-  server->token = kToken;
+  server->token = kNearbyConnectionToken;
   server->host = "127.0.0.1:5000";
   server->texts = page_texts_clean({});
   server->server_translation = std::make_shared<std::atomic<bool>>(false);
@@ -36,7 +36,9 @@ std::string get(std::string_view target, std::string_view version = "HTTP/1.1", 
   return "GET " + std::string(target) + " " + std::string(version) + "\r\n" + std::string(headers) + "\r\n";
 }
 
-std::string page_target(std::string_view route = "") { return "/" + std::string(kToken) + "/" + std::string(route); }
+std::string page_target(std::string_view route = "") {
+  return "/" + std::string(kNearbyConnectionToken) + "/" + std::string(route);
+}
 
 // status_of: the status line the server sent, empty for none.
 std::string status_of(const RawExchange& got) { return got.bytes.substr(0, got.bytes.find("\r\n")); }
@@ -70,7 +72,7 @@ TEST(NearbyConnection, ClosesAMalformedRequestWithoutAByte) {
       {"nothing at all", "", true},
   };
   for (const Case& c : cases) {
-    RawConnection connection(share(), false);
+    RawConnection connection(nearby_connection_share(), false);
     connection.send(c.bytes);
     if (c.end_writing) connection.end_writing();
     const RawExchange got = connection.receive();
@@ -90,7 +92,7 @@ TEST(NearbyConnection, AThrottledClientGetsNoReplyToABadHeadAnd429ToAGoodOne) {
       {get(page_target(), "HTTP/1.1", ""), "HTTP/1.1 429 Too Many Requests"},
   };
   for (const Case& c : cases) {
-    RawConnection connection(share(), true);
+    RawConnection connection(nearby_connection_share(), true);
     const RawExchange got = connection.exchange(c.bytes);
     EXPECT_EQ(status_of(got), c.want) << c.bytes;
     EXPECT_TRUE(got.closed);
@@ -124,7 +126,7 @@ TEST(NearbyConnection, AnswersTheRequestsItAccepts) {
   };
   ASSERT_EQ(exact.size(), kHeadLimit);
   for (const Case& c : cases) {
-    RawConnection connection(share(), false);
+    RawConnection connection(nearby_connection_share(), false);
     const RawExchange got = connection.exchange(c.bytes);
     EXPECT_EQ(status_of(got), c.want) << c.what;
     EXPECT_TRUE(got.closed) << c.what;
@@ -132,14 +134,14 @@ TEST(NearbyConnection, AnswersTheRequestsItAccepts) {
 }
 
 TEST(NearbyConnection, AShareBeingStoppedAnswersNotFound) {
-  const std::shared_ptr<NearbyServer> server = share();
+  const std::shared_ptr<NearbyServer> server = nearby_connection_share();
   server->running.store(false);
   RawConnection connection(server, false);
   EXPECT_EQ(status_of(connection.exchange(get(page_target()))), "HTTP/1.1 404 Not Found");
 }
 
 TEST(NearbyConnection, WritesTheFixedReplyHead) {
-  RawConnection connection(share(), false);
+  RawConnection connection(nearby_connection_share(), false);
   const RawExchange got = connection.exchange(get(page_target("nothing")));
   EXPECT_EQ(got.bytes,
             "HTTP/1.1 404 Not Found\r\n"
@@ -197,7 +199,7 @@ TEST(NearbyConnection, ClosesAStalledClientAtTheDeadline) {
   };
   for (const Case& c : cases) {
     base::ManualClock clock;
-    RawConnection connection(share(&clock), false);
+    RawConnection connection(nearby_connection_share(&clock), false);
     connection.send(c.first);
     ASSERT_TRUE(connection.taken()) << c.what;
     clock.advance(c.wait);

@@ -19,7 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kNearbyPagesToken = "0123456789abcdef0123456789abcdef";
 constexpr settings::CaptionStyle kLook{"legible", "wider", "white", "dark"};
 
 std::size_t count_of(std::string_view text, std::string_view piece) {
@@ -67,7 +67,7 @@ std::vector<std::string> placeholders(const std::string& page) {
 
 std::shared_ptr<NearbyServer> meeting(PageTexts texts) {
   auto server = std::make_shared<NearbyServer>();
-  server->token = kToken;
+  server->token = kNearbyPagesToken;
   server->texts = std::move(texts);
   server->server_translation = std::make_shared<std::atomic<bool>>(false);
   return server;
@@ -101,8 +101,8 @@ TEST(NearbyPage, FillsEveryPlaceholderWithTheHostsWords) {
     EXPECT_EQ(placeholders(page), std::vector<std::string>{});
     EXPECT_EQ(count_of(page, "Live captions"), 2u) << "the title and the status";
     EXPECT_EQ(count_of(page, html_escape(server->texts.waiting)), 2u);
-    EXPECT_NE(page.find(R"(data-base="/)" + std::string(kToken) + R"(/")"), std::string::npos);
-    EXPECT_NE(page.find(R"(src="/)" + std::string(kToken) + R"(/viewer.js")"), std::string::npos);
+    EXPECT_NE(page.find(R"(data-base="/)" + std::string(kNearbyPagesToken) + R"(/")"), std::string::npos);
+    EXPECT_NE(page.find(R"(src="/)" + std::string(kNearbyPagesToken) + R"(/viewer.js")"), std::string::npos);
     EXPECT_NE(page.find(R"(data-theme="dark")"), std::string::npos);
     EXPECT_NE(page.find(R"(data-font="legible" data-spacing="wider" data-contrast="white")"), std::string::npos);
     const std::string made = server_translation ? server->texts.made_server : server->texts.made;
@@ -122,7 +122,8 @@ TEST(NearbyPage, PutsPageWordsInEscapedAndNeverReadsThemAgain) {
 TEST(ListenerPage, PutsPageWordsInEscapedAndNeverReadsThemAgain) {
   PageTexts texts = hostile_words();
   texts.packs = {hostile_words()};
-  const std::string page = listener_page(*talk_of({{"ko", false}, {"en", true}}, {}), kToken, texts, false, kLook);
+  const std::string page =
+      listener_page(*talk_of({{"ko", false}, {"en", true}}, {}), kNearbyPagesToken, texts, false, kLook);
   EXPECT_NE(page.find(R"(data-waiting="{languages}")"), std::string::npos);
   EXPECT_NE(page.find(R"(data-ended="{packs}")"), std::string::npos);
   EXPECT_NE(page.find(R"(<h2 data-w="pick">{confirmation_packs}</h2>)"), std::string::npos);
@@ -140,7 +141,8 @@ TEST(ListenerPage, PutsPageWordsInEscapedAndNeverReadsThemAgain) {
 TEST(ListenerPage, FillsEveryPlaceholder) {
   for (const bool server_translation : {false, true}) {
     PageTexts texts = page_texts_clean({});
-    const std::string page = listener_page(*talk_of({{"ko", false}}, {"ko"}), kToken, texts, server_translation, kLook);
+    const std::string page =
+        listener_page(*talk_of({{"ko", false}}, {"ko"}), kNearbyPagesToken, texts, server_translation, kLook);
     EXPECT_EQ(placeholders(page), std::vector<std::string>{});
     EXPECT_NE(page.find(std::string(R"(data-on-server=")") + (server_translation ? "1" : "0") + "\""),
               std::string::npos);

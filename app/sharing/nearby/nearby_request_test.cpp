@@ -15,9 +15,9 @@ namespace {
 
 using testing::repeated;
 
-constexpr std::string_view kHost = "Host: 192.168.1.10:5000\r\n";
+constexpr std::string_view kNearbyRequestHost = "Host: 192.168.1.10:5000\r\n";
 
-std::string head(std::string_view request_line, std::string_view headers = kHost) {
+std::string head(std::string_view request_line, std::string_view headers = kNearbyRequestHost) {
   return std::string(request_line) + "\r\n" + std::string(headers) + "\r\n";
 }
 

@@ -16,11 +16,11 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kNearbyRoutesToken = "0123456789abcdef0123456789abcdef";
 
-std::shared_ptr<NearbyServer> share(bool talk, base::Clock* clock = nullptr) {
+std::shared_ptr<NearbyServer> nearby_routes_share(bool talk, base::Clock* clock = nullptr) {
   auto server = std::make_shared<NearbyServer>();
-  server->token = kToken;
+  server->token = kNearbyRoutesToken;
   server->host = "127.0.0.1:5000";
   server->texts = page_texts_clean({});
   server->server_translation = std::make_shared<std::atomic<bool>>(false);
@@ -29,7 +29,7 @@ std::shared_ptr<NearbyServer> share(bool talk, base::Clock* clock = nullptr) {
   return server;
 }
 
-std::string under(std::string_view route) { return "/" + std::string(kToken) + "/" + std::string(route); }
+std::string under(std::string_view route) { return "/" + std::string(kNearbyRoutesToken) + "/" + std::string(route); }
 
 SharingReply ask(NearbyServer& server, std::string_view method, std::string_view target) {
   NearbyRequest request;
@@ -63,22 +63,22 @@ void expect_routes(NearbyServer& server, const std::vector<Route>& routes) {
 }
 
 TEST(NearbyRoute, FindsTheTokenAndTheMeetingRoutes) {
-  const std::string wrong(kToken.size(), '0');
-  std::string last_differs(kToken);
+  const std::string wrong(kNearbyRoutesToken.size(), '0');
+  std::string last_differs(kNearbyRoutesToken);
   last_differs.back() = 'e';
-  expect_routes(*share(false),
+  expect_routes(*nearby_routes_share(false),
                 {
-                    {"GET", "/" + std::string(kToken), "200 OK", "text/html; charset=utf-8"},
+                    {"GET", "/" + std::string(kNearbyRoutesToken), "200 OK", "text/html; charset=utf-8"},
                     {"GET", under(""), "200 OK", "text/html; charset=utf-8"},
                     {"GET", under("?x=1"), "200 OK", "text/html; charset=utf-8"},
-                    {"GET", "/" + std::string(kToken) + "?x=/", "200 OK"},
+                    {"GET", "/" + std::string(kNearbyRoutesToken) + "?x=/", "200 OK"},
                     {"GET", "", "404 Not Found"},
                     {"GET", "/", "404 Not Found"},
                     {"GET", "//", "404 Not Found"},
                     {"GET", "/" + wrong + "/", "404 Not Found"},
                     {"GET", "/" + last_differs + "/", "404 Not Found"},
-                    {"GET", "/" + std::string(kToken).substr(1) + "/", "404 Not Found"},
-                    {"GET", "/" + std::string(kToken) + "0/", "404 Not Found"},
+                    {"GET", "/" + std::string(kNearbyRoutesToken).substr(1) + "/", "404 Not Found"},
+                    {"GET", "/" + std::string(kNearbyRoutesToken) + "0/", "404 Not Found"},
                     {"GET", "http://127.0.0.1:5000" + under(""), "404 Not Found"},
                     {"GET", under("%76iewer.js"), "404 Not Found"},
                     {"GET", under("viewer.js"), "200 OK", "text/javascript; charset=utf-8"},
@@ -104,27 +104,28 @@ TEST(NearbyRoute, FindsTheTokenAndTheMeetingRoutes) {
 }
 
 TEST(NearbyRoute, ServesTheTalkRoutes) {
-  expect_routes(*share(true), {
-                                  {"GET", under(""), "200 OK", "text/html; charset=utf-8"},
-                                  {"GET", under("listener.js"), "200 OK", "text/javascript; charset=utf-8"},
-                                  {"GET", under("listener.css"), "200 OK", "text/css; charset=utf-8"},
-                                  {"GET", under("tokens.css"), "200 OK", "text/css; charset=utf-8"},
-                                  {"GET", under("viewer.js"), "404 Not Found"},
-                                  {"GET", under("confirmation-viewer.js"), "404 Not Found"},
-                                  {"GET", under("confirmation/status"), "404 Not Found"},
-                                  {"POST", under("confirmation/status"), "405 Method Not Allowed"},
-                                  {"GET", under("hand"), "405 Method Not Allowed"},
-                                  {"POST", under("captions"), "405 Method Not Allowed"},
-                                  {"POST", under("listener.js"), "405 Method Not Allowed"},
-                                  // Answered by the talk's listeners: an unknown one, a language not offered.
-                                  {"POST", under("hand?v=a&up=1"), "400 Bad Request"},
-                                  {"GET", under("captions?v=a"), "400 Bad Request"},
-                              });
+  expect_routes(*nearby_routes_share(true),
+                {
+                    {"GET", under(""), "200 OK", "text/html; charset=utf-8"},
+                    {"GET", under("listener.js"), "200 OK", "text/javascript; charset=utf-8"},
+                    {"GET", under("listener.css"), "200 OK", "text/css; charset=utf-8"},
+                    {"GET", under("tokens.css"), "200 OK", "text/css; charset=utf-8"},
+                    {"GET", under("viewer.js"), "404 Not Found"},
+                    {"GET", under("confirmation-viewer.js"), "404 Not Found"},
+                    {"GET", under("confirmation/status"), "404 Not Found"},
+                    {"POST", under("confirmation/status"), "405 Method Not Allowed"},
+                    {"GET", under("hand"), "405 Method Not Allowed"},
+                    {"POST", under("captions"), "405 Method Not Allowed"},
+                    {"POST", under("listener.js"), "405 Method Not Allowed"},
+                    // Answered by the talk's listeners: an unknown one, a language not offered.
+                    {"POST", under("hand?v=a&up=1"), "400 Bad Request"},
+                    {"GET", under("captions?v=a"), "400 Bad Request"},
+                });
 }
 
 TEST(NearbyRoute, ServesTheFontsInBothModes) {
   for (const bool talk : {false, true}) {
-    const std::shared_ptr<NearbyServer> server = share(talk);
+    const std::shared_ptr<NearbyServer> server = nearby_routes_share(talk);
     const SharingReply font = ask(*server, "GET", under("fonts/NunitoVariable-latin.woff2"));
     EXPECT_EQ(font.status, "200 OK");
     EXPECT_EQ(font.content_type, "font/woff2");
@@ -142,7 +143,7 @@ TEST(NearbyRoute, ServesTheFontsInBothModes) {
 }
 
 TEST(NearbyRoute, ReadsTheRevisionRaw) {
-  const std::shared_ptr<NearbyServer> server = share(false);
+  const std::shared_ptr<NearbyServer> server = nearby_routes_share(false);
   server->meeting_room.with([](MeetingRoom& room) noexcept { room.revision = 12; });
   struct Case {
     std::string query;
@@ -160,7 +161,7 @@ TEST(NearbyRoute, ReadsTheRevisionRaw) {
 }
 
 TEST(NearbyRoute, CarriesTheLookAndTheServerFlagIntoTheAnswers) {
-  const std::shared_ptr<NearbyServer> server = share(false);
+  const std::shared_ptr<NearbyServer> server = nearby_routes_share(false);
   server->look.replace({"rounded", "wide", "yellow", "light"});
   server->server_translation->store(true);
   const json captions = json::parse(ask(*server, "GET", under("captions")).body);
@@ -181,7 +182,7 @@ std::vector<std::string> viewers(const NearbyServer& server) {
 
 TEST(ViewerSeen, CountsWellFormedIdsUpTo64) {
   base::ManualClock clock;
-  const std::shared_ptr<NearbyServer> server = share(false, &clock);
+  const std::shared_ptr<NearbyServer> server = nearby_routes_share(false, &clock);
   for (const std::string& id :
        std::vector<std::string>{"", "%41", "a-b", "a b", "회의", std::string(33, 'a'), std::string("a\0b", 3)})
     viewer_seen(*server, id);
@@ -205,7 +206,7 @@ TEST(ViewerSeen, CountsWellFormedIdsUpTo64) {
 }
 
 TEST(SpokenLineAudio, ServesAStoredClipToAKnownListener) {
-  const std::shared_ptr<NearbyServer> server = share(true);
+  const std::shared_ptr<NearbyServer> server = nearby_routes_share(true);
   Talk& talk = *server->talk;
   talk.listeners.with([](ListenerTable& table) noexcept { table.entries["L1"].lang = "ko"; });
   const auto clip = [](std::string bytes) {

@@ -37,7 +37,7 @@ json with(json object, const json& more) {
 
 // error_of: the failure's text, or a note that there was none.
 template <class T>
-std::string error_of(const Result<T>& result) {
+std::string nearby_start_error_of(const Result<T>& result) {
   return result ? std::string("(no error)") : result.error().message;
 }
 
@@ -82,7 +82,7 @@ TEST(NearbyStart, SessionNumbersRiseOverStartRestartFailedStartAndStop) {
   const std::uint64_t second = bench.start().value().session;
   EXPECT_EQ(second, first + 1);
   bench.network.set_interfaces({});
-  EXPECT_EQ(error_of(bench.start()), "no-network");
+  EXPECT_EQ(nearby_start_error_of(bench.start()), "no-network");
   EXPECT_EQ(nearby_session_current(), second + 1);
   // The failed choice stopped nothing: the share still runs.
   EXPECT_NE(bench.port(), 0);
@@ -103,13 +103,13 @@ TEST(NearbyStart, ABindFailureAfterTheOldShareStoppedSendsTheOffEvent) {
   bench.services.listen = [](const Ipv4&) -> Result<base::UniqueFd> {
     return fail(ErrorKind::Io, io_error_text(EADDRNOTAVAIL));
   };
-  EXPECT_EQ(error_of(bench.start()), "unavailable: Cannot assign requested address");
+  EXPECT_EQ(nearby_start_error_of(bench.start()), "unavailable: Cannot assign requested address");
   EXPECT_EQ(bench.app().state().nearby.running.copy(), nullptr);
   const auto events = bench.events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1], with(kEmptyStatus, {{"on", false}, {"session", nearby_session_current()}}));
   // With nothing running the same failure has nobody to tell.
-  EXPECT_EQ(error_of(bench.start()), "unavailable: Cannot assign requested address");
+  EXPECT_EQ(nearby_start_error_of(bench.start()), "unavailable: Cannot assign requested address");
   EXPECT_EQ(bench.events().size(), 2u);
 }
 

@@ -22,9 +22,9 @@ using testing::langs;
 using testing::packs_of;
 using testing::repeated;
 
-json view(const PageTexts& texts) { return testing::view(texts, &page_texts_json); }
+json page_texts_view(const PageTexts& texts) { return testing::view(texts, &page_texts_json); }
 
-PageTexts cleaned(const json& labels) {
+PageTexts page_texts_cleaned(const json& labels) {
   return testing::read_and_clean<PageTexts>(labels, &page_texts_read,
                                             static_cast<PageTexts (*)(PageTexts)>(&page_texts_clean));
 }
@@ -35,7 +35,7 @@ json carried_english_confirmation() {
   return pack.is_object() && pack.contains("confirmation") ? pack["confirmation"] : json();
 }
 
-const json kEnglishWords = {
+const json kPageTextsEnglishWords = {
     {"lang", "en"},
     {"autonym", "en"},
     {"page_language", "Page language"},
@@ -72,8 +72,8 @@ TEST(PageTextsClean, EachFieldTakesItsRule) {
     json want;  // the fields that matter
   };
   const std::vector<Case> cases = {
-      {"an empty object: the built-in English words", json::object(), kEnglishWords},
-      {"an empty array is an empty record", json::array(), kEnglishWords},
+      {"an empty object: the built-in English words", json::object(), kPageTextsEnglishWords},
+      {"an empty array is an empty record", json::array(), kPageTextsEnglishWords},
       {"a code with spaces around", {{"lang", " ko "}}, {{"lang", "ko"}, {"autonym", "ko"}}},
       {"a code with a region part", {{"lang", "zh-Hant-TW"}}, {{"lang", "zh-Hant-TW"}}},
       {"a code with an underscore", {{"lang", "ko_KR"}}, {{"lang", "en"}}},
@@ -149,7 +149,7 @@ TEST(PageTextsClean, EachFieldTakesItsRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_fields(c.want, view(cleaned(c.labels)));
+    expect_fields(c.want, page_texts_view(page_texts_cleaned(c.labels)));
   }
 }
 
@@ -170,9 +170,10 @@ TEST(PageTextsClean, TheConfirmationMapHoldsTheEnglishPacksKeysOnly) {
   std::vector<std::string> sorted_want = want_keys;
   std::ranges::sort(sorted_want);
   EXPECT_EQ(keys, sorted_want) << "the 21 keys of the English pack's section";
-  EXPECT_EQ(view(cleaned(json::object()))["confirmation"], english);
+  EXPECT_EQ(page_texts_view(page_texts_cleaned(json::object()))["confirmation"], english);
 
-  const json got = view(cleaned({{"confirmation", {{"title", "내용 확인"}, {"foreign", "x"}}}}))["confirmation"];
+  const json got = page_texts_view(
+      page_texts_cleaned({{"confirmation", {{"title", "내용 확인"}, {"foreign", "x"}}}}))["confirmation"];
   json want = english;
   want["title"] = "내용 확인";
   EXPECT_EQ(got, want) << "the 20 other keys in English, the foreign one dropped";
@@ -196,7 +197,7 @@ TEST(PageTextsClean, AnEnglishPackThatCannotBeReadLeavesTheMapEmpty) {
     SCOPED_TRACE(c.name);
     const PageTexts texts = page_texts_clean(*page_texts_read({{"confirmation", {{"foreign", "x"}}}, {"title", " T "}}),
                                              english_confirmation_words(c.pack));
-    EXPECT_EQ(view(texts)["confirmation"], c.want);
+    EXPECT_EQ(page_texts_view(texts)["confirmation"], c.want);
     EXPECT_EQ(texts.title, "T") << "the rest is cleaned as ever";
   }
 }
@@ -247,7 +248,7 @@ TEST(PageTextsRead, AShapeItCannotReadFailsWithTheReadersWords) {
 }
 
 // The nearby_start call's keys holding `labels`, as the dispatcher hands them to the body.
-core::DecodedArgs start_args(const core::CommandRow& row, json labels) {
+core::DecodedArgs page_texts_start_args(const core::CommandRow& row, json labels) {
   return core::DecodedArgs(row.keys(),
                            {core::DecodedArgs::Value{std::in_place_type<json>, std::move(labels)}, std::monostate{}});
 }
@@ -258,7 +259,7 @@ TEST(PageTextsArg, ARefusalReadsAsTheDispatchersOwn) {
   const Result<core::DecodedArgs> by_dispatcher =
       core::arguments_decode(*row, core::CallArguments{json{{"labels", 5}}});
   ASSERT_FALSE(by_dispatcher.has_value());
-  const Result<PageTexts> five = page_texts_arg(start_args(*row, 5));
+  const Result<PageTexts> five = page_texts_arg(page_texts_start_args(*row, 5));
   ASSERT_FALSE(five.has_value());
   EXPECT_EQ(five.error().message, by_dispatcher.error().message);
   EXPECT_EQ(five.error().kind, by_dispatcher.error().kind);
@@ -267,19 +268,19 @@ TEST(PageTextsArg, ARefusalReadsAsTheDispatchersOwn) {
   for (int i = 0; i < 23; ++i) too_long.push_back("x");
   ASSERT_TRUE(core::arguments_decode(*row, core::CallArguments{json{{"labels", too_long}}}).has_value())
       << "the dispatcher checks the shape only";
-  const Result<PageTexts> long_array = page_texts_arg(start_args(*row, too_long));
+  const Result<PageTexts> long_array = page_texts_arg(page_texts_start_args(*row, too_long));
   ASSERT_FALSE(long_array.has_value());
   EXPECT_EQ(long_array.error().message,
             "invalid args `labels` for command `nearby_start`: invalid length 23, expected fewer elements in array");
   EXPECT_EQ(long_array.error().kind, ErrorKind::InvalidInput);
 
-  const Result<PageTexts> read = page_texts_arg(start_args(*row, {{"lang", "ko"}}));
+  const Result<PageTexts> read = page_texts_arg(page_texts_start_args(*row, {{"lang", "ko"}}));
   ASSERT_TRUE(read.has_value()) << read.error().message;
   EXPECT_EQ(read->lang, "ko");
 }
 
 TEST(PageTextsJson, WritesTheFieldsInDeclarationOrderWithoutPacks) {
-  PageTexts texts = cleaned({{"lang", "ko"}, {"packs", langs({"en", "ko"})}});
+  PageTexts texts = page_texts_cleaned({{"lang", "ko"}, {"packs", langs({"en", "ko"})}});
   ASSERT_EQ(texts.packs.size(), 2U);
   const nlohmann::ordered_json written = page_texts_json(texts);
   const std::vector<std::string> want = {"lang",   "confirmation", "autonym",    "page_language", "title",  "waiting",
@@ -301,7 +302,7 @@ TEST(PageTextsClean, HostileLabelsGiveBoundedWords) {
                        {"title", repeated("긴", 1'000'000)},
                        {"confirmation", {{"title", repeated("y", 1'000'000)}}},
                        {"packs", packs}};
-  const PageTexts texts = cleaned(labels);
+  const PageTexts texts = page_texts_cleaned(labels);
   EXPECT_EQ(texts.lang, "en");
   EXPECT_EQ(texts.title, repeated("긴", 120));
   EXPECT_EQ(texts.confirmation.at("title").size(), 1200U);

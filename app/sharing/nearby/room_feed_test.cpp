@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-json line(std::uint64_t id, std::string target, std::string target_lang = "ko") {
+json room_feed_line(std::uint64_t id, std::string target, std::string target_lang = "ko") {
   return {{"kind", "line"},
           {"id", id},
           {"source", "heard " + std::to_string(id)},
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Events, GateWithoutShare,
                          ::testing::Values(GateCase{"Failed", state("failed"), false},
                                            GateCase{"Stopped", state("stopped"), false},
                                            GateCase{"Loading", state("loading"), true},
-                                           GateCase{"Line", line(1, "t"), true},
+                                           GateCase{"Line", room_feed_line(1, "t"), true},
                                            GateCase{"StoppedWithoutKind", {{"state", "stopped"}}, true},
                                            GateCase{"NotAnObject", json("failed"), true}),
                          [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
@@ -76,7 +76,7 @@ TEST(SetConfirmationInput, SetsTheSlotsGateAndTheRunningServersAlike) {
 TEST(SetConfirmationInput, LeavesTheRoomsLines) {
   core::NearbySlot slot;
   NearbyRunning& running = share_in(slot);
-  nearby_room_apply(slot, line(1, "kept"));
+  nearby_room_apply(slot, room_feed_line(1, "kept"));
   set_confirmation_input(slot, true);
   EXPECT_EQ(running.server->meeting_room.copy().lines.size(), 1u);
 }
@@ -96,7 +96,7 @@ TEST(MeetingFeed, ClosingStatesCloseBothGatesAndLoadingKeepsThemOpen) {
 TEST(MeetingFeed, TheRunningShareTakesTheEventsInOrder) {
   core::NearbySlot slot;
   NearbyRunning& running = share_in(slot);
-  for (std::uint64_t id = 1; id <= 8; ++id) nearby_room_apply(slot, line(id, "line " + std::to_string(id)));
+  for (std::uint64_t id = 1; id <= 8; ++id) nearby_room_apply(slot, room_feed_line(id, "line " + std::to_string(id)));
   const MeetingRoom room = running.server->meeting_room.copy();
   EXPECT_EQ(room.revision, 8u);
   ASSERT_EQ(room.lines.size(), kRoomLines);
@@ -109,9 +109,9 @@ TEST(Remask, MasksBothRoomsKeptTextsInPlace) {
   auto talk = std::make_shared<Talk>();
   NearbyRunning& running = share_in(slot, talk);
   running.server->meeting_room.with([](MeetingRoom& room) noexcept {
-    (void)meeting_room_apply(room, room_event_read(line(1, "call 010-1234-5678")));
+    (void)meeting_room_apply(room, room_event_read(room_feed_line(1, "call 010-1234-5678")));
   });
-  nearby_room_apply(slot, line(1, "mail me at someone@example.com"));
+  nearby_room_apply(slot, room_feed_line(1, "mail me at someone@example.com"));
   nearby_room_remask(slot, &privacy::personal_mask);
   const MeetingRoom meeting = running.server->meeting_room.copy();
   EXPECT_EQ(meeting.lines[0].text, "call ••••");
@@ -136,10 +136,10 @@ TEST(TalkFeed, OffersANewLineToTheVoiceWhileItsListenerPolledWithinSixSeconds) {
   running.voice = std::move(voice);
 
   clock.advance(5900ms);
-  nearby_room_apply(slot, line(1, "하나"));
+  nearby_room_apply(slot, room_feed_line(1, "하나"));
   clock.advance(100ms);
-  nearby_room_apply(slot, line(2, "둘"));
-  nearby_room_apply(slot, line(3, "three", "en"));  // the source's own language: nothing to read
+  nearby_room_apply(slot, room_feed_line(2, "둘"));
+  nearby_room_apply(slot, room_feed_line(3, "three", "en"));  // the source's own language: nothing to read
 
   auto job = jobs.try_recv();
   ASSERT_TRUE(job);
@@ -160,9 +160,9 @@ TEST(TalkFeed, AnEndedVoiceDropsTheJobAndKeepsTheLine) {
     auto [voice, jobs] = base::unbounded_channel<DubJob>();
     running.voice = std::move(voice);
   }
-  nearby_room_apply(slot, line(1, "하나"));
+  nearby_room_apply(slot, room_feed_line(1, "하나"));
   running.voice.reset();
-  nearby_room_apply(slot, line(2, "둘"));
+  nearby_room_apply(slot, room_feed_line(2, "둘"));
   EXPECT_EQ(talk->room.copy().lines.size(), 2u);
   EXPECT_EQ(talk->room.copy().revision, 2u);
 }

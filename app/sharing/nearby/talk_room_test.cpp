@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 const base::SteadyTime kStart{std::chrono::hours(1)};
 
-json line(std::uint64_t id, std::string source, std::string target, std::string target_lang = "ko",
-          std::string via = "device") {
+json talk_room_line(std::uint64_t id, std::string source, std::string target, std::string target_lang = "ko",
+                    std::string via = "device") {
   return {{"kind", "line"},
           {"id", id},
           {"source", source},
@@ -67,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Drafts, TalkDraft,
 
 TEST(TalkRoom, LineOffersItsTranslationOnlyInAnotherLanguage) {
   TalkRoom room;
-  TalkChange change = feed(room, line(1, " hello ", " 안녕 "));
+  TalkChange change = feed(room, talk_room_line(1, " hello ", " 안녕 "));
   EXPECT_EQ(change.offer, (DubJob{"안녕", "ko", 1}));
-  change = feed(room, line(2, "same", "same", "en"));
+  change = feed(room, talk_room_line(2, "same", "same", "en"));
   EXPECT_TRUE(change.changed);
   EXPECT_FALSE(change.offer);
-  change = feed(room, line(3, "untranslated", ""));  // the source again, in the source's language
+  change = feed(room, talk_room_line(3, "untranslated", ""));  // the source again, in the source's language
   EXPECT_TRUE(change.changed);
   EXPECT_FALSE(change.offer);
   EXPECT_EQ(room.lines.back().target, "untranslated");
@@ -80,15 +80,15 @@ TEST(TalkRoom, LineOffersItsTranslationOnlyInAnotherLanguage) {
   EXPECT_EQ(room.lines.front().source, "hello");
   EXPECT_EQ(room.lines.front().added, kStart);
   EXPECT_EQ(room.revision, 3u);
-  EXPECT_FALSE(feed(room, line(4, " ", "")).changed);
+  EXPECT_FALSE(feed(room, talk_room_line(4, " ", "")).changed);
 }
 
 TEST(TalkRoom, RefinementReplacesTheTranslationOnlyAndOffersNothing) {
   TalkRoom room;
-  (void)feed(room, line(1, "hello", "안녕"), kStart);
+  (void)feed(room, talk_room_line(1, "hello", "안녕"), kStart);
   (void)feed(room, also(1, "es", "hola"));
   room.clips[{1, "ko"}] = SpokenClip{};
-  const TalkChange change = feed(room, line(1, "ignored", "안녕하세요", "ko", "refined"), kStart + 3s);
+  const TalkChange change = feed(room, talk_room_line(1, "ignored", "안녕하세요", "ko", "refined"), kStart + 3s);
   EXPECT_TRUE(change.changed);
   EXPECT_FALSE(change.offer);
   ASSERT_EQ(room.lines.size(), 1u);
@@ -97,13 +97,13 @@ TEST(TalkRoom, RefinementReplacesTheTranslationOnlyAndOffersNothing) {
   EXPECT_EQ(room.lines[0].added, kStart);
   EXPECT_EQ(room.lines[0].also.size(), 1u);
   EXPECT_TRUE(room.clips.contains({1, "ko"}));
-  EXPECT_FALSE(feed(room, line(9, "a", "b", "ko", "retranslated")).changed);
+  EXPECT_FALSE(feed(room, talk_room_line(9, "a", "b", "ko", "retranslated")).changed);
   EXPECT_EQ(room.revision, 3u);
 }
 
 TEST(TalkRoom, AlsoReplacesItsLanguageAndOffersUnlessUntranslated) {
   TalkRoom room;
-  (void)feed(room, line(1, "hello", "안녕"));
+  (void)feed(room, talk_room_line(1, "hello", "안녕"));
   EXPECT_EQ(feed(room, also(1, " es ", " hola ")).offer, (DubJob{"hola", "es", 1}));
   (void)feed(room, also(1, "fr", "salut"));
   room.clips[{1, "es"}] = SpokenClip{};
@@ -121,11 +121,11 @@ TEST(TalkRoom, AlsoReplacesItsLanguageAndOffersUnlessUntranslated) {
 
 TEST(TalkRoom, ClipsLeaveWithTheirLines) {
   TalkRoom room;
-  for (std::uint64_t id = 1; id <= 6; ++id) (void)feed(room, line(id, "s", "t"));
+  for (std::uint64_t id = 1; id <= 6; ++id) (void)feed(room, talk_room_line(id, "s", "t"));
   room.clips[{1, "ko"}] = SpokenClip{};
   room.clips[{1, "es"}] = SpokenClip{};
   room.clips[{2, "ko"}] = SpokenClip{};
-  (void)feed(room, line(7, "s", "t"));
+  (void)feed(room, talk_room_line(7, "s", "t"));
   EXPECT_EQ(room.lines.size(), kRoomLines);
   EXPECT_EQ(room.lines.front().id, 2u);
   EXPECT_EQ(room.clips.size(), 1u);
@@ -147,7 +147,7 @@ TEST(TalkRoom, FragmentsLiveUntilAStateADiscardOrALineOfTheirIdOrNewer) {
 
   (void)feed(room, fragment("partial", 8, "eight"));
   (void)feed(room, fragment("draft", 9, "nine"));
-  (void)feed(room, line(8, "s", "t"));
+  (void)feed(room, talk_room_line(8, "s", "t"));
   EXPECT_FALSE(room.partial);
   EXPECT_TRUE(room.draft);
   // A fragment of a line no newer than the kept ones is late.
@@ -158,7 +158,7 @@ TEST(TalkRoom, FragmentsLiveUntilAStateADiscardOrALineOfTheirIdOrNewer) {
 
 TEST(TalkRoom, MaskingReachesEveryKeptText) {
   TalkRoom room;
-  (void)feed(room, line(1, "x source", "x target"));
+  (void)feed(room, talk_room_line(1, "x source", "x target"));
   (void)feed(room, also(1, "es", "x extra"));
   (void)feed(room, fragment("partial", 2, "x partial"));
   (void)feed(room, fragment("draft", 2, "x draft"));

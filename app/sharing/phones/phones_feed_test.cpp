@@ -18,7 +18,7 @@ using nlohmann::json;
 using testing::join_phone;
 using testing::phones_running_in;
 
-json line(std::uint64_t id, std::string source, json speaker = nullptr) {
+json phones_feed_line(std::uint64_t id, std::string source, json speaker = nullptr) {
   json event = {{"kind", "line"},
                 {"id", id},
                 {"source", std::move(source)},
@@ -43,7 +43,7 @@ class PhonesFeed : public ::testing::Test {
 
 TEST_F(PhonesFeed, MaskingOnMasksTheRoomAndTheQueueButNotTheCallersPayload) {
   join_phone(server, "Ana", "ko");
-  json payload = line(1, "call 010-1234-5678", 1);
+  json payload = phones_feed_line(1, "call 010-1234-5678", 1);
   phones_room_apply(slot, payload, true);
 
   EXPECT_EQ(payload["source"], "call 010-1234-5678");
@@ -56,7 +56,7 @@ TEST_F(PhonesFeed, MaskingOnMasksTheRoomAndTheQueueButNotTheCallersPayload) {
   EXPECT_EQ(server.room.copy().lines.back().source, "call ••••");
 
   // Masking off: the copies keep the texts, and the queued copy is not the caller's object.
-  json plain = line(2, "call 010-1234-5678");
+  json plain = phones_feed_line(2, "call 010-1234-5678");
   phones_room_apply(slot, plain, false);
   plain["source"] = "changed after";
   EXPECT_EQ(queued(server).back().payload["source"], "call 010-1234-5678");
@@ -84,7 +84,7 @@ TEST_F(PhonesFeed, TheSpeakingPhoneIsNamedWhenItIsInTheRoom) {
   };
   std::uint64_t id = 0;
   for (const Case& c : cases) {
-    json payload = line(++id, "hi", c.speaker);
+    json payload = phones_feed_line(++id, "hi", c.speaker);
     phones_room_apply(slot, payload, false);
     EXPECT_EQ(payload.contains("device") ? payload["device"] : json(nullptr), c.device) << c.name;
     const json copy = queued(server).back().payload;
@@ -96,7 +96,7 @@ TEST_F(PhonesFeed, APhoneWithoutANameIsNamedByTheTemplate) {
   join_phone(server, "Ana", "ko");
   join_phone(server, "Bo", "en");
   join_phone(server, "", "ko");
-  json payload = line(1, "hi", 3);
+  json payload = phones_feed_line(1, "hi", 3);
   phones_room_apply(slot, payload, true);
   EXPECT_EQ(payload["device"], "Phone 3");
 }
@@ -115,7 +115,7 @@ TEST_F(PhonesFeed, AStateReachesTheRoomButIsNotQueued) {
 
 TEST_F(PhonesFeed, TheFiveCaptionKindsAreQueuedAndThe257thDropsTheFirst) {
   for (std::uint64_t id = 1; id <= 257; ++id) {
-    json payload = line(id, "line " + std::to_string(id));
+    json payload = phones_feed_line(id, "line " + std::to_string(id));
     phones_room_apply(slot, payload, false);
   }
   std::vector<PhoneEvent> events = queued(server);
@@ -139,7 +139,7 @@ TEST(PhonesFeedStopped, WithoutAServerNothingChanges) {
   join_phone(*server, "Ana", "ko");
   ASSERT_TRUE(phones_server_stop(slot));
   join_phone(*server, "Ana", "ko");  // the old record, as a late connection may leave it
-  json payload = line(1, "hi", 1);
+  json payload = phones_feed_line(1, "hi", 1);
   const json before = payload;
   phones_room_apply(slot, payload, true);
   EXPECT_EQ(payload, before);
@@ -156,7 +156,7 @@ TEST(PhonesFeedRace, TheFeedTheRosterAPollAndAStop) {
   std::atomic<bool> done{false};
   std::thread feed([&] {
     for (std::uint64_t id = 1; !done.load(); ++id) {
-      json payload = line(id, "line", 1);
+      json payload = phones_feed_line(id, "line", 1);
       phones_room_apply(slot, payload, false);
     }
   });

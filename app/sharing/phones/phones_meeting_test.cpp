@@ -118,7 +118,7 @@ struct Phone {
 };
 
 // pcm: `samples` samples of a steady value, as little-endian 16-bit bytes.
-std::string pcm(std::size_t samples) {
+std::string phones_meeting_pcm(std::size_t samples) {
   std::string bytes;
   for (std::size_t i = 0; i < samples; ++i) bytes += std::string("\x00\x20", 2);
   return bytes;
@@ -139,7 +139,8 @@ TEST(PhonesMeeting, APhoneJoinsSpeaksAndFollowsTheMeetingAndOneThatFellSilentIsD
 
   // One second of speech in quarter-second pieces, the last ending the press.
   for (int piece = 0; piece < 4; ++piece) {
-    const Answer heard = bench.asked(3, "POST", "audio?" + ana.d() + (piece == 3 ? "&end=1" : ""), pcm(4000));
+    const Answer heard =
+        bench.asked(3, "POST", "audio?" + ana.d() + (piece == 3 ? "&end=1" : ""), phones_meeting_pcm(4000));
     EXPECT_EQ(heard.status, "200 OK");
     EXPECT_EQ(heard.body, (json{{"status", "on"}})) << piece;
   }
@@ -219,7 +220,8 @@ TEST(PhonesMeeting, EightPhonesSpeakAndPollWhileTheWatchTicksAndEventsAreQueued)
         const std::string d = "d=" + joined.body["token"].get<std::string>();
         std::uint64_t after = 0;
         for (int round = 0; round < kRounds; ++round) {
-          expect(bench.ask(from, "POST", "audio?" + d + (i % 2 == 0 ? "&free=1" : ""), pcm(4000)), "audio");
+          expect(bench.ask(from, "POST", "audio?" + d + (i % 2 == 0 ? "&free=1" : ""), phones_meeting_pcm(4000)),
+                 "audio");
           expect(bench.ask(from, "GET", "captions?" + d), "captions");
           // Only the last round's poll may wait: a phone's requests never lie 20 s of clock time apart.
           const std::uint64_t cursor = round + 1 == kRounds ? after : 0;

@@ -23,7 +23,7 @@ using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
-std::vector<float> tone(std::size_t n) {
+std::vector<float> nemotron_tone(std::size_t n) {
   std::vector<float> samples(n);
   for (std::size_t i = 0; i < n; ++i) samples[i] = 0.5f * std::sin(static_cast<float>(i) * 0.05f);
   return samples;
@@ -36,7 +36,7 @@ Nemotron start(const FakeServerFolder& folder, const rt::Accelerator& accelerato
   return std::move(*nemotron);
 }
 
-std::vector<std::string> texts(const Transcript& transcript) {
+std::vector<std::string> nemotron_texts(const Transcript& transcript) {
   std::vector<std::string> out;
   for (const auto& word : transcript.words) out.push_back(word.text);
   return out;
@@ -51,7 +51,7 @@ TEST(NemotronHttp, PostsTheSamplesAsAWavFileAndReadsTheWords) {
   EXPECT_FALSE(nemotron.has_context());
   EXPECT_FALSE(nemotron.in_process());
 
-  const auto samples = tone(320);
+  const auto samples = nemotron_tone(320);
   auto transcript = nemotron.transcribe(samples);
   ASSERT_TRUE(transcript) << transcript.error().display();
   ASSERT_EQ(transcript->words.size(), 2u);
@@ -75,11 +75,11 @@ TEST(NemotronHttp, ShortStretchesAreNotSent) {
   FakeServerFolder folder;
   Nemotron nemotron = start(folder, rt::Cuda{0});
   for (bool partial : {true, false}) {
-    auto stretch = nemotron.transcribe_stretch(0, tone(319), partial);
+    auto stretch = nemotron.transcribe_stretch(0, nemotron_tone(319), partial);
     ASSERT_TRUE(stretch);
     EXPECT_THAT(stretch->words, IsEmpty());
   }
-  auto transcript = nemotron.transcribe(tone(319));
+  auto transcript = nemotron.transcribe(nemotron_tone(319));
   ASSERT_TRUE(transcript);
   EXPECT_THAT(transcript->words, IsEmpty());
   EXPECT_TRUE(folder.records("http").empty());
@@ -92,7 +92,7 @@ TEST(NemotronHttp, TheLanguageFollowsSetLanguageAndWarmUpSendsOneSecond) {
   ASSERT_TRUE(nemotron.warm_up());
   ASSERT_TRUE(nemotron.set_language("en_US"));
   EXPECT_EQ(nemotron.language, "en_US");
-  ASSERT_TRUE(nemotron.transcribe(tone(400)));
+  ASSERT_TRUE(nemotron.transcribe(nemotron_tone(400)));
   auto posts = folder.records("http");
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[0]["samples"], 16000);
@@ -107,9 +107,9 @@ TEST(NemotronHttp, ReadsKoreanNumbersAsDigits) {
                                              {{"word", "삼만"}, {"start", 0.6}},
                                              {{"word", "명"}, {"start", 0.9}}}}}}});
   Nemotron nemotron = start(folder, rt::Cpu{});
-  auto transcript = nemotron.transcribe(tone(16000));
+  auto transcript = nemotron.transcribe(nemotron_tone(16000));
   ASSERT_TRUE(transcript) << transcript.error().display();
-  EXPECT_THAT(texts(*transcript), ElementsAre(" 2024년", " 3만", " 명"));
+  EXPECT_THAT(nemotron_texts(*transcript), ElementsAre(" 2024년", " 3만", " 명"));
   EXPECT_FLOAT_EQ(transcript->words[0].start, 0.1f);
 }
 
@@ -131,7 +131,7 @@ TEST(NemotronHttp, FailuresAreRecognitionFailures) {
     auto options = fast_start();
     options.request_timeout = c.timeout;
     Nemotron nemotron = start(folder, rt::Cpu{}, "ko", options);
-    auto transcript = nemotron.transcribe(tone(800));
+    auto transcript = nemotron.transcribe(nemotron_tone(800));
     ASSERT_FALSE(transcript) << c.switches.dump();
     EXPECT_EQ(transcript.error(), AsrError::message(c.error));
   }
@@ -145,7 +145,7 @@ TEST(NemotronHttp, SendsNothingAfterTheServerEnded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   for (bool partial : {true, false}) {
-    auto transcript = nemotron.transcribe_stretch(0, tone(800), partial);
+    auto transcript = nemotron.transcribe_stretch(0, nemotron_tone(800), partial);
     ASSERT_FALSE(transcript);
     EXPECT_EQ(transcript.error(),
               AsrError::message("recognition failed: the recognizer's server exited with exit code 3"));
@@ -162,7 +162,7 @@ TEST(NemotronRealtime, PartialAndFinalPassesGoThroughTheStream) {
   EXPECT_TRUE(nemotron.has_context());
   EXPECT_THAT(nemotron.describe(), ::testing::EndsWith("streams: true }"));
 
-  const auto audio = tone(16000);
+  const auto audio = nemotron_tone(16000);
   for (std::size_t at = 0; at < audio.size(); at += 1600) {
     nemotron.stream_push(at, std::span<const float>(audio).subspan(at, 1600));
   }
@@ -190,7 +190,7 @@ TEST(NemotronRealtime, AFinalKeepsTheWordsThatStartInsideTheStretch) {
        {{"completed",
          {{"transcript", "a b"}, {"words", {{{"word", "이십"}, {"start", 0.2}}, {{"word", "b"}, {"start", 3.5}}}}}}}}});
   Nemotron nemotron = start(folder, rt::Cuda{0});
-  auto final = nemotron.transcribe_stretch(0, tone(48000), false);
+  auto final = nemotron.transcribe_stretch(0, nemotron_tone(48000), false);
   ASSERT_TRUE(final) << final.error().display();
   EXPECT_THAT(final->words, ElementsAre(TimedWord{" 20", 0.2f, std::nullopt}));
 }
@@ -198,7 +198,7 @@ TEST(NemotronRealtime, AFinalKeepsTheWordsThatStartInsideTheStretch) {
 TEST(NemotronRealtime, AFinalWithoutWordsSpreadsItsTranscript) {
   FakeServerFolder folder(nlohmann::json{{"realtime", {{"completed", {{"transcript", "one two three"}}}}}});
   Nemotron nemotron = start(folder, rt::Cuda{0});
-  auto final = nemotron.transcribe_stretch(0, tone(48000), false);
+  auto final = nemotron.transcribe_stretch(0, nemotron_tone(48000), false);
   ASSERT_TRUE(final) << final.error().display();
   EXPECT_THAT(final->words, ElementsAre(TimedWord{" one", 0.0f, std::nullopt}, TimedWord{" two", 1.0f, std::nullopt},
                                         TimedWord{" three", 2.0f, std::nullopt}));
@@ -209,9 +209,9 @@ TEST(NemotronRealtime, AFailingStreamFallsBackToTheBatchRequestSilently) {
   Nemotron nemotron = start(folder, rt::Cuda{0});
   base::LogCapture log;
   for (int i = 0; i < 5; ++i) {
-    auto transcript = nemotron.transcribe_stretch(0, tone(800), i % 2 == 0);
+    auto transcript = nemotron.transcribe_stretch(0, nemotron_tone(800), i % 2 == 0);
     ASSERT_TRUE(transcript) << transcript.error().display();
-    EXPECT_THAT(texts(*transcript), ElementsAre(" http", " 800"));
+    EXPECT_THAT(nemotron_texts(*transcript), ElementsAre(" http", " 800"));
   }
   EXPECT_THAT(log.lines(), IsEmpty());
   EXPECT_EQ(folder.records("ws_refused").size(), 3u);  // then switched off
@@ -221,7 +221,7 @@ TEST(NemotronRealtime, AFailingStreamFallsBackToTheBatchRequestSilently) {
   nemotron.clear();  // switches the stream on again
   EXPECT_EQ(nemotron.stream->failures, 0u);
   EXPECT_EQ(nemotron.language, "ko-KR");
-  ASSERT_TRUE(nemotron.transcribe_stretch(0, tone(800), false));
+  ASSERT_TRUE(nemotron.transcribe_stretch(0, nemotron_tone(800), false));
   EXPECT_EQ(folder.records("ws_refused").size(), 4u);
 }
 

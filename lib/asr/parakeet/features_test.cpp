@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 
 std::string reference(const std::string& name) { return std::string(TAVRO_FEATURES_REFERENCE) + "/" + name; }
 
-std::vector<float> read_floats(const std::string& name) {
+std::vector<float> features_read_floats(const std::string& name) {
   auto bytes = base::read_file(reference(name), 8u << 20);
   EXPECT_TRUE(bytes) << name;
   if (!bytes) return {};
@@ -30,7 +30,7 @@ std::vector<float> read_floats(const std::string& name) {
   return values;
 }
 
-struct Output {
+struct FeaturesOutput {
   std::vector<std::int64_t> shape;
   std::vector<float> features;
   std::int64_t length = 0;
@@ -46,7 +46,7 @@ class ParakeetFeatures : public ::testing::Test {
     graph_.emplace(std::move(*session));
   }
 
-  Output run(std::vector<float> wave, std::int64_t valid) {
+  FeaturesOutput run(std::vector<float> wave, std::int64_t valid) {
     const std::int64_t wave_shape[] = {1, static_cast<std::int64_t>(wave.size())};
     const std::int64_t lens_shape[] = {1};
     auto waveforms = runtime::Tensor::view(std::span(wave), wave_shape);
@@ -57,9 +57,9 @@ class ParakeetFeatures : public ::testing::Test {
     EXPECT_TRUE(outputs) << outputs.error().message;
     if (!outputs) return {};
     auto features = (*outputs)[0].data<float>();
-    return Output{.shape = *(*outputs)[0].shape(),
-                  .features = std::vector<float>(features->begin(), features->end()),
-                  .length = (*(*outputs)[1].data<std::int64_t>())[0]};
+    return FeaturesOutput{.shape = *(*outputs)[0].shape(),
+                          .features = std::vector<float>(features->begin(), features->end()),
+                          .length = (*(*outputs)[1].data<std::int64_t>())[0]};
   }
 
   std::optional<runtime::Session> graph_;
@@ -74,9 +74,9 @@ TEST_F(ParakeetFeatures, MatchNumpyWithin1e4) {
   for (const std::string name : {"speech", "partial"}) {
     auto valid = base::read_file(reference(name + ".lens.txt"), 64);
     ASSERT_TRUE(valid);
-    const std::vector<float> wave = read_floats(name + ".input.f32");
-    const std::vector<float> expected = read_floats(name + ".features.f32");
-    const Output out = run(wave, std::stoll(*valid));
+    const std::vector<float> wave = features_read_floats(name + ".input.f32");
+    const std::vector<float> expected = features_read_floats(name + ".features.f32");
+    const FeaturesOutput out = run(wave, std::stoll(*valid));
     const auto frames = static_cast<std::int64_t>(parakeet_feature_frames(wave.size()));
     ASSERT_THAT(out.shape, ElementsAre(1, 128, frames)) << name;
     ASSERT_EQ(out.features.size(), expected.size()) << name;
@@ -97,7 +97,7 @@ TEST_F(ParakeetFeatures, MatchNumpyWithin1e4) {
 TEST_F(ParakeetFeatures, OneSecondGives101FramesOfWhichTheLastIsZero) {
   std::vector<float> wave(16000);
   for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
-  const Output out = run(wave, 16000);
+  const FeaturesOutput out = run(wave, 16000);
   ASSERT_THAT(out.shape, ElementsAre(1, 128, 101));
   EXPECT_EQ(out.length, 100);
   for (std::size_t m = 0; m < 128; ++m) EXPECT_EQ(out.features[m * 101 + 100], 0.0f) << m;
@@ -108,7 +108,7 @@ TEST_F(ParakeetFeatures, TooFewFramesForADeviationGiveZeros) {
   for (const std::size_t samples : {100u, 200u, 319u}) {
     std::vector<float> wave(samples);
     for (std::size_t i = 0; i < samples; ++i) wave[i] = (i % 7) * 0.1f - 0.3f;
-    const Output out = run(wave, static_cast<std::int64_t>(samples));
+    const FeaturesOutput out = run(wave, static_cast<std::int64_t>(samples));
     EXPECT_EQ(out.length, static_cast<std::int64_t>(samples / 160)) << samples;
     ASSERT_EQ(out.features.size(), 128 * parakeet_feature_frames(samples)) << samples;
     for (const float value : out.features) ASSERT_EQ(value, 0.0f) << samples;
@@ -118,11 +118,11 @@ TEST_F(ParakeetFeatures, TooFewFramesForADeviationGiveZeros) {
 TEST_F(ParakeetFeatures, LengthsBeyondTheSamplesAreClamped) {
   std::vector<float> wave(1600);
   for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = 0.2f * std::sin(0.3f * static_cast<float>(i));
-  const Output exact = run(wave, 1600);
-  const Output beyond = run(wave, 1'000'000);
+  const FeaturesOutput exact = run(wave, 1600);
+  const FeaturesOutput beyond = run(wave, 1'000'000);
   EXPECT_EQ(beyond.length, 10);
   EXPECT_EQ(beyond.features, exact.features);
-  const Output negative = run(wave, -5);
+  const FeaturesOutput negative = run(wave, -5);
   EXPECT_EQ(negative.length, 0);
 }
 

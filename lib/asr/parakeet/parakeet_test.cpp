@@ -22,7 +22,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const std::filesystem::path kFolder = TAVRO_PARAKEET_FIXTURE;
+const std::filesystem::path kParakeetFolder = TAVRO_PARAKEET_FIXTURE;
 
 // One second of a tone: 101 feature frames of length 100, 13 encoder frames.
 std::vector<float> one_second() {
@@ -32,7 +32,7 @@ std::vector<float> one_second() {
 }
 
 std::vector<TimedWord> expected_words(const std::string& which) {
-  auto text = base::read_file(kFolder / "expected.json", 1 << 20);
+  auto text = base::read_file(kParakeetFolder / "expected.json", 1 << 20);
   EXPECT_TRUE(text);
   auto json = base::parse_json(*text);
   EXPECT_TRUE(json);
@@ -55,13 +55,13 @@ void expect_words(const std::vector<TimedWord>& got, const std::vector<TimedWord
   }
 }
 
-AsrResult<Parakeet> load(std::string_view encoder = kParakeetEncoderFile,
-                         std::string_view decoder = kParakeetDecoderFile) {
-  return parakeet_load_files(kFolder, runtime::Cpu{}, encoder, decoder);
+AsrResult<Parakeet> parakeet_load(std::string_view encoder = kParakeetEncoderFile,
+                                  std::string_view decoder = kParakeetDecoderFile) {
+  return parakeet_load_files(kParakeetFolder, runtime::Cpu{}, encoder, decoder);
 }
 
 TEST(Parakeet, LoadsTheFolder) {
-  auto loaded = load();
+  auto loaded = parakeet_load();
   ASSERT_TRUE(loaded) << loaded.error().display();
   Parakeet& parakeet = *loaded;
   EXPECT_EQ(parakeet.vocab.size(), 12u);
@@ -80,7 +80,7 @@ TEST(Parakeet, LoadsTheFolder) {
 }
 
 TEST(Parakeet, ReturnsTheScriptedPieces) {
-  auto loaded = load();
+  auto loaded = parakeet_load();
   ASSERT_TRUE(loaded) << loaded.error().display();
   Parakeet& parakeet = *loaded;
   auto transcript = parakeet_run(parakeet, one_second());
@@ -96,7 +96,7 @@ TEST(Parakeet, ReturnsTheScriptedPieces) {
 }
 
 TEST(Parakeet, TermsPullDecodingTowardsTheirSpellingAndClearUndoesIt) {
-  auto loaded = load();
+  auto loaded = parakeet_load();
   ASSERT_TRUE(loaded) << loaded.error().display();
   Parakeet& parakeet = *loaded;
   const std::vector<std::string> terms = {"Kotlin"};
@@ -116,7 +116,7 @@ TEST(Parakeet, TermsPullDecodingTowardsTheirSpellingAndClearUndoesIt) {
 
 TEST(Parakeet, AnEmptyStretchRunsNothing) {
   // A decoder that would fail on its first token proves that nothing ran.
-  auto loaded = load(kParakeetEncoderFile, "decoder-states.onnx");
+  auto loaded = parakeet_load(kParakeetEncoderFile, "decoder-states.onnx");
   ASSERT_TRUE(loaded) << loaded.error().display();
   Parakeet& parakeet = *loaded;
   auto transcript = parakeet_run(parakeet, {});
@@ -125,7 +125,7 @@ TEST(Parakeet, AnEmptyStretchRunsNothing) {
 }
 
 TEST(Parakeet, CannotSwitchLanguage) {
-  auto loaded = load();
+  auto loaded = parakeet_load();
   ASSERT_TRUE(loaded) << loaded.error().display();
   Parakeet& parakeet = *loaded;
   auto set = parakeet.set_language("en");
@@ -144,7 +144,7 @@ TEST(Parakeet, EncodedLengthsBoundTheFramesDecoded) {
       {"encoder-negative.onnx", ""},
   };
   for (const auto& c : cases) {
-    auto loaded = load(c.encoder);
+    auto loaded = parakeet_load(c.encoder);
     ASSERT_TRUE(loaded) << loaded.error().display();
     Parakeet& parakeet = *loaded;
     auto transcript = parakeet_run(parakeet, one_second());
@@ -154,7 +154,7 @@ TEST(Parakeet, EncodedLengthsBoundTheFramesDecoded) {
 }
 
 TEST(Parakeet, TenTokensAtMostPerFrame) {
-  auto loaded = load(kParakeetEncoderFile, "decoder-cap.onnx");
+  auto loaded = parakeet_load(kParakeetEncoderFile, "decoder-cap.onnx");
   ASSERT_TRUE(loaded) << loaded.error().display();
   Parakeet& parakeet = *loaded;
   auto transcript = parakeet_run(parakeet, one_second());
@@ -178,7 +178,7 @@ TEST(Parakeet, ModelAnswersOfTheWrongShapeFail) {
        "unexpected model: decoder states of 640 and 640 values, expected 1280"},
   };
   for (const auto& c : cases) {
-    auto loaded = load(c.encoder, c.decoder);
+    auto loaded = parakeet_load(c.encoder, c.decoder);
     ASSERT_TRUE(loaded) << loaded.error().display();
     Parakeet& parakeet = *loaded;
     for (int run = 0; run < 2; ++run) {  // the recognizer stays usable and fails the same way
@@ -195,13 +195,14 @@ TEST(ParakeetLoad, FailuresNameTheirKind) {
   ASSERT_FALSE(no_vocab);
   EXPECT_EQ(no_vocab.error(), AsrError::read((empty.path() / "vocab.txt").string(), "the file does not exist"));
 
-  auto no_encoder = parakeet_load_files(kFolder, runtime::Cpu{}, "missing.onnx", kParakeetDecoderFile);
+  auto no_encoder = parakeet_load_files(kParakeetFolder, runtime::Cpu{}, "missing.onnx", kParakeetDecoderFile);
   ASSERT_FALSE(no_encoder);
   EXPECT_EQ(no_encoder.error().kind, AsrError::Kind::Inference);
   EXPECT_THAT(no_encoder.error().display(), HasSubstr("missing.onnx"));
 
   // This build has no DirectML: the encoder cannot be placed there.
-  auto direct_ml = parakeet_load_files(kFolder, runtime::DirectMl{}, kParakeetEncoderFile, kParakeetDecoderFile);
+  auto direct_ml =
+      parakeet_load_files(kParakeetFolder, runtime::DirectMl{}, kParakeetEncoderFile, kParakeetDecoderFile);
   ASSERT_FALSE(direct_ml);
   EXPECT_EQ(direct_ml.error().kind, AsrError::Kind::Inference);
 }
@@ -209,16 +210,16 @@ TEST(ParakeetLoad, FailuresNameTheirKind) {
 TEST(ParakeetLoad, PrefersThe8BitPairWhenBothFilesExist) {
   base::testing::TempFolder folder;
   for (const char* name : {"vocab.txt", kParakeetEncoderDataFile}) {
-    std::filesystem::copy_file(kFolder / name, folder.path() / name);
+    std::filesystem::copy_file(kParakeetFolder / name, folder.path() / name);
   }
   // The 8-bit encoder is the fixture's encoder (its weights file keeps its name); the 8-bit decoder is the one
   // that always says "s", so the words tell which pair loaded.
-  std::filesystem::copy_file(kFolder / kParakeetEncoderFile, folder.path() / kParakeetEncoderInt8File);
+  std::filesystem::copy_file(kParakeetFolder / kParakeetEncoderFile, folder.path() / kParakeetEncoderInt8File);
   EXPECT_FALSE(parakeet_has_int8(folder.path()));
   std::filesystem::create_directory(folder.path() / kParakeetDecoderInt8File);
   EXPECT_FALSE(parakeet_has_int8(folder.path()));  // a folder is not a file
   std::filesystem::remove(folder.path() / kParakeetDecoderInt8File);
-  std::filesystem::copy_file(kFolder / "decoder-cap.onnx", folder.path() / kParakeetDecoderInt8File);
+  std::filesystem::copy_file(kParakeetFolder / "decoder-cap.onnx", folder.path() / kParakeetDecoderInt8File);
   ASSERT_TRUE(parakeet_has_int8(folder.path()));
 
   auto parakeet = load_parakeet(folder.path(), runtime::Cpu{});

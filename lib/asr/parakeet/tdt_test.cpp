@@ -22,7 +22,7 @@ constexpr std::size_t kDurations = 5;
 using Step = std::pair<std::size_t, std::size_t>;  // (frame, tokens taken so far)
 constexpr std::int32_t target(std::uint32_t token) { return static_cast<std::int32_t>(token); }
 
-const std::vector<std::string> kVocab = {"<unk>", " the", " Cot", "lin", " Ko", "tlin", "s", "<blk>"};
+const std::vector<std::string> kTdtVocab = {"<unk>", " the", " Cot", "lin", " Ko", "tlin", "s", "<blk>"};
 
 struct Row {
   std::map<std::uint32_t, float> tokens;
@@ -70,10 +70,10 @@ std::vector<float> frames(std::size_t count) {
 AsrResult<std::vector<TimedWord>> decode(ScriptedJoint& joint, std::size_t frame_count,
                                          const TermBoost& boost = TermBoost{}) {
   auto input = frames(frame_count);
-  return tdt_greedy_decode(input, 1, kVocab, kBlank, boost, std::ref(joint));
+  return tdt_greedy_decode(input, 1, kTdtVocab, kBlank, boost, std::ref(joint));
 }
 
-std::vector<std::string> texts(const std::vector<TimedWord>& words) {
+std::vector<std::string> tdt_texts(const std::vector<TimedWord>& words) {
   std::vector<std::string> out;
   for (const auto& w : words) out.push_back(w.text);
   return out;
@@ -95,7 +95,7 @@ TEST(TdtGreedyDecode, FollowsTokensAndDurations) {
   };
   auto words = decode(joint, 8);
   ASSERT_TRUE(words) << words.error().display();
-  EXPECT_THAT(texts(*words), ElementsAre(" the", " Cot", "lin"));
+  EXPECT_THAT(tdt_texts(*words), ElementsAre(" the", " Cot", "lin"));
   EXPECT_THAT(starts(*words), ElementsAre(2 * 0.08f, 3 * 0.08f, 3 * 0.08f));
   EXPECT_THAT(joint.visited,
               ElementsAre(Step{0, 0}, Step{2, 0}, Step{2, 1}, Step{3, 1}, Step{3, 2}, Step{6, 3}, Step{7, 3}));
@@ -144,10 +144,10 @@ TEST(TdtGreedyDecode, TheBoostChoosesTermPiecesWithTheModelsConfidence) {
       {{0, 1}, {.tokens = {{kLin, 6}, {kTlin, 3}}, .duration = 1}},
   };
   const std::vector<std::string> terms = {"Kotlin"};
-  const TermBoost boost = term_boost_new(terms, kVocab);
+  const TermBoost boost = term_boost_new(terms, kTdtVocab);
   auto words = decode(joint, 1, boost);
   ASSERT_TRUE(words);
-  EXPECT_THAT(texts(*words), ElementsAre(" Ko", "tlin"));
+  EXPECT_THAT(tdt_texts(*words), ElementsAre(" Ko", "tlin"));
   const double sum = std::exp(6.0) + std::exp(4.0) + 6.0;
   EXPECT_NEAR(*(*words)[0].confidence, 4.0 - std::log(sum), 1e-6);
   const double sum2 = std::exp(6.0) + std::exp(3.0) + 6.0;
@@ -158,7 +158,7 @@ TEST(TdtGreedyDecode, TheBoostChoosesTermPiecesWithTheModelsConfidence) {
   plain.targets.clear();
   auto unboosted = decode(plain, 1);
   ASSERT_TRUE(unboosted);
-  EXPECT_THAT(texts(*unboosted), ElementsAre(" Cot", "lin"));
+  EXPECT_THAT(tdt_texts(*unboosted), ElementsAre(" Cot", "lin"));
 }
 
 TEST(TdtGreedyDecode, RejectsAnswersOfTheWrongSize) {
@@ -180,7 +180,7 @@ TEST(TdtGreedyDecode, RejectsAnswersOfTheWrongSize) {
     return std::unexpected(AsrError::inference("the run failed"));
   };
   auto input = frames(4);
-  words = tdt_greedy_decode(input, 1, kVocab, kBlank, TermBoost{}, failing);
+  words = tdt_greedy_decode(input, 1, kTdtVocab, kBlank, TermBoost{}, failing);
   ASSERT_FALSE(words);
   EXPECT_EQ(words.error(), AsrError::inference("the run failed"));
 }

@@ -15,14 +15,16 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // Text 0..49, end 50, no-timestamps 51, timestamps from 52 (0.02 s each) up to 30 s.
-constexpr std::uint64_t kEnd = 50;
-constexpr std::uint64_t kT = 52;
-constexpr std::size_t kVocab = kT + 1501;
+constexpr std::uint64_t kDecodeEnd = 50;
+constexpr std::uint64_t kDecodeT = 52;
+constexpr std::size_t kDecodeVocab = kDecodeT + 1501;
 constexpr float kChosen = 10.0f;
 
-Rules rules() { return {.end = kEnd, .no_timestamps = 51, .timestamp_begin = kT, .max_initial_timestamp = 50}; }
+Rules decode_rules() {
+  return {.end = kDecodeEnd, .no_timestamps = 51, .timestamp_begin = kDecodeT, .max_initial_timestamp = 50};
+}
 
-std::uint64_t ts(std::uint64_t steps) { return kT + steps; }
+std::uint64_t decode_ts(std::uint64_t steps) { return kDecodeT + steps; }
 
 // Script: step i answers logits with script[i] at kChosen (the end token once the script is over).
 class Script {
@@ -35,8 +37,8 @@ class Script {
       firsts.push_back(first);
       const std::size_t i = inputs.size() - 1;
       if (fail_at && *fail_at == i) return std::unexpected(AsrError::inference("the run failed"));
-      logits_.assign(kVocab, 0.0f);
-      logits_[i < tokens_.size() ? tokens_[i] : kEnd] = kChosen;
+      logits_.assign(kDecodeVocab, 0.0f);
+      logits_[i < tokens_.size() ? tokens_[i] : kDecodeEnd] = kChosen;
       return std::span<const float>(logits_);
     };
   }
@@ -50,19 +52,19 @@ class Script {
   std::vector<float> logits_;
 };
 
-DecodeRequest plain(std::size_t max_tokens = 100, std::optional<float> speech_end = std::nullopt) {
+DecodeRequest decode_plain(std::size_t max_tokens = 100, std::optional<float> speech_end = std::nullopt) {
   return {.prompt = {60, 61, 62}, .max_tokens = max_tokens, .speech_end = speech_end};
 }
 
 TEST(DecodeGreedy, FeedsThePromptThenEachTokenAndStopsAtTheEnd) {
-  Script script({ts(0), 7, 8, ts(50)});
-  auto decoding = decode_greedy(rules(), plain(), script.step());
+  Script script({decode_ts(0), 7, 8, decode_ts(50)});
+  auto decoding = decode_greedy(decode_rules(), decode_plain(), script.step());
   ASSERT_TRUE(decoding) << decoding.error().display();
-  EXPECT_THAT(decoding->tokens, ElementsAre(ts(0), 7, 8, ts(50)));
+  EXPECT_THAT(decoding->tokens, ElementsAre(decode_ts(0), 7, 8, decode_ts(50)));
   EXPECT_TRUE(decoding->ended);
   EXPECT_EQ(decoding->steps, 5u);  // the end token's step counts
-  EXPECT_THAT(script.inputs, ElementsAre(ElementsAre(60, 61, 62), ElementsAre(ts(0)), ElementsAre(7), ElementsAre(8),
-                                         ElementsAre(ts(50))));
+  EXPECT_THAT(script.inputs, ElementsAre(ElementsAre(60, 61, 62), ElementsAre(decode_ts(0)), ElementsAre(7),
+                                         ElementsAre(8), ElementsAre(decode_ts(50))));
   EXPECT_THAT(script.firsts, ElementsAre(true, false, false, false, false));
   EXPECT_LT(decoding->log_prob_sum, 0.0f);
   EXPECT_GT(decoding->log_prob_sum, -1.0f);
@@ -70,129 +72,129 @@ TEST(DecodeGreedy, FeedsThePromptThenEachTokenAndStopsAtTheEnd) {
 
 TEST(DecodeGreedy, LimitsEndItCut) {
   Script none({});
-  auto zero = decode_greedy(rules(), plain(0), none.step());
+  auto zero = decode_greedy(decode_rules(), decode_plain(0), none.step());
   ASSERT_TRUE(zero);
   EXPECT_THAT(zero->tokens, IsEmpty());
   EXPECT_EQ(zero->steps, 0u);
   EXPECT_FALSE(zero->ended);
   EXPECT_THAT(none.inputs, IsEmpty());
 
-  Script long_text({ts(0), 1, 2, 3, 4, 5, 6, 7});
-  auto capped = decode_greedy(rules(), plain(3), long_text.step());
+  Script long_text({decode_ts(0), 1, 2, 3, 4, 5, 6, 7});
+  auto capped = decode_greedy(decode_rules(), decode_plain(3), long_text.step());
   ASSERT_TRUE(capped);
-  EXPECT_THAT(capped->tokens, ElementsAre(ts(0), 1, 2));
+  EXPECT_THAT(capped->tokens, ElementsAre(decode_ts(0), 1, 2));
   EXPECT_FALSE(capped->ended);
 }
 
 TEST(DecodeGreedy, PromptAndSampledTokensStayBelow448) {
   // The marker, 64 hint tokens, 64 earlier tokens and the three task tokens: at most 316 samples of 384 allowed.
-  std::vector<std::uint64_t> tokens = {ts(0)};
+  std::vector<std::uint64_t> tokens = {decode_ts(0)};
   for (std::size_t i = 0; tokens.size() < 400; ++i) tokens.push_back(i % 49);
   Script script(tokens);
   DecodeRequest request{.prompt = std::vector<std::uint64_t>(132, 60), .max_tokens = 384};
-  auto decoding = decode_greedy(rules(), request, script.step());
+  auto decoding = decode_greedy(decode_rules(), request, script.step());
   ASSERT_TRUE(decoding);
   EXPECT_EQ(decoding->tokens.size(), 316u);
   EXPECT_FALSE(decoding->ended);
 }
 
 TEST(DecodeGreedy, ATimestampNearTheEndOfSpeechEndsIt) {
-  Script at_end({ts(0), 7, ts(220), ts(220), 8});
-  auto stopped = decode_greedy(rules(), plain(100, 5.0f), at_end.step());
+  Script at_end({decode_ts(0), 7, decode_ts(220), decode_ts(220), 8});
+  auto stopped = decode_greedy(decode_rules(), decode_plain(100, 5.0f), at_end.step());
   ASSERT_TRUE(stopped);
-  EXPECT_THAT(stopped->tokens, ElementsAre(ts(0), 7, ts(220)));  // 4.40 s ≥ 5.0 − 0.6: kept, ended
+  EXPECT_THAT(stopped->tokens, ElementsAre(decode_ts(0), 7, decode_ts(220)));  // 4.40 s ≥ 5.0 − 0.6: kept, ended
   EXPECT_TRUE(stopped->ended);
 
-  Script before({ts(0), 7, ts(219), ts(219), 8});
-  auto goes_on = decode_greedy(rules(), plain(100, 5.0f), before.step());
+  Script before({decode_ts(0), 7, decode_ts(219), decode_ts(219), 8});
+  auto goes_on = decode_greedy(decode_rules(), decode_plain(100, 5.0f), before.step());
   ASSERT_TRUE(goes_on);
-  EXPECT_THAT(goes_on->tokens, ElementsAre(ts(0), 7, ts(219), ts(219), 8));
+  EXPECT_THAT(goes_on->tokens, ElementsAre(decode_ts(0), 7, decode_ts(219), decode_ts(219), 8));
 
   // The first timestamp alone never ends it, however late the speech ends.
-  Script first({ts(0), 7});
-  auto early = decode_greedy(rules(), plain(100, 0.1f), first.step());
+  Script first({decode_ts(0), 7});
+  auto early = decode_greedy(decode_rules(), decode_plain(100, 0.1f), first.step());
   ASSERT_TRUE(early);
-  EXPECT_THAT(early->tokens, ElementsAre(ts(0), 7));
+  EXPECT_THAT(early->tokens, ElementsAre(decode_ts(0), 7));
 }
 
 TEST(DecodeGreedy, ARestartOfTheTextIsCutWhenTheSpeechEndIsKnown) {
-  const std::vector<std::uint64_t> tokens = {ts(0), 1, 2, 3, 4, ts(10), ts(10), 1, 2, 3, 4};
+  const std::vector<std::uint64_t> tokens = {decode_ts(0), 1, 2, 3, 4, decode_ts(10), decode_ts(10), 1, 2, 3, 4};
   Script known(tokens);
-  auto cut = decode_greedy(rules(), plain(100, 29.0f), known.step());
+  auto cut = decode_greedy(decode_rules(), decode_plain(100, 29.0f), known.step());
   ASSERT_TRUE(cut);
-  EXPECT_THAT(cut->tokens, ElementsAre(ts(0), 1, 2, 3, 4, ts(10)));
+  EXPECT_THAT(cut->tokens, ElementsAre(decode_ts(0), 1, 2, 3, 4, decode_ts(10)));
   EXPECT_TRUE(cut->ended);
 
   Script unknown(tokens);
-  auto whole = decode_greedy(rules(), plain(), unknown.step());
+  auto whole = decode_greedy(decode_rules(), decode_plain(), unknown.step());
   ASSERT_TRUE(whole);
   EXPECT_THAT(whole->tokens, ElementsAreArray(tokens));
 }
 
 TEST(DecodeGreedy, ARepeatingTailKeepsThreeCopies) {
-  std::vector<std::uint64_t> same = {ts(0)};
+  std::vector<std::uint64_t> same = {decode_ts(0)};
   same.insert(same.end(), 12, 7);
   Script ten(same);
-  auto cut = decode_greedy(rules(), plain(), ten.step());
+  auto cut = decode_greedy(decode_rules(), decode_plain(), ten.step());
   ASSERT_TRUE(cut);
-  EXPECT_THAT(cut->tokens, ElementsAre(ts(0), 7, 7, 7));
+  EXPECT_THAT(cut->tokens, ElementsAre(decode_ts(0), 7, 7, 7));
   EXPECT_FALSE(cut->ended);
   EXPECT_EQ(cut->steps, 11u);
 
-  std::vector<std::uint64_t> alternating = {ts(0)};
+  std::vector<std::uint64_t> alternating = {decode_ts(0)};
   for (int i = 0; i < 12; ++i) alternating.insert(alternating.end(), {1, 2});
   Script pairs(alternating);
-  auto six = decode_greedy(rules(), plain(), pairs.step());
+  auto six = decode_greedy(decode_rules(), decode_plain(), pairs.step());
   ASSERT_TRUE(six);
-  EXPECT_THAT(six->tokens, ElementsAre(ts(0), 1, 2, 1, 2, 1, 2));
+  EXPECT_THAT(six->tokens, ElementsAre(decode_ts(0), 1, 2, 1, 2, 1, 2));
   EXPECT_FALSE(six->ended);
 }
 
 TEST(DecodeGreedy, APromptedDecodeStopsWhenItEchoesTheEarlierSentence) {
-  const std::vector<std::uint64_t> tokens = {ts(0), 22, 23, 24, 25, 26, 27, 28, ts(40)};
-  DecodeRequest prompted = plain();
+  const std::vector<std::uint64_t> tokens = {decode_ts(0), 22, 23, 24, 25, 26, 27, 28, decode_ts(40)};
+  DecodeRequest prompted = decode_plain();
   prompted.prompted = true;
   prompted.earlier = {20, 21, 22, 23, 24, 25, 26, 27};
   Script echo(tokens);
-  auto stopped = decode_greedy(rules(), prompted, echo.step());
+  auto stopped = decode_greedy(decode_rules(), prompted, echo.step());
   ASSERT_TRUE(stopped);
-  EXPECT_THAT(stopped->tokens, ElementsAre(ts(0), 22, 23, 24, 25, 26, 27));
+  EXPECT_THAT(stopped->tokens, ElementsAre(decode_ts(0), 22, 23, 24, 25, 26, 27));
   EXPECT_FALSE(stopped->ended);
 
   Script free_run(tokens);
-  auto whole = decode_greedy(rules(), plain(), free_run.step());
+  auto whole = decode_greedy(decode_rules(), decode_plain(), free_run.step());
   ASSERT_TRUE(whole);
   EXPECT_THAT(whole->tokens, ElementsAreArray(tokens));
   EXPECT_TRUE(whole->ended);
 }
 
 TEST(DecodeGreedy, APromptedDecodeStopsWhenItCopiesTheHintsAcrossAJoin) {
-  DecodeRequest prompted = plain();
+  DecodeRequest prompted = decode_plain();
   prompted.prompted = true;
   prompted.hints = {30, 31, 32, 33, 34};
   prompted.joins = {2};
-  Script copy({ts(0), 5, 31, 32, 33, 6});
-  auto stopped = decode_greedy(rules(), prompted, copy.step());
+  Script copy({decode_ts(0), 5, 31, 32, 33, 6});
+  auto stopped = decode_greedy(decode_rules(), prompted, copy.step());
   ASSERT_TRUE(stopped);
-  EXPECT_THAT(stopped->tokens, ElementsAre(ts(0), 5, 31, 32, 33));
+  EXPECT_THAT(stopped->tokens, ElementsAre(decode_ts(0), 5, 31, 32, 33));
   EXPECT_FALSE(stopped->ended);
 }
 
 TEST(DecodeGreedy, APromptedDecodeStopsOnATextLoop) {
-  DecodeRequest prompted = plain();
+  DecodeRequest prompted = decode_plain();
   prompted.prompted = true;
   prompted.hints = {30};
-  Script loop({ts(0), 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3});
-  auto stopped = decode_greedy(rules(), prompted, loop.step());
+  Script loop({decode_ts(0), 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3});
+  auto stopped = decode_greedy(decode_rules(), prompted, loop.step());
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->tokens.size(), 10u);  // the third copy of "1 2 3" completes a loop of 9
   EXPECT_FALSE(stopped->ended);
 }
 
 TEST(DecodeGreedy, AStepErrorEndsTheDecode) {
-  Script failing({ts(0), 7});
+  Script failing({decode_ts(0), 7});
   failing.fail_at = 1;
-  auto decoding = decode_greedy(rules(), plain(), failing.step());
+  auto decoding = decode_greedy(decode_rules(), decode_plain(), failing.step());
   ASSERT_FALSE(decoding);
   EXPECT_EQ(decoding.error().display(), "inference failed: the run failed");
 }

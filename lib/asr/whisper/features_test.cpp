@@ -19,7 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<float> read_floats(const std::string& name) {
+std::vector<float> read_floats_in_features(const std::string& name) {
   auto bytes = base::read_file(std::string(TAVRO_WHISPER_FEATURES_REFERENCE) + "/" + name, 8u << 20);
   EXPECT_TRUE(bytes) << name;
   if (!bytes) return {};
@@ -61,8 +61,8 @@ Output run(std::size_t mels, std::vector<float> wave) {
 TEST(WhisperFeatures, MatchNumpyForBothBandCounts) {
   for (const std::size_t mels : {80u, 128u}) {
     for (const std::string name : {"short", "long"}) {
-      const std::vector<float> expected = read_floats(name + "." + std::to_string(mels) + ".f32");
-      const Output out = run(mels, read_floats(name + ".input.f32"));
+      const std::vector<float> expected = read_floats_in_features(name + "." + std::to_string(mels) + ".f32");
+      const Output out = run(mels, read_floats_in_features(name + ".input.f32"));
       ASSERT_THAT(out.shape, ElementsAre(1, static_cast<std::int64_t>(mels), 3000)) << name;
       EXPECT_THAT(out.lengths, ElementsAre(3000));
       ASSERT_EQ(out.features.size(), expected.size()) << name;

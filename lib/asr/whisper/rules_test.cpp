@@ -16,27 +16,27 @@ using ::testing::ElementsAre;
 using ::testing::Optional;
 
 // Ids 0..9 text, 10 end of text, 11 no-timestamps, 12.. timestamps (t = 12, 0.02 s each), 40 ids in all.
-constexpr std::uint64_t kEnd = 10;
-constexpr std::uint64_t kT = 12;
-constexpr std::size_t kVocab = 40;
+constexpr std::uint64_t kRulesEnd = 10;
+constexpr std::uint64_t kRulesT = 12;
+constexpr std::size_t kRulesVocab = 40;
 
-Rules rules() {
-  return {.end = kEnd,
+Rules rules_rules() {
+  return {.end = kRulesEnd,
           .no_timestamps = 11,
-          .timestamp_begin = kT,
+          .timestamp_begin = kRulesT,
           .max_initial_timestamp = 5,
           .suppress = {3, 500},
-          .begin_suppress = {4, kEnd}};
+          .begin_suppress = {4, kRulesEnd}};
 }
 
-std::uint64_t ts(std::uint64_t steps) { return kT + steps; }
+std::uint64_t rules_ts(std::uint64_t steps) { return kRulesT + steps; }
 
 // allowed: the ids still finite after the rules, for logits that favour text (so that the timestamps-first
 // rule stays out of the way).
 std::vector<std::uint64_t> allowed(const std::vector<std::uint64_t>& tokens) {
-  std::vector<float> logits(kVocab, 0.0f);
-  for (std::uint64_t id = 0; id < kT; ++id) logits[id] = 10.0f;
-  apply_rules(logits, tokens, rules());
+  std::vector<float> logits(kRulesVocab, 0.0f);
+  for (std::uint64_t id = 0; id < kRulesT; ++id) logits[id] = 10.0f;
+  apply_rules(logits, tokens, rules_rules());
   std::vector<std::uint64_t> ids;
   for (std::size_t id = 0; id < logits.size(); ++id) {
     if (std::isfinite(logits[id])) ids.push_back(id);
@@ -56,7 +56,7 @@ std::vector<std::uint64_t> without(std::vector<std::uint64_t> list, std::initial
 }
 
 TEST(ApplyRules, TheFirstTokenIsAnEarlyTimestamp) {
-  EXPECT_EQ(allowed({}), ids(kT, kT + 6));  // <|0.00|> .. max_initial_timestamp steps; no text, no end
+  EXPECT_EQ(allowed({}), ids(kRulesT, kRulesT + 6));  // <|0.00|> .. max_initial_timestamp steps; no text, no end
 }
 
 TEST(ApplyRules, TimestampsComeInPairsAndNeverGoBack) {
@@ -67,22 +67,22 @@ TEST(ApplyRules, TimestampsComeInPairsAndNeverGoBack) {
   };
   const std::vector<Case> cases = {
       // A lone first timestamp counts as a pair: text or the end follow.
-      {"after the first timestamp", {ts(0)}, without(ids(0, kEnd + 1), {3})},
-      {"after two timestamps", {ts(0), 5, ts(10), ts(10)}, without(ids(0, kEnd + 1), {3})},
+      {"after the first timestamp", {rules_ts(0)}, without(ids(0, kRulesEnd + 1), {3})},
+      {"after two timestamps", {rules_ts(0), 5, rules_ts(10), rules_ts(10)}, without(ids(0, kRulesEnd + 1), {3})},
       // A closing timestamp: the next is the same or a later timestamp, or the end.
       {"after text and a timestamp",
-       {ts(0), 5, ts(10)},
+       {rules_ts(0), 5, rules_ts(10)},
        [] {
-         auto list = ids(ts(10), kVocab);
-         list.insert(list.begin(), kEnd);
+         auto list = ids(rules_ts(10), kRulesVocab);
+         list.insert(list.begin(), kRulesEnd);
          return list;
        }()},
       // Within text, earlier timestamps and the newest one itself are gone.
       {"within text",
-       {ts(0), 5, ts(10), ts(10), 6},
+       {rules_ts(0), 5, rules_ts(10), rules_ts(10), 6},
        [] {
-         auto list = without(ids(0, kEnd + 1), {3});
-         auto later = ids(ts(11), kVocab);
+         auto list = without(ids(0, kRulesEnd + 1), {3});
+         auto later = ids(rules_ts(11), kRulesVocab);
          list.insert(list.end(), later.begin(), later.end());
          return list;
        }()},
@@ -91,9 +91,9 @@ TEST(ApplyRules, TimestampsComeInPairsAndNeverGoBack) {
 }
 
 TEST(ApplyRules, SuppressedIdsStayOffAndIdsBeyondTheLogitsAreIgnored) {
-  std::vector<float> logits(kVocab, 0.0f);
-  for (std::uint64_t id = 0; id < kT; ++id) logits[id] = 10.0f;
-  apply_rules(logits, std::vector<std::uint64_t>{ts(0), 1}, rules());
+  std::vector<float> logits(kRulesVocab, 0.0f);
+  for (std::uint64_t id = 0; id < kRulesT; ++id) logits[id] = 10.0f;
+  apply_rules(logits, std::vector<std::uint64_t>{rules_ts(0), 1}, rules_rules());
   EXPECT_EQ(logits[3], -std::numeric_limits<float>::infinity());
   EXPECT_EQ(logits[11], -std::numeric_limits<float>::infinity());
   EXPECT_EQ(logits[4], 10.0f);  // begin_suppress only applies to the first token
@@ -101,18 +101,18 @@ TEST(ApplyRules, SuppressedIdsStayOffAndIdsBeyondTheLogitsAreIgnored) {
 
 TEST(ApplyRules, LikelyTimestampsForbidText) {
   // The timestamps' total probability beats the best text token: text goes.
-  std::vector<float> logits(kVocab, -30.0f);
+  std::vector<float> logits(kRulesVocab, -30.0f);
   logits[5] = 2.0f;
-  for (std::uint64_t id = kT + 1; id < kVocab; ++id) logits[id] = 1.0f;  // 27 timestamps of e^1 each
-  apply_rules(logits, std::vector<std::uint64_t>{ts(0), 5}, rules());
+  for (std::uint64_t id = kRulesT + 1; id < kRulesVocab; ++id) logits[id] = 1.0f;  // 27 timestamps of e^1 each
+  apply_rules(logits, std::vector<std::uint64_t>{rules_ts(0), 5}, rules_rules());
   EXPECT_EQ(logits[5], -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(choose_token(logits).id, kT + 1);
+  EXPECT_EQ(choose_token(logits).id, kRulesT + 1);
 
   // One strong text token keeps its place.
-  std::vector<float> strong(kVocab, -30.0f);
+  std::vector<float> strong(kRulesVocab, -30.0f);
   strong[5] = 9.0f;
-  for (std::uint64_t id = kT + 1; id < kVocab; ++id) strong[id] = 1.0f;
-  apply_rules(strong, std::vector<std::uint64_t>{ts(0), 5}, rules());
+  for (std::uint64_t id = kRulesT + 1; id < kRulesVocab; ++id) strong[id] = 1.0f;
+  apply_rules(strong, std::vector<std::uint64_t>{rules_ts(0), 5}, rules_rules());
   EXPECT_EQ(choose_token(strong).id, 5u);
 }
 
@@ -165,17 +165,20 @@ TEST(TailRepeats, CutsTenCopiesToThree) {
 }
 
 TEST(RestartCut, CutsARepeatOfTheFirstThreeTextTokensAfterATimestampPair) {
-  const std::vector<std::uint64_t> restarted = {ts(0), 1, 2, 3, 4, ts(10), ts(10), 1, 2, 3};
-  EXPECT_THAT(restart_cut(restarted, kT), Optional(6u));
-  EXPECT_FALSE(restart_cut(std::vector<std::uint64_t>{ts(0), 1, 2, 3, 4, 5, ts(10), 1, 2, 3}, kT));  // no pair
-  EXPECT_FALSE(restart_cut(std::vector<std::uint64_t>{ts(0), 1, 2, 3, ts(10), ts(10), 1, 2}, kT));   // two follow
-  EXPECT_FALSE(restart_cut(std::vector<std::uint64_t>{ts(0), 1, 2, 3, ts(10), ts(10), 1, 2, 4}, kT));
-  EXPECT_FALSE(restart_cut(std::vector<std::uint64_t>{ts(0), 1, 2, 3}, kT));  // the first token
+  const std::vector<std::uint64_t> restarted = {rules_ts(0), 1, 2, 3, 4, rules_ts(10), rules_ts(10), 1, 2, 3};
+  EXPECT_THAT(restart_cut(restarted, kRulesT), Optional(6u));
+  EXPECT_FALSE(
+      restart_cut(std::vector<std::uint64_t>{rules_ts(0), 1, 2, 3, 4, 5, rules_ts(10), 1, 2, 3}, kRulesT));  // no pair
+  EXPECT_FALSE(restart_cut(std::vector<std::uint64_t>{rules_ts(0), 1, 2, 3, rules_ts(10), rules_ts(10), 1, 2},
+                           kRulesT));  // two follow
+  EXPECT_FALSE(
+      restart_cut(std::vector<std::uint64_t>{rules_ts(0), 1, 2, 3, rules_ts(10), rules_ts(10), 1, 2, 4}, kRulesT));
+  EXPECT_FALSE(restart_cut(std::vector<std::uint64_t>{rules_ts(0), 1, 2, 3}, kRulesT));  // the first token
 }
 
 TEST(ReachesSpeechEnd, ComparesIn32BitFloats) {
-  EXPECT_TRUE(reaches_speech_end(kT + 220, kT, 5.0f));   // 4.40 s
-  EXPECT_FALSE(reaches_speech_end(kT + 219, kT, 5.0f));  // 4.38 s
+  EXPECT_TRUE(reaches_speech_end(kRulesT + 220, kRulesT, 5.0f));   // 4.40 s
+  EXPECT_FALSE(reaches_speech_end(kRulesT + 219, kRulesT, 5.0f));  // 4.38 s
 }
 
 TEST(Echoes, MatchTheLastRunAgainstAnyRunOfTheEarlierTokens) {
@@ -199,13 +202,13 @@ TEST(HintJoinCopied, LooksAtTheTokensAroundEachJoin) {
 }
 
 TEST(TextLoops, LooksAtTheTextOfTheLast48Tokens) {
-  std::vector<std::uint64_t> looping = {1, 2, ts(5), 1, 2, 1, 2};  // text 1 2 1 2 1 2 across a timestamp
-  EXPECT_TRUE(text_loops(looping, kT));
-  EXPECT_FALSE(text_loops(std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}, kT));
+  std::vector<std::uint64_t> looping = {1, 2, rules_ts(5), 1, 2, 1, 2};  // text 1 2 1 2 1 2 across a timestamp
+  EXPECT_TRUE(text_loops(looping, kRulesT));
+  EXPECT_FALSE(text_loops(std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}, kRulesT));
   // The loop lies before the last 48 tokens: not seen.
   std::vector<std::uint64_t> old_loop = {1, 2, 1, 2, 1, 2};
-  for (std::uint64_t i = 0; i < 48; ++i) old_loop.push_back(ts(i % 2 == 0 ? 3 : 4));
-  EXPECT_FALSE(text_loops(old_loop, kT));
+  for (std::uint64_t i = 0; i < 48; ++i) old_loop.push_back(rules_ts(i % 2 == 0 ? 3 : 4));
+  EXPECT_FALSE(text_loops(old_loop, kRulesT));
 }
 
 }  // namespace

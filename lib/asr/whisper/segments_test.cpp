@@ -13,13 +13,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr std::uint64_t kT = 20;
+constexpr std::uint64_t kSegmentsT = 20;
 
-std::uint64_t ts(double seconds) { return kT + static_cast<std::uint64_t>(seconds / 0.02 + 0.5); }
+std::uint64_t segments_ts(double seconds) { return kSegmentsT + static_cast<std::uint64_t>(seconds / 0.02 + 0.5); }
 
 // Ids 0..5 are words, 6..8 the three bytes of "한", 9 an empty entry (a special token), 10.. nothing.
 std::vector<std::string> pieces() {
-  std::vector<std::string> p(kT);
+  std::vector<std::string> p(kSegmentsT);
   p[0] = " one";
   p[1] = " two";
   p[2] = " three";
@@ -32,15 +32,15 @@ std::vector<std::string> pieces() {
   return p;
 }
 
-struct Piece {
+struct SegmentsPiece {
   std::string text;
   float start;
 };
 
-std::vector<Piece> words_of(std::span<const std::uint64_t> tokens, float length, float offset = 0.0f) {
+std::vector<SegmentsPiece> segments_words_of(std::span<const std::uint64_t> tokens, float length, float offset = 0.0f) {
   std::vector<TimedWord> words;
-  window_words(tokens, pieces(), kT, length, offset, words);
-  std::vector<Piece> out;
+  window_words(tokens, pieces(), kSegmentsT, length, offset, words);
+  std::vector<SegmentsPiece> out;
   for (const auto& w : words) {
     EXPECT_FALSE(w.confidence);
     out.push_back({w.text, w.start});
@@ -89,25 +89,25 @@ TEST(SegmentWords, JoinsTheBytesOfOneCharacter) {
 }
 
 TEST(WindowWords, TimestampPairsTimeTheirSegments) {
-  const std::uint64_t tokens[] = {ts(0.0), 0, 1, ts(1.0), ts(1.0), 2, 9, ts(1.6)};
-  const auto words = words_of(tokens, 5.0f, 30.0f);
+  const std::uint64_t tokens[] = {segments_ts(0.0), 0, 1, segments_ts(1.0), segments_ts(1.0), 2, 9, segments_ts(1.6)};
+  const auto words = segments_words_of(tokens, 5.0f, 30.0f);
   ASSERT_EQ(words.size(), 3u);
   EXPECT_THAT(words, ElementsAre(IsPiece(" one", 30.0f), IsPiece(" two", 30.5f), IsPiece(" three", 31.0f)));
 }
 
 TEST(WindowWords, TimesAreCappedAtTheWindowAndOpenTextRunsToItsEnd) {
   // A 15 s window: a segment said to end at 20 s ends at 15 s; text after the last timestamp runs to 15 s.
-  const std::uint64_t capped[] = {ts(10.0), 0, 1, ts(20.0)};
-  EXPECT_THAT(words_of(capped, 15.0f), ElementsAre(IsPiece(" one", 10.0f), IsPiece(" two", 12.5f)));
-  const std::uint64_t open[] = {ts(14.0), 0, 1};
-  EXPECT_THAT(words_of(open, 15.0f), ElementsAre(IsPiece(" one", 14.0f), IsPiece(" two", 14.5f)));
+  const std::uint64_t capped[] = {segments_ts(10.0), 0, 1, segments_ts(20.0)};
+  EXPECT_THAT(segments_words_of(capped, 15.0f), ElementsAre(IsPiece(" one", 10.0f), IsPiece(" two", 12.5f)));
+  const std::uint64_t open[] = {segments_ts(14.0), 0, 1};
+  EXPECT_THAT(segments_words_of(open, 15.0f), ElementsAre(IsPiece(" one", 14.0f), IsPiece(" two", 14.5f)));
   // Text before any timestamp starts at 0.
-  const std::uint64_t untimed[] = {0, 1, ts(2.0)};
-  EXPECT_THAT(words_of(untimed, 15.0f), ElementsAre(IsPiece(" one", 0.0f), IsPiece(" two", 1.0f)));
+  const std::uint64_t untimed[] = {0, 1, segments_ts(2.0)};
+  EXPECT_THAT(segments_words_of(untimed, 15.0f), ElementsAre(IsPiece(" one", 0.0f), IsPiece(" two", 1.0f)));
   // Ids without a piece never become text and leave the segment as it was.
-  const std::uint64_t specials[] = {ts(1.0), 9, 12, ts(2.0), 0, ts(3.0)};
-  EXPECT_THAT(words_of(specials, 15.0f), ElementsAre(IsPiece(" one", 2.0f)));
-  EXPECT_THAT(words_of(std::vector<std::uint64_t>{}, 15.0f), IsEmpty());
+  const std::uint64_t specials[] = {segments_ts(1.0), 9, 12, segments_ts(2.0), 0, segments_ts(3.0)};
+  EXPECT_THAT(segments_words_of(specials, 15.0f), ElementsAre(IsPiece(" one", 2.0f)));
+  EXPECT_THAT(segments_words_of(std::vector<std::uint64_t>{}, 15.0f), IsEmpty());
 }
 
 // Ranks for the hints: single bytes, and " Kot" + "lin" style words of two tokens.

@@ -39,20 +39,20 @@ TEST(FeatureCrop, KeepsAnEvenNumberOfFramesThatExist) {
   EXPECT_EQ(feature_crop(3000, 1000, 300), (FeatureCrop{1000, 300}));  // no more rows than the table has
 }
 
-std::vector<float> tone(double on, double off, float level = 0.3f) {
+std::vector<float> stretch_tone(double on, double off, float level = 0.3f) {
   std::vector<float> samples(seconds(on) + seconds(off), 0.0f);
   for (std::size_t i = 0; i < seconds(on); ++i) samples[i] = level * std::sin(0.05f * static_cast<float>(i));
   return samples;
 }
 
 TEST(SpeechEnd, IsTheLastLoudFrame) {
-  EXPECT_NEAR(speech_end_seconds(tone(2.5, 1.5)), 2.5f, 0.021f);
-  EXPECT_FLOAT_EQ(speech_end_seconds(tone(3.0, 0.0)), 3.0f);  // loud to the end: the whole stretch
-  EXPECT_FLOAT_EQ(speech_end_seconds(tone(0.0, 2.0)), 2.0f);  // nothing loud: n
+  EXPECT_NEAR(speech_end_seconds(stretch_tone(2.5, 1.5)), 2.5f, 0.021f);
+  EXPECT_FLOAT_EQ(speech_end_seconds(stretch_tone(3.0, 0.0)), 3.0f);  // loud to the end: the whole stretch
+  EXPECT_FLOAT_EQ(speech_end_seconds(stretch_tone(0.0, 2.0)), 2.0f);  // nothing loud: n
   // A short last frame: 16,100 samples of sound end at n, not at the next multiple of 320.
   EXPECT_FLOAT_EQ(speech_end_seconds(std::vector<float>(16100, 0.5f)), 16100.0f / 16000.0f);
   // A quiet hum under the threshold's floor does not count as speech.
-  std::vector<float> hummed = tone(1.0, 3.0);
+  std::vector<float> hummed = stretch_tone(1.0, 3.0);
   for (std::size_t i = seconds(1.0); i < hummed.size(); ++i)
     hummed[i] = 0.0004f * std::sin(0.3f * static_cast<float>(i));
   EXPECT_NEAR(speech_end_seconds(hummed), 1.0f, 0.021f);
@@ -65,7 +65,7 @@ TEST(TokenBudget, IsTwelveASecondAndTwentyFourMore) {
   EXPECT_EQ(token_budget(seconds(30)), 384u);
 }
 
-constexpr std::uint64_t kT = 100;
+constexpr std::uint64_t kStretchT = 100;
 constexpr std::uint64_t kLanguage = 77;
 
 Decoding decoded(std::vector<std::uint64_t> tokens, bool ended = true, float log_prob_sum = -0.5f) {
@@ -74,12 +74,12 @@ Decoding decoded(std::vector<std::uint64_t> tokens, bool ended = true, float log
 }
 
 TEST(MisledCheck, AppliesOnlyWithHintsOrAContextInTheCurrentLanguage) {
-  const Decoding good = decoded({kT, 1, 2, 3, kT + 50});
-  EXPECT_FALSE(misled_check(good, {}, {}, std::nullopt, kLanguage, kT).applies);
+  const Decoding good = decoded({kStretchT, 1, 2, 3, kStretchT + 50});
+  EXPECT_FALSE(misled_check(good, {}, {}, std::nullopt, kLanguage, kStretchT).applies);
   const PromptContext other{.language = 5, .tokens = {1, 2, 3}};
-  EXPECT_FALSE(misled_check(good, {}, {}, other, kLanguage, kT).applies);
+  EXPECT_FALSE(misled_check(good, {}, {}, other, kLanguage, kStretchT).applies);
   const std::uint64_t hints[] = {40};
-  EXPECT_EQ(misled_check(good, hints, {}, std::nullopt, kLanguage, kT), (MisledVerdict{true, false, false}));
+  EXPECT_EQ(misled_check(good, hints, {}, std::nullopt, kLanguage, kStretchT), (MisledVerdict{true, false, false}));
 }
 
 TEST(MisledCheck, SuspectsCopiesEchoesUnlikelyAndBrokenDecodes) {
@@ -92,25 +92,29 @@ TEST(MisledCheck, SuspectsCopiesEchoesUnlikelyAndBrokenDecodes) {
     MisledVerdict verdict;
   };
   const std::vector<Case> cases = {
-      {"fine", decoded({kT, 1, 2, 3, kT + 50}), {true, false, false}},
-      {"copied the hints across the join", decoded({kT, 41, 42, 43, kT + 50}), {true, true, false}},
-      {"repeated six of the earlier tokens", decoded({kT, 11, 12, 13, 14, 15, 16, kT + 50}), {true, true, true}},
-      {"five of them are no echo", decoded({kT, 11, 12, 13, 14, 15, 9, kT + 50}), {true, false, false}},
-      {"unlikely", decoded({kT, 1, 2, 3, kT + 50}, true, -7.0f), {true, true, false}},
-      {"just likely enough", decoded({kT, 1, 2, 3, kT + 50}, true, -6.0f), {true, false, false}},
-      {"no text", decoded({kT, kT + 5}), {true, true, true}},
-      {"cut", decoded({kT, 1, 2, 3}, false), {true, true, true}},
-      {"looping", decoded({kT, 1, 2, 1, 2, 1, 2, kT + 50}), {true, true, true}},
+      {"fine", decoded({kStretchT, 1, 2, 3, kStretchT + 50}), {true, false, false}},
+      {"copied the hints across the join", decoded({kStretchT, 41, 42, 43, kStretchT + 50}), {true, true, false}},
+      {"repeated six of the earlier tokens",
+       decoded({kStretchT, 11, 12, 13, 14, 15, 16, kStretchT + 50}),
+       {true, true, true}},
+      {"five of them are no echo", decoded({kStretchT, 11, 12, 13, 14, 15, 9, kStretchT + 50}), {true, false, false}},
+      {"unlikely", decoded({kStretchT, 1, 2, 3, kStretchT + 50}, true, -7.0f), {true, true, false}},
+      {"just likely enough", decoded({kStretchT, 1, 2, 3, kStretchT + 50}, true, -6.0f), {true, false, false}},
+      {"no text", decoded({kStretchT, kStretchT + 5}), {true, true, true}},
+      {"cut", decoded({kStretchT, 1, 2, 3}, false), {true, true, true}},
+      {"looping", decoded({kStretchT, 1, 2, 1, 2, 1, 2, kStretchT + 50}), {true, true, true}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(misled_check(c.first, hints, joins, context, kLanguage, kT), c.verdict) << c.what;
+    EXPECT_EQ(misled_check(c.first, hints, joins, context, kLanguage, kStretchT), c.verdict) << c.what;
 }
 
 TEST(MisledCheck, AShortContextEchoesWithAllItsTokens) {
   const PromptContext three{.language = kLanguage, .tokens = {10, 11, 12}};
-  EXPECT_TRUE(misled_check(decoded({kT, 10, 11, 12, kT + 9}), {}, {}, three, kLanguage, kT).misled);
+  EXPECT_TRUE(
+      misled_check(decoded({kStretchT, 10, 11, 12, kStretchT + 9}), {}, {}, three, kLanguage, kStretchT).misled);
   const PromptContext two{.language = kLanguage, .tokens = {10, 11}};
-  EXPECT_FALSE(misled_check(decoded({kT, 10, 11, 12, kT + 9}), {}, {}, two, kLanguage, kT).suspect);
+  EXPECT_FALSE(
+      misled_check(decoded({kStretchT, 10, 11, 12, kStretchT + 9}), {}, {}, two, kLanguage, kStretchT).suspect);
 }
 
 TEST(PushMisled, ShiftsInAtTheBottom) {

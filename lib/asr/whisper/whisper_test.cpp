@@ -35,10 +35,10 @@ using ::testing::StartsWith;
 namespace rt = runtime;
 
 const std::filesystem::path kFixtures = TAVRO_WHISPER_FIXTURES;
-const std::filesystem::path kFolder = kFixtures / "whisper";
+const std::filesystem::path kWhisperFolder = kFixtures / "whisper";
 const std::filesystem::path kFp16 = kFixtures / "whisper-fp16";
 
-nlohmann::json expected(const std::filesystem::path& folder = kFolder) {
+nlohmann::json expected(const std::filesystem::path& folder = kWhisperFolder) {
   auto text = base::read_file(folder / "expected.json", 1 << 20);
   EXPECT_TRUE(text);
   auto json = base::parse_json(*text);
@@ -56,15 +56,17 @@ std::vector<float> sound(double on, double off = 0.0) {
   return samples;
 }
 
-struct Piece {
+struct WhisperPiece {
   std::string text;
   float start;
-  friend bool operator==(const Piece&, const Piece&) = default;
-  friend void PrintTo(const Piece& piece, std::ostream* out) { *out << "\"" << piece.text << "\" at " << piece.start; }
+  friend bool operator==(const WhisperPiece&, const WhisperPiece&) = default;
+  friend void PrintTo(const WhisperPiece& piece, std::ostream* out) {
+    *out << "\"" << piece.text << "\" at " << piece.start;
+  }
 };
 
-std::vector<Piece> pieces_of(const Transcript& transcript) {
-  std::vector<Piece> out;
+std::vector<WhisperPiece> pieces_of(const Transcript& transcript) {
+  std::vector<WhisperPiece> out;
   for (const auto& word : transcript.words) {
     EXPECT_FALSE(word.confidence);
     out.push_back({word.text, std::round(word.start * 1000.0f) / 1000.0f});
@@ -72,15 +74,15 @@ std::vector<Piece> pieces_of(const Transcript& transcript) {
   return out;
 }
 
-std::vector<Piece> plain(float offset = 0.0f) {
+std::vector<WhisperPiece> whisper_plain(float offset = 0.0f) {
   const auto json = expected();
-  std::vector<Piece> out;
+  std::vector<WhisperPiece> out;
   for (const auto& p : json["plain"]) out.push_back({p["text"].get<std::string>(), p["start"].get<float>() + offset});
   return out;
 }
 
-AsrResult<Whisper> load(const std::filesystem::path& folder = kFp16, std::string_view language = "en",
-                        bool uint8 = false) {
+AsrResult<Whisper> load_in_whisper(const std::filesystem::path& folder = kFp16, std::string_view language = "en",
+                                   bool uint8 = false) {
   return whisper_load(folder, language, rt::Cpu{}, rt::Cpu{}, uint8);
 }
 
@@ -118,7 +120,7 @@ class Folder {
 };
 
 TEST(WhisperLoad, ReadsTheFolder) {
-  auto loaded = load();
+  auto loaded = load_in_whisper();
   ASSERT_TRUE(loaded) << loaded.error().display();
   const Whisper& w = *loaded;
   const auto json = expected();
@@ -160,27 +162,27 @@ TEST(WhisperLoad, ReadsTheFolder) {
 }
 
 TEST(WhisperLoad, TheLanguageTagChoosesItsToken) {
-  auto korean = load(kFp16, "ko-KR");
+  auto korean = load_in_whisper(kFp16, "ko-KR");
   ASSERT_TRUE(korean);
   EXPECT_EQ(korean->prompt[1], expected()["ids"]["languages"]["ko"].get<std::uint64_t>());
-  auto portuguese = load(kFp16, "pt-BR");
+  auto portuguese = load_in_whisper(kFp16, "pt-BR");
   ASSERT_FALSE(portuguese);
   EXPECT_EQ(portuguese.error().display(), "unexpected model: the model does not transcribe pt-BR");
 }
 
 TEST(WhisperLoad, TheInt8PairLoadsOnTheCpuWhenBothFilesAreThere) {
-  auto both = load(kFolder);
+  auto both = load_in_whisper(kWhisperFolder);
   ASSERT_TRUE(both) << both.error().display();
   EXPECT_EQ(both->speed(), DeviceSpeed::Limited);
 
   Folder half;
-  half.replace(kWhisperEncoderInt8File, kFolder / kWhisperEncoderInt8File);  // no int8 decoder
-  auto fp16 = load(half.path());
+  half.replace(kWhisperEncoderInt8File, kWhisperFolder / kWhisperEncoderInt8File);  // no int8 decoder
+  auto fp16 = load_in_whisper(half.path());
   ASSERT_TRUE(fp16) << fp16.error().display();
   EXPECT_EQ(fp16->speed(), DeviceSpeed::TooSlow);
   EXPECT_EQ(whisper_speed(half.path(), rt::Cpu{}), DeviceSpeed::TooSlow);
-  EXPECT_EQ(whisper_speed(kFolder, rt::Cpu{}), DeviceSpeed::Limited);
-  EXPECT_EQ(whisper_speed(kFolder, rt::DirectMl{}), DeviceSpeed::RealTime);
+  EXPECT_EQ(whisper_speed(kWhisperFolder, rt::Cpu{}), DeviceSpeed::Limited);
+  EXPECT_EQ(whisper_speed(kWhisperFolder, rt::DirectMl{}), DeviceSpeed::RealTime);
 }
 
 TEST(WhisperLoad, FoldersThatDoNotFitFailWithTheirReason) {
@@ -211,7 +213,7 @@ TEST(WhisperLoad, FoldersThatDoNotFitFailWithTheirReason) {
   for (const auto& c : cases) {
     Folder folder;
     c.change(folder);
-    auto loaded = load(folder.path());
+    auto loaded = load_in_whisper(folder.path());
     ASSERT_FALSE(loaded) << c.what;
     EXPECT_EQ(loaded.error().kind, c.kind) << c.what;
     if (!c.error.empty()) {
@@ -221,11 +223,11 @@ TEST(WhisperLoad, FoldersThatDoNotFitFailWithTheirReason) {
 }
 
 TEST(WhisperTranscribe, GivesTheScriptedTimedPieces) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper) << whisper.error().display();
   auto transcript = whisper->transcribe(sound(3.0));
   ASSERT_TRUE(transcript) << transcript.error().display();
-  EXPECT_EQ(pieces_of(*transcript), plain());
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain());
   ASSERT_TRUE(transcript->mean_log_prob);
   EXPECT_LT(*transcript->mean_log_prob, 0.0f);
   EXPECT_GT(*transcript->mean_log_prob, -0.5f);
@@ -238,7 +240,7 @@ TEST(WhisperTranscribe, GivesTheScriptedTimedPieces) {
 
 TEST(WhisperTranscribe, TheRewrittenInt8ModelsGiveTheSameTokens) {
   base::LogCapture capture;
-  auto whisper = load(kFolder, "en", /*uint8=*/true);
+  auto whisper = load_in_whisper(kWhisperFolder, "en", /*uint8=*/true);
   ASSERT_TRUE(whisper) << whisper.error().display();
   EXPECT_THAT(capture.lines(), Contains("tavro-asr: decoder_model_merged_int8.onnx turns its output projection around "
                                         "once at load"));
@@ -255,7 +257,7 @@ TEST(WhisperTranscribe, TheRewrittenInt8ModelsGiveTheSameTokens) {
   EXPECT_TRUE(decoding->ended);
 
   // Without the uint8 rewrite the projected decoder alone gives them too.
-  auto projected = load(kFolder, "en", false);
+  auto projected = load_in_whisper(kWhisperFolder, "en", false);
   ASSERT_TRUE(projected);
   auto again = whisper_decode_stretch(*projected, sound(3.0), false);
   ASSERT_TRUE(again);
@@ -263,27 +265,27 @@ TEST(WhisperTranscribe, TheRewrittenInt8ModelsGiveTheSameTokens) {
 }
 
 TEST(WhisperTranscribe, CutsLongStretchesIntoWindowsOf30Seconds) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   auto transcript = whisper->transcribe(sound(75.0));
   ASSERT_TRUE(transcript) << transcript.error().display();
-  std::vector<Piece> want;
+  std::vector<WhisperPiece> want;
   for (const float offset : {0.0f, 30.0f, 60.0f}) {
-    const auto window = plain(offset);
+    const auto window = whisper_plain(offset);
     want.insert(want.end(), window.begin(), window.end());
   }
   EXPECT_EQ(pieces_of(*transcript), want);
 }
 
 TEST(WhisperTranscribe, SkipsSilentWindowsButKeepsTheirTime) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   std::vector<float> samples(30 * 16000, 0.0005f);
   const auto speech = sound(5.0);
   samples.insert(samples.end(), speech.begin(), speech.end());
   auto transcript = whisper->transcribe(samples);
   ASSERT_TRUE(transcript);
-  EXPECT_EQ(pieces_of(*transcript), plain(30.0f));
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain(30.0f));
 
   for (const auto& quiet : {std::vector<float>{}, std::vector<float>(40000, -0.0009f)}) {
     auto nothing = whisper->transcribe(quiet);
@@ -296,7 +298,7 @@ TEST(WhisperTranscribe, SkipsSilentWindowsButKeepsTheirTime) {
 TEST(WhisperTranscribe, ALogitsTableOfTheWrongWidthFailsEveryStep) {
   Folder folder;
   folder.replace(kWhisperDecoderFile, kFixtures / "variants/decoder-wide.onnx");
-  auto whisper = load(folder.path());
+  auto whisper = load_in_whisper(folder.path());
   ASSERT_TRUE(whisper) << whisper.error().display();
   const std::size_t vocab = whisper->pieces.size();
   auto transcript = whisper->transcribe(sound(2.0));
@@ -325,8 +327,8 @@ TEST(WhisperCache, OneFailureMovesTheCacheToCpuMemoryForThisRecordOnly) {
       {"detect", [](Whisper& w) { return w.detect_language(sound(2.0)).has_value(); }},
   };
   for (const auto& c : cases) {
-    auto whisper = load(folder.path());
-    auto other = load(folder.path());
+    auto whisper = load_in_whisper(folder.path());
+    auto other = load_in_whisper(folder.path());
     ASSERT_TRUE(whisper && other) << c.what;
     whisper->on_device = true;
     other->on_device = true;
@@ -344,7 +346,7 @@ TEST(WhisperCache, OneFailureMovesTheCacheToCpuMemoryForThisRecordOnly) {
 // A failing encoder is made by hand: the 128-band encoder cannot take the 80-band features of this record. With
 // cpu_encoder set (a GPU encoder beside a CPU decoder), the encoder is loaded again on the CPU once.
 TEST(WhisperEncoder, AFailingEncoderMovesToTheCpuOnceWhenTheFolderIsKept) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   const auto broken = [&] {
     auto wrong = load_model_session(rt::Cpu{}, kFixtures / "whisper-128" / kWhisperEncoderFile, false);
@@ -357,11 +359,11 @@ TEST(WhisperEncoder, AFailingEncoderMovesToTheCpuOnceWhenTheFolderIsKept) {
   ASSERT_FALSE(failed);  // no folder kept: the failure is returned
   EXPECT_EQ(failed.error().kind, AsrError::Kind::Inference);
 
-  whisper->cpu_encoder = kFolder;  // the int8 pair loads on the CPU from there
+  whisper->cpu_encoder = kWhisperFolder;  // the int8 pair loads on the CPU from there
   base::LogCapture capture;
   auto transcript = whisper->transcribe(sound(3.0));
   ASSERT_TRUE(transcript) << transcript.error().display();
-  EXPECT_EQ(pieces_of(*transcript), plain());
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain());
   const auto moved = [&] {
     const auto lines = capture.lines();
     return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -382,7 +384,7 @@ TEST(WhisperEncoder, AFailingEncoderMovesToTheCpuOnceWhenTheFolderIsKept) {
 TEST(WhisperWindow, AShortenedEncoderHearsLessAndLearnsWhereSpeechEnds) {
   ShortWindow short_window;
   base::LogCapture capture;
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper) << whisper.error().display();
   ASSERT_TRUE(whisper->window);
   EXPECT_EQ(whisper->window->width, 8u);
@@ -392,7 +394,7 @@ TEST(WhisperWindow, AShortenedEncoderHearsLessAndLearnsWhereSpeechEnds) {
   // Speech to 2.5 s: the closing timestamp of 2.00 s lies within 0.6 s of its end and ends decoding there.
   auto transcript = whisper->transcribe(sound(2.5, 0.5));
   ASSERT_TRUE(transcript) << transcript.error().display();
-  EXPECT_EQ(pieces_of(*transcript), plain());
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain());
 
   // Speech to 1.5 s: decoding ends at the timestamp of 1.00 s.
   auto early = whisper_decode_stretch(*whisper, sound(1.5, 1.5), false);
@@ -413,26 +415,26 @@ TEST(WhisperWindow, AnEncoderWhoseWindowCannotBeShortenedHearsItAll) {
   folder.replace(kWhisperEncoderFile, kFixtures / "variants/encoder-fixed.onnx");
   ShortWindow short_window;
   base::LogCapture capture;
-  auto whisper = load(folder.path());
+  auto whisper = load_in_whisper(folder.path());
   ASSERT_TRUE(whisper) << whisper.error().display();
   EXPECT_FALSE(whisper->window);
   EXPECT_THAT(capture.lines(),
               Contains(StartsWith("tavro-asr: encoder_model_fp16.onnx hears its whole 30 s window (")));
   auto transcript = whisper->transcribe(sound(3.0));
   ASSERT_TRUE(transcript) << transcript.error().display();
-  EXPECT_EQ(pieces_of(*transcript), plain());
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain());
 }
 
 TEST(WhisperWindow, The128BandModelGetsThe128BandFeatures) {
-  auto whisper = load(kFixtures / "whisper-128");
+  auto whisper = load_in_whisper(kFixtures / "whisper-128");
   ASSERT_TRUE(whisper) << whisper.error().display();
   auto transcript = whisper->transcribe(sound(3.0));
   ASSERT_TRUE(transcript) << transcript.error().display();  // 80 bands would not fit its encoder
-  EXPECT_EQ(pieces_of(*transcript), plain());
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain());
 }
 
 TEST(WhisperLanguage, DetectsAmongAllOrTheAllowedLanguages) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   const auto samples = sound(4.0);
   auto all = whisper->detect_language(samples);
@@ -466,7 +468,7 @@ TEST(WhisperLanguage, DetectsAmongAllOrTheAllowedLanguages) {
 }
 
 TEST(WhisperLanguage, TheSameSamplesRunTheEncoderOnce) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   auto samples = sound(4.0);
   ASSERT_TRUE(whisper->detect_language(samples));
@@ -485,7 +487,7 @@ TEST(WhisperLanguage, TheSameSamplesRunTheEncoderOnce) {
 }
 
 TEST(WhisperLanguage, SetLanguageSwitchesThePromptOrFails) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   ASSERT_TRUE(whisper->set_language("es-MX"));
   EXPECT_EQ(whisper->prompt[1], expected()["ids"]["languages"]["es"].get<std::uint64_t>());
@@ -496,7 +498,7 @@ TEST(WhisperLanguage, SetLanguageSwitchesThePromptOrFails) {
 }
 
 TEST(WhisperContext, ThePreviousSentenceIsKeptWithItsEndMark) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   const auto json = expected();
   whisper->set_previous("en-GB", json["previous"]["text"].get<std::string>());
@@ -519,7 +521,7 @@ TEST(WhisperContext, ThePreviousSentenceIsKeptWithItsEndMark) {
 }
 
 TEST(WhisperContext, ASentenceThatLeadsTheDecoderAstrayIsDroppedAfterThreeWindows) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   const std::string previous = expected()["previous"]["text"].get<std::string>();
   base::LogCapture capture;
@@ -528,7 +530,7 @@ TEST(WhisperContext, ASentenceThatLeadsTheDecoderAstrayIsDroppedAfterThreeWindow
     ASSERT_TRUE(whisper->context) << window;
     auto transcript = whisper->transcribe(sound(3.0));
     ASSERT_TRUE(transcript) << transcript.error().display();
-    EXPECT_EQ(pieces_of(*transcript), plain()) << window;  // decoded again without the prompt
+    EXPECT_EQ(pieces_of(*transcript), whisper_plain()) << window;  // decoded again without the prompt
   }
   EXPECT_EQ(whisper->misled, 0b111);
   EXPECT_FALSE(whisper->context);
@@ -546,7 +548,7 @@ TEST(WhisperContext, ASentenceThatLeadsTheDecoderAstrayIsDroppedAfterThreeWindow
 }
 
 TEST(WhisperTerms, BecomeHintTokensUntilCleared) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   const auto words = expected()["ids"]["words"];
   const std::vector<std::string> terms = {"Tavro", " ", "Kotlin"};
@@ -560,7 +562,7 @@ TEST(WhisperTerms, BecomeHintTokensUntilCleared) {
 }
 
 TEST(WhisperTerms, AHintedDecodeLedAstrayIsDoneAgainWithoutMovingTheMisledHistory) {
-  auto whisper = load();
+  auto whisper = load_in_whisper();
   ASSERT_TRUE(whisper);
   // " abcdefgh." takes ten hint tokens: the prompt's last position falls where the script answers the end at
   // once, so the hinted decode gives no text and is suspect.
@@ -569,7 +571,7 @@ TEST(WhisperTerms, AHintedDecodeLedAstrayIsDoneAgainWithoutMovingTheMisledHistor
   ASSERT_EQ(whisper->hints.size(), 10u);
   auto transcript = whisper->transcribe(sound(3.0));
   ASSERT_TRUE(transcript) << transcript.error().display();
-  EXPECT_EQ(pieces_of(*transcript), plain());  // the decode without the prompt
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain());  // the decode without the prompt
   EXPECT_EQ(whisper->misled, 0);
   EXPECT_FALSE(whisper->context_off);
   EXPECT_THAT(whisper->hints, SizeIs(10u));  // the terms stay for the next stretch
@@ -578,7 +580,7 @@ TEST(WhisperTerms, AHintedDecodeLedAstrayIsDoneAgainWithoutMovingTheMisledHistor
 TEST(WhisperTerms, AModelWithoutAPreviousMarkTakesNoHintsAndNoContext) {
   Folder folder;
   folder.edit_added([](nlohmann::json& j) { j.erase("<|startofprev|>"); });
-  auto whisper = load(folder.path());
+  auto whisper = load_in_whisper(folder.path());
   ASSERT_TRUE(whisper) << whisper.error().display();
   EXPECT_FALSE(whisper->previous);
   const std::vector<std::string> terms = {"Tavro"};
@@ -596,7 +598,7 @@ TEST(WhisperRecognizer, LoadsThroughTheLoaderAndWarmsUp) {
   EXPECT_THAT(loaded->recognizer->describe(), StartsWith("Whisper { "));
   auto transcript = loaded->recognizer->transcribe(sound(3.0));
   ASSERT_TRUE(transcript);
-  EXPECT_EQ(pieces_of(*transcript), plain());
+  EXPECT_EQ(pieces_of(*transcript), whisper_plain());
 
   // DirectML is not in this build: the runtime's failure moves on to the CPU.
   auto fallback = load_recognizer_any(RecognizerKind::Whisper, kFp16, "en", rt::accelerator_fallbacks(rt::DirectMl{}));

@@ -10,7 +10,7 @@ namespace {
 
 using Span = std::pair<std::uint64_t, std::uint64_t>;
 
-SonioxResult read(const std::string& text, std::span<const StreamSegment> segments = {}) {
+SonioxResult soniox_results_read(const std::string& text, std::span<const StreamSegment> segments = {}) {
   std::uint64_t final_end = 0;
   return soniox_read_result(nlohmann::json::parse(text), segments, final_end);
 }
@@ -57,7 +57,7 @@ TEST(SonioxResult, ReadsFinalAndPartialPiecesOnTheSessionsTimeline) {
 }
 
 TEST(SonioxResult, SkipsTokensWhoseTextOrTimesAreNotUsable) {
-  const SonioxResult result = read(R"({"tokens":[
+  const SonioxResult result = soniox_results_read(R"({"tokens":[
     {"text":5,"start_ms":0,"end_ms":1,"is_final":true},
     {"start_ms":0,"end_ms":1,"is_final":true},
     {"text":"","start_ms":0,"end_ms":1,"is_final":true},
@@ -113,12 +113,12 @@ TEST(SonioxResult, FailuresOfTheServiceUseNothingElseOfTheMessage) {
        "soniox: the stream finished"},
   };
   for (const Case& c : cases) {
-    const SonioxResult result = read(c.message);
+    const SonioxResult result = soniox_results_read(c.message);
     ASSERT_TRUE(result.failure) << c.message;
     EXPECT_EQ(*result.failure, c.failure);
     EXPECT_TRUE(result.finals.empty());
   }
-  EXPECT_FALSE(read(R"({"finished":false})").failure);
+  EXPECT_FALSE(soniox_results_read(R"({"finished":false})").failure);
 }
 
 }  // namespace

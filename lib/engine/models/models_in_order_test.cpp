@@ -27,8 +27,6 @@ using testing::HoldGate;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr std::uint64_t MB = kMegabyte;
-
 // Starter: real threads, recording the names asked for; a refused name starts nothing.
 class Starter final : public ThreadStarter {
  public:
@@ -65,9 +63,9 @@ class ModelsInOrderTest : public ::testing::Test {
                               .stop = make_flag(false),
                               .model_hold = std::make_shared<TranslationModelHold>(),
                               .loading = std::make_shared<LoadingStatus>()};
-    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * MB}});
+    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * kMegabyte}});
     services_.plan.memory.gpu = &gpu_;
-    services_.plan.memory.need = [](asr::RecognizerKind, const std::filesystem::path&) { return 100 * MB; };
+    services_.plan.memory.need = [](asr::RecognizerKind, const std::filesystem::path&) { return 100 * kMegabyte; };
     services_.plan.load = [this](asr::RecognizerKind, const std::filesystem::path& folder, std::string_view,
                                  std::span<const runtime::Accelerator> order,
                                  const base::StopFlag*) -> asr::AsrResult<asr::LoadedRecognizer> {
@@ -152,7 +150,7 @@ TEST_F(ModelsInOrderTest, ShortDirectMlMemoryLoadsTranslationFirstAndSaysWhy) {
   config_.accelerator = runtime::DirectMl{};
   config_.translation.gpu_layers = 99;
   config_.translation.in_process_wanted = true;
-  gpu_.set_free_memory(0, 650 * MB);  // recognition 100 MB and the headroom need 700 MB
+  gpu_.set_free_memory(0, 650 * kMegabyte);  // recognition 100 kMegabyte and the headroom need 700 kMegabyte
   base::LogCapture log;
   auto set = load();
   ASSERT_TRUE(set) << set.error().message;

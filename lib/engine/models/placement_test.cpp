@@ -14,7 +14,6 @@
 namespace tavro::engine {
 namespace {
 
-constexpr std::uint64_t MB = kMegabyte;
 const runtime::Accelerator kGpu = runtime::DirectMl{.device = 0};
 
 struct TableCase {
@@ -28,19 +27,21 @@ struct TableCase {
 };
 
 TEST(PlaceRecognition, FollowsThePlacementTable) {
-  const PlacementNeeds with_fallback{.recognition = 1000 * MB, .fallback = 500 * MB};
-  const PlacementNeeds squeezed{.recognition = 1000 * MB, .fallback = 500 * MB, .other_side = 300 * MB};
+  const PlacementNeeds with_fallback{.recognition = 1000 * kMegabyte, .fallback = 500 * kMegabyte};
+  const PlacementNeeds squeezed{
+      .recognition = 1000 * kMegabyte, .fallback = 500 * kMegabyte, .other_side = 300 * kMegabyte};
   const TableCase cases[] = {
-      {"cpu keeps both on the cpu", runtime::Cpu{}, 100 * MB, with_fallback, false, FallbackPlan::Loads, false},
+      {"cpu keeps both on the cpu", runtime::Cpu{}, 100 * kMegabyte, with_fallback, false, FallbackPlan::Loads, false},
       {"unknown memory leaves the fallback out", kGpu, std::nullopt, with_fallback, true, FallbackPlan::LeftOut, false},
       {"cuda is always unknown", runtime::Cuda{}, std::nullopt, with_fallback, true, FallbackPlan::LeftOut, false},
-      {"everything fits", kGpu, 2100 * MB, with_fallback, true, FallbackPlan::Loads, false},
-      {"exactly needs and headroom stays", kGpu, 1600 * MB, with_fallback, true, FallbackPlan::LeftOut, false},
-      {"one byte short moves to the cpu", kGpu, 1600 * MB - 1, with_fallback, false, FallbackPlan::Loads, true},
-      {"the other side's share squeezes the fallback out", kGpu, 2300 * MB, squeezed, true, FallbackPlan::LeftOut,
+      {"everything fits", kGpu, 2100 * kMegabyte, with_fallback, true, FallbackPlan::Loads, false},
+      {"exactly needs and headroom stays", kGpu, 1600 * kMegabyte, with_fallback, true, FallbackPlan::LeftOut, false},
+      {"one byte short moves to the cpu", kGpu, 1600 * kMegabyte - 1, with_fallback, false, FallbackPlan::Loads, true},
+      {"the other side's share squeezes the fallback out", kGpu, 2300 * kMegabyte, squeezed, true,
+       FallbackPlan::LeftOut, false},
+      {"room for the other side too", kGpu, 2400 * kMegabyte, squeezed, true, FallbackPlan::Loads, false},
+      {"no fallback", kGpu, 1600 * kMegabyte, PlacementNeeds{.recognition = 1000 * kMegabyte}, true, FallbackPlan::None,
        false},
-      {"room for the other side too", kGpu, 2400 * MB, squeezed, true, FallbackPlan::Loads, false},
-      {"no fallback", kGpu, 1600 * MB, PlacementNeeds{.recognition = 1000 * MB}, true, FallbackPlan::None, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,48 +87,50 @@ TEST(CheckModelAccelerator, RecognitionOnTheCpuGivesWayToTheTranslationsGpu) {
 }
 
 TEST(PlaceRecognition, TheCpuNoticeCarriesFreeAndNeededMegabytes) {
-  const Placement placed = place_recognition(kGpu, 900 * MB + 999, PlacementNeeds{.recognition = 1000 * MB + 5});
+  const Placement placed =
+      place_recognition(kGpu, 900 * kMegabyte + 999, PlacementNeeds{.recognition = 1000 * kMegabyte + 5});
   ASSERT_TRUE(placed.on_cpu);
   EXPECT_EQ(*placed.on_cpu, (Notice::RecognitionOnCpu{.free_mb = 900, .needed_mb = 1600}));
 }
 
 TEST(PlaceRecognition, HugeNeedsDoNotWrapAround) {
-  const Placement placed = place_recognition(kGpu, 2000 * MB, PlacementNeeds{.recognition = UINT64_MAX - 10});
+  const Placement placed = place_recognition(kGpu, 2000 * kMegabyte, PlacementNeeds{.recognition = UINT64_MAX - 10});
   EXPECT_FALSE(runtime::is_gpu(placed.recognition));
 }
 
 TEST(PlacementLogText, NamesWhereEverythingWent) {
-  const PlacementNeeds needs{.recognition = 1000 * MB, .fallback = 500 * MB, .other_side = 0, .translation = 42 * MB};
+  const PlacementNeeds needs{
+      .recognition = 1000 * kMegabyte, .fallback = 500 * kMegabyte, .other_side = 0, .translation = 42 * kMegabyte};
   EXPECT_EQ(placement_log_text(place_recognition(runtime::Cuda{}, std::nullopt, needs), needs),
             "recognition on CUDA (GPU 0) (1000 MB), free memory unknown; the fallback left out (500 MB), 0 MB kept "
             "for the other side's check, 42 MB for translation loading beside it");
-  EXPECT_EQ(placement_log_text(place_recognition(kGpu, 5000 * MB, needs), needs),
+  EXPECT_EQ(placement_log_text(place_recognition(kGpu, 5000 * kMegabyte, needs), needs),
             "recognition on DirectML (GPU 0) (1000 MB), 5000 MB free; the fallback on DirectML (GPU 0) (500 MB), 0 MB "
             "kept for the other side's check, 42 MB for translation loading beside it");
-  const PlacementNeeds alone{.recognition = 1000 * MB};
-  EXPECT_EQ(placement_log_text(place_recognition(kGpu, 5000 * MB, alone), alone),
+  const PlacementNeeds alone{.recognition = 1000 * kMegabyte};
+  EXPECT_EQ(placement_log_text(place_recognition(kGpu, 5000 * kMegabyte, alone), alone),
             "recognition on DirectML (GPU 0) (1000 MB), 5000 MB free; no fallback, 0 MB kept for the other side's "
             "check, 0 MB for translation loading beside it");
 }
 
 TEST(PlacementNeeds, WhisperDiscountAndTranslationShare) {
-  EXPECT_EQ(whisper_discounted(349 * MB), 0u);
-  EXPECT_EQ(whisper_discounted(1000 * MB), 650 * MB);
+  EXPECT_EQ(whisper_discounted(349 * kMegabyte), 0u);
+  EXPECT_EQ(whisper_discounted(1000 * kMegabyte), 650 * kMegabyte);
   EXPECT_EQ(translation_need_of_file(10), 6u);  // (10 / 3) * 2, not 20 / 3
 }
 
 TEST(NemotronFitsInstead, OnlyWhenWhisperDoesNotFitAndNemotronDoes) {
-  EXPECT_TRUE(nemotron_fits_instead(kGpu, 1500 * MB, 1000 * MB, 800 * MB));
-  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1600 * MB, 1000 * MB, 800 * MB));  // Whisper fits
-  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1300 * MB, 1000 * MB, 800 * MB));  // neither fits
-  EXPECT_FALSE(nemotron_fits_instead(kGpu, std::nullopt, 1000 * MB, 800 * MB));
-  EXPECT_FALSE(nemotron_fits_instead(runtime::Cpu{}, 1500 * MB, 1000 * MB, 800 * MB));
+  EXPECT_TRUE(nemotron_fits_instead(kGpu, 1500 * kMegabyte, 1000 * kMegabyte, 800 * kMegabyte));
+  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1600 * kMegabyte, 1000 * kMegabyte, 800 * kMegabyte));  // Whisper fits
+  EXPECT_FALSE(nemotron_fits_instead(kGpu, 1300 * kMegabyte, 1000 * kMegabyte, 800 * kMegabyte));  // neither fits
+  EXPECT_FALSE(nemotron_fits_instead(kGpu, std::nullopt, 1000 * kMegabyte, 800 * kMegabyte));
+  EXPECT_FALSE(nemotron_fits_instead(runtime::Cpu{}, 1500 * kMegabyte, 1000 * kMegabyte, 800 * kMegabyte));
 }
 
 class MemoryQuestionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * MB}});
+    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * kMegabyte}});
     questions_.gpu = &gpu_;
     questions_.need = [this](asr::RecognizerKind kind, const std::filesystem::path&) { return needs_[kind]; };
     config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet);
@@ -138,34 +141,34 @@ class MemoryQuestionsTest : public ::testing::Test {
 
   platform::FakeGpuFacts gpu_;
   MemoryQuestions questions_;
-  std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * MB},
-                                                      {asr::RecognizerKind::Whisper, 2000 * MB}};
+  std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * kMegabyte},
+                                                      {asr::RecognizerKind::Whisper, 2000 * kMegabyte}};
   base::testing::TempFolder folder_;
   SessionConfig config_;
 };
 
 TEST_F(MemoryQuestionsTest, AShortageOnTheAcceleratorInUseIsKnown) {
-  gpu_.set_free_memory(0, 1000 * MB);
-  EXPECT_EQ(gpu_free_megabytes(questions_, kGpu, 1500 * MB),
+  gpu_.set_free_memory(0, 1000 * kMegabyte);
+  EXPECT_EQ(gpu_free_megabytes(questions_, kGpu, 1500 * kMegabyte),
             (MemoryFit{MemoryFit::Short{.known = true, .free_mb = 1000, .needed_mb = 2100}}));
   EXPECT_TRUE(gpu_free_megabytes(questions_, kGpu, 0).fits());
-  gpu_.set_free_memory(0, 2100 * MB);
-  EXPECT_TRUE(gpu_free_megabytes(questions_, kGpu, 1500 * MB).fits());
+  gpu_.set_free_memory(0, 2100 * kMegabyte);
+  EXPECT_TRUE(gpu_free_megabytes(questions_, kGpu, 1500 * kMegabyte).fits());
   // CUDA's free memory is never known.
-  EXPECT_EQ(gpu_free_megabytes(questions_, runtime::Cuda{}, 1500 * MB),
+  EXPECT_EQ(gpu_free_megabytes(questions_, runtime::Cuda{}, 1500 * kMegabyte),
             (MemoryFit{MemoryFit::Short{.known = false, .free_mb = 0, .needed_mb = 2100}}));
 }
 
 TEST_F(MemoryQuestionsTest, ModelMemoryFitCountsTwoThirdsOfTheTranslationModel) {
   base::testing::write_text(config_.translation.model_path, std::string(300, 'x'));  // 200 bytes counted
-  gpu_.set_free_memory(0, 1600 * MB + 199);
+  gpu_.set_free_memory(0, 1600 * kMegabyte + 199);
   EXPECT_EQ(model_memory_fit(questions_, config_),
             (MemoryFit{MemoryFit::Short{.known = true, .free_mb = 1600, .needed_mb = 1600}}));
-  gpu_.set_free_memory(0, 1600 * MB + 200);
+  gpu_.set_free_memory(0, 1600 * kMegabyte + 200);
   EXPECT_TRUE(model_memory_fit(questions_, config_).fits());
 
   // A running engine with the same configuration is loaded already, unless the session wants its own.
-  gpu_.set_free_memory(0, 1600 * MB);
+  gpu_.set_free_memory(0, 1600 * kMegabyte);
   questions_.engine_running = [](const translate::EngineConfig&) { return true; };
   EXPECT_TRUE(model_memory_fit(questions_, config_).fits());
   config_.engine_sharing = kPrivateEngine;
@@ -193,7 +196,7 @@ TEST_F(MemoryQuestionsTest, ALentWhisperLiveOnTheGpuNeedsNoMemory) {
   config_.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
   config_.recognizer_folder.path = "/m/whisper";
   config_.pack.source = "ko";
-  gpu_.set_free_memory(0, 1000 * MB);  // Whisper needs 2000 + 600
+  gpu_.set_free_memory(0, 1000 * kMegabyte);  // Whisper needs 2000 + 600
   for (const Case& c : cases) {
     base::ManualClock clock;
     KeptSlot kept(clock);
@@ -225,10 +228,10 @@ TEST_F(MemoryQuestionsTest, ModelMemoryFitOnTheCpuWithoutTranslationNeedsNothing
 TEST_F(MemoryQuestionsTest, RecognizerFitsGpuCountsTheReplacedRecognizerAsFreed) {
   SessionConfig next = config_;
   next.recognizer_kind = static_cast<std::uint8_t>(asr::RecognizerKind::Whisper);
-  gpu_.set_free_memory(0, 1599 * MB);  // + 1000 freed < 2000 + 600
+  gpu_.set_free_memory(0, 1599 * kMegabyte);  // + 1000 freed < 2000 + 600
   EXPECT_EQ(recognizer_fits_gpu(questions_, config_, next),
             (MemoryFit{MemoryFit::Short{.known = true, .free_mb = 2599, .needed_mb = 2600}}));
-  gpu_.set_free_memory(0, 1600 * MB);
+  gpu_.set_free_memory(0, 1600 * kMegabyte);
   EXPECT_TRUE(recognizer_fits_gpu(questions_, config_, next).fits());
 
   // Nothing changes, or the next one runs on the CPU: fits whatever the memory.

@@ -21,12 +21,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr std::uint64_t MB = kMegabyte;
-
 class RecognizerPlanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * MB}});
+    gpu_.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * kMegabyte}});
     services_.memory.gpu = &gpu_;
     services_.memory.need = [this](asr::RecognizerKind kind, const std::filesystem::path&) { return needs_[kind]; };
     services_.nemotron_ready = [](const std::filesystem::path&, const runtime::Accelerator&) { return true; };
@@ -61,9 +59,9 @@ class RecognizerPlanTest : public ::testing::Test {
 
   platform::FakeGpuFacts gpu_;
   PlanServices services_;
-  std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * MB},
-                                                      {asr::RecognizerKind::Whisper, 2350 * MB},
-                                                      {asr::RecognizerKind::Nemotron, 1000 * MB}};
+  std::map<asr::RecognizerKind, std::uint64_t> needs_{{asr::RecognizerKind::Parakeet, 1000 * kMegabyte},
+                                                      {asr::RecognizerKind::Whisper, 2350 * kMegabyte},
+                                                      {asr::RecognizerKind::Nemotron, 1000 * kMegabyte}};
   std::vector<std::string> loads_;
   std::vector<bool> windows_;  // the thread's Whisper CPU window switch during each load
   std::optional<asr::RecognizerKind> failing_kind_;
@@ -104,7 +102,7 @@ TEST_F(RecognizerPlanTest, CudaHasUnknownMemoryRecognitionStaysAndTheFallbackIsL
 
 TEST_F(RecognizerPlanTest, TooLittleMemoryMovesRecognitionToTheCpuAndSaysSo) {
   config_.accelerator = runtime::DirectMl{.device = 0};
-  gpu_.set_free_memory(0, 1599 * MB);
+  gpu_.set_free_memory(0, 1599 * kMegabyte);
   base::LogCapture log;
   auto set = session_recognizers_plan(config_, tx_, services_);
   ASSERT_TRUE(set) << set.error().message;
@@ -142,7 +140,7 @@ TEST_F(RecognizerPlanTest, EveryLoadRunsWithTheWhisperCpuWindowAndTheSwitchIsPut
        runtime::DirectMl{.device = 0},
        {"/m/whisper on DirectML (GPU 0)"}},
   };
-  gpu_.set_free_memory(0, 5000 * MB);
+  gpu_.set_free_memory(0, 5000 * kMegabyte);
   config_.spanish_fallback_folder = "/m/whisper-es";
   for (const Case& c : cases) {
     for (const bool before : {false, true}) {
@@ -208,7 +206,7 @@ TEST_F(RecognizerPlanTest, RoomIsKeptForTheOtherSidesCheckOnlyWhenItWillRun) {
   config_.mic_share = std::make_shared<MicShare>();
   config_.mic_share_mode = MicShareMode::Lend;
   services_.runs_in_process = [](const translate::EngineConfig&) { return false; };
-  gpu_.set_free_memory(0, 8000 * MB);
+  gpu_.set_free_memory(0, 8000 * kMegabyte);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services_.other_side_pack = nullptr;
@@ -229,7 +227,7 @@ TEST_F(RecognizerPlanTest, RoomIsKeptForTheOtherSidesCheckOnlyWhenItWillRun) {
 
 TEST_F(RecognizerPlanTest, ALoadOnALaterAcceleratorIsReportedAndTheFallbackFollowsIt) {
   config_.accelerator = runtime::DirectMl{.device = 0};
-  gpu_.set_free_memory(0, 5000 * MB);
+  gpu_.set_free_memory(0, 5000 * kMegabyte);
   fall_back_ = true;
   base::LogCapture log;
   auto set = session_recognizers_plan(config_, tx_, services_);
@@ -265,7 +263,7 @@ TEST_F(RecognizerPlanTest, AnEnglishFallbackOnTheCpuLoadsFromItsEightBitPair) {
        {"/m/parakeet on DirectML (GPU 0)", "/m/parakeet-en on DirectML (GPU 0)"},
        {}},
   };
-  gpu_.set_free_memory(0, 5000 * MB);
+  gpu_.set_free_memory(0, 5000 * kMegabyte);
   for (const Case& c : cases) {
     std::vector<std::string> int8;
     services_.int8_fallback =
@@ -305,7 +303,7 @@ TEST_F(RecognizerPlanTest, FaceToFaceBesideTranslationInThisProcessRecognitionLo
   config_.translation_off = false;
   config_.mic_share = std::make_shared<MicShare>();
   config_.mic_share_mode = MicShareMode::FaceToFace;
-  gpu_.set_free_memory(0, 5000 * MB);
+  gpu_.set_free_memory(0, 5000 * kMegabyte);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     config_.mic_share->share_on = c.share_on;
@@ -339,10 +337,10 @@ class EngineHoldingShare final : public WarmShare {
 };
 
 TEST_F(RecognizerPlanTest, AnEngineTheWarmUpShareKeepsNeedsNoRoomBesideRecognition) {
-  // Two thirds of a 3,000 MB model: 2,000 MB, which would leave no room for the fallback.
+  // Two thirds of a 3,000 kMegabyte model: 2,000 kMegabyte, which would leave no room for the fallback.
   const std::filesystem::path model = std::filesystem::temp_directory_path() / "recognizer_plan_test_model.gguf";
   { std::ofstream(model, std::ios::binary).put('x'); }
-  std::filesystem::resize_file(model, 3000 * MB);
+  std::filesystem::resize_file(model, 3000 * kMegabyte);
   struct Case {
     const char* name;
     std::shared_ptr<WarmShare> share;
@@ -358,7 +356,7 @@ TEST_F(RecognizerPlanTest, AnEngineTheWarmUpShareKeepsNeedsNoRoomBesideRecogniti
   config_.translation_off = false;
   config_.translation.model_path = model;
   config_.translation.gpu_layers = 99;
-  gpu_.set_free_memory(0, 4000 * MB);
+  gpu_.set_free_memory(0, 4000 * kMegabyte);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     config_.warm_share = c.share;
@@ -392,7 +390,7 @@ TEST_F(RecognizerPlanTest, KoreanSwitchesToNemotronOnlyWhenOnlyNemotronFits) {
   config_.pack.source = "ko";
   config_.nemotron_folder = "/m/nemotron";
   config_.accelerator = runtime::DirectMl{.device = 0};
-  gpu_.set_free_memory(0, 2000 * MB);  // Whisper needs 2000 + 600 after its discount; Nemotron 1000 + 600
+  gpu_.set_free_memory(0, 2000 * kMegabyte);  // Whisper needs 2000 + 600 after its discount; Nemotron 1000 + 600
   base::LogCapture log;
   auto planned = recognizers_fit_gpu(config_, tx_, services_);
   ASSERT_TRUE(planned) << planned.error().message;
@@ -446,7 +444,7 @@ TEST_F(RecognizerPlanTest, ALentKoreanWhisperStaysWhenTheKeptCheckModelMatches) 
     config.accelerator = runtime::DirectMl{.device = 0};
     config.mic_share = std::make_shared<MicShare>();
     config.mic_share_mode = c.mode;
-    gpu_.set_free_memory(0, 2000 * MB);  // only Nemotron fits beside the headroom
+    gpu_.set_free_memory(0, 2000 * kMegabyte);  // only Nemotron fits beside the headroom
     loads_.clear();
     auto planned = recognizers_fit_gpu(config, tx_, services);
     ASSERT_TRUE(planned) << c.name << ": " << planned.error().message;
@@ -534,7 +532,7 @@ class SharedWhisperPlanTest : public RecognizerPlanTest {
 };
 
 TEST_F(SharedWhisperPlanTest, TwoSessionsLoadTheModelOnceHearTheirOwnLanguagesAndFreeItWhenBothEnd) {
-  gpu_.set_free_memory(0, 8000 * MB);
+  gpu_.set_free_memory(0, 8000 * kMegabyte);
   auto korean = session_recognizers_plan(session_in("ko"), tx_, services_);
   ASSERT_TRUE(korean) << korean.error().message;
   auto english = session_recognizers_plan(session_in("en"), tx_, services_);
@@ -559,7 +557,7 @@ TEST_F(SharedWhisperPlanTest, TwoSessionsLoadTheModelOnceHearTheirOwnLanguagesAn
 }
 
 TEST_F(SharedWhisperPlanTest, AModelTheSlotWillShareNeedsNoMemoryButTheSessionsOwnClaimDoesNotCount) {
-  gpu_.set_free_memory(0, 1000 * MB);  // Whisper needs 2000 MB once discounted
+  gpu_.set_free_memory(0, 1000 * kMegabyte);  // Whisper needs 2000 kMegabyte once discounted
   WhisperClaim claim = whisper_claim_of(config_);
   ASSERT_NE(claim.id(), 0u);
   services_.own_whisper_claim = claim.id();
@@ -579,7 +577,7 @@ TEST_F(SharedWhisperPlanTest, AModelTheSlotWillShareNeedsNoMemoryButTheSessionsO
 TEST_F(SharedWhisperPlanTest, AKoreanSessionKeepsTheSharedWhisperInsteadOfSwitchingToNemotron) {
   config_.pack.source = "ko";
   config_.nemotron_folder = "/m/nemotron";
-  gpu_.set_free_memory(0, 2000 * MB);  // only Nemotron would fit beside nothing
+  gpu_.set_free_memory(0, 2000 * kMegabyte);  // only Nemotron would fit beside nothing
   std::unique_ptr<asr::Recognizer> published =
       shared_whisper_load(config_.mic_share->whisper,
                           WhisperSettings{.model_path = "/m/whisper", .accelerator = runtime::DirectMl{.device = 0}},

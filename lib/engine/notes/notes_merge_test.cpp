@@ -17,7 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const base::SteadyTime t0 = base::SteadyTime{} + std::chrono::hours(1);
+const base::SteadyTime kMergeStart = base::SteadyTime{} + std::chrono::hours(1);
 
 const std::vector<MeetingLine> kRound = {
     {.heard = "안녕하세요 여러분", .translation = "Hello everyone", .speaker = "Mina", .id = 11},
@@ -37,11 +37,11 @@ const std::vector<MeetingLine> kRound = {
 class NotesMergeTest : public ::testing::Test {
  protected:
   NotesMergeTest() {
-    for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, t0);
+    for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, kMergeStart);
   }
 
   NotesDone apply(std::string_view answer, std::string_view names = "") {
-    return notes_apply_answer(keeper, answer, keeper.pending.size(), pack, names, t0);
+    return notes_apply_answer(keeper, answer, keeper.pending.size(), pack, names, kMergeStart);
   }
 
   translate::LanguagePack pack = *translate::pack_by_code("ko-en");
@@ -66,7 +66,7 @@ TEST_F(NotesMergeTest, OnlyDecisionsTheirLinesBearOutAreNotedAndTheyFillAnEmptyS
   EXPECT_TRUE(keeper.pending.empty()) << "the round ended";
 
   // The same decision again is a repeat, letter for letter.
-  for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, t0);
+  for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, kMergeStart);
   EXPECT_FALSE(apply(R"({"decisions": [{"text": "Cut the budget by ten percent", "lines": [13]}]})").changed);
   EXPECT_EQ(keeper.notes.decisions.size(), 1u);
 }
@@ -76,7 +76,7 @@ TEST_F(NotesMergeTest, AnUnreadableAnswerKeepsTheLinesOnceThenGivesThemUp) {
   EXPECT_FALSE(apply(two_objects).changed);
   EXPECT_EQ(keeper.pending.size(), kRound.size());
   EXPECT_EQ(keeper.failures, 1u);
-  EXPECT_EQ(keeper.retry_not_before, t0 + std::chrono::seconds(3));
+  EXPECT_EQ(keeper.retry_not_before, kMergeStart + std::chrono::seconds(3));
   EXPECT_FALSE(apply("{\"summary\": \"\xFF\"}").changed) << "invalid UTF-8";
   EXPECT_TRUE(keeper.pending.empty());
   EXPECT_EQ(keeper.failures, 0u);
@@ -86,7 +86,7 @@ TEST_F(NotesMergeTest, SummarySentencesMustBeNewGroundedAndAtMostTwo) {
   EXPECT_FALSE(apply(R"({"summary": "  \n "})").changed);
   EXPECT_EQ(keeper.notes.summary, std::nullopt);
 
-  for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, t0);
+  for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, kMergeStart);
   EXPECT_TRUE(apply(R"({"summary": "예산을 줄였다. The budget is cut by ten percent. )"
                     R"(Tom will send the report by Friday. Hello everyone."})")
                   .changed);
@@ -94,7 +94,7 @@ TEST_F(NotesMergeTest, SummarySentencesMustBeNewGroundedAndAtMostTwo) {
   EXPECT_EQ(keeper.open_part->text, "The budget is cut by ten percent. Tom will send the report by Friday.");
 
   // Every word already in the summary so far: dropped; a word no line says: dropped.
-  for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, t0);
+  for (const MeetingLine& line : kRound) notes_push_line(keeper, line, false, kMergeStart);
   EXPECT_FALSE(apply(R"({"summary": "The budget is cut. The budget doubles."})").changed);
   EXPECT_EQ(keeper.open_part->text, "The budget is cut by ten percent. Tom will send the report by Friday.");
 }
@@ -111,7 +111,7 @@ TEST_F(NotesMergeTest, TopicsNeedTheirLineInTheRoundDistanceAndNoRepeat) {
   // none; one containing a folded title of weight 8 or more is.
   const auto round = [&](std::uint64_t first) {
     for (std::uint64_t id = first; id < first + 6; ++id) {
-      notes_push_line(keeper, {.heard = "x", .translation = "budget report hiring plan", .id = id}, false, t0);
+      notes_push_line(keeper, {.heard = "x", .translation = "budget report hiring plan", .id = id}, false, kMergeStart);
     }
   };
   round(20);
@@ -162,8 +162,10 @@ TEST_F(NotesMergeTest, AnOpenPartClosesOnceItSpans150HeardLines) {
     NotesKeeper long_meeting = notes_keeper_new(kTranslatorNotes);
     long_meeting.open_part = SummaryPart{.text = "Hello everyone.", .first_line = 1, .last_line = 2};
     for (std::uint64_t id = 1; id < heard; ++id) long_meeting.heard_ids.push_back(id);
-    notes_push_line(long_meeting, {.heard = "예산", .translation = "The budget is cut", .id = heard}, false, t0);
-    const NotesDone done = notes_apply_answer(long_meeting, R"({"summary": "The budget is cut."})", 1, pack, "", t0);
+    notes_push_line(long_meeting, {.heard = "예산", .translation = "The budget is cut", .id = heard}, false,
+                    kMergeStart);
+    const NotesDone done =
+        notes_apply_answer(long_meeting, R"({"summary": "The budget is cut."})", 1, pack, "", kMergeStart);
     EXPECT_TRUE(done.changed);
     EXPECT_EQ(long_meeting.open_part.has_value(), !closed);
     EXPECT_EQ(long_meeting.summary_parts.size(), closed ? 1u : 0u);

@@ -18,7 +18,7 @@ namespace {
 
 using std::chrono::seconds;
 
-const base::SteadyTime t0 = base::SteadyTime{} + std::chrono::hours(1);
+const base::SteadyTime kRoundsStart = base::SteadyTime{} + std::chrono::hours(1);
 
 // ScriptedModel: answers in turn (the last repeats); an empty optional stops the round, a string starting
 // with "error:" fails it. Each request is kept.
@@ -51,7 +51,7 @@ void push_lines(NotesKeeper& keeper, std::uint64_t first, std::uint64_t last, ba
 TEST(NotesDue, TheRulesOnTheManualClock) {
   struct Case {
     const char* what;
-    std::vector<int> queued_at;  // seconds after t0, oldest first
+    std::vector<int> queued_at;  // seconds after kRoundsStart, oldest first
     bool cue;
     std::optional<int> last_round;
     std::optional<int> retry;
@@ -75,21 +75,21 @@ TEST(NotesDue, TheRulesOnTheManualClock) {
   for (const Case& c : cases) {
     NotesKeeper keeper = notes_keeper_new(kTranslatorNotes);
     for (std::size_t i = 0; i < c.queued_at.size(); ++i) {
-      notes_push_line(keeper, {.heard = "x", .id = i + 1}, false, t0 + seconds(c.queued_at[i]));
+      notes_push_line(keeper, {.heard = "x", .id = i + 1}, false, kRoundsStart + seconds(c.queued_at[i]));
     }
     keeper.cue = c.cue;
-    if (c.last_round) keeper.last_round = t0 + seconds(*c.last_round);
-    if (c.retry) keeper.retry_not_before = t0 + seconds(*c.retry);
-    EXPECT_EQ(notes_due(keeper, t0 + seconds(c.now)), c.due) << c.what;
+    if (c.last_round) keeper.last_round = kRoundsStart + seconds(*c.last_round);
+    if (c.retry) keeper.retry_not_before = kRoundsStart + seconds(*c.retry);
+    EXPECT_EQ(notes_due(keeper, kRoundsStart + seconds(c.now)), c.due) << c.what;
   }
 }
 
 TEST(NotesRequest, GoldenTexts) {
   const translate::LanguagePack pack = *translate::pack_by_code("en-ko");
   NotesKeeper keeper = notes_keeper_new(kTranslatorNotes);
-  notes_push_line(keeper, {.heard = "Hello all", .translation = "Hello all", .id = 3}, false, t0);
+  notes_push_line(keeper, {.heard = "Hello all", .translation = "Hello all", .id = 3}, false, kRoundsStart);
   notes_push_line(keeper, {.heard = "Moving on, the budget", .translation = "다음은 예산", .speaker = "Ana", .id = 4},
-                  true, t0);
+                  true, kRoundsStart);
 
   NotesRequest bare = notes_request(keeper, pack, " \n\t");
   EXPECT_EQ(bare.used, 2u);
@@ -113,11 +113,11 @@ TEST(NotesStep, StoppedRoundsShrinkTheBatchAndKeepTheLines) {
   ScriptedModel scripted;
   scripted.answers = {std::nullopt};
   NotesKeeper keeper = notes_keeper_new(kTranslatorNotes);
-  push_lines(keeper, 1, 30, t0);
+  push_lines(keeper, 1, 30, kRoundsStart);
   keeper.failures = 1;
   std::vector<std::size_t> overrides;
   for (int i = 0; i < 4; ++i) {
-    const NotesStepResult step = notes_step(keeper, scripted.model(), "", t0 + seconds(i), {});
+    const NotesStepResult step = notes_step(keeper, scripted.model(), "", kRoundsStart + seconds(i), {});
     ASSERT_TRUE(step.has_value());
     EXPECT_FALSE(step->has_value());
     ASSERT_TRUE(keeper.batch_override);
@@ -127,7 +127,7 @@ TEST(NotesStep, StoppedRoundsShrinkTheBatchAndKeepTheLines) {
   EXPECT_EQ(keeper.pending.size(), 30u);
   EXPECT_EQ(keeper.stops, 4u);
   EXPECT_EQ(keeper.failures, 1u) << "a stop is no failure and resets none";
-  EXPECT_EQ(keeper.retry_not_before, t0 + seconds(3 + 3));
+  EXPECT_EQ(keeper.retry_not_before, kRoundsStart + seconds(3 + 3));
   ASSERT_EQ(scripted.asked.size(), 4u);
   EXPECT_THAT(scripted.asked[3].second, ::testing::HasSubstr("[4] line 4\n"));
   EXPECT_THAT(scripted.asked[3].second, ::testing::Not(::testing::HasSubstr("[5]")));
@@ -149,14 +149,14 @@ TEST(NotesStep, TheFirstFailureWaitsAndTheSecondGivesTheRoundsLinesUp) {
     ScriptedModel scripted;
     scripted.answers = {c.answer};
     NotesKeeper keeper = notes_keeper_new(kTranslatorNotes);
-    push_lines(keeper, 1, 30, t0);
-    NotesStepResult first = notes_step(keeper, scripted.model(), "", t0, {});
+    push_lines(keeper, 1, 30, kRoundsStart);
+    NotesStepResult first = notes_step(keeper, scripted.model(), "", kRoundsStart, {});
     EXPECT_EQ(first.has_value(), !c.error);
     EXPECT_EQ(keeper.pending.size(), 30u);
     EXPECT_EQ(keeper.failures, 1u);
-    EXPECT_EQ(keeper.retry_not_before, t0 + c.first_wait);
+    EXPECT_EQ(keeper.retry_not_before, kRoundsStart + c.first_wait);
 
-    NotesStepResult second = notes_step(keeper, scripted.model(), "", t0 + seconds(20), {});
+    NotesStepResult second = notes_step(keeper, scripted.model(), "", kRoundsStart + seconds(20), {});
     EXPECT_EQ(second.has_value(), !c.error);
     EXPECT_EQ(keeper.pending.size(), 6u) << "exactly the 24 lines the request carried";
     EXPECT_EQ(keeper.failures, 0u);
@@ -175,7 +175,7 @@ TEST(NotesUpdate, FiftyLinesInBatchesOf24TakeAtMostSixRoundsAndTheRestIsDropped)
     ScriptedModel scripted;
     scripted.answers = {c.answer};
     NotesKeeper keeper = notes_keeper_new(kTranslatorNotes);
-    push_lines(keeper, 1, 50, t0);
+    push_lines(keeper, 1, 50, kRoundsStart);
     keeper.batch_override = 4;  // cleared first
     base::ManualClock clock;
     (void)notes_update(keeper, scripted.model(), "", {}, clock);
@@ -187,7 +187,7 @@ TEST(NotesUpdate, FiftyLinesInBatchesOf24TakeAtMostSixRoundsAndTheRestIsDropped)
   ScriptedModel failing;
   failing.answers = {std::string("error:down")};
   NotesKeeper keeper = notes_keeper_new(kTranslatorNotes);
-  push_lines(keeper, 1, 50, t0);
+  push_lines(keeper, 1, 50, kRoundsStart);
   base::ManualClock clock;
   (void)notes_update(keeper, failing.model(), "", {}, clock);
   EXPECT_EQ(failing.asked.size(), 1u);

@@ -10,7 +10,7 @@
 namespace tavro::engine {
 namespace {
 
-const base::SteadyTime t0 = base::SteadyTime{} + std::chrono::hours(1);
+const base::SteadyTime kShorteningStart = base::SteadyTime{} + std::chrono::hours(1);
 constexpr std::string_view kPart =
     "The team met on Monday. The budget for Q3 was cut by ten percent. Tom will send "
     "the report by Friday. Mina thanked everyone.";
@@ -46,7 +46,7 @@ TEST_F(ShorteningTest, AShorterGroundedTextReplacesThePart) {
   ASSERT_EQ(keeper.shortening, (std::deque<std::size_t>{1}));
   answers = {
       std::string(R"({"summary": "The Q3 budget was cut by ten percent. Tom will send the report by Friday."})")};
-  const NotesStepResult done = shorten_summary_part(keeper, model(), "", t0, {});
+  const NotesStepResult done = shorten_summary_part(keeper, model(), "", kShorteningStart, {});
   ASSERT_TRUE(done.has_value());
   ASSERT_TRUE(done->has_value());
   EXPECT_TRUE((*done)->changed);
@@ -89,21 +89,21 @@ TEST_F(ShorteningTest, WhatIsNotShorterOrSaysMoreIsThrownAway) {
 
 TEST_F(ShorteningTest, AStoppedRoundTriesTheSamePartAgainAndAFailedOneLeavesItLong) {
   answers = {std::nullopt, std::string(R"({"summary": "The Q3 budget was cut."})")};
-  NotesStepResult stopped = shorten_summary_part(keeper, model(), "", t0, {});
+  NotesStepResult stopped = shorten_summary_part(keeper, model(), "", kShorteningStart, {});
   ASSERT_TRUE(stopped.has_value());
   EXPECT_FALSE(stopped->has_value());
   EXPECT_EQ(keeper.shortening, (std::deque<std::size_t>{1}));
-  EXPECT_EQ(keeper.retry_not_before, t0 + std::chrono::seconds(3));
+  EXPECT_EQ(keeper.retry_not_before, kShorteningStart + std::chrono::seconds(3));
   EXPECT_EQ(keeper.stops, 0u) << "a shortening round counts no stop";
-  NotesStepResult answered = shorten_summary_part(keeper, model(), "", t0, {});
+  NotesStepResult answered = shorten_summary_part(keeper, model(), "", kShorteningStart, {});
   ASSERT_TRUE(answered.has_value() && answered->has_value());
   EXPECT_EQ(keeper.summary_parts[1].text, "The Q3 budget was cut.");
 
   summary_part_close(keeper, {.text = std::string(kPart), .first_line = 41, .last_line = 60});
   answers = {std::string("error:")};
-  EXPECT_FALSE(shorten_summary_part(keeper, model(), "", t0, {}).has_value());
+  EXPECT_FALSE(shorten_summary_part(keeper, model(), "", kShorteningStart, {}).has_value());
   EXPECT_TRUE(keeper.shortening.empty());
-  EXPECT_EQ(keeper.retry_not_before, t0 + std::chrono::seconds(15));
+  EXPECT_EQ(keeper.retry_not_before, kShorteningStart + std::chrono::seconds(15));
   EXPECT_EQ(keeper.summary_parts[2].text, kPart);
   EXPECT_EQ(keeper.failures, 0u);
 }

@@ -27,7 +27,7 @@ sep::SeparationStream stream_over(const char* model, sep::Layout layout = sep::k
   return std::move(*stream);
 }
 
-std::vector<float> tone(std::size_t count) {
+std::vector<float> push_tone(std::size_t count) {
   std::vector<float> samples(count);
   for (std::size_t i = 0; i < count; ++i) samples[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
   return samples;
@@ -79,7 +79,7 @@ sep::SeparateResult<void> failing_push(sep::SeparationStream&, std::span<const f
 
 TEST(SeparationPush, ReturnsWhatTheStreamFinishedAndCountsThePush) {
   sep::SeparationStream stream = stream_over("third");
-  const std::vector<float> input = tone(20000);
+  const std::vector<float> input = push_tone(20000);
   auto first = separation_push(stream, std::span(input).first(17388));
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->empty()) << "the look-ahead is still filling";
@@ -93,7 +93,7 @@ TEST(SeparationPush, ReturnsWhatTheStreamFinishedAndCountsThePush) {
 
 TEST(SeparationPush, AFailedPushLeavesTheStartingState) {
   sep::SeparationStream stream = stream_over("short1");
-  const std::vector<float> input = tone(17389);
+  const std::vector<float> input = push_tone(17389);
   ASSERT_TRUE(separation_push(stream, std::span(input).first(10000)));
   EXPECT_EQ(stream.samples_in, 10000u);
   auto failed = separation_push(stream, std::span(input).subspan(10000));  // the first model run answers wrong
@@ -106,7 +106,7 @@ TEST(SeparationFinish, GivesWhatWasOwedAndNeverMore) {
   for (const std::size_t length : {1u, 92u, 93u, 6512u, 17388u, 17389u, 25387u, 40000u}) {
     SCOPED_TRACE(length);
     sep::SeparationStream stream = stream_over("third");
-    const std::vector<float> input = tone(length);
+    const std::vector<float> input = push_tone(length);
     auto pushed = separation_push(stream, input);
     ASSERT_TRUE(pushed);
     const std::size_t owed = length - pushed->size();
@@ -133,7 +133,7 @@ TEST(SeparationFinish, NothingOwedRunsNoStep) {
     EXPECT_TRUE(rest->empty());
     EXPECT_EQ(flush_count.blocks, 0u);
     expect_starting_state(stream);
-    ASSERT_TRUE(separation_push(stream, tone(30000)));
+    ASSERT_TRUE(separation_push(stream, push_tone(30000)));
     ASSERT_TRUE(separation_finish(stream));
   }
 }
@@ -152,7 +152,7 @@ TEST(SeparationFinish, ASeparatorThatFailsOrStopsReleasingEndsTheFlushInTheStart
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sep::SeparationStream stream = stream_over("third");
-    ASSERT_TRUE(separation_push(stream, tone(30000)));
+    ASSERT_TRUE(separation_push(stream, push_tone(30000)));
     const std::uint64_t owed = stream.samples_in - stream.samples_out;
     flush_count = {};
     auto rest = separation_finish(stream, c.push);
@@ -161,7 +161,7 @@ TEST(SeparationFinish, ASeparatorThatFailsOrStopsReleasingEndsTheFlushInTheStart
     EXPECT_EQ(flush_count.blocks, c.bounded ? sep::flush_block_limit(owed, sep::kLayout) : 1u);
     expect_starting_state(stream);
     // The next stream starts fresh.
-    auto next = separation_push(stream, tone(17389));
+    auto next = separation_push(stream, push_tone(17389));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->size(), 6512u);
   }

@@ -25,7 +25,7 @@ sep::VoiceSeparator separator_for(const char* model, float mix) {
   return std::move(*separator);
 }
 
-std::vector<float> tone(std::size_t count, float start = 0.0f) {
+std::vector<float> step_tone(std::size_t count, float start = 0.0f) {
   std::vector<float> samples(count);
   for (std::size_t i = 0; i < count; ++i) samples[i] = 0.3f * std::sin(0.05f * (static_cast<float>(i) + start));
   return samples;
@@ -37,7 +37,7 @@ using engine::testing::SlowClock;
 TEST(SeparateChunk, AChunkShorterThanTheLookAheadWaitsInTheRing) {
   auto separator = separator_for("third", 0.2f);
   base::ManualClock clock;
-  auto out = separate_chunk(separator, tone(8000), clock);
+  auto out = separate_chunk(separator, step_tone(8000), clock);
   ASSERT_TRUE(out);
   EXPECT_TRUE(out->empty());
   EXPECT_EQ(separator.delay.size(), 8000u);
@@ -45,7 +45,7 @@ TEST(SeparateChunk, AChunkShorterThanTheLookAheadWaitsInTheRing) {
 }
 
 TEST(SeparateChunk, EachOutputSampleIsMixedWithItsOwnInputSample) {
-  const auto input = tone(40000);
+  const auto input = step_tone(40000);
   auto plain = separator_for("third", 0.0f);
   auto mixed = separator_for("third", 0.5f);
   base::ManualClock clock;
@@ -70,7 +70,7 @@ TEST(SeparateChunk, EachOutputSampleIsMixedWithItsOwnInputSample) {
 TEST(SeparateChunk, AnErrorEmptiesTheRingSoTheNextStepLinesUpAgain) {
   auto separator = separator_for("short1", 0.5f);
   base::ManualClock clock;
-  auto failed = separate_chunk(separator, tone(20000), clock);
+  auto failed = separate_chunk(separator, step_tone(20000), clock);
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().message.find("separation model"), std::string::npos) << failed.error().message;
   EXPECT_TRUE(separator.delay.empty());
@@ -79,7 +79,7 @@ TEST(SeparateChunk, AnErrorEmptiesTheRingSoTheNextStepLinesUpAgain) {
   // fresh separator's does.
   separator.stream = std::move(separator_for("third", 0.5f).stream);
   auto fresh = separator_for("third", 0.5f);
-  const auto chunk = tone(24000, 1000.0f);
+  const auto chunk = step_tone(24000, 1000.0f);
   auto after = separate_chunk(separator, chunk, clock);
   auto reference = separate_chunk(fresh, chunk, clock);
   ASSERT_TRUE(after && reference);
@@ -108,7 +108,7 @@ TEST(SeparateChunk, TooSlowASeparationClearsTheKeepsUpFlag) {
   SlowClock clock;  // half a second of audio per second of work, in 5 s windows
   int steps = 0;
   while (separator.enabled && steps < 40) {
-    ASSERT_TRUE(separate_chunk(separator, tone(8000), clock));
+    ASSERT_TRUE(separate_chunk(separator, step_tone(8000), clock));
     ++steps;
   }
   EXPECT_FALSE(separator.enabled);

@@ -11,7 +11,7 @@ namespace tavro::llama::bridge {
 namespace {
 
 const std::string kStubs = TAVRO_LLAMA_STUBS;
-const std::string kLlamaDir = TAVRO_LLAMA_DIR;
+const std::string kBindLlamaDir = TAVRO_LLAMA_DIR;
 
 TEST(ShimBind, NamesTheFirstMissingEntryPoint) {
   struct Case {
@@ -73,7 +73,7 @@ TEST(ShimBind, RefusesFoldersItCannotLoadFrom) {
 TEST(ShimBind, BindsTheRealBuildAndFailedBindsLeaveItInPlace) {
   ScopedApi restore;
   char buffer[128] = {};
-  ASSERT_EQ(shim_bind((kLlamaDir + "/").c_str(), buffer, sizeof buffer), 0) << buffer;
+  ASSERT_EQ(shim_bind((kBindLlamaDir + "/").c_str(), buffer, sizeof buffer), 0) << buffer;
   const Api bound = shim_api();
   EXPECT_NE(bound.llama_model_load_from_file_ptr, nullptr);
   EXPECT_NE(bound.ggml_backend_dev_memory, nullptr);

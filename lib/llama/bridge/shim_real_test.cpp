@@ -16,7 +16,7 @@ namespace {
 
 const std::filesystem::path kFixtures = TAVRO_LLAMA_FIXTURES;
 
-std::string bytes_of(const std::filesystem::path& path) {
+std::string shim_real_bytes_of(const std::filesystem::path& path) {
   auto text = base::read_file(path, 64 << 20);
   EXPECT_TRUE(text.has_value()) << path;
   return text.value_or("");
@@ -31,8 +31,8 @@ class ShimReal : public ::testing::Test {
 };
 
 TEST_F(ShimReal, TellsAdaptersFromModels) {
-  const std::string model = bytes_of(kFixtures / "tiny-llama.gguf");
-  const std::string adapter = bytes_of(kFixtures / "tiny-llama-lora.gguf");
+  const std::string model = shim_real_bytes_of(kFixtures / "tiny-llama.gguf");
+  const std::string adapter = shim_real_bytes_of(kFixtures / "tiny-llama-lora.gguf");
   EXPECT_EQ(shim_is_adapter(model.data(), model.size()), 0);
   EXPECT_EQ(shim_is_adapter(adapter.data(), adapter.size()), 1);
   EXPECT_EQ(shim_is_adapter("GGUF nonsense", 13), -1);
@@ -59,7 +59,7 @@ TEST_F(ShimReal, AbortFlagStopsDecoding) {
 }
 
 TEST_F(ShimReal, LoadAbortFlagStopsLoading) {
-  const std::string bytes = bytes_of(kFixtures / "tiny-llama.gguf");
+  const std::string bytes = shim_real_bytes_of(kFixtures / "tiny-llama.gguf");
   const uint8_t stop = 1;
   EXPECT_EQ(shim_model_from_memory(bytes.data(), bytes.size(), 0, &stop), nullptr);
   const std::string path = (kFixtures / "tiny-llama.gguf").string();
@@ -67,8 +67,8 @@ TEST_F(ShimReal, LoadAbortFlagStopsLoading) {
 }
 
 TEST_F(ShimReal, AdapterFromMemorySwitchesOnAndOff) {
-  const std::string bytes = bytes_of(kFixtures / "tiny-llama.gguf");
-  const std::string adapter = bytes_of(kFixtures / "tiny-llama-lora.gguf");
+  const std::string bytes = shim_real_bytes_of(kFixtures / "tiny-llama.gguf");
+  const std::string adapter = shim_real_bytes_of(kFixtures / "tiny-llama-lora.gguf");
   ShimModel* model = shim_model_from_memory(bytes.data(), bytes.size(), 0, nullptr);
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(shim_adapter_from_memory(model, "not an adapter", 14), -1);

@@ -15,12 +15,12 @@ using enum NumberUnit;
 
 using testing_support::ReadCase;
 
-void expect_readings(const std::vector<ReadCase>& cases) {
+void en_source_expect_readings(const std::vector<ReadCase>& cases) {
   testing_support::expect_readings(kEnglishSourceReader, cases);
 }
 
 TEST(EnglishSourceReader, PlainNumbersAndThousands) {
-  expect_readings({
+  en_source_expect_readings({
       {"It costs 1,500 dollars", {item("1,500", 1500)}},
       {"1,234,567 users", {item("1,234,567", 1234567)}},
       {"1,23", {item("1", 1), item("23", 23)}},
@@ -33,7 +33,7 @@ TEST(EnglishSourceReader, PlainNumbersAndThousands) {
 }
 
 TEST(EnglishSourceReader, Units) {
-  expect_readings({
+  en_source_expect_readings({
       {"3 hours", {item("3", 3, Hour, {180})}},
       {"2.5 hours", {item("2.5", 2.5, Hour, {150})}},
       {"10 Minutes", {item("10", 10, Minute, {600})}},
@@ -43,7 +43,7 @@ TEST(EnglishSourceReader, Units) {
 }
 
 TEST(EnglishSourceReader, CodesAndShortDecimals) {
-  expect_readings({
+  en_source_expect_readings({
       {"3.5", {}, {"3.5"}},
       {"pi is 3.14", {}, {"3.14"}},
       {"3.141", {item("3.141", 3.141)}},
@@ -65,7 +65,7 @@ TEST(EnglishSourceReader, CodesAndShortDecimals) {
 }
 
 TEST(EnglishSourceReader, VersionAndReleaseContext) {
-  expect_readings({
+  en_source_expect_readings({
       {"version 2", {item("2", 2)}},
       {"version 2.0", {}, {"2.0"}},
       {"Version  2.0", {}, {"2.0"}},
@@ -76,7 +76,7 @@ TEST(EnglishSourceReader, VersionAndReleaseContext) {
 }
 
 TEST(EnglishSourceReader, SuffixesScalesPercentAndHalves) {
-  expect_readings({
+  en_source_expect_readings({
       {"5k", {item("5k", 5000)}},
       {"2nd", {item("2nd", 2)}},
       {"3M views", {item("3M", 3000000)}},
@@ -94,7 +94,7 @@ TEST(EnglishSourceReader, SuffixesScalesPercentAndHalves) {
 }
 
 TEST(EnglishSourceReader, DigitsGluedToWordsStartNothing) {
-  expect_readings({
+  en_source_expect_readings({
       {".5", {}},
       {"x5", {}},
       {"A4 paper", {}},
@@ -103,7 +103,7 @@ TEST(EnglishSourceReader, DigitsGluedToWordsStartNothing) {
 }
 
 TEST(EnglishSourceReader, WordItemsFollowDigitItems) {
-  expect_readings({
+  en_source_expect_readings({
       {"five apples and 3 pears", {item("3", 3), item("five", 5)}},
       {"twenty-five", {item("twenty", 25)}},
   });
@@ -111,7 +111,7 @@ TEST(EnglishSourceReader, WordItemsFollowDigitItems) {
 
 TEST(EnglishSourceReader, OverflowingDigitRunsAreNoNumbers) {
   const std::string huge(400, '9');
-  expect_readings({
+  en_source_expect_readings({
       {huge, {}},
       {huge + "b", {}},
       {"99999999999999999999", {item("99999999999999999999", 1e20)}},

@@ -8,19 +8,19 @@
 namespace tavro::numguard {
 namespace {
 
-struct ValuesCase {
+struct EnTargetValuesCase {
   const char* text;
   std::vector<double> values;
 };
 
-void expect_values(const std::vector<ValuesCase>& cases) {
-  for (const ValuesCase& c : cases) {
+void en_target_expect_values(const std::vector<EnTargetValuesCase>& cases) {
+  for (const EnTargetValuesCase& c : cases) {
     EXPECT_EQ(english_numbers(c.text), c.values) << c.text;
   }
 }
 
 TEST(EnglishTargetReader, MonthsAndExtraWords) {
-  expect_values({
+  en_target_expect_values({
       {"The meeting is on May 5", {5, 5}},
       {"It happened twice", {2}},
       {"a dozen eggs", {12}},
@@ -36,7 +36,7 @@ TEST(EnglishTargetReader, MonthsAndExtraWords) {
 }
 
 TEST(EnglishTargetReader, OrdinalsAndCompounds) {
-  expect_values({
+  en_target_expect_values({
       {"twenty-first", {21, 1}},
       {"the twenty-second floor", {22, 20, 2}},
       {"the twenty-third", {23, 3}},
@@ -46,7 +46,7 @@ TEST(EnglishTargetReader, OrdinalsAndCompounds) {
 }
 
 TEST(EnglishTargetReader, ScaleWordsAfterAOrAn) {
-  expect_values({
+  en_target_expect_values({
       {"a hundred people", {100}},
       {"an hour", {}},
       {"a thousand", {1000}},
@@ -56,14 +56,14 @@ TEST(EnglishTargetReader, ScaleWordsAfterAOrAn) {
 }
 
 TEST(EnglishTargetReader, ItemsWithAlternatives) {
-  expect_values({
+  en_target_expect_values({
       {"3 hours", {3, 180}},
       {"2 and a half hours", {2.5, 150}},
   });
 }
 
 TEST(EnglishTargetReader, CodesGiveTheirWholeAndTheirPieces) {
-  expect_values({
+  en_target_expect_values({
       {"version 2.1", {2.1, 2, 1}},
       {"get v10", {10, 10}},
       {"1.2.3", {1, 2, 3}},
@@ -74,7 +74,7 @@ TEST(EnglishTargetReader, CodesGiveTheirWholeAndTheirPieces) {
 }
 
 TEST(EnglishTargetReader, TextsWithoutNumbers) {
-  expect_values({
+  en_target_expect_values({
       {"", {}},
       {"nothing to count here", {}},
   });

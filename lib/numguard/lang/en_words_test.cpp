@@ -15,13 +15,13 @@ namespace {
 using testing_support::item;
 using enum NumberUnit;
 
-struct WordCase {
+struct EnWordsWordCase {
   const char* text;
   std::vector<NumberItem> items;
 };
 
-void expect_items(const std::vector<WordCase>& cases) {
-  for (const WordCase& c : cases) {
+void expect_items(const std::vector<EnWordsWordCase>& cases) {
+  for (const EnWordsWordCase& c : cases) {
     EXPECT_EQ(english_word_numbers(c.text), c.items) << c.text;
   }
 }

@@ -20,7 +20,7 @@ using testing_support::item;
 
 using testing_support::ReadCase;
 
-void expect_readings(const std::vector<ReadCase>& cases) {
+void es_source_expect_readings(const std::vector<ReadCase>& cases) {
   testing_support::expect_readings(kSpanishSourceReader, cases);
 }
 
@@ -59,7 +59,7 @@ TEST(SpanishTokens, Tables) {
 }
 
 TEST(SpanishSourceReader, DigitsWithBothSeparators) {
-  expect_readings({
+  es_source_expect_readings({
       {"Tengo 1.500 euros", {item("1.500", 1500, NumberUnit::None, {1.5})}},
       {"1,500", {item("1,500", 1500, NumberUnit::None, {1.5})}},
       {"3,5 kilos", {item("3,5", 3.5)}},
@@ -79,7 +79,7 @@ TEST(SpanishSourceReader, DigitsWithBothSeparators) {
 }
 
 TEST(SpanishSourceReader, TimesWithAPoint) {
-  expect_readings({
+  es_source_expect_readings({
       {"a las 13.30 h", {item("13", 13), item("30", 30)}},
       {"a la 1.05", {item("1", 1), item("05", 5)}},
       {"de 9.30 a 13.00 horas", {item("9.30", 9.3), item("13", 13), item("00", 0)}},
@@ -89,7 +89,7 @@ TEST(SpanishSourceReader, TimesWithAPoint) {
 }
 
 TEST(SpanishSourceReader, ScaleWordsAfterDigits) {
-  expect_readings({
+  es_source_expect_readings({
       {"5 mil", {item("5 mil", 5000)}},
       {"2,5 millones", {item("2,5 millones", 2500000)}},
       {"1.500 millones", {item("1.500 millones", 1500000000, NumberUnit::None, {1500000})}},
@@ -100,7 +100,7 @@ TEST(SpanishSourceReader, ScaleWordsAfterDigits) {
 }
 
 TEST(SpanishSourceReader, NumberWords) {
-  expect_readings({
+  es_source_expect_readings({
       {"dos mil quinientos", {item("dos mil quinientos", 2500)}},
       {"mil", {item("mil", 1000)}},
       {"mil millones", {item("mil millones", 1000000000)}},
@@ -123,7 +123,7 @@ TEST(SpanishSourceReader, NumberWords) {
 }
 
 TEST(SpanishSourceReader, NumbersStopAtPunctuation) {
-  expect_readings({
+  es_source_expect_readings({
       {"En 2020, mil personas", {item("2020", 2020), item("mil", 1000)}},
       {"dos, tres", {item("dos", 2), item("tres", 3)}},
       {"treinta; y dos", {item("treinta", 30), item("dos", 2)}},
@@ -133,7 +133,7 @@ TEST(SpanishSourceReader, NumbersStopAtPunctuation) {
 }
 
 TEST(SpanishSourceReader, Codes) {
-  expect_readings({
+  es_source_expect_readings({
       {"versión 2.0", {}, {"2.0"}},
       {"release 1.500", {}, {"1.500"}},
       {"v2.1", {}, {"v2.1"}},

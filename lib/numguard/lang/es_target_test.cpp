@@ -8,17 +8,17 @@
 namespace tavro::numguard {
 namespace {
 
-struct ValuesCase {
+struct EsTargetValuesCase {
   const char* text;
   std::vector<double> values;
 };
 
-void expect_values(const std::vector<ValuesCase>& cases) {
-  for (const ValuesCase& c : cases) EXPECT_EQ(spanish_numbers(c.text), c.values) << c.text;
+void es_target_expect_values(const std::vector<EsTargetValuesCase>& cases) {
+  for (const EsTargetValuesCase& c : cases) EXPECT_EQ(spanish_numbers(c.text), c.values) << c.text;
 }
 
 TEST(SpanishTargetReader, DigitsUnderBothReadings) {
-  expect_values({
+  es_target_expect_values({
       {"1.500 euros", {1500, 1.5}},
       {"3,5", {35, 3.5}},
       {"1.234.567", {1234567, 1234.567}},
@@ -28,7 +28,7 @@ TEST(SpanishTargetReader, DigitsUnderBothReadings) {
 }
 
 TEST(SpanishTargetReader, ScaleWords) {
-  expect_values({
+  es_target_expect_values({
       {"5 mil", {5000}},
       {"5 mil millones", {5000000000}},       // every scale word multiplies
       {"2,5 millones", {25000000, 2500000}},  // both readings multiplied
@@ -38,7 +38,7 @@ TEST(SpanishTargetReader, ScaleWords) {
 }
 
 TEST(SpanishTargetReader, NumberWords) {
-  expect_values({
+  es_target_expect_values({
       {"veinticinco", {25, 25}},  // the word, then the composed value
       {"ciento veinte", {100, 20, 120}},
       {"dos mil", {2, 2000}},
@@ -49,7 +49,7 @@ TEST(SpanishTargetReader, NumberWords) {
 }
 
 TEST(SpanishTargetReader, NumbersStopAtPunctuation) {
-  expect_values({
+  es_target_expect_values({
       {"En 2020, mil personas", {2020, 1000}},
       {"dos, tres", {2, 2, 3, 3}},
       {"5, mil", {5, 1000}},
@@ -57,7 +57,7 @@ TEST(SpanishTargetReader, NumbersStopAtPunctuation) {
 }
 
 TEST(SpanishTargetReader, MonthsAndExtraWords) {
-  expect_values({
+  es_target_expect_values({
       {"el 5 de mayo", {5, 5}},
       {"la primera vez", {1}},
       {"una docena", {1, 1, 12}},
@@ -67,7 +67,7 @@ TEST(SpanishTargetReader, MonthsAndExtraWords) {
 }
 
 TEST(SpanishTargetReader, HalvesQuartersAndPairs) {
-  expect_values({
+  es_target_expect_values({
       {"las tres y media", {3, 3, 0.5, 3.5, 30}},
       {"las 3 y media", {3, 3.5, 3.5, 30}},
       {"dos horas y media", {2, 2, 0.5, 2.5, 30}},  // the unit word is passed over

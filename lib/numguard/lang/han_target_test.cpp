@@ -8,17 +8,17 @@
 namespace tavro::numguard {
 namespace {
 
-struct ValuesCase {
+struct HanTargetValuesCase {
   const char* text;
   std::vector<double> values;
 };
 
-void expect_values(const TargetNumberReader& reader, const std::vector<ValuesCase>& cases) {
-  for (const ValuesCase& c : cases) EXPECT_EQ(reader.read_values(c.text), c.values) << c.text;
+void han_target_expect_values(const TargetNumberReader& reader, const std::vector<HanTargetValuesCase>& cases) {
+  for (const HanTargetValuesCase& c : cases) EXPECT_EQ(reader.read_values(c.text), c.values) << c.text;
 }
 
-void expect_han_values(const std::vector<ValuesCase>& cases) {
-  for (const ValuesCase& c : cases) {
+void expect_han_values(const std::vector<HanTargetValuesCase>& cases) {
+  for (const HanTargetValuesCase& c : cases) {
     EXPECT_EQ(han_values(c.text), c.values) << c.text;
     EXPECT_EQ(kChineseTargetReader.read_values(c.text), c.values) << c.text;
     EXPECT_EQ(kJapaneseTargetReader.read_values(c.text), c.values) << c.text;
@@ -65,19 +65,19 @@ TEST(HanTargetReader, DecimalsWithAPoint) {
 }
 
 TEST(HanTargetReader, CountWords) {
-  expect_values(kJapaneseTargetReader, {
-                                           {"ひとつ", {1}},
-                                           {"ここのか", {9}},
-                                           {"みっかとふたつ", {2, 3}},  // table order, not text order
-                                           {"三日とひとり", {3, 1}},
-                                           {"我们俩", {}},
-                                       });
-  expect_values(kChineseTargetReader, {
-                                          {"我们俩", {2}},
-                                          {"仨和俩", {2, 3}},
-                                          {"倆", {2}},
-                                          {"ひとつ", {}},
-                                      });
+  han_target_expect_values(kJapaneseTargetReader, {
+                                                      {"ひとつ", {1}},
+                                                      {"ここのか", {9}},
+                                                      {"みっかとふたつ", {2, 3}},  // table order, not text order
+                                                      {"三日とひとり", {3, 1}},
+                                                      {"我们俩", {}},
+                                                  });
+  han_target_expect_values(kChineseTargetReader, {
+                                                     {"我们俩", {2}},
+                                                     {"仨和俩", {2, 3}},
+                                                     {"倆", {2}},
+                                                     {"ひとつ", {}},
+                                                 });
 }
 
 TEST(HanTargetReader, TypedValuesHaveNoUnit) {

@@ -15,12 +15,12 @@ using enum NumberUnit;
 
 using testing_support::ReadCase;
 
-void expect_readings(const std::vector<ReadCase>& cases) {
+void ko_source_expect_readings(const std::vector<ReadCase>& cases) {
   testing_support::expect_readings(kKoreanSourceReader, cases);
 }
 
 TEST(KoreanSourceReader, DigitsAndThousands) {
-  expect_readings({
+  ko_source_expect_readings({
       {"", {}},
       {"숫자가 없다", {}},
       {"약 1,000명", {item("1,000", 1000)}},
@@ -35,7 +35,7 @@ TEST(KoreanSourceReader, DigitsAndThousands) {
 }
 
 TEST(KoreanSourceReader, ScaleCharactersAndPercent) {
-  expect_readings({
+  ko_source_expect_readings({
       {"3만 5천 원", {item("3만 5천", 35000)}},
       {"3만5천", {item("3만5천", 35000)}},
       {"1.5만", {item("1.5만", 15000)}},
@@ -52,7 +52,7 @@ TEST(KoreanSourceReader, ScaleCharactersAndPercent) {
 }
 
 TEST(KoreanSourceReader, ClockHoursAndHalves) {
-  expect_readings({
+  ko_source_expect_readings({
       {"3시", {item("3", 3, None, {15})}},
       {"12시", {item("12", 12, None, {0})}},
       {"13시", {item("13", 13)}},
@@ -68,7 +68,7 @@ TEST(KoreanSourceReader, ClockHoursAndHalves) {
 }
 
 TEST(KoreanSourceReader, CodesAndIdentifiers) {
-  expect_readings({
+  ko_source_expect_readings({
       {"V2", {}, {"V2"}},
       {"V1.2", {}, {"V1.2"}},
       {"v3 출시", {}, {"v3"}},
@@ -90,7 +90,7 @@ TEST(KoreanSourceReader, CodesAndIdentifiers) {
 }
 
 TEST(KoreanSourceReader, WordNumbersFollowDigitNumbers) {
-  expect_readings({
+  ko_source_expect_readings({
       {"두 명과 3명", {item("3", 3), item("두", 2)}},
       {"버전 일 점 이, V2", {}, {"V2", "1.2"}},
       {"삼만 오천 원과 1,000원", {item("1,000", 1000), item("삼만 오천", 35000)}},
@@ -99,7 +99,7 @@ TEST(KoreanSourceReader, WordNumbersFollowDigitNumbers) {
 
 TEST(KoreanSourceReader, OverflowingDigitRunsAreNoNumbers) {
   const std::string huge(400, '9');
-  expect_readings({
+  ko_source_expect_readings({
       {huge, {}},
       {huge + "만", {}},
       {"3만 " + huge, {}},

@@ -25,14 +25,14 @@ namespace {
 using testing_support::item;
 using enum NumberUnit;
 
-struct WordCase {
+struct KoWordNumbersWordCase {
   std::string text;
   std::vector<NumberItem> numbers;
   std::vector<std::string> codes = {};
 };
 
-void expect_word_numbers(const std::vector<WordCase>& cases) {
-  for (const WordCase& c : cases) {
+void expect_word_numbers(const std::vector<KoWordNumbersWordCase>& cases) {
+  for (const KoWordNumbersWordCase& c : cases) {
     NumberReading reading;
     korean_word_numbers(c.text, reading);
     EXPECT_EQ(reading.numbers, c.numbers) << c.text;

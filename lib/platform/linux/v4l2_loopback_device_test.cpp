@@ -23,11 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kFrame = 1280 * 720 * 3 / 2;
+constexpr std::size_t kV4l2LoopbackDeviceFrame = 1280 * 720 * 3 / 2;
 
 std::vector<std::uint8_t> no_signal_picture() {
-  std::vector<std::uint8_t> picture(kFrame, 30);
-  for (std::size_t i = 1280 * 720; i < kFrame; i += 2) {
+  std::vector<std::uint8_t> picture(kV4l2LoopbackDeviceFrame, 30);
+  for (std::size_t i = 1280 * 720; i < kV4l2LoopbackDeviceFrame; i += 2) {
     picture[i] = 0x82;
     picture[i + 1] = 0x7F;
   }
@@ -83,7 +83,7 @@ TEST(LoopbackDevice, FramesReachARealReaderAndNoSignalFollowsTheWriter) {
   std::atomic<bool> writing{true};
   std::atomic<std::uint32_t> most_readers{0};
   std::thread feeder([&] {
-    std::vector<std::uint8_t> frame(kFrame, 128);
+    std::vector<std::uint8_t> frame(kV4l2LoopbackDeviceFrame, 128);
     for (std::uint64_t counter = 1; writing.load(); ++counter) {
       std::memcpy(frame.data(), &counter, sizeof counter);
       ASSERT_TRUE((*writer)->write_frame(frame));
@@ -97,13 +97,13 @@ TEST(LoopbackDevice, FramesReachARealReaderAndNoSignalFollowsTheWriter) {
   feeder.join();
   ASSERT_EQ(streamed, "");
   const std::string bytes = base::testing::read_text(folder / "frames.nv12");
-  ASSERT_GE(bytes.size(), 10 * kFrame);
+  ASSERT_GE(bytes.size(), 10 * kV4l2LoopbackDeviceFrame);
   std::uint64_t previous = 0;
   for (std::size_t i = 0; i < 10; ++i) {
     std::uint64_t counter = 0;
-    std::memcpy(&counter, bytes.data() + i * kFrame, sizeof counter);
+    std::memcpy(&counter, bytes.data() + i * kV4l2LoopbackDeviceFrame, sizeof counter);
     EXPECT_GE(counter, previous) << "frame " << i;  // in order; repeats allowed where the writer was late
-    EXPECT_EQ(static_cast<std::uint8_t>(bytes[i * kFrame + 1000]), 128);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[i * kV4l2LoopbackDeviceFrame + 1000]), 128);
     previous = counter;
   }
   EXPECT_GE(most_readers.load(), 1u);
@@ -112,8 +112,8 @@ TEST(LoopbackDevice, FramesReachARealReaderAndNoSignalFollowsTheWriter) {
   std::this_thread::sleep_for(1500ms);
   ASSERT_EQ(read_frames(*program, node, 1, folder / "silent.nv12"), "");
   const std::string silent = base::testing::read_text(folder / "silent.nv12");
-  ASSERT_GE(silent.size(), kFrame);
-  EXPECT_EQ(std::vector<std::uint8_t>(silent.begin(), silent.begin() + kFrame), setup.stale_picture);
+  ASSERT_GE(silent.size(), kV4l2LoopbackDeviceFrame);
+  EXPECT_EQ(std::vector<std::uint8_t>(silent.begin(), silent.begin() + kV4l2LoopbackDeviceFrame), setup.stale_picture);
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ using fakes::FakeLoopbackNode;
 using namespace std::chrono_literals;
 
 constexpr VideoFormat kNv12{.width = 1280, .height = 720, .pixels = PixelFormat::Nv12, .bytes_per_line = 1280};
-constexpr std::size_t kFrame = 1280 * 720 * 3 / 2;
+constexpr std::size_t kV4l2LoopbackFrame = 1280 * 720 * 3 / 2;
 
-std::vector<std::uint8_t> stamped(std::uint8_t stamp) { return std::vector<std::uint8_t>(kFrame, stamp); }
+std::vector<std::uint8_t> stamped(std::uint8_t stamp) { return std::vector<std::uint8_t>(kV4l2LoopbackFrame, stamp); }
 
 ReaderSetup setup_with_picture() {
-  std::vector<std::uint8_t> picture(kFrame, 30);
-  for (std::size_t i = 1280 * 720; i < kFrame; i += 2) {
+  std::vector<std::uint8_t> picture(kV4l2LoopbackFrame, 30);
+  for (std::size_t i = 1280 * 720; i < kV4l2LoopbackFrame; i += 2) {
     picture[i] = 0x82;
     picture[i + 1] = 0x7F;
   }
@@ -136,11 +136,11 @@ TEST_F(LoopbackFixture, AttachSetsTheFormatAndTheReadersUp) {
   EXPECT_EQ(kernel.control(node, "timeout"), 1000);
   EXPECT_EQ(kernel.control(node, "timeout_image_io"), 1);
   const auto image = kernel.timeout_image(node);
-  ASSERT_EQ(image.size(), kFrame);
+  ASSERT_EQ(image.size(), kV4l2LoopbackFrame);
   EXPECT_EQ(image[0], 30);
   EXPECT_EQ(image[921'600], 0x82);
   EXPECT_EQ(image[921'601], 0x7F);
-  EXPECT_EQ(image[kFrame - 1], 0x7F);
+  EXPECT_EQ(image[kV4l2LoopbackFrame - 1], 0x7F);
   EXPECT_TRUE(kernel.frames(node).empty());  // nothing written by attaching
   EXPECT_EQ(kernel.open_files(node), 1u);    // the timeout image's opener closed again
   writer.reset();
@@ -159,7 +159,7 @@ TEST_F(LoopbackFixture, FramesAreWrittenWholeInOrderAndFailuresTold) {
   const std::string node = kernel.add_loopback(7, {});
   auto writer = attached(node);
   ASSERT_TRUE(writer);
-  kernel.write_answers(node, {static_cast<long>(kFrame), -EAGAIN, 1000, -EIO});
+  kernel.write_answers(node, {static_cast<long>(kV4l2LoopbackFrame), -EAGAIN, 1000, -EIO});
   EXPECT_TRUE(writer->write_frame(stamped(1)));
   EXPECT_TRUE(writer->write_frame(stamped(2)));  // the driver's buffers full: dropped, not a failure
   auto short_write = writer->write_frame(stamped(3));

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::Not;
 
-const fs::path kFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
+const fs::path kDecoderFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
 
 // Frames whose first code tells them apart: frame f starts with f + 1 (the tiny decoder's samples of a frame are
 // its first code / 2048).
@@ -77,7 +77,7 @@ TEST(CodeChunkMake, WindowsOfTwentyFiveFrames) {
 class DecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto decoder = session_load(kFixtures / "set", kDecoderFile);
+    auto decoder = session_load(kDecoderFixtures / "set", kDecoderFile);
     ASSERT_TRUE(decoder) << decoder.error().text;
     decoder_.emplace(std::move(*decoder));
   }
@@ -163,7 +163,7 @@ TEST_F(DecoderTest, ALineWithoutChunksDecodesNothing) {
 }
 
 TEST_F(DecoderTest, ADecoderOutputOneSampleShortIsAnError) {
-  auto short_decoder = session_load(kFixtures, "decoder_47999.onnx");
+  auto short_decoder = session_load(kDecoderFixtures, "decoder_47999.onnx");
   ASSERT_TRUE(short_decoder) << short_decoder.error().text;
   const auto frames = numbered_frames(30);
   const CodeChunk steady = code_chunk_make(frames, 10, 30);

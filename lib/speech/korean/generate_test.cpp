@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-const fs::path kFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
+const fs::path kGenerateFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
 // The tiny talker ends the line at position 60: a line of n ids (prompt n + 11) makes 50 − n frames.
 constexpr std::size_t kEndPosition = 60;
 
@@ -56,7 +56,7 @@ TEST(KoreanGenerateRules, OutputTailAndEmptyCaches) {
 class KoreanSpeakTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto set = korean_models_load(kFixtures / "set", SpeakerToken{kKoreanSpeakerToken}, kKoreanLanguageToken,
+    auto set = korean_models_load(kGenerateFixtures / "set", SpeakerToken{kKoreanSpeakerToken}, kKoreanLanguageToken,
                                   kKoreanWarmUpText);
     ASSERT_TRUE(set) << set.error().text;
     set_.emplace(std::move(*set));
@@ -163,7 +163,7 @@ TEST_F(KoreanSpeakTest, ModelOutputsOfTheWrongSizeAreErrors) {
   EXPECT_EQ(rows->size(), 16 * kEmbeddingWidth);
 
   // A talker giving two cache tensors where the set counts one.
-  auto talker = session_load(kFixtures, "talker_equal_counts.onnx");
+  auto talker = session_load(kGenerateFixtures, "talker_equal_counts.onnx");
   ASSERT_TRUE(talker) << talker.error().text;
   set_->talker_inputs = talker->input_names();
   set_->talker_outputs = talker->output_names();
@@ -190,7 +190,7 @@ TEST_F(KoreanSpeakTest, TheCachedPredictorFeedsEachCodeByItsRow) {
 
 TEST(KoreanPlainPredictor, DrawsCodeJFromRowJ) {
   base::testing::TempFolder folder("korean-plain");
-  for (const auto& entry : fs::directory_iterator(kFixtures / "set")) {
+  for (const auto& entry : fs::directory_iterator(kGenerateFixtures / "set")) {
     if (entry.path().filename() != kCachedCodePredictorFile) {
       fs::create_symlink(entry.path(), folder.path() / entry.path().filename());
     }
@@ -215,7 +215,8 @@ TEST(KoreanPlainPredictor, DrawsCodeJFromRowJ) {
 TEST(KoreanPrompt, AnOwnVoicesVectorTakesPositionSeven) {
   std::vector<float> vector(kSpeakerVectorWidth);
   for (std::size_t j = 0; j < vector.size(); ++j) vector[j] = static_cast<float>(j) / 100.0f;
-  auto own = korean_models_load(kFixtures / "set", SpeakerVector{vector}, kEnglishLanguageToken, kEnglishWarmUpText);
+  auto own =
+      korean_models_load(kGenerateFixtures / "set", SpeakerVector{vector}, kEnglishLanguageToken, kEnglishWarmUpText);
   ASSERT_TRUE(own) << own.error().text;
   const std::int64_t ids[] = {72, 101};
   auto prompt = korean_prompt(*own, ids);
@@ -233,7 +234,8 @@ TEST(KoreanPrompt, AnOwnVoicesVectorTakesPositionSeven) {
   EXPECT_NEAR(prompt->rows[6 * kEmbeddingWidth], prompt->pad[0] + std::cos(2157 * 1e-4), 1e-5);
   EXPECT_NEAR(prompt->rows[8 * kEmbeddingWidth], std::sin(151672 * 1e-4) + std::cos(2148 * 1e-4), 1e-5);
   // Without the vector the speaker token's codec row goes there.
-  auto token = korean_models_load(kFixtures / "set", SpeakerToken{2864}, kEnglishLanguageToken, kEnglishWarmUpText);
+  auto token =
+      korean_models_load(kGenerateFixtures / "set", SpeakerToken{2864}, kEnglishLanguageToken, kEnglishWarmUpText);
   ASSERT_TRUE(token);
   auto plain = korean_prompt(*token, ids);
   ASSERT_TRUE(plain);
@@ -256,7 +258,7 @@ TEST_F(KoreanSpeakTest, TheMeasureKeepsTheSecondLinesSlowerSide) {
 
 TEST(KoreanVoiceLoad, LoadsAndMeasuresTheVoice) {
   testing::SteppingClock clock(std::chrono::milliseconds(40), std::chrono::milliseconds(1));
-  auto voice = korean_voice_load(kFixtures / "set", clock);
+  auto voice = korean_voice_load(kGenerateFixtures / "set", clock);
   ASSERT_TRUE(voice) << voice.error().text;
   EXPECT_DOUBLE_EQ(voice->seconds_per_frame, 0.04);
   EXPECT_EQ(std::get<SpeakerToken>(voice->voice).token, 2864u);

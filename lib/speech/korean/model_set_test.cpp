@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const fs::path kFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
+const fs::path kModelSetFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
 
 static_assert(kRandomStart == 0x544156524FULL, "the bytes of TAVRO");
 
@@ -31,7 +31,7 @@ class KoreanModelsLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(folder_.path().empty());
-    for (const auto& entry : fs::directory_iterator(kFixtures / "set")) {
+    for (const auto& entry : fs::directory_iterator(kModelSetFixtures / "set")) {
       fs::create_symlink(entry.path(), folder_ / entry.path().filename().string());
     }
   }
@@ -106,7 +106,7 @@ TEST_F(KoreanModelsLoadTest, TheTalkerNeedsOneOutputLessThanInputsAndACache) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    replace(kTalkerFile, kFixtures / c.file);
+    replace(kTalkerFile, kModelSetFixtures / c.file);
     const auto set = load();
     if (!c.caches) {
       ASSERT_FALSE(set);
@@ -123,7 +123,7 @@ TEST_F(KoreanModelsLoadTest, TheTalkerNeedsOneOutputLessThanInputsAndACache) {
 TEST_F(KoreanModelsLoadTest, ACachedPredictorOfTheWrongShapeFailsWithoutFallingBack) {
   for (const char* file : {"predictor_renamed.onnx", "predictor_fixed_only.onnx"}) {
     SCOPED_TRACE(file);
-    replace(kCachedCodePredictorFile, kFixtures / file);
+    replace(kCachedCodePredictorFile, kModelSetFixtures / file);
     const auto set = load();
     ASSERT_FALSE(set);
     EXPECT_EQ(set.error(), SpeechError::synthesis("code_predictor_cache.onnx has unexpected inputs"));
@@ -160,7 +160,7 @@ TEST_F(KoreanModelsLoadTest, ATalkerThatCannotBeReadIsNamedByItsPath) {
 }
 
 TEST_F(KoreanModelsLoadTest, TalkerBytesThatAreNoModelReachTheRuntimeUnchanged) {
-  const std::string whole = base::testing::read_text(kFixtures / "set" / kTalkerFile);
+  const std::string whole = base::testing::read_text(kModelSetFixtures / "set" / kTalkerFile);
   ASSERT_GT(whole.size(), 1000U);
   for (const std::string& bytes : {std::string("\x0b\x0c not protobuf"), whole.substr(0, whole.size() / 2)}) {
     fs::remove(folder_ / kTalkerFile);
@@ -194,11 +194,11 @@ TEST_F(KoreanModelsLoadTest, TheTokenizerIsReadFirst) {
 // on the same input: the logits and the hidden state agree to within what 8-bit activations cost, 2e-2 here for
 // products of 1024 terms of about 1e-3 each.
 TEST_F(KoreanModelsLoadTest, TheRewrittenTalkerMatchesTheOriginalWithinTolerance) {
-  const std::string file = base::testing::read_text(kFixtures / "set" / kTalkerFile);
+  const std::string file = base::testing::read_text(kModelSetFixtures / "set" / kTalkerFile);
   ASSERT_TRUE(matmul_int8_rewrite(runtime::Bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size())));
   auto set = load();
   ASSERT_TRUE(set) << error_of(set);
-  auto original = session_load(kFixtures / "set", kTalkerFile);
+  auto original = session_load(kModelSetFixtures / "set", kTalkerFile);
   ASSERT_TRUE(original) << original.error().display();
 
   constexpr std::int64_t m = 3;

@@ -11,10 +11,10 @@
 namespace tavro::speech {
 namespace {
 
-const std::filesystem::path kFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
+const std::filesystem::path kSpeakerFixtures = TAVRO_KOREAN_VOICE_FIXTURES;
 
 TEST(KoreanSpeaker, ReadsALineUntilStopped) {
-  auto voice = korean_speaker_load(kFixtures / "set");
+  auto voice = korean_speaker_load(kSpeakerFixtures / "set");
   ASSERT_TRUE(voice) << voice.error().text;
   ASSERT_NE(*voice, nullptr);
   EXPECT_GT((*voice)->seconds_per_frame(), 0.0) << "measured at load";
@@ -43,7 +43,7 @@ TEST(KoreanSpeaker, ReadsALineUntilStopped) {
 }
 
 TEST(KoreanSpeaker, ALoadFailureIsPassedOn) {
-  auto voice = korean_speaker_load(kFixtures / "missing");
+  auto voice = korean_speaker_load(kSpeakerFixtures / "missing");
   ASSERT_FALSE(voice);
   EXPECT_EQ(voice.error().text, "the Korean voice runs only under CUDA or with code_predictor_cache.onnx");
 }

@@ -8,7 +8,7 @@
 namespace tavro::translate {
 namespace {
 
-using Kind = TranslationIssue::Kind;
+using AnswerIssuesKind = TranslationIssue::Kind;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -20,7 +20,7 @@ TEST(TranslationIssues, NamesPassInAnyOfTheirFormsAndAreReportedByTheirTarget) {
   EXPECT_THAT(translation_issues(pack, source, "오늘 민수 씨가 발표해요.", kMinsu), IsEmpty());
   EXPECT_THAT(translation_issues(pack, source, "오늘 MINSU 씨가 발표해요.", kMinsu), IsEmpty());
   EXPECT_THAT(translation_issues(pack, source, "오늘 발표해요.", kMinsu),
-              ElementsAre(TranslationIssue{Kind::MissingName, "민수"}));
+              ElementsAre(TranslationIssue{AnswerIssuesKind::MissingName, "민수"}));
   const std::vector<std::vector<std::string>> formless = {{}};
   EXPECT_THAT(translation_issues(pack, source, "오늘 발표해요.", formless), IsEmpty());
 }
@@ -28,7 +28,7 @@ TEST(TranslationIssues, NamesPassInAnyOfTheirFormsAndAreReportedByTheirTarget) {
 TEST(TranslationIssues, ConditionsNeedSomeMarkerOfDoubtInTheTranslation) {
   const LanguagePack pack = *pack_by_code("en-ko");
   EXPECT_THAT(translation_issues(pack, "We might ship on Friday.", "금요일에 출시해요.", {}),
-              ElementsAre(TranslationIssue{Kind::Condition, ""}));
+              ElementsAre(TranslationIssue{AnswerIssuesKind::Condition, ""}));
   EXPECT_THAT(translation_issues(pack, "We might ship on Friday.", "금요일에 출시할 것 같아요.", {}), IsEmpty());
   EXPECT_THAT(translation_issues(pack, "We ship on Friday.", "금요일에 출시해요.", {}), IsEmpty());
 }
@@ -37,11 +37,11 @@ TEST(TranslationIssues, IssuesComeInTheOrderOfTheirKinds) {
   const LanguagePack pack = *pack_by_code("en-ko");
   const auto issues = translation_issues(pack, "If Minsu is not here by 3, we start.", "우리는 시작해요.", kMinsu);
   ASSERT_EQ(issues.size(), 4u);
-  EXPECT_EQ(issues[0], (TranslationIssue{Kind::MissingName, "민수"}));
-  EXPECT_EQ(issues[1].kind, Kind::Number);
+  EXPECT_EQ(issues[0], (TranslationIssue{AnswerIssuesKind::MissingName, "민수"}));
+  EXPECT_EQ(issues[1].kind, AnswerIssuesKind::Number);
   EXPECT_EQ(issues[1].text, "3");
-  EXPECT_EQ(issues[2], (TranslationIssue{Kind::Negation, ""}));
-  EXPECT_EQ(issues[3], (TranslationIssue{Kind::Condition, ""}));
+  EXPECT_EQ(issues[2], (TranslationIssue{AnswerIssuesKind::Negation, ""}));
+  EXPECT_EQ(issues[3], (TranslationIssue{AnswerIssuesKind::Condition, ""}));
 }
 
 TEST(TranslationIssues, TheErrorDisplayIsTheErrorsOwn) {

@@ -8,13 +8,13 @@
 namespace tavro::translate {
 namespace {
 
-struct Case {
+struct AsideCase {
   std::string text, language;
   bool expected;
 };
 
 TEST(Asides, ByLanguage) {
-  const std::vector<Case> cases = {
+  const std::vector<AsideCase> cases = {
       {"Yeah, yeah.", "en", true},
       {"okay okay okay okay", "en", true},
       {"okay okay okay okay okay", "en", false},  // five words
@@ -45,7 +45,8 @@ TEST(Asides, ByLanguage) {
       {"。。。", "ja", false},
       {"yes", "english", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(aside_check(c.text, c.language), c.expected) << c.text << " / " << c.language;
+  for (const AsideCase& c : cases)
+    EXPECT_EQ(aside_check(c.text, c.language), c.expected) << c.text << " / " << c.language;
 }
 
 TEST(Asides, Helpers) {

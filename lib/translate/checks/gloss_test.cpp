@@ -10,13 +10,13 @@
 namespace tavro::translate {
 namespace {
 
-struct Case {
+struct GlossCase {
   std::string source, translation;
   std::optional<std::string> expected;
 };
 
 TEST(Gloss, Groups) {
-  const std::vector<Case> cases = {
+  const std::vector<GlossCase> cases = {
       {"We need to finalize the roadmap", "로드맵(roadmap)을 확정해야 합니다", "로드맵을 확정해야 합니다"},
       {"Let's meet at 3", "3시(오후)에 만나요", std::nullopt},
       {"Let's meet", "만나요", std::nullopt},
@@ -37,7 +37,7 @@ TEST(Gloss, Groups) {
       {"Let's talk about the new hire and", "신입 사원 얘기를 (the new hire and", "신입 사원 얘기를"},  // an echo
       {"서울에 가요", "Going to Seoul (서울)", "Going to Seoul"},  // non-ASCII words by substring
   };
-  for (const Case& c : cases) EXPECT_EQ(gloss(c.source, c.translation), c.expected) << c.translation;
+  for (const GlossCase& c : cases) EXPECT_EQ(gloss(c.source, c.translation), c.expected) << c.translation;
 }
 
 TEST(Gloss, EchoOfAnUnfinishedSource) {

@@ -10,12 +10,12 @@
 namespace tavro::translate {
 namespace {
 
-struct Case {
+struct RemarkCase {
   std::string source, translation, expected;
 };
 
 TEST(Remarks, Strip) {
-  const std::vector<Case> cases = {
+  const std::vector<RemarkCase> cases = {
       {"Let's postpone the meeting", "회의를 연기합시다 — (more natural and polite tone)", "회의를 연기합시다"},
       {"Let's postpone the meeting", "회의를 연기합시다 - this translation keeps the tone", "회의를 연기합시다"},
       {"Let's postpone the meeting", "회의를 연기합시다\nNote: the sentence is incomplete.", "회의를 연기합시다"},
@@ -38,7 +38,7 @@ TEST(Remarks, Strip) {
        "어조가 격식 있어요 - tone and formal style"},
       {"", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(strip_remarks(c.source, c.translation), c.expected) << c.translation;
+  for (const RemarkCase& c : cases) EXPECT_EQ(strip_remarks(c.source, c.translation), c.expected) << c.translation;
 }
 
 TEST(Remarks, MetaRemark) {

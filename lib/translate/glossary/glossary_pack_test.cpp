@@ -8,7 +8,7 @@
 namespace tavro::translate {
 namespace {
 
-using Strings = std::vector<std::string>;
+using GlossaryPackStrings = std::vector<std::string>;
 
 constexpr std::string_view kBusiness =
     "# id: business\n"
@@ -39,7 +39,7 @@ TEST(GlossaryPackParse, ReadsHeaderAndEntries) {
   ASSERT_EQ(pack->entries.size(), 3u);
   EXPECT_EQ(pack->entries[0].source, "agenda");
   EXPECT_EQ(pack->entries[0].target, "안건");
-  EXPECT_EQ(pack->entries[0].variants, (Strings{"agendas", "agenda item", "agenda items"}));
+  EXPECT_EQ(pack->entries[0].variants, (GlossaryPackStrings{"agendas", "agenda item", "agenda items"}));
   EXPECT_EQ(pack->entries[1].note, "동사면 \"후속으로 챙기다\"");
   EXPECT_EQ(pack->entries[2], term_new("KPI", ""));
   EXPECT_TRUE(pack->skipped.empty());
@@ -127,7 +127,7 @@ TEST(PackEntryParse, Fields) {
     std::string line;
     PackKind kind;
     std::string source, target;
-    Strings variants, heard_as;
+    GlossaryPackStrings variants, heard_as;
     std::string note;
     std::optional<NameFlags> name;
   };

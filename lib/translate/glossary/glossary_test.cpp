@@ -8,7 +8,7 @@
 namespace tavro::translate {
 namespace {
 
-using Strings = std::vector<std::string>;
+using GlossaryStrings = std::vector<std::string>;
 
 GlossaryEntry entry(std::string source, std::string target = "") { return term_new(source, target); }
 
@@ -18,7 +18,7 @@ GlossaryEntry name_entry(std::string source, std::string target, NameFlags flags
   return e;
 }
 
-Strings lines_for(std::vector<GlossaryEntry> entries, std::string_view line, std::string_view context = "") {
+GlossaryStrings lines_for(std::vector<GlossaryEntry> entries, std::string_view line, std::string_view context = "") {
   Glossary g = glossary_new();
   glossary_set_fourth(g, std::move(entries));
   return glossary_apply(g, context, line).lines;
@@ -72,13 +72,13 @@ TEST(GlossaryApply, FindsWholeTermsWithOnlyTheLastWordInflected) {
 
 TEST(GlossaryApply, LongerTermsAndMisHearingsWinOverlaps) {
   EXPECT_EQ(lines_for({entry("learning", "학습"), entry("machine learning", "머신 러닝")}, "machine learning models"),
-            Strings{"machine learning (머신 러닝)"});
+            GlossaryStrings{"machine learning (머신 러닝)"});
   GlossaryEntry giga = entry("GigaByte");
   giga.heard_as = {"giga bite"};
   EXPECT_EQ(lines_for({entry("bite", "물다"), giga}, "the giga bite drive"),
-            Strings{"GigaByte (heard as \"giga bite\")"});
+            GlossaryStrings{"GigaByte (heard as \"giga bite\")"});
   // A mis-hearing matches word for word in lower case only.
-  EXPECT_EQ(lines_for({giga}, "Giga bites"), Strings{});
+  EXPECT_EQ(lines_for({giga}, "Giga bites"), GlossaryStrings{});
 }
 
 TEST(GlossaryApply, LowerRankWinsBetweenEqualMatches) {
@@ -87,7 +87,7 @@ TEST(GlossaryApply, LowerRankWinsBetweenEqualMatches) {
   Glossary g = glossary_new();
   glossary_set_names(g, std::vector<GlossaryPack>{pack});
   glossary_set_fourth(g, {entry("data center", "IDC")});
-  EXPECT_EQ(glossary_apply(g, "", "our data center").lines, Strings{"data center (데이터 센터)"});
+  EXPECT_EQ(glossary_apply(g, "", "our data center").lines, GlossaryStrings{"data center (데이터 센터)"});
 }
 
 TEST(GlossaryApply, KoreanTargetsAreSearchedInKoreanSourceMode) {
@@ -96,25 +96,25 @@ TEST(GlossaryApply, KoreanTargetsAreSearchedInKoreanSourceMode) {
   GlossaryPack names;
   names.entries = {name_entry("Minsu", "민수", {}), name_entry("Bora", "보라", {.ko_word = true})};
   glossary_set_names(g, std::vector<GlossaryPack>{names});
-  EXPECT_EQ(glossary_apply(g, "", "지피유에서 민수가 보라를").lines, Strings{});
+  EXPECT_EQ(glossary_apply(g, "", "지피유에서 민수가 보라를").lines, GlossaryStrings{});
   glossary_set_mode(g, true);
-  EXPECT_EQ(glossary_apply(g, "", "지피유에서 민수가 보라를").lines, (Strings{"GPU (지피유)", "Minsu (민수)"}));
+  EXPECT_EQ(glossary_apply(g, "", "지피유에서 민수가 보라를").lines, (GlossaryStrings{"GPU (지피유)", "Minsu (민수)"}));
   glossary_set_mode(g, true);  // the same value changes nothing
   glossary_set_mode(g, false);
-  EXPECT_EQ(glossary_apply(g, "", "지피유에서 민수가 보라를").lines, Strings{});
-  EXPECT_EQ(glossary_apply(g, "", "the GPU").lines, Strings{"GPU (지피유)"});  // entries kept by the rebuild
+  EXPECT_EQ(glossary_apply(g, "", "지피유에서 민수가 보라를").lines, GlossaryStrings{});
+  EXPECT_EQ(glossary_apply(g, "", "the GPU").lines, GlossaryStrings{"GPU (지피유)"});  // entries kept by the rebuild
 }
 
 TEST(GlossaryApply, FindsNamesBySound) {
   Glossary g = glossary_new();
   glossary_set_primary(g, "Minsu (민수)");
   const GlossaryHints hints = glossary_apply(g, "", "Minsoo said hello");
-  EXPECT_EQ(hints.lines, Strings{"Minsu (민수; heard as \"Minsoo\")"});
-  EXPECT_EQ(hints.names, std::vector<Strings>{(Strings{"민수", "Minsu"})});
+  EXPECT_EQ(hints.lines, GlossaryStrings{"Minsu (민수; heard as \"Minsoo\")"});
+  EXPECT_EQ(hints.names, std::vector<GlossaryStrings>{(GlossaryStrings{"민수", "Minsu"})});
 
   struct Case {
     std::string line;
-    Strings lines;
+    GlossaryStrings lines;
   };
   const std::vector<Case> cases = {
       {"Minsu said hello", {"Minsu (민수)"}},  // found as written: covered, not by sound
@@ -126,10 +126,10 @@ TEST(GlossaryApply, FindsNamesBySound) {
 
   Glossary secondary = glossary_new();
   glossary_set_secondary(secondary, "Minsu (민수)");
-  EXPECT_EQ(glossary_apply(secondary, "", "Minsoo said").lines, Strings{});  // slot 1 never by sound
+  EXPECT_EQ(glossary_apply(secondary, "", "Minsoo said").lines, GlossaryStrings{});  // slot 1 never by sound
   Glossary fifth = glossary_new();
   glossary_set_fifth(fifth, {name_entry("Minsu", "민수", {.by_sound = true})});
-  EXPECT_EQ(glossary_apply(fifth, "", "Minsoo said").lines, Strings{});  // nor slot 4
+  EXPECT_EQ(glossary_apply(fifth, "", "Minsoo said").lines, GlossaryStrings{});  // nor slot 4
   EXPECT_EQ(fifth.slots[4].entries[0].name, NameFlags{});
 }
 
@@ -138,14 +138,14 @@ TEST(GlossaryApply, SoundNamesPickTheMostSimilarName) {
   Glossary g = glossary_new();
   glossary_set_fourth(g, {name_entry("Jon", "존", {.by_sound = true}), name_entry("Jan", "얀", {.by_sound = true}),
                           name_entry("Jane", "제인", {.by_sound = true})});
-  EXPECT_EQ(glossary_apply(g, "", "ask Jann").lines, Strings{"Jan (얀; heard as \"Jann\")"});
+  EXPECT_EQ(glossary_apply(g, "", "ask Jann").lines, GlossaryStrings{"Jan (얀; heard as \"Jann\")"});
   // A tie goes to the later name: "Jun" is as close to "Jon" as to "Jan".
-  EXPECT_EQ(glossary_apply(g, "", "ask Jun").lines, Strings{"Jan (얀; heard as \"Jun\")"});
+  EXPECT_EQ(glossary_apply(g, "", "ask Jun").lines, GlossaryStrings{"Jan (얀; heard as \"Jun\")"});
   // Sound words that open sentences are never looked up.
   Glossary then = glossary_new();
   glossary_set_fourth(then, {name_entry("Thin", "씬", {.by_sound = true})});
-  EXPECT_EQ(glossary_apply(then, "", "Then we go").lines, Strings{});
-  EXPECT_EQ(glossary_apply(then, "", "Thon we go").lines, Strings{"Thin (씬; heard as \"Thon\")"});
+  EXPECT_EQ(glossary_apply(then, "", "Then we go").lines, GlossaryStrings{});
+  EXPECT_EQ(glossary_apply(then, "", "Thon we go").lines, GlossaryStrings{"Thin (씬; heard as \"Thon\")"});
 }
 
 TEST(GlossaryApply, OrdersTheUsersTermsThenHeardThenTheLineBeforeItsContext) {
@@ -155,8 +155,8 @@ TEST(GlossaryApply, OrdersTheUsersTermsThenHeardThenTheLineBeforeItsContext) {
   giga.heard_as = {"giga bite"};
   glossary_set_fourth(g, {entry("roadmap", "로드맵"), entry("launch", "출시"), giga});
   const GlossaryHints hints = glossary_apply(g, "the roadmap and giga bite", "launch the budget");
-  EXPECT_EQ(hints.lines, (Strings{"budget (예산)", "GigaByte (기가바이트; heard as \"giga bite\")", "launch (출시)",
-                                  "roadmap (로드맵)"}));
+  EXPECT_EQ(hints.lines, (GlossaryStrings{"budget (예산)", "GigaByte (기가바이트; heard as \"giga bite\")",
+                                          "launch (출시)", "roadmap (로드맵)"}));
   EXPECT_EQ(glossary_join(hints.lines),
             "budget (예산), GigaByte (기가바이트; heard as \"giga bite\"), launch (출시), roadmap (로드맵)");
 }
@@ -176,11 +176,12 @@ TEST(GlossaryApply, RendersPartsAndNames) {
       {name_entry("Lee", "이", {.first = true, .last = true}), "Lee (이)"},
       {kim, "Kim (김; last name; the CEO)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(lines_for({c.term}, "with " + c.term.source), Strings{c.line});
+  for (const Case& c : cases) EXPECT_EQ(lines_for({c.term}, "with " + c.term.source), GlossaryStrings{c.line});
 
   Glossary g = glossary_new();
   glossary_set_fourth(g, {kim, entry("KPI")});
-  EXPECT_EQ(glossary_apply(g, "", "Kim and the KPI").names, std::vector<Strings>{(Strings{"김", "Kim", "Gim"})});
+  EXPECT_EQ(glossary_apply(g, "", "Kim and the KPI").names,
+            std::vector<GlossaryStrings>{(GlossaryStrings{"김", "Kim", "Gim"})});
 }
 
 TEST(GlossaryApply, KeepsToTheLineLimitAndTheBudget) {
@@ -204,11 +205,11 @@ TEST(GlossaryApply, KeepsToTheLineLimitAndTheBudget) {
   const GlossaryEntry b = entry("beta", hangul(17));    // "beta (" ")" = 7 ASCII: 2 + 17 + 1
   const GlossaryEntry c = entry("gamma", hangul(7));    // 2 + 7 + 1
   ASSERT_EQ(hint_units("alpha (" + a.target + ")"), 290u);
-  const Strings listed = lines_for({a, b, c}, "gamma beta alpha");
-  EXPECT_EQ(listed, (Strings{"alpha (" + a.target + ")", "gamma (" + c.target + ")"}));
+  const GlossaryStrings listed = lines_for({a, b, c}, "gamma beta alpha");
+  EXPECT_EQ(listed, (GlossaryStrings{"alpha (" + a.target + ")", "gamma (" + c.target + ")"}));
 
   const GlossaryEntry c2 = entry("gamma", hangul(8));  // one unit more than is left
-  EXPECT_EQ(lines_for({a, b, c2}, "gamma beta alpha"), Strings{"alpha (" + a.target + ")"});
+  EXPECT_EQ(lines_for({a, b, c2}, "gamma beta alpha"), GlossaryStrings{"alpha (" + a.target + ")"});
 }
 
 TEST(HintUnits, CountsFourAsciiCharactersAsOne) {

@@ -8,7 +8,7 @@
 namespace tavro::translate {
 namespace {
 
-GlossaryPack pack(std::string id, std::vector<std::string> sources) {
+GlossaryPack heard_terms_pack(std::string id, std::vector<std::string> sources) {
   GlossaryPack p;
   p.id = std::move(id);
   p.title = p.id;
@@ -17,7 +17,7 @@ GlossaryPack pack(std::string id, std::vector<std::string> sources) {
   return p;
 }
 
-std::vector<std::string> ids(const std::vector<GlossaryPack>& packs) {
+std::vector<std::string> heard_terms_ids(const std::vector<GlossaryPack>& packs) {
   std::vector<std::string> out;
   for (const GlossaryPack& p : packs) out.push_back(p.id);
   return out;
@@ -29,8 +29,8 @@ std::vector<std::string> table_ids(const HeardTerms& table) {
   return out;
 }
 
-const GlossaryPack kChips = pack("chips", {"wafer", "etching", "photo resist", "lithography"});
-const GlossaryPack kMoney = pack("money", {"dividend", "cash flow", "equity"});
+const GlossaryPack kChips = heard_terms_pack("chips", {"wafer", "etching", "photo resist", "lithography"});
+const GlossaryPack kMoney = heard_terms_pack("money", {"dividend", "cash flow", "equity"});
 
 TEST(HeardTermsScan, ReportsAPackOnceThreeEntriesOneOfThemLongerAreHeard) {
   struct Case {
@@ -50,7 +50,7 @@ TEST(HeardTermsScan, ReportsAPackOnceThreeEntriesOneOfThemLongerAreHeard) {
     HeardTerms table = heard_terms_new(std::vector<GlossaryPack>{kChips, kMoney});
     std::vector<std::string> reported;
     for (const std::string& line : c.lines) {
-      for (const std::string& id : ids(heard_terms_scan(table, line))) reported.push_back(id);
+      for (const std::string& id : heard_terms_ids(heard_terms_scan(table, line))) reported.push_back(id);
     }
     EXPECT_EQ(reported, c.reported ? std::vector<std::string>{"chips"} : std::vector<std::string>{}) << c.what;
     EXPECT_EQ(table_ids(table),
@@ -60,10 +60,11 @@ TEST(HeardTermsScan, ReportsAPackOnceThreeEntriesOneOfThemLongerAreHeard) {
 }
 
 TEST(HeardTermsScan, KoreanTargetsAndParticleKeysAreNotUsed) {
-  HeardTerms table = heard_terms_new(std::vector<GlossaryPack>{pack("places", {"Seoul", "Busan", "Jeju Island"})});
+  HeardTerms table =
+      heard_terms_new(std::vector<GlossaryPack>{heard_terms_pack("places", {"Seoul", "Busan", "Jeju Island"})});
   EXPECT_TRUE(heard_terms_scan(table, "번역 Seoul에서 Busan Jeju Island").empty());  // "Seoul에서" is no key
   EXPECT_EQ(table.packs[0].heard, (std::set<std::size_t>{1, 2}));
-  EXPECT_EQ(ids(heard_terms_scan(table, "Seoul")), std::vector<std::string>{"places"});
+  EXPECT_EQ(heard_terms_ids(heard_terms_scan(table, "Seoul")), std::vector<std::string>{"places"});
   EXPECT_TRUE(heard_terms_scan(table, "Seoul Busan Jeju Island").empty());  // it has left the table
 }
 
@@ -79,12 +80,12 @@ TEST(HeardTermsUpdate, KeepsKnownPacksWithWhatWasHeard) {
 
   // A changed pack under a known id keeps the pack as it was; a pack no longer offered leaves; a new one comes
   // after the kept ones.
-  GlossaryPack changed = pack("chips", {"die"});
-  const GlossaryPack law = pack("law", {"contract", "due diligence", "liability"});
+  GlossaryPack changed = heard_terms_pack("chips", {"die"});
+  const GlossaryPack law = heard_terms_pack("law", {"contract", "due diligence", "liability"});
   heard_terms_update(table, std::vector<GlossaryPack>{law, changed});
   EXPECT_EQ(table_ids(table), (std::vector<std::string>{"chips", "law"}));
   EXPECT_EQ(table.packs[0].pack.entries.size(), 4u);
-  EXPECT_EQ(ids(heard_terms_scan(table, "etching")), std::vector<std::string>{"chips"});
+  EXPECT_EQ(heard_terms_ids(heard_terms_scan(table, "etching")), std::vector<std::string>{"chips"});
 }
 
 TEST(HeardTermsScan, EmptyTableGivesNothing) {

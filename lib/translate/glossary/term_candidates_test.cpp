@@ -8,10 +8,10 @@
 namespace tavro::translate {
 namespace {
 
-using Strings = std::vector<std::string>;
+using TermCandidatesStrings = std::vector<std::string>;
 
-Strings sources(const std::vector<GlossaryEntry>& entries) {
-  Strings out;
+TermCandidatesStrings sources(const std::vector<GlossaryEntry>& entries) {
+  TermCandidatesStrings out;
   for (const GlossaryEntry& e : entries) out.push_back(e.source);
   return out;
 }
@@ -26,20 +26,20 @@ const GlossaryEntry* find(const std::vector<GlossaryEntry>& entries, std::string
 TEST(NumberTerm, ReadsAmountsAndHoldsBackPlainNumbers) {
   struct Case {
     std::string word;
-    std::optional<Strings> variants;  // none: no term
+    std::optional<TermCandidatesStrings> variants;  // none: no term
     std::string source = "";
   };
   const std::vector<Case> cases = {
-      {"$1,200", Strings{"1,200", "1200"}},
-      {"€5m", Strings{"5m", "5 million"}},
-      {"30%", Strings{"30", "30 percent"}},
-      {"3.5B", Strings{"3.5 billion"}},
-      {"(30%).", Strings{"30", "30 percent"}, "30%"},
-      {"£2k", Strings{"2k", "2 thousand"}},
-      {"$$40", Strings{"40"}},
-      {"1500", Strings{}},
-      {"2,000", Strings{"2000"}},
-      {"$2024", Strings{"2024"}},
+      {"$1,200", TermCandidatesStrings{"1,200", "1200"}},
+      {"€5m", TermCandidatesStrings{"5m", "5 million"}},
+      {"30%", TermCandidatesStrings{"30", "30 percent"}},
+      {"3.5B", TermCandidatesStrings{"3.5 billion"}},
+      {"(30%).", TermCandidatesStrings{"30", "30 percent"}, "30%"},
+      {"£2k", TermCandidatesStrings{"2k", "2 thousand"}},
+      {"$$40", TermCandidatesStrings{"40"}},
+      {"1500", TermCandidatesStrings{}},
+      {"2,000", TermCandidatesStrings{"2000"}},
+      {"$2024", TermCandidatesStrings{"2024"}},
       {"300", std::nullopt},
       {"2024", std::nullopt},
       {"1999.", std::nullopt},
@@ -71,7 +71,7 @@ TEST(CapitalisedWords, InsideSentencesOnly) {
 TEST(TermCandidates, PicksNumbersSpecialWordsAndPhrases) {
   struct Case {
     std::string text;
-    Strings found;
+    TermCandidatesStrings found;
   };
   const std::vector<Case> cases = {
       {"Budget: $1,200 for Q3 (approx. 30%).", {"$1,200", "30%", "Q3"}},

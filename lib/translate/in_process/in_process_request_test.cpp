@@ -24,12 +24,13 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using testing::FakeModel;
 using testing::FakeScript;
-using Kind = InProcessOutcome::Kind;
+using InProcessRequestKind = InProcessOutcome::Kind;
 
-const std::vector<ChatMessage> kChat = {{"Translate into German.", ChatRole::System}, {"Good morning", ChatRole::User}};
+const std::vector<ChatMessage> kInProcessRequestChat = {{"Translate into German.", ChatRole::System},
+                                                        {"Good morning", ChatRole::User}};
 
 std::optional<std::string> answer_of(const InProcessOutcome& outcome) {
-  EXPECT_EQ(outcome.kind, Kind::Finished);
+  EXPECT_EQ(outcome.kind, InProcessRequestKind::Finished);
   EXPECT_TRUE(outcome.result.has_value()) << outcome.result.error().display();
   return outcome.result ? *outcome.result : std::nullopt;
 }
@@ -46,7 +47,7 @@ class InProcessWorker : public ::testing::Test {
   }
 
   std::future<InProcessOutcome> request(base::Duration timeout, base::Duration stall, StopTest cancel = {},
-                                        std::vector<ChatMessage> chat = kChat) {
+                                        std::vector<ChatMessage> chat = kInProcessRequestChat) {
     return std::async(std::launch::async, [=, this] {
       return in_process_request(*handle, timeout, stall, chat, 300, cancel,
                                 [this](std::string_view piece) { pieces.emplace_back(piece); });
@@ -78,7 +79,7 @@ class InProcessWorker : public ::testing::Test {
 TEST_F(InProcessWorker, PassesThePiecesInOrderBeforeTheAnswer) {
   script->pieces = {"Guten ", "Morgen"};
   thread_request_flag_set(1);
-  InProcessOutcome plain = in_process_request(*handle, 20s, 20s, kChat, 300, {},
+  InProcessOutcome plain = in_process_request(*handle, 20s, 20s, kInProcessRequestChat, 300, {},
                                               [&](std::string_view piece) { pieces.emplace_back(piece); });
   thread_request_flag_set(0);
   EXPECT_EQ(answer_of(plain), "Guten Morgen");
@@ -87,7 +88,7 @@ TEST_F(InProcessWorker, PassesThePiecesInOrderBeforeTheAnswer) {
   EXPECT_EQ(script->thread_seen, "tavro-translate-in-app");
 
   pieces.clear();
-  std::vector<ChatMessage> prefilled = kChat;
+  std::vector<ChatMessage> prefilled = kInProcessRequestChat;
   prefilled.push_back({"Also:", ChatRole::Assistant});
   EXPECT_EQ(answer_of(request(20s, 20s, {}, prefilled).get()), "Also:Guten Morgen");
   EXPECT_THAT(pieces, ElementsAre("Also:", "Guten ", "Morgen"));
@@ -103,7 +104,7 @@ TEST_F(InProcessWorker, ModelErrorsComeBackUnchanged) {
 
 TEST_F(InProcessWorker, ACancelledRequestStartsNothing) {
   base::testing::write_text(marker, "left alone");
-  InProcessOutcome outcome = in_process_request(*handle, 20s, 20s, kChat, 300, [] { return true; }, {});
+  InProcessOutcome outcome = in_process_request(*handle, 20s, 20s, kInProcessRequestChat, 300, [] { return true; }, {});
   EXPECT_EQ(answer_of(outcome), std::nullopt);
   EXPECT_EQ(script->calls, 0);
   EXPECT_EQ(base::testing::read_text(marker), "left alone") << "the marker was not touched";
@@ -145,7 +146,8 @@ TEST_F(InProcessWorker, AnAnswerAfterTheDeadlineIsDropped) {
   script->hold = FakeScript::Hold::AfterFirstPiece;
   script->chatty = true;
   script->honour_stop = false;  // the model does not notice the cancel flag
-  auto outcome = std::async(std::launch::async, [&] { return in_process_chat(*server, kChat, 300, {}, {}); });
+  auto outcome =
+      std::async(std::launch::async, [&] { return in_process_chat(*server, kInProcessRequestChat, 300, {}, {}); });
   script->wait_held();
   step(180s);  // the deadline
   step(1s);
@@ -173,7 +175,7 @@ TEST_F(InProcessWorker, TheExitsCloseStopsARunningWorkerAndJoinsIt) {
   const auto live = base::live_thread_names();
   EXPECT_EQ(std::count(live.begin(), live.end(), "tavro-translate-in-app"), 0);
 
-  const InProcessOutcome late = in_process_request(*handle, 20s, 20s, kChat, 300, {}, {});
+  const InProcessOutcome late = in_process_request(*handle, 20s, 20s, kInProcessRequestChat, 300, {}, {});
   EXPECT_EQ(late.result, Generated(std::unexpected(
                              TranslationError::request("cannot start a request: " + std::string(base::kJobsClosing)))));
   EXPECT_EQ(script->calls, 1);
@@ -197,8 +199,9 @@ TEST_F(InProcessWorker, ASilentModelIsDeclaredStuckAfterTheLateWaitAndTheGrace) 
     silent->honour_abort = false;
     InProcessRuntime own(clock);
     auto stuck = std::make_shared<InProcessHandle>(own, std::make_shared<FakeModel>(silent));
-    auto outcome =
-        std::async(std::launch::async, [&] { return in_process_request(*stuck, 1h, c.stall, kChat, 300, {}, {}); });
+    auto outcome = std::async(std::launch::async, [&] {
+      return in_process_request(*stuck, 1h, c.stall, kInProcessRequestChat, 300, {}, {});
+    });
     silent->wait_held();
     step(c.stall);               // silent for the stall limit: the request gives up waiting
     step(kInProcessLateResult);  // no late result, still silent
@@ -210,11 +213,11 @@ TEST_F(InProcessWorker, ASilentModelIsDeclaredStuckAfterTheLateWaitAndTheGrace) 
     const bool ended = outcome.wait_for(10s) == std::future_status::ready;
     if (!ended) silent->release();
     ASSERT_TRUE(ended) << "not declared stuck at the grace's end";
-    EXPECT_EQ(outcome.get().kind, Kind::Stuck);
+    EXPECT_EQ(outcome.get().kind, InProcessRequestKind::Stuck);
     EXPECT_EQ(own.status(), EngineStatus::StoppedAnswering);
     EXPECT_EQ(silent->aborts, 1);
     EXPECT_EQ(own.live_models(), 0);
-    InProcessOutcome next = in_process_request(*stuck, 1h, c.stall, kChat, 300, {}, {});
+    InProcessOutcome next = in_process_request(*stuck, 1h, c.stall, kInProcessRequestChat, 300, {}, {});
     EXPECT_EQ(next.result,
               Generated(std::unexpected(TranslationError::server("translation in this process stopped answering"))));
     silent->release();
@@ -254,7 +257,8 @@ TEST_F(InProcessWorker, TheFirstAnswerMakesTheEngineWarmAndLaterOnesAdaptTheTime
 
   script->hold = FakeScript::Hold::AfterFirstPiece;
   script->chatty = true;
-  auto first = std::async(std::launch::async, [&] { return in_process_chat(*server, kChat, 300, {}, {}); });
+  auto first =
+      std::async(std::launch::async, [&] { return in_process_chat(*server, kInProcessRequestChat, 300, {}, {}); });
   script->wait_held();
   step(10s);
   script->release();
@@ -263,11 +267,13 @@ TEST_F(InProcessWorker, TheFirstAnswerMakesTheEngineWarmAndLaterOnesAdaptTheTime
   EXPECT_EQ(server->timeouts(), before) << "the first answer does not adapt";
 
   // A request cancelled before it starts changes nothing.
-  EXPECT_EQ(in_process_chat(*server, kChat, 300, [] { return true; }, {}), Generated(std::optional<std::string>()));
+  EXPECT_EQ(in_process_chat(*server, kInProcessRequestChat, 300, [] { return true; }, {}),
+            Generated(std::optional<std::string>()));
   EXPECT_EQ(server->timeouts(), before);
 
   script->hold_again();
-  auto second = std::async(std::launch::async, [&] { return in_process_chat(*server, kChat, 300, {}, {}); });
+  auto second =
+      std::async(std::launch::async, [&] { return in_process_chat(*server, kInProcessRequestChat, 300, {}, {}); });
   script->wait_held();
   step(10s);  // within the warm time-out of 20 s
   script->release();

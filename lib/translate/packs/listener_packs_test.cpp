@@ -8,7 +8,7 @@
 namespace tavro::translate {
 namespace {
 
-std::vector<std::string> ids(const std::vector<LanguagePack>& packs) {
+std::vector<std::string> listener_packs_ids(const std::vector<LanguagePack>& packs) {
   std::vector<std::string> out;
   for (const LanguagePack& pack : packs) out.emplace_back(pack.id);
   return out;
@@ -33,7 +33,8 @@ TEST(ListenerPacks, TheTargetsPackThenTheSpokenLanguagesForEachListenerInOrder) 
       {"no listeners, no packs", "en", "ko", {}, {}},
       {"odd room codes find nothing", "e", "n-ko", {"ko"}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ids(listener_packs(c.spoken, c.target, c.listeners)), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(listener_packs_ids(listener_packs(c.spoken, c.target, c.listeners)), c.want) << c.name;
 }
 
 }  // namespace

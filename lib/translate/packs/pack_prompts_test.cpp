@@ -88,7 +88,7 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-const LanguagePack& pack(const std::string& id) {
+const LanguagePack& pack_prompts_pack(const std::string& id) {
   for (const LanguagePack& p : language_packs()) {
     if (p.id == id) return p;
   }
@@ -136,8 +136,8 @@ TEST(PackPrompts, EverySystemPromptHasTheSameRulesHeadingAndNeverAddRule) {
 }
 
 TEST(PackPrompts, SizesAndShape) {
-  EXPECT_EQ(pack("en-ko").system_prompt.size(), 1101u);
-  EXPECT_EQ(pack("ko-en").system_prompt.size(), 1380u);
+  EXPECT_EQ(pack_prompts_pack("en-ko").system_prompt.size(), 1101u);
+  EXPECT_EQ(pack_prompts_pack("ko-en").system_prompt.size(), 1380u);
   std::size_t longest_system = 0, shortest_notes = SIZE_MAX, longest_notes = 0;
   std::string longest_system_id, shortest_notes_id, longest_notes_id;
   for (const LanguagePack& p : language_packs()) {
@@ -172,11 +172,14 @@ TEST(PackPrompts, SizesAndShape) {
   EXPECT_EQ(shortest_notes_id, "en-ko");
   EXPECT_EQ(longest_notes, 2413u);
   EXPECT_EQ(longest_notes_id, "ko-zh");
-  EXPECT_EQ(std::count(pack("en-ko").notes_prompt.begin(), pack("en-ko").notes_prompt.end(), '\n'), 10);
+  EXPECT_EQ(
+      std::count(pack_prompts_pack("en-ko").notes_prompt.begin(), pack_prompts_pack("en-ko").notes_prompt.end(), '\n'),
+      10);
 }
 
 TEST(PackPrompts, TheIntoKoreanRetryNoteIsSharedAndTheLabelsAreTheSameEverywhere) {
-  for (const char* id : {"ja-ko", "zh-ko", "es-ko"}) EXPECT_EQ(pack(id).retry_note, pack("en-ko").retry_note) << id;
+  for (const char* id : {"ja-ko", "zh-ko", "es-ko"})
+    EXPECT_EQ(pack_prompts_pack(id).retry_note, pack_prompts_pack("en-ko").retry_note) << id;
   for (const LanguagePack& p : language_packs()) {
     EXPECT_EQ(p.terms_label, "Names and terms");
     EXPECT_EQ(p.context_label, "Previous sentences (context only, do not translate)");
@@ -185,7 +188,7 @@ TEST(PackPrompts, TheIntoKoreanRetryNoteIsSharedAndTheLabelsAreTheSameEverywhere
 }
 
 // The words of the feature prompts, by language.
-struct Words {
+struct PackPromptsWords {
   std::string s, t, n, r, m;  // {S} source name, {T} target name, {N} plain target name, {R} reader, {M} meeting
 };
 const std::map<std::string, std::string> kSourceName = {
@@ -371,13 +374,13 @@ TEST(PackPrompts, FeaturePromptsFollowTheirPatterns) {
 }
 
 TEST(PackPrompts, NotesLinesOfChinesePairs) {
-  const std::string zh_ko(pack("zh-ko").notes_prompt);
+  const std::string zh_ko(pack_prompts_pack("zh-ko").notes_prompt);
   EXPECT_NE(zh_ko.find("\n- Write every value in Korean, as short plain notes. Write names as the Korean lines and "
                        "the names and terms list write them.\n"),
             std::string::npos);
   EXPECT_NE(zh_ko.find("a Chinese conversation"), std::string::npos);
   EXPECT_NE(zh_ko.find("Chinese | Korean translation"), std::string::npos);
-  const std::string ko_zh(pack("ko-zh").notes_prompt);
+  const std::string ko_zh(pack_prompts_pack("ko-zh").notes_prompt);
   EXPECT_NE(ko_zh.find("for a Chinese reader"), std::string::npos);
   EXPECT_NE(ko_zh.find("Korean | Simplified Chinese translation"), std::string::npos);
 }

@@ -18,9 +18,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using ::testing::ElementsAre;
 
-const std::vector<ChatMessage> kChat = {{"Translate into German.", ChatRole::System}, {"Good morning", ChatRole::User}};
+const std::vector<ChatMessage> kModelChatFakeChat = {{"Translate into German.", ChatRole::System},
+                                                     {"Good morning", ChatRole::User}};
 
-std::string data(const std::string& content) {
+std::string model_chat_fake_data(const std::string& content) {
   return "data: " + json{{"choices", {{{"delta", {{"content", content}}}}}}}.dump();
 }
 
@@ -35,7 +36,9 @@ class EngineChat : public ::testing::Test {
  protected:
   EngineChat() {
     // The streamed answer stops after its first line until the test says "go".
-    folder.script({{"stream", {{"lines", {data("Guten "), data("Morgen"), "data: [DONE]"}}, {"hold_after", 1}}}});
+    folder.script({{"stream",
+                    {{"lines", {model_chat_fake_data("Guten "), model_chat_fake_data("Morgen"), "data: [DONE]"}},
+                     {"hold_after", 1}}}});
   }
 
   EngineHandle get() {
@@ -65,11 +68,12 @@ class EngineChat : public ::testing::Test {
 TEST_F(EngineChat, APlainRequestOvertakesARunningDraftAtItsNextLine) {
   const EngineHandle drafts = get();
   const EngineHandle lines = get();  // a second user: drafts give way to its captions
-  auto draft = std::async(std::launch::async, [&] { return draft_chat(drafts, kChat, 120, [] { return false; }); });
+  auto draft =
+      std::async(std::launch::async, [&] { return draft_chat(drafts, kModelChatFakeChat, 120, [] { return false; }); });
   ASSERT_TRUE(streaming_started());
   auto line = std::async(std::launch::async, [&] {
     request_timer_start();
-    ChatResult answer = chat(lines, kChat, 300);
+    ChatResult answer = chat(lines, kModelChatFakeChat, 300);
     return std::pair(answer, request_timer_take());
   });
   // The draft gives way at the first line it reads once the caption waits: that may be the line already sent.
@@ -87,9 +91,10 @@ TEST_F(EngineChat, APlainRequestOvertakesARunningDraftAtItsNextLine) {
 
 TEST_F(EngineChat, ADraftOfAnEngineWithOneUserAsksOnlyItsOwnStopTest) {
   const EngineHandle only = get();
-  auto draft = std::async(std::launch::async, [&] { return draft_chat(only, kChat, 120, [] { return false; }); });
+  auto draft =
+      std::async(std::launch::async, [&] { return draft_chat(only, kModelChatFakeChat, 120, [] { return false; }); });
   ASSERT_TRUE(streaming_started());
-  auto line = std::async(std::launch::async, [&] { return chat(only, kChat, 300); });
+  auto line = std::async(std::launch::async, [&] { return chat(only, kModelChatFakeChat, 300); });
   ASSERT_TRUE(eventually([&] { return only.engine()->queue().plain_waiting(); }));
   go();
   auto drafted = draft.get();
@@ -101,9 +106,10 @@ TEST_F(EngineChat, ADraftOfAnEngineWithOneUserAsksOnlyItsOwnStopTest) {
 TEST_F(EngineChat, AStreamingRequestStopsAsSoonAsAnyRequestWaits) {
   const EngineHandle streams = get();
   const EngineHandle drafts = get();
-  auto streamed = std::async(std::launch::async, [&] { return chat_streaming(streams, kChat, 300, {}); });
+  auto streamed = std::async(std::launch::async, [&] { return chat_streaming(streams, kModelChatFakeChat, 300, {}); });
   ASSERT_TRUE(streaming_started());
-  auto draft = std::async(std::launch::async, [&] { return draft_chat(drafts, kChat, 120, [] { return false; }); });
+  auto draft =
+      std::async(std::launch::async, [&] { return draft_chat(drafts, kModelChatFakeChat, 120, [] { return false; }); });
   ASSERT_TRUE(eventually([&] { return streams.engine()->queue().has_waiters() || ready(streamed); }));
   go();
   EXPECT_EQ(streamed.get(), StreamResult(std::nullopt));
@@ -112,14 +118,15 @@ TEST_F(EngineChat, AStreamingRequestStopsAsSoonAsAnyRequestWaits) {
   EXPECT_EQ(drafted->text, "Guten Morgen");
 
   // Waiting for its turn, a streaming request gives up when its stop test says so.
-  EXPECT_EQ(chat_streaming(streams, kChat, 300, [] { return true; }), StreamResult(std::nullopt));
-  EXPECT_EQ(chat_streaming_plain(streams, kChat, 300, [] { return true; }), StreamResult(std::nullopt));
+  EXPECT_EQ(chat_streaming(streams, kModelChatFakeChat, 300, [] { return true; }), StreamResult(std::nullopt));
+  EXPECT_EQ(chat_streaming_plain(streams, kModelChatFakeChat, 300, [] { return true; }), StreamResult(std::nullopt));
 }
 
 TEST_F(EngineChat, TheSinkGetsTheServersWholeAnswerOnce) {
   const EngineHandle engine = get();
   std::vector<std::string> pieces;
-  auto answer = chat_to_sink(engine, kChat, 300, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  auto answer =
+      chat_to_sink(engine, kModelChatFakeChat, 300, [&](std::string_view piece) { pieces.emplace_back(piece); });
   ASSERT_TRUE(answer.has_value()) << answer.error().display();
   EXPECT_THAT(pieces, ElementsAre("fake answer"));
 }
@@ -131,7 +138,7 @@ TEST_F(EngineChat, AReleasedServerIsStoppedAndTheNextUserGetsANewOne) {
   EXPECT_TRUE(testing::process_gone(first_pid, 0ms));
   EXPECT_FALSE(shared_engine_loaded(folder.config(), list));
 
-  auto failed = chat(session, kChat, 300);
+  auto failed = chat(session, kModelChatFakeChat, 300);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().kind, TranslationError::Kind::Request);
   EXPECT_FALSE(session.engine()->queue().busy()) << "the turn is given back after a failure too";
@@ -139,7 +146,7 @@ TEST_F(EngineChat, AReleasedServerIsStoppedAndTheNextUserGetsANewOne) {
   const EngineHandle next = get();
   EXPECT_EQ(next.generation(), 2u);
   EXPECT_NE(next.server()->child->pid(), first_pid);
-  EXPECT_TRUE(chat(next, kChat, 300).has_value());
+  EXPECT_TRUE(chat(next, kModelChatFakeChat, 300).has_value());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using testing::FakeModel;
 using testing::FakeScript;
 
-const std::vector<ChatMessage> kChat = {{"Good morning", ChatRole::User}};
+const std::vector<ChatMessage> kSharedEngineChat = {{"Good morning", ChatRole::User}};
 
 // Starts: counts them, can hold them until released, and can fail the next one.
 class Starts {
@@ -186,7 +186,7 @@ TEST_F(SharedEngines, AStopFlagEndsTheWaitForAStart) {
 
 TEST_F(SharedEngines, AReleasedEngineStartsAFreshModelForItsNextUser) {
   EngineHandle session = get();
-  ASSERT_TRUE(chat(session, kChat, 300).has_value());
+  ASSERT_TRUE(chat(session, kSharedEngineChat, 300).has_value());
   {
     const EngineHandle other = session;
     shared_engine_release(session.engine());  // two live handles: nothing happens
@@ -196,14 +196,14 @@ TEST_F(SharedEngines, AReleasedEngineStartsAFreshModelForItsNextUser) {
   EXPECT_EQ(script->aborts, 1);
   EXPECT_FALSE(shared_engine_loaded(EngineConfig{}, list));
   EXPECT_EQ(session.engine()->current(), std::nullopt);
-  EXPECT_EQ(chat(session, kChat, 300),
+  EXPECT_EQ(chat(session, kSharedEngineChat, 300),
             ChatResult(std::unexpected(TranslationError::server("translation in this process was stopped"))));
 
   // The next user gets a fresh model instead of the stopped one.
   const EngineHandle next = get();
   EXPECT_EQ(next.generation(), 2u);
   EXPECT_EQ(starts.count(), 2);
-  EXPECT_TRUE(chat(next, kChat, 300).has_value());
+  EXPECT_TRUE(chat(next, kSharedEngineChat, 300).has_value());
   // The old user's restart joins it.
   auto restarted = shared_engine_restart(session, no_stop);
   ASSERT_TRUE(restarted.has_value());

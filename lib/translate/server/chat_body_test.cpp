@@ -7,11 +7,11 @@
 namespace tavro::translate {
 namespace {
 
-const std::vector<ChatMessage> kMessages = {
+const std::vector<ChatMessage> kChatBodyMessages = {
     {"Translate into Korean.", ChatRole::System}, {"Say \"hi\"\n", ChatRole::User}, {"안녕", ChatRole::Assistant}};
 
 TEST(ChatBody, WholeRequestWithTheAdapterOn) {
-  EXPECT_EQ(chat_body(kMessages, 300, false, false),
+  EXPECT_EQ(chat_body(kChatBodyMessages, 300, false, false),
             "{\n"
             "  \"chat_template_kwargs\": {\n"
             "    \"enable_thinking\": false\n"

@@ -26,10 +26,10 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::vector<ChatMessage> kMessages = {{"Translate into Korean.", ChatRole::System},
-                                            {"secret meeting line", ChatRole::User}};
+const std::vector<ChatMessage> kServerFakeMessages = {{"Translate into Korean.", ChatRole::System},
+                                                      {"secret meeting line", ChatRole::User}};
 
-std::string data(const std::string& content) {
+std::string server_fake_data(const std::string& content) {
   return "data: " + json{{"choices", {{{"delta", {{"content", content}}}}}}}.dump();
 }
 
@@ -211,7 +211,7 @@ TEST_F(FakeServer, WholeChatAnswers) {
   for (const Case& c : cases) {
     server->warm = false;
     folder_.script({{"chat", {{"status", c.status}, {"body", c.body}}}});
-    ChatResult answer = server_chat(*server, kMessages, 300);
+    ChatResult answer = server_chat(*server, kServerFakeMessages, 300);
     if (c.answer) {
       ASSERT_TRUE(answer.has_value()) << c.what << ": " << answer.error().display();
       EXPECT_EQ(*answer, *c.answer) << c.what;
@@ -229,12 +229,12 @@ TEST_F(FakeServer, WholeChatAnswers) {
   EXPECT_EQ(request["method"], "POST");
   EXPECT_EQ(request["authorization"], "Bearer " + server->api_key);
   EXPECT_EQ(request["content_type"], "application/json; charset=utf-8");
-  EXPECT_EQ(request["body"], chat_body(kMessages, 300, false, false));
+  EXPECT_EQ(request["body"], chat_body(kServerFakeMessages, 300, false, false));
 
   // An answer in an error text is cut short, and the request's lines never appear in one.
   const json long_error = {{"error", std::string(5000, 'x') + " secret"}};
   folder_.script({{"chat", {{"status", 500}, {"body", long_error}}}});
-  ChatResult failed = server_chat(*server, kMessages, 300);
+  ChatResult failed = server_chat(*server, kServerFakeMessages, 300);
   ASSERT_FALSE(failed.has_value());
   EXPECT_LE(failed.error().text.size(), std::string("HTTP 500: ").size() + 160 + std::string("…").size());
   EXPECT_THAT(failed.error().text, Not(HasSubstr("secret")));
@@ -244,21 +244,21 @@ TEST_F(FakeServer, TheAdapterIsTurnedOffOnlyWhenOneIsLoaded) {
   auto server = start();
   ASSERT_TRUE(server);
   thread_request_flag_set(1);
-  ASSERT_TRUE(server_chat(*server, kMessages, 10).has_value());
-  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kMessages, 10, false, false));
+  ASSERT_TRUE(server_chat(*server, kServerFakeMessages, 10).has_value());
+  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kServerFakeMessages, 10, false, false));
   server->adapter_loaded = true;
-  ASSERT_TRUE(server_chat(*server, kMessages, 10).has_value());
-  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kMessages, 10, false, true));
+  ASSERT_TRUE(server_chat(*server, kServerFakeMessages, 10).has_value());
+  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kServerFakeMessages, 10, false, true));
   thread_request_flag_set(0);
-  ASSERT_TRUE(server_chat(*server, kMessages, 10).has_value());
-  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kMessages, 10, false, false));
+  ASSERT_TRUE(server_chat(*server, kServerFakeMessages, 10).has_value());
+  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kServerFakeMessages, 10, false, false));
 }
 
 TEST_F(FakeServer, ChatTimeOutsFollowTheWarmFlag) {
   auto server = start({{"chat", {{"delay_ms", 2000}}}});
   ASSERT_TRUE(server);
   server->first_request_timeout = 100ms;
-  ChatResult late = server_chat(*server, kMessages, 10);
+  ChatResult late = server_chat(*server, kServerFakeMessages, 10);
   ASSERT_FALSE(late.has_value());
   EXPECT_EQ(late.error().kind, TranslationError::Kind::Request);
   EXPECT_THAT(late.error().text, HasSubstr("timed out"));
@@ -287,21 +287,21 @@ TEST_F(FakeServer, StreamedAnswers) {
   const std::string cut = R"(data: {"choices":[{"finish_reason":"length","delta":{}}]})";
   const Case cases[] = {
       {"pieces joined and cleaned",
-       {{"lines", {data(" 안녕"), data("하세요 <end_of_turn>"), "data: [DONE]"}}},
+       {{"lines", {server_fake_data(" 안녕"), server_fake_data("하세요 <end_of_turn>"), "data: [DONE]"}}},
        ChatAnswer{"안녕하세요"},
        ""},
       {"crlf lines, done without a space",
-       {{"crlf", true}, {"lines", {data("a"), data("b"), "data:[DONE]"}}},
+       {{"crlf", true}, {"lines", {server_fake_data("a"), server_fake_data("b"), "data:[DONE]"}}},
        ChatAnswer{"ab"},
        ""},
-      {"cut by the token limit", {{"lines", {data("a"), cut, "data: [DONE]"}}}, ChatAnswer{"a", true}, ""},
+      {"cut by the token limit", {{"lines", {server_fake_data("a"), cut, "data: [DONE]"}}}, ChatAnswer{"a", true}, ""},
       {"empty choices", {{"lines", {R"(data: {"choices":[]})", "data: [DONE]"}}}, ChatAnswer{""}, ""},
       {"ends without done",
-       {{"lines", {data("a")}}},
+       {{"lines", {server_fake_data("a")}}},
        std::nullopt,
        "translation request: the answer stream broke off before its end"},
       {"invalid UTF-8",
-       {{"lines", {data("a"), "data: \\xff"}}},
+       {{"lines", {server_fake_data("a"), "data: \\xff"}}},
        std::nullopt,
        "translation request: an answer line is not valid UTF-8"},
       {"not JSON", {{"lines", {"data: <html>"}}}, std::nullopt, "translation request: the JSON text is not valid"},
@@ -309,7 +309,7 @@ TEST_F(FakeServer, StreamedAnswers) {
   };
   for (const Case& c : cases) {
     folder_.script({{"stream", c.stream}});
-    StreamResult answer = server_chat_stream(*server, kMessages, 120, {});
+    StreamResult answer = server_chat_stream(*server, kServerFakeMessages, 120, {});
     if (c.answer) {
       ASSERT_TRUE(answer.has_value()) << c.what << ": " << answer.error().display();
       ASSERT_TRUE(answer->has_value()) << c.what;
@@ -320,20 +320,20 @@ TEST_F(FakeServer, StreamedAnswers) {
     }
   }
   EXPECT_FALSE(server->warm.load());  // streamed answers never make the engine warm
-  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kMessages, 120, true, false));
+  EXPECT_EQ(folder_.requests().back()["body"], chat_body(kServerFakeMessages, 120, true, false));
 }
 
 TEST_F(FakeServer, AStopTestEndsAStreamBetweenLines) {
-  auto server = start({{"stream", {{"lines", {data("a"), data("b"), "data: [DONE]"}}}}});
+  auto server = start({{"stream", {{"lines", {server_fake_data("a"), server_fake_data("b"), "data: [DONE]"}}}}});
   ASSERT_TRUE(server);
   const std::size_t before = folder_.requests().size();
-  StreamResult at_once = server_chat_stream(*server, kMessages, 120, [] { return true; });
+  StreamResult at_once = server_chat_stream(*server, kServerFakeMessages, 120, [] { return true; });
   ASSERT_TRUE(at_once.has_value());
   EXPECT_FALSE(at_once->has_value());
   EXPECT_EQ(folder_.requests().size(), before);  // nothing was sent
 
   int asked = 0;
-  StreamResult stopped = server_chat_stream(*server, kMessages, 120, [&] { return ++asked == 3; });
+  StreamResult stopped = server_chat_stream(*server, kServerFakeMessages, 120, [&] { return ++asked == 3; });
   ASSERT_TRUE(stopped.has_value());
   EXPECT_FALSE(stopped->has_value());
   EXPECT_EQ(asked, 3);
@@ -343,13 +343,13 @@ TEST_F(FakeServer, ToSinkGivesTheWholeAnswerOnce) {
   auto server = start();
   ASSERT_TRUE(server);
   std::vector<std::string> pieces;
-  ChatResult answer =
-      server_chat_to_sink(*server, kMessages, 10, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  ChatResult answer = server_chat_to_sink(*server, kServerFakeMessages, 10,
+                                          [&](std::string_view piece) { pieces.emplace_back(piece); });
   ASSERT_TRUE(answer.has_value());
   EXPECT_THAT(pieces, ElementsAreArray({"fake answer"}));
   folder_.script({{"chat", {{"status", 500}, {"body", json::object()}}}});
-  EXPECT_FALSE(
-      server_chat_to_sink(*server, kMessages, 10, [&](std::string_view piece) { pieces.emplace_back(piece); }));
+  EXPECT_FALSE(server_chat_to_sink(*server, kServerFakeMessages, 10,
+                                   [&](std::string_view piece) { pieces.emplace_back(piece); }));
   EXPECT_EQ(pieces.size(), 1u);
 }
 
@@ -421,9 +421,10 @@ TEST_F(FakeServer, ABusySlotIsPolledForThreeSeconds) {
 }
 
 TEST_F(FakeServer, AServerThatDiesMidStream) {
-  auto server = start({{"stream", {{"lines", {data("a"), data("b"), "data: [DONE]"}}, {"crash_after", 1}}}});
+  auto server = start(
+      {{"stream", {{"lines", {server_fake_data("a"), server_fake_data("b"), "data: [DONE]"}}, {"crash_after", 1}}}});
   ASSERT_TRUE(server);
-  StreamResult answer = server_chat_stream(*server, kMessages, 120, {});
+  StreamResult answer = server_chat_stream(*server, kServerFakeMessages, 120, {});
   ASSERT_FALSE(answer.has_value());  // not "a" as if it were the whole answer
   EXPECT_EQ(answer.error().kind, TranslationError::Kind::Request);
 

@@ -28,8 +28,8 @@ EngineConfig tiny_config() {
   return config;
 }
 
-const std::vector<ChatMessage> kMessages = {{"Translate into Korean.", ChatRole::System},
-                                            {"Good morning", ChatRole::User}};
+const std::vector<ChatMessage> kServerRealMessages = {{"Translate into Korean.", ChatRole::System},
+                                                      {"Good morning", ChatRole::User}};
 
 TEST(RealServer, StartsAnswersAndStops) {
   base::StopFlag stop{false};
@@ -47,7 +47,7 @@ TEST(RealServer, StartsAnswersAndStops) {
   EXPECT_FALSE(health.busy);
 
   // The tiny model never ends a turn by itself: the token limit ends every answer.
-  ChatResult whole = server_chat(*server, kMessages, 8);
+  ChatResult whole = server_chat(*server, kServerRealMessages, 8);
   ASSERT_TRUE(whole.has_value()) << whole.error().display();
   EXPECT_FALSE(whole->text.empty());
   EXPECT_TRUE(whole->cut_by_length);
@@ -55,7 +55,7 @@ TEST(RealServer, StartsAnswersAndStops) {
   EXPECT_GT(server->tokens_per_second.load(), 0.0f);
 
   std::size_t checks = 0;
-  StreamResult streamed = server_chat_stream(*server, kMessages, 8, [&] {
+  StreamResult streamed = server_chat_stream(*server, kServerRealMessages, 8, [&] {
     ++checks;
     return false;
   });

@@ -17,7 +17,8 @@ using ::testing::ElementsAre;
 using testing::FakeModel;
 using testing::FakeScript;
 
-const std::vector<ChatMessage> kChat = {{"Translate into German.", ChatRole::System}, {"Good morning", ChatRole::User}};
+const std::vector<ChatMessage> kServerStartChat = {{"Translate into German.", ChatRole::System},
+                                                   {"Good morning", ChatRole::User}};
 
 class ServerStart : public ::testing::Test {
  protected:
@@ -137,18 +138,19 @@ TEST_F(ServerStart, TheProtocolSendsRequestsToTheModelInThisProcess) {
   ServerHandle& handle = **server;
   script->pieces = {"Guten ", "Morgen"};
 
-  auto whole = server_chat(handle, kChat, 300);
+  auto whole = server_chat(handle, kServerStartChat, 300);
   ASSERT_TRUE(whole.has_value()) << whole.error().display();
   EXPECT_EQ(*whole, (ChatAnswer{"Guten Morgen", false}));
   EXPECT_TRUE(handle.warm.load());
 
   std::vector<std::string> pieces;
-  auto sunk = server_chat_to_sink(handle, kChat, 300, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  auto sunk =
+      server_chat_to_sink(handle, kServerStartChat, 300, [&](std::string_view piece) { pieces.emplace_back(piece); });
   ASSERT_TRUE(sunk.has_value());
   EXPECT_THAT(pieces, ElementsAre("", "Guten ", "Morgen")) << "in pieces, as the model makes them";
 
-  EXPECT_EQ(server_chat_stream(handle, kChat, 300, [] { return true; }), StreamResult(std::nullopt));
-  auto streamed = server_chat_stream(handle, kChat, 300, {});
+  EXPECT_EQ(server_chat_stream(handle, kServerStartChat, 300, [] { return true; }), StreamResult(std::nullopt));
+  auto streamed = server_chat_stream(handle, kServerStartChat, 300, {});
   ASSERT_TRUE(streamed.has_value() && streamed->has_value());
   EXPECT_EQ((*streamed)->text, "Guten Morgen");
 
@@ -163,7 +165,7 @@ TEST_F(ServerStart, TheProtocolSendsRequestsToTheModelInThisProcess) {
   ASSERT_FALSE(state.has_value());
   EXPECT_EQ(state.error(), stopped);
   EXPECT_EQ(server_health_check(handle).kind, HealthReport::Kind::Down);
-  EXPECT_EQ(server_chat(handle, kChat, 300), ChatResult(std::unexpected(stopped)));
+  EXPECT_EQ(server_chat(handle, kServerStartChat, 300), ChatResult(std::unexpected(stopped)));
 }
 
 }  // namespace

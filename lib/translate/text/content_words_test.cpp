@@ -12,7 +12,7 @@
 namespace tavro::translate {
 namespace {
 
-using Texts = std::vector<std::string>;
+using ContentWordsTexts = std::vector<std::string>;
 
 std::vector<std::string> words_of(const std::vector<ContentWord>& words) {
   std::vector<std::string> out;
@@ -21,72 +21,76 @@ std::vector<std::string> words_of(const std::vector<ContentWord>& words) {
 }
 
 TEST(ContentWords, EnglishKeepsNumbersAndDropsStopWords) {
-  EXPECT_EQ(words_of(content_words_en("The budget isn't final")), (Texts{"budget", "isn't", "final"}));
-  EXPECT_EQ(words_of(content_words_en("2024 and 7 a' x")), (Texts{"2024", "7"}));
+  EXPECT_EQ(words_of(content_words_en("The budget isn't final")), (ContentWordsTexts{"budget", "isn't", "final"}));
+  EXPECT_EQ(words_of(content_words_en("2024 and 7 a' x")), (ContentWordsTexts{"2024", "7"}));
   const auto words = content_words_en("'Budget' \u0130STANBUL");
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[0].word, "Budget'");  // split_words keeps the closing apostrophe; the form drops it
-  EXPECT_EQ(words[0].forms, (Texts{"budget"}));
-  EXPECT_EQ(words[1].forms, (Texts{"i\u0307stanbul"}));
+  EXPECT_EQ(words[0].forms, (ContentWordsTexts{"budget"}));
+  EXPECT_EQ(words[1].forms, (ContentWordsTexts{"i\u0307stanbul"}));
 }
 
 TEST(ContentWords, SpanishFormsWithoutPlurals) {
   const auto words = content_words_es("los clientes más dijo");
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words[0].word, "clientes");
-  EXPECT_EQ(words[0].forms, (Texts{"clientes", "client", "cliente"}));
-  EXPECT_EQ(content_words_es("mes")[0].forms, (Texts{"mes"}));  // "m" and "me" are too short
+  EXPECT_EQ(words[0].forms, (ContentWordsTexts{"clientes", "client", "cliente"}));
+  EXPECT_EQ(content_words_es("mes")[0].forms, (ContentWordsTexts{"mes"}));  // "m" and "me" are too short
 }
 
 TEST(ContentWords, ChineseAndJapanese) {
-  EXPECT_EQ(words_of(content_words_zh("我们讨论GPU和API的3个问题")), (Texts{"GPU", "API", "3"}));
-  EXPECT_EQ(words_of(content_words_ja("会議の資料をチェックします")), (Texts{"会議", "資料", "チェック"}));
-  EXPECT_EQ(words_of(content_words_ja("人々の意見")), (Texts{"人々", "意見"}));  // 々 continues a kanji run
-  EXPECT_EQ(words_of(content_words_ja("会議でAPIを使う")), (Texts{"会議", "API"}));
-  EXPECT_EQ(words_of(content_words_ja("資料チェック・メモ")), (Texts{"資料", "チェック", "メモ"}));
-  EXPECT_EQ(content_words_ja("会議")[0].forms, (Texts{"会議"}));
+  EXPECT_EQ(words_of(content_words_zh("我们讨论GPU和API的3个问题")), (ContentWordsTexts{"GPU", "API", "3"}));
+  EXPECT_EQ(words_of(content_words_ja("会議の資料をチェックします")), (ContentWordsTexts{"会議", "資料", "チェック"}));
+  EXPECT_EQ(words_of(content_words_ja("人々の意見")), (ContentWordsTexts{"人々", "意見"}));  // 々 continues a kanji run
+  EXPECT_EQ(words_of(content_words_ja("会議でAPIを使う")), (ContentWordsTexts{"会議", "API"}));
+  EXPECT_EQ(words_of(content_words_ja("資料チェック・メモ")), (ContentWordsTexts{"資料", "チェック", "メモ"}));
+  EXPECT_EQ(content_words_ja("会議")[0].forms, (ContentWordsTexts{"会議"}));
 }
 
 TEST(ItemsFoundIn, KeepsItemsWhoseHeadTheLinesMention) {
   const std::string list = "Budget: 예산, Roadmap = 로드맵; KPI (metric)\n: x";
-  const Texts lines = {"We looked at the ROADMAP", "and the budget : x"};
+  const ContentWordsTexts lines = {"We looked at the ROADMAP", "and the budget : x"};
   const std::vector<std::string_view> found = items_found_in(list, lines);
   EXPECT_EQ(found, (std::vector<std::string_view>{"Budget: 예산", "Roadmap = 로드맵"}));
   EXPECT_TRUE(items_found_in("", lines).empty());
-  EXPECT_EQ(items_found_in(" \u0130stanbul (city) ", Texts{"flights to \u0130STANBUL"}),
+  EXPECT_EQ(items_found_in(" \u0130stanbul (city) ", ContentWordsTexts{"flights to \u0130STANBUL"}),
             (std::vector<std::string_view>{"\u0130stanbul (city)"}));
 }
 
 TEST(WordsMissingFrom, FindsWordsNoLineBacks) {
-  EXPECT_EQ(words_missing_from("budget approved budget", Texts{"The Budget was cut"}, content_words_en),
-            (Texts{"approved"}));
-  EXPECT_EQ(words_missing_from("budget", Texts{}, content_words_en), (Texts{"budget"}));
-  EXPECT_EQ(words_missing_from("approved approved", Texts{"no"}, content_words_en), (Texts{"approved", "approved"}));
+  EXPECT_EQ(words_missing_from("budget approved budget", ContentWordsTexts{"The Budget was cut"}, content_words_en),
+            (ContentWordsTexts{"approved"}));
+  EXPECT_EQ(words_missing_from("budget", ContentWordsTexts{}, content_words_en), (ContentWordsTexts{"budget"}));
+  EXPECT_EQ(words_missing_from("approved approved", ContentWordsTexts{"no"}, content_words_en),
+            (ContentWordsTexts{"approved", "approved"}));
   // The form of 예산 is found in 예산이; 줄였다 is no content word.
-  EXPECT_TRUE(words_missing_from("예산을 줄였다", Texts{"예산이 바뀌었다"}, content_words_ko).empty());
+  EXPECT_TRUE(words_missing_from("예산을 줄였다", ContentWordsTexts{"예산이 바뀌었다"}, content_words_ko).empty());
   // Lines joined by a line feed: a word does not run across two lines.
-  EXPECT_EQ(words_missing_from("ab", Texts{"a", "b"}, content_words_en), (Texts{"ab"}));
+  EXPECT_EQ(words_missing_from("ab", ContentWordsTexts{"a", "b"}, content_words_en), (ContentWordsTexts{"ab"}));
 }
 
 // Folded Hangul matches whole syllables: the open syllable 리 of 자리 (seat) is no part of 립 in 자립
 // (independence), so the answer's 자리 is not backed by a line about 자립.
 TEST(WordsMissingFrom, HangulMatchesWholeSyllables) {
-  EXPECT_EQ(words_missing_from("자리", Texts{"자립을 원했다"}, content_words_ko), (Texts{"자리"}));
-  EXPECT_TRUE(words_missing_from("자리", Texts{"자리에 앉았다"}, content_words_ko).empty());
-  EXPECT_TRUE(words_missing_from("예산을", Texts{"예산으로 샀다"}, content_words_ko).empty());
+  EXPECT_EQ(words_missing_from("자리", ContentWordsTexts{"자립을 원했다"}, content_words_ko),
+            (ContentWordsTexts{"자리"}));
+  EXPECT_TRUE(words_missing_from("자리", ContentWordsTexts{"자리에 앉았다"}, content_words_ko).empty());
+  EXPECT_TRUE(words_missing_from("예산을", ContentWordsTexts{"예산으로 샀다"}, content_words_ko).empty());
   // A form built by hand: the folded 가나 is not found in 가낙, whose 낙 is closed.
   const auto one_form = [](std::string_view) { return std::vector<ContentWord>{{"가나", {match_fold("가나")}}}; };
-  EXPECT_EQ(words_missing_from("x", Texts{"가낙"}, one_form), (Texts{"가나"}));
-  EXPECT_EQ(words_missing_from("x", Texts{"각가나"}, one_form), Texts{});
+  EXPECT_EQ(words_missing_from("x", ContentWordsTexts{"가낙"}, one_form), (ContentWordsTexts{"가나"}));
+  EXPECT_EQ(words_missing_from("x", ContentWordsTexts{"각가나"}, one_form), ContentWordsTexts{});
 }
 
 TEST(WordsMissingFrom, NegatedKoreanWordsNeedANegationInAnyLanguage) {
-  ASSERT_EQ(content_words_ko("않았어요")[0].forms, (Texts{std::string(negation_form)}));
-  EXPECT_EQ(words_missing_from("않았어요", Texts{"We went", "갔어요"}, content_words_ko), (Texts{"않았어요"}));
-  EXPECT_TRUE(words_missing_from("않았어요", Texts{"We went", "We did not go"}, content_words_ko).empty());
-  EXPECT_TRUE(words_missing_from("않았어요", Texts{"行かない"}, content_words_ko).empty());
+  ASSERT_EQ(content_words_ko("않았어요")[0].forms, (ContentWordsTexts{std::string(negation_form)}));
+  EXPECT_EQ(words_missing_from("않았어요", ContentWordsTexts{"We went", "갔어요"}, content_words_ko),
+            (ContentWordsTexts{"않았어요"}));
+  EXPECT_TRUE(words_missing_from("않았어요", ContentWordsTexts{"We went", "We did not go"}, content_words_ko).empty());
+  EXPECT_TRUE(words_missing_from("않았어요", ContentWordsTexts{"行かない"}, content_words_ko).empty());
   // negation_form itself is never searched for as text.
-  EXPECT_EQ(words_missing_from("않았어요", Texts{std::string(negation_form)}, content_words_ko), (Texts{"않았어요"}));
+  EXPECT_EQ(words_missing_from("않았어요", ContentWordsTexts{std::string(negation_form)}, content_words_ko),
+            (ContentWordsTexts{"않았어요"}));
 }
 
 }  // namespace

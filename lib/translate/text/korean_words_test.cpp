@@ -11,11 +11,11 @@
 namespace tavro::translate {
 namespace {
 
-using Texts = std::vector<std::string>;
+using KoreanWordsTexts = std::vector<std::string>;
 
 // The folded forms of the given words, sorted as korean_content_word sorts them.
-Texts folded(std::vector<std::string> words) {
-  Texts out;
+KoreanWordsTexts folded(std::vector<std::string> words) {
+  KoreanWordsTexts out;
   for (const auto& w : words) out.push_back(match_fold(w));
   std::sort(out.begin(), out.end());
   return out;
@@ -24,7 +24,7 @@ Texts folded(std::vector<std::string> words) {
 TEST(KoreanContentWord, StemsAndForms) {
   struct Case {
     std::string run;
-    Texts forms;  // plain Hangul, folded by the test
+    KoreanWordsTexts forms;  // plain Hangul, folded by the test
   };
   const std::vector<Case> cases = {
       {"예산이", {"예산이", "예산", "예산여"}},            // 여: the vowel variant of 이
@@ -50,15 +50,16 @@ TEST(KoreanContentWord, NoContentWord) {
                           "를"}) {
     EXPECT_FALSE(korean_content_word(run)) << run;
   }
-  EXPECT_EQ(korean_content_word("않았어요")->forms, (Texts{std::string(negation_form)}));
-  EXPECT_NE(korean_content_word("끊임없이")->forms, (Texts{std::string(negation_form)}));  // -없이 stays a word
+  EXPECT_EQ(korean_content_word("않았어요")->forms, (KoreanWordsTexts{std::string(negation_form)}));
+  EXPECT_NE(korean_content_word("끊임없이")->forms,
+            (KoreanWordsTexts{std::string(negation_form)}));  // -없이 stays a word
 }
 
 TEST(ContentWordsKo, LatinRunsFollowTheEnglishRules) {
   const auto words = content_words_ko("API를 배포했어요");
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words[0].word, "API");
-  EXPECT_EQ(words[0].forms, (Texts{"api"}));
+  EXPECT_EQ(words[0].forms, (KoreanWordsTexts{"api"}));
 }
 
 TEST(KoreanForms, Helpers) {

@@ -8,12 +8,12 @@
 namespace tavro::translate {
 namespace {
 
-using Words = std::vector<std::string>;
+using WordsWords = std::vector<std::string>;
 
 TEST(SplitWords, RunsByScriptClass) {
   struct Case {
     std::string in;
-    Words runs;
+    WordsWords runs;
   };
   const std::vector<Case> cases = {
       {"", {}},
@@ -31,11 +31,11 @@ TEST(SplitWords, RunsByScriptClass) {
 }
 
 TEST(LowerWords, LowerCasedRunsOfLettersAndDigits) {
-  EXPECT_EQ(lower_words("Don't 3D-print it"), (Words{"don", "t", "3d", "print", "it"}));
+  EXPECT_EQ(lower_words("Don't 3D-print it"), (WordsWords{"don", "t", "3d", "print", "it"}));
   EXPECT_EQ(lower_words("\u039F\u0394\u039F\u03A3 \u0130stanbul"),
-            (Words{"\u03BF\u03B4\u03BF\u03C2", "i\u0307stanbul"}));  // final sigma; İ grows
-  EXPECT_EQ(lower_words("회의는 ½ 끝"), (Words{"회의는", "½", "끝"}));
-  EXPECT_EQ(lower_words(" -- "), Words{});
+            (WordsWords{"\u03BF\u03B4\u03BF\u03C2", "i\u0307stanbul"}));  // final sigma; İ grows
+  EXPECT_EQ(lower_words("회의는 ½ 끝"), (WordsWords{"회의는", "½", "끝"}));
+  EXPECT_EQ(lower_words(" -- "), WordsWords{});
 }
 
 TEST(MatchFold, LowerCaseAndJamo) {

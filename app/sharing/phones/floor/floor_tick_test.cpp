@@ -86,7 +86,7 @@ struct Scenario {
 };
 
 // Runs the scenario on a fresh floor and buffer; the buffer is emptied by the engine's reader at the end.
-void run(const Scenario& scenario) {
+void floor_tick_run(const Scenario& scenario) {
   SCOPED_TRACE(scenario.name);
   PhonesFloor floor;
   auto hub = engine::phone_audio_new();
@@ -136,12 +136,12 @@ void run(const Scenario& scenario) {
   if (scenario.in_order) {
     std::map<std::uint32_t, std::size_t> used;
     std::size_t offset = 0;
-    for (const PhoneRun& run : reader.taken_runs()) {
-      for (std::size_t i = 0; i < run.count; ++i) {
-        const float want = run.id == 0 ? 0.0f : pushed[run.id].at(used[run.id]++);
-        ASSERT_EQ(taken.at(offset + i), want) << "sample " << offset + i << " of phone " << run.id;
+    for (const PhoneRun& floor_tick_run : reader.taken_runs()) {
+      for (std::size_t i = 0; i < floor_tick_run.count; ++i) {
+        const float want = floor_tick_run.id == 0 ? 0.0f : pushed[floor_tick_run.id].at(used[floor_tick_run.id]++);
+        ASSERT_EQ(taken.at(offset + i), want) << "sample " << offset + i << " of phone " << floor_tick_run.id;
       }
-      offset += run.count;
+      offset += floor_tick_run.count;
     }
     for (const auto& [phone, samples] : pushed) EXPECT_EQ(used[phone], samples.size()) << "phone " << phone;
   }
@@ -189,7 +189,7 @@ TEST(FloorTurns, PushToTalkPhonesTakeTurns) {
        .runs = {{960'000, 1}, {24000, 0}, {8000, 2}, {24000, 0}, {4000, 1}},
        .statuses = {{1, kIdle}, {2, kIdle}}},
   };
-  for (const Scenario& scenario : scenarios) run(scenario);
+  for (const Scenario& scenario : scenarios) floor_tick_run(scenario);
 }
 
 // Hands-free: pieces decided 0.3 s late against the other phones' pieces of the same moment.
@@ -231,7 +231,7 @@ TEST(FloorTurns, HandsFreePhonesAreArbitrated) {
        .runs = {},
        .statuses = {{1, kOn}}},
   };
-  for (const Scenario& scenario : scenarios) run(scenario);
+  for (const Scenario& scenario : scenarios) floor_tick_run(scenario);
 }
 
 // Leaving: a phone dropped with its turns; the next turn after the gap only when the dropped one was heard.
@@ -254,7 +254,7 @@ TEST(FloorTurns, ADroppedPhoneLeavesTheQueue) {
        .runs = {},
        .statuses = {{1, kIdle}, {2, kIdle}}},
   };
-  for (const Scenario& scenario : scenarios) run(scenario);
+  for (const Scenario& scenario : scenarios) floor_tick_run(scenario);
 }
 
 // The engine not reading for a while must not stall the floor: a turn's backlog beyond the buffer's room goes

@@ -14,20 +14,22 @@ namespace {
 using nlohmann::json;
 
 // A line as the cases name it: "id speaker source_lang:source -> target_lang:target [lang:text ...]".
-std::string described(const PhonesRoomLine& line) {
-  std::string out = std::to_string(line.id) + " " + (line.speaker ? std::to_string(*line.speaker) : "-") + " " +
-                    line.source_lang + ":" + line.source + " -> " + line.target_lang + ":" + line.target;
-  for (const auto& [lang, text] : line.also) out += " [" + lang + ":" + text + "]";
+std::string described(const PhonesRoomLine& room_lines_line) {
+  std::string out = std::to_string(room_lines_line.id) + " " +
+                    (room_lines_line.speaker ? std::to_string(*room_lines_line.speaker) : "-") + " " +
+                    room_lines_line.source_lang + ":" + room_lines_line.source + " -> " + room_lines_line.target_lang +
+                    ":" + room_lines_line.target;
+  for (const auto& [lang, text] : room_lines_line.also) out += " [" + lang + ":" + text + "]";
   return out;
 }
 
 std::vector<std::string> described(const PhonesRoom& room) {
   std::vector<std::string> out;
-  for (const PhonesRoomLine& line : room.lines) out.push_back(described(line));
+  for (const PhonesRoomLine& room_lines_line : room.lines) out.push_back(described(room_lines_line));
   return out;
 }
 
-std::string line(std::uint64_t id, std::string source, std::string target, std::string via = "device") {
+std::string room_lines_line(std::uint64_t id, std::string source, std::string target, std::string via = "device") {
   return json{{"kind", "line"},
               {"id", id},
               {"source", source},
@@ -46,7 +48,7 @@ struct Case {
   std::uint64_t revision;
 };
 
-void run(const Case& c) {
+void room_lines_run(const Case& c) {
   SCOPED_TRACE(c.name);
   PhonesRoom room = room_new(std::pair<std::string, std::string>{"ko", "en"});
   for (const std::string& payload : c.payloads) room_apply(room, json::parse(payload));
@@ -68,17 +70,17 @@ TEST(RoomLines, PartialsShowTheLineBeingHeard) {
        "5 3 so we",
        1},
       {"the line it becomes removes it",
-       {R"({"kind":"partial","id":5,"source":"so we","speaker":3})", line(5, "so we", "그래서")},
+       {R"({"kind":"partial","id":5,"source":"so we","speaker":3})", room_lines_line(5, "so we", "그래서")},
        {"5 2 ko:so we -> en:그래서"},
        "",
        2},
       {"a partial newer than the line stays",
-       {R"({"kind":"partial","id":7,"source":"next"})", line(6, "a", "b")},
+       {R"({"kind":"partial","id":7,"source":"next"})", room_lines_line(6, "a", "b")},
        {"6 2 ko:a -> en:b"},
        "7 - next",
        2},
       {"a late partial, not newer than the newest line, is ignored",
-       {line(5, "a", "b"), R"({"kind":"partial","id":5,"source":"late"})",
+       {room_lines_line(5, "a", "b"), R"({"kind":"partial","id":5,"source":"late"})",
         R"({"kind":"partial","id":4,"source":"later"})"},
        {"5 2 ko:a -> en:b"},
        "",
@@ -96,65 +98,66 @@ TEST(RoomLines, PartialsShowTheLineBeingHeard) {
        "",
        2},
   };
-  for (const Case& c : cases) run(c);
+  for (const Case& c : cases) room_lines_run(c);
 }
 
 TEST(RoomLines, LinesAreKeptInPlaceAndAgeOut) {
   std::vector<std::string> nine;
-  for (std::uint64_t id = 1; id <= 9; ++id) nine.push_back(line(id, "s" + std::to_string(id), "t"));
+  for (std::uint64_t id = 1; id <= 9; ++id) nine.push_back(room_lines_line(id, "s" + std::to_string(id), "t"));
   std::vector<std::string> kept;
   for (std::uint64_t id = 2; id <= 9; ++id)
     kept.push_back(std::to_string(id) + " 2 ko:s" + std::to_string(id) + " -> en:t");
   std::vector<std::string> aged = nine;
-  aged.push_back(line(1, "s1", "refined late", "refined"));
+  aged.push_back(room_lines_line(1, "s1", "refined late", "refined"));
   const Case cases[] = {
-      {"texts are trimmed", {line(1, "  안녕  ", "\u3000hello\n")}, {"1 2 ko:안녕 -> en:hello"}, "", 1},
+      {"texts are trimmed", {room_lines_line(1, "  안녕  ", "\u3000hello\n")}, {"1 2 ko:안녕 -> en:hello"}, "", 1},
       {"an empty translation is stored as the source in its language",
-       {line(1, "안녕", "  ")},
+       {room_lines_line(1, "안녕", "  ")},
        {"1 2 ko:안녕 -> ko:안녕"},
        "",
        1},
-      {"a line without text is ignored", {line(1, " ", "")}, {}, "", 0},
+      {"a line without text is ignored", {room_lines_line(1, " ", "")}, {}, "", 0},
       {"only the last 8 lines are kept", nine, kept, "", 9},
       {"a refined line replaces its translation in place",
-       {line(1, "안녕", "hi"), R"({"kind":"also","id":1,"lang":"ja","text":"やあ"})", line(2, "네", "yes"),
+       {room_lines_line(1, "안녕", "hi"), R"({"kind":"also","id":1,"lang":"ja","text":"やあ"})",
+        room_lines_line(2, "네", "yes"),
         R"({"kind":"line","id":1,"source":"ignored","target":"hello there","lang":{"source":"xx","target":"en"},"speaker":5,"via":"refined"})"},
        {"1 2 ko:안녕 -> en:hello there [ja:やあ]", "2 2 ko:네 -> en:yes"},
        "",
        4},
       {"a retranslated line with no translation takes its source's language",
-       {line(1, "안녕", "hi"), line(1, "안녕하세요", "", "retranslated")},
+       {room_lines_line(1, "안녕", "hi"), room_lines_line(1, "안녕하세요", "", "retranslated")},
        {"1 2 ko:안녕 -> ko:안녕하세요"},
        "",
        2},
       {"a refined line that aged out changes nothing", aged, kept, "", 9},
-      {"a refined line for no line changes nothing", {line(3, "a", "b", "retranslated")}, {}, "", 0},
+      {"a refined line for no line changes nothing", {room_lines_line(3, "a", "b", "retranslated")}, {}, "", 0},
       {"another via is a new line",
-       {line(1, "a", "b"), line(1, "a", "c", "cloud")},
+       {room_lines_line(1, "a", "b"), room_lines_line(1, "a", "c", "cloud")},
        {"1 2 ko:a -> en:b", "1 2 ko:a -> en:c"},
        "",
        2},
   };
-  for (const Case& c : cases) run(c);
+  for (const Case& c : cases) room_lines_run(c);
 }
 
 TEST(RoomLines, AlsoGivesALineAFurtherLanguage) {
   const Case cases[] = {
       {"an also is added, and a second one of its language replaces it",
-       {line(1, "안녕", "hi"), R"({"kind":"also","id":1,"lang":" ja ","text":"やあ"})",
+       {room_lines_line(1, "안녕", "hi"), R"({"kind":"also","id":1,"lang":" ja ","text":"やあ"})",
         R"({"kind":"also","id":1,"lang":"es","text":"hola"})",
         R"({"kind":"also","id":1,"lang":"ja","text":"こんにちは"})"},
        {"1 2 ko:안녕 -> en:hi [es:hola] [ja:こんにちは]"},
        "",
        4},
       {"an also without a language or text, or for no line, changes nothing",
-       {line(1, "안녕", "hi"), R"({"kind":"also","id":1,"lang":"","text":"x"})",
+       {room_lines_line(1, "안녕", "hi"), R"({"kind":"also","id":1,"lang":"","text":"x"})",
         R"({"kind":"also","id":1,"lang":"ja","text":"  "})", R"({"kind":"also","id":2,"lang":"ja","text":"x"})"},
        {"1 2 ko:안녕 -> en:hi"},
        "",
        1},
   };
-  for (const Case& c : cases) run(c);
+  for (const Case& c : cases) room_lines_run(c);
 }
 
 // Engine payloads are read defensively: a member of the wrong JSON type counts as missing.
@@ -169,12 +172,12 @@ TEST(RoomLines, MembersOfTheWrongTypeCountAsMissing) {
       {"a partial whose text is not a text", {R"({"kind":"partial","id":1,"source":{"t":"a"}})"}, {}, "", 0},
       {"a discard whose id is a text", {partial, R"({"kind":"discard","id":"6"})"}, {}, "6 - x", 1},
       {"an also whose language is not a text",
-       {line(1, "a", "b"), R"({"kind":"also","id":1,"lang":["ja"],"text":"x"})"},
+       {room_lines_line(1, "a", "b"), R"({"kind":"also","id":1,"lang":["ja"],"text":"x"})"},
        {"1 2 ko:a -> en:b"},
        "",
        1},
       {"an also whose id is negative",
-       {line(0, "a", "b"), R"({"kind":"also","id":-1,"lang":"ja","text":"x"})"},
+       {room_lines_line(0, "a", "b"), R"({"kind":"also","id":-1,"lang":"ja","text":"x"})"},
        {"0 2 ko:a -> en:b [ja:x]"},
        "",
        2},
@@ -192,12 +195,12 @@ TEST(RoomLines, MembersOfTheWrongTypeCountAsMissing) {
        "",
        2},
       {"a via that is not a text makes a new line",
-       {line(1, "a", "b"), R"({"kind":"line","id":1,"source":"a","target":"c","via":["refined"]})"},
+       {room_lines_line(1, "a", "b"), R"({"kind":"line","id":1,"source":"a","target":"c","via":["refined"]})"},
        {"1 2 ko:a -> en:b", "1 - :a -> :c"},
        "",
        2},
   };
-  for (const Case& c : cases) run(c);
+  for (const Case& c : cases) room_lines_run(c);
 }
 
 // What each phone shows: its own language where the line has it, its own partial only.

@@ -97,7 +97,7 @@ TEST(PhonesJoin, TheNinthIsToldTheRoomIsFullUntilOneOfTheEightFellSilent) {
 }
 
 // line: a caption line spoken in Korean with its English translation.
-json line(std::uint64_t id, std::string source, std::string target) {
+json meeting_routes_line(std::uint64_t id, std::string source, std::string target) {
   return {{"kind", "line"},
           {"id", id},
           {"source", std::move(source)},
@@ -109,7 +109,7 @@ TEST(PhonesCaptions, ShowsTheLinesInThePhonesLanguageWithItsStatusAndTheServersW
   RouteBench bench({"ko", "en"});
   PhonesServer& server = bench.server();
   const JoinedPhone ana = bench.join("Ana", "en");
-  server.room.with([](PhonesRoom& room) noexcept { room_apply(room, line(4, "안녕하세요", "Hello")); });
+  server.room.with([](PhonesRoom& room) noexcept { room_apply(room, meeting_routes_line(4, "안녕하세요", "Hello")); });
 
   const json shown = RouteBench::json_of(phones_captions(server, ana.query(), bench.clock.now()));
   EXPECT_EQ(shown["lines"].at(0)["text"], "Hello");

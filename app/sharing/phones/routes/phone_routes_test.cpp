@@ -18,7 +18,7 @@ using testing::JoinedPhone;
 using testing::RouteBench;
 
 // pcm: the little-endian bytes of `samples`.
-std::string pcm(const std::vector<std::int16_t>& samples) {
+std::string phone_routes_pcm(const std::vector<std::int16_t>& samples) {
   std::string bytes;
   for (const std::int16_t sample : samples) {
     const auto value = static_cast<std::uint16_t>(sample);
@@ -67,7 +67,7 @@ TEST(PhonesAudio, ReadsTheBodyAsSixteenBitSamplesAndAnswersTheFloorStatus) {
     std::size_t turns;   // the floor's turns afterwards
     std::size_t pieces;  // its hands-free pieces afterwards
   };
-  const std::string two = pcm({1000, -1000});
+  const std::string two = phone_routes_pcm({1000, -1000});
   const std::vector<Case> cases = {
       {"push to talk opens a turn at the front", "", two, "200 OK", R"({"status":"on"})", 1, 0},
       {"an empty body is an empty piece", "", "", "200 OK", R"({"status":"idle"})", 0, 0},
@@ -96,12 +96,12 @@ TEST(PhonesAudio, ScalesEachSampleByTwoToTheMinusFifteenAndEndsThePressOnlyForEn
   RouteBench bench;
   const JoinedPhone ana = bench.join("Ana", "en");
   PhonesServer& server = bench.server();
-  ASSERT_EQ(phones_audio(server, ana.query(), pcm({-32768, 32767, 1, 0}), bench.clock.now()).body,
+  ASSERT_EQ(phones_audio(server, ana.query(), phone_routes_pcm({-32768, 32767, 1, 0}), bench.clock.now()).body,
             R"({"status":"on"})");
   EXPECT_EQ(pending(server), (std::vector<float>{-1.0f, 32767.0f / 32768.0f, 1.0f / 32768.0f, 0.0f}));
   // "end=true" does not end the press: the next piece joins the same turn.
-  ASSERT_EQ(phones_audio(server, ana.query("end=true"), pcm({2}), bench.clock.now()).status, "200 OK");
-  ASSERT_EQ(phones_audio(server, ana.query("end=1"), pcm({3}), bench.clock.now()).status, "200 OK");
+  ASSERT_EQ(phones_audio(server, ana.query("end=true"), phone_routes_pcm({2}), bench.clock.now()).status, "200 OK");
+  ASSERT_EQ(phones_audio(server, ana.query("end=1"), phone_routes_pcm({3}), bench.clock.now()).status, "200 OK");
   const auto closed = server.floor.read([](const PhonesFloor& floor) noexcept {
     return std::pair{floor.turns.size(), floor.turns.empty() ? true : floor.turns.front().open};
   });
@@ -123,7 +123,7 @@ TEST(PhonesAudio, RefusesAnyTokenThatIsNotAPhonesAndChangesNothing) {
                                             "x=1&d=" + ana.token.substr(0, 16)};
   bench.clock.advance(std::chrono::seconds(3));
   for (const std::string& query : queries) {
-    const SharingReply reply = phones_audio(bench.server(), query, pcm({5}), bench.clock.now());
+    const SharingReply reply = phones_audio(bench.server(), query, phone_routes_pcm({5}), bench.clock.now());
     EXPECT_EQ(reply, text_reply(kForbidden, kNotAPhoneText)) << query;
   }
   EXPECT_TRUE(pending(bench.server()).empty());
@@ -137,7 +137,7 @@ TEST(PhonesLeave, LeavesTheFloorAndTheRoomOnceAndAnswersFalseAfterwards) {
   const JoinedPhone ana = bench.join("Ana", "en");
   const JoinedPhone ben = bench.join("Ben", "ko");
   PhonesServer& server = bench.server();
-  ASSERT_EQ(phones_audio(server, ana.query(), pcm({7, 7}), bench.clock.now()).body, R"({"status":"on"})");
+  ASSERT_EQ(phones_audio(server, ana.query(), phone_routes_pcm({7, 7}), bench.clock.now()).body, R"({"status":"on"})");
   const std::uint64_t revision = server.roster_revision.load();
 
   EXPECT_EQ(phones_leave(server, ana.query(), bench.clock.now()).body, R"({"left":true})");
@@ -150,9 +150,9 @@ TEST(PhonesLeave, LeavesTheFloorAndTheRoomOnceAndAnswersFalseAfterwards) {
   EXPECT_EQ(server.roster_revision.load(), revision + 1);
 
   // The phone that left is no longer one of the meeting's; the other still is.
-  EXPECT_EQ(phones_audio(server, ana.query(), pcm({1}), bench.clock.now()).status, "403 Forbidden");
+  EXPECT_EQ(phones_audio(server, ana.query(), phone_routes_pcm({1}), bench.clock.now()).status, "403 Forbidden");
   EXPECT_EQ(phones_captions(server, ana.query(), bench.clock.now()).status, "403 Forbidden");
-  EXPECT_EQ(phones_audio(server, ben.query(), pcm({1}), bench.clock.now()).status, "200 OK");
+  EXPECT_EQ(phones_audio(server, ben.query(), phone_routes_pcm({1}), bench.clock.now()).status, "200 OK");
   const auto numbers = server.room.read([](const PhonesRoom& room) noexcept {
     std::vector<std::uint32_t> out;
     for (const PhoneEntry& phone : room.phones) out.push_back(phone.number);

@@ -15,7 +15,7 @@ namespace {
 
 using testing::EnglishVoiceFolder;
 
-const testing::Readings kWords = {
+const testing::Readings kEnglishG2pWords = {
     {"cat", "kˈæt"},
     {"end", "ˈɛnd"},
     {"hour", "ˈWəɹ"},
@@ -50,7 +50,7 @@ const testing::Readings kWords = {
 };
 
 TEST(EnglishPhonemize, ReadsTheArticlesByWhatFollows) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kEnglishG2pWords);
   const struct {
     const char* text;
     const char* phonemes;
@@ -84,7 +84,7 @@ TEST(EnglishPhonemize, ReadsTheArticlesByWhatFollows) {
 }
 
 TEST(EnglishPhonemize, ReadsLinesWithNumbersAndPunctuation) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kEnglishG2pWords);
   const struct {
     const char* text;
     const char* phonemes;
@@ -112,7 +112,7 @@ TEST(EnglishPhonemize, ReadsLinesWithNumbersAndPunctuation) {
 }
 
 TEST(EnglishPhonemize, OneReaderServesManyThreadsAndLongLines) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kEnglishG2pWords);
   const G2p& reader = voice.g2p();
   const std::string line = "The cat sat on the end of a day, 1984.";
   const std::string expected = reader.phonemize(line);
@@ -132,7 +132,7 @@ TEST(EnglishPhonemize, OneReaderServesManyThreadsAndLongLines) {
 }
 
 TEST(EnglishG2pNew, TheReaderMovesBehindTheInterface) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kEnglishG2pWords);
   auto loaded = english_g2p_new(voice.folder().path());
   ASSERT_TRUE(loaded);
   const std::unique_ptr<G2p> reader = std::make_unique<EnglishG2p>(std::move(*loaded));

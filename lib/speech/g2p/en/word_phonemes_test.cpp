@@ -15,7 +15,7 @@ namespace {
 using testing::EnglishVoiceFolder;
 
 // The words the cases below need, with readings in the voice's alphabet.
-const testing::Readings kWords = {
+const testing::Readings kWordPhonemesWords = {
     {"cat", "kˈæt"},
     {"dog", "dˈɔɡ"},
     {"box", "bˈɑks"},
@@ -64,7 +64,7 @@ void expect_readings(const EnglishVoiceFolder& voice, const std::vector<ReadCase
 }
 
 TEST(LexiconLookup, TriesTheWordLowerCasedThenCapitalised) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kWordPhonemesWords);
   const struct {
     const char* word;
     std::optional<std::string_view> reading;
@@ -85,7 +85,7 @@ TEST(LexiconLookup, CapitalisesOnlyAnAsciiFirstLetter) {
 }
 
 TEST(SuffixPhonemes, ReadsAHeldStemWithItsEnding) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kWordPhonemesWords);
   const struct {
     const char* word;
     std::optional<std::string> reading;
@@ -110,7 +110,7 @@ TEST(SuffixPhonemes, ReadsAHeldStemWithItsEnding) {
 }
 
 TEST(SpellLetters, ReadsEachHeldCharacter) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kWordPhonemesWords);
   EXPECT_EQ(spell_letters(voice.map(), "FBI"), "ˈɛfbˈiˈI");
   EXPECT_EQ(spell_letters(voice.map(), "fbi"), "ˈɛfbˈiˈI");
   EXPECT_EQ(spell_letters(voice.map(), "F2Q"), "ˈɛftˈu");  // Q is not held
@@ -119,7 +119,7 @@ TEST(SpellLetters, ReadsEachHeldCharacter) {
 }
 
 TEST(WordPhonemes, TakesTheFirstWayThatReads) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kWordPhonemesWords);
   expect_readings(voice, {
                              {"cat", "kˈæt"},
                              {"CAT", "kˈæt"},
@@ -166,14 +166,14 @@ TEST(WordPhonemes, SkipsCompoundCutsWithShortRightParts) {
 }
 
 TEST(WordsPhonemes, ReadsEachSpacedWordAndDropsEmptyOnes) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kWordPhonemesWords);
   EXPECT_EQ(words_phonemes(voice.map(), "five  dollars "), "fˈIv dˈɑləɹz");
   EXPECT_EQ(words_phonemes(voice.map(), "cat ü dog"), "kˈæt dˈɔɡ");
   EXPECT_EQ(words_phonemes(voice.map(), "  "), "");
 }
 
 TEST(WordPhonemes, LongWordsAndNumberChains) {
-  const EnglishVoiceFolder voice(kWords);
+  const EnglishVoiceFolder voice(kWordPhonemesWords);
   const std::string letters(200000, 'b');
   base::testing::expect_within_budget("a long word", [&] {
     EXPECT_EQ(word_phonemes(voice.map(), letters), std::string(100000, 'b'));  // each doubled b read once

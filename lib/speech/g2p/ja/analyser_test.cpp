@@ -9,7 +9,7 @@ namespace tavro::speech {
 namespace {
 
 using base::testing::TempFolder;
-using Fields = std::vector<std::string>;
+using AnalyserFields = std::vector<std::string>;
 
 TEST(MorphemeAnalyser, CutsWithTheInstalledIpadic) {
   const auto analyser = morpheme_analyser_load(testing::installed_ipadic());
@@ -17,8 +17,9 @@ TEST(MorphemeAnalyser, CutsWithTheInstalledIpadic) {
   const auto morphemes = analyser->analyse("今日はHello世界");
   ASSERT_TRUE(morphemes) << morphemes.error().message;
   ASSERT_EQ(morphemes->size(), 4u);
-  EXPECT_EQ((*morphemes)[0],
-            (Morpheme{"今日", true, Fields{"名詞", "副詞可能", "*", "*", "*", "*", "今日", "キョウ", "キョー"}}));
+  EXPECT_EQ(
+      (*morphemes)[0],
+      (Morpheme{"今日", true, AnalyserFields{"名詞", "副詞可能", "*", "*", "*", "*", "今日", "キョウ", "キョー"}}));
   EXPECT_EQ((*morphemes)[1].surface, "は");
   EXPECT_EQ((*morphemes)[1].fields.at(kPronunciationField), "ワ");
   EXPECT_EQ((*morphemes)[2], (Morpheme{"Hello", false, {}}));  // made up for a word IPADIC lacks
@@ -106,9 +107,9 @@ TEST(AnalyserPieces, CutsAfterTheLastMarkThatFits) {
 }
 
 TEST(IpadicFields, SplitsAtCommasOutsideQuotes) {
-  EXPECT_EQ(ipadic_fields("名詞,一般,*"), (Fields{"名詞", "一般", "*"}));
-  EXPECT_EQ(ipadic_fields("記号,\"a,b\",\"say \"\"x\"\"\",*"), (Fields{"記号", "a,b", "say \"x\"", "*"}));
-  EXPECT_EQ(ipadic_fields("a,,b,"), (Fields{"a", "", "b", ""}));
+  EXPECT_EQ(ipadic_fields("名詞,一般,*"), (AnalyserFields{"名詞", "一般", "*"}));
+  EXPECT_EQ(ipadic_fields("記号,\"a,b\",\"say \"\"x\"\"\",*"), (AnalyserFields{"記号", "a,b", "say \"x\"", "*"}));
+  EXPECT_EQ(ipadic_fields("a,,b,"), (AnalyserFields{"a", "", "b", ""}));
 }
 
 }  // namespace

@@ -14,10 +14,14 @@ namespace {
 
 using base::testing::TempFolder;
 using testing::JapaneseVoiceFolder;
-using Items = std::vector<ReadingItem>;
+using JapaneseG2pItems = std::vector<ReadingItem>;
 
-ReadingItem kana(const char* surface, const char* reading) { return {surface, ReadingKind::Kana, reading}; }
-ReadingItem mark(const char* surface, const char* text) { return {surface, ReadingKind::Punctuation, text}; }
+ReadingItem japanese_g2p_kana(const char* surface, const char* reading) {
+  return {surface, ReadingKind::Kana, reading};
+}
+ReadingItem japanese_g2p_mark(const char* surface, const char* text) {
+  return {surface, ReadingKind::Punctuation, text};
+}
 
 TEST(JapaneseG2pNew, NamesTheFirstFileThatCannotBeLoaded) {
   TempFolder voice;
@@ -73,17 +77,17 @@ JapaneseVoiceFolder* JapaneseReader::voice_ = nullptr;
 TEST_F(JapaneseReader, ReadsNumbersWithTheirCounters) {
   const struct {
     const char* text;
-    Items items;
+    JapaneseG2pItems items;
   } cases[] = {
-      {"3人", {kana("3", "さん"), kana("人", "にん")}},
-      {"1人", {kana("1", ""), kana("人", "ひとり")}},
-      {"2人", {kana("2", ""), kana("人", "ふたり")}},
-      {"4人", {kana("4", "よ"), kana("人", "にん")}},
-      {"1分", {kana("1", "いっ"), kana("分", "ぷん")}},
-      {"3階", {kana("3", "さん"), kana("階", "がい")}},
-      {"１２", {kana("12", "じゅーに")}},
-      {"1,000円", {kana("1,000", "せん"), kana("円", "えん")}},
-      {"0", {kana("0", "ぜろ")}},
+      {"3人", {japanese_g2p_kana("3", "さん"), japanese_g2p_kana("人", "にん")}},
+      {"1人", {japanese_g2p_kana("1", ""), japanese_g2p_kana("人", "ひとり")}},
+      {"2人", {japanese_g2p_kana("2", ""), japanese_g2p_kana("人", "ふたり")}},
+      {"4人", {japanese_g2p_kana("4", "よ"), japanese_g2p_kana("人", "にん")}},
+      {"1分", {japanese_g2p_kana("1", "いっ"), japanese_g2p_kana("分", "ぷん")}},
+      {"3階", {japanese_g2p_kana("3", "さん"), japanese_g2p_kana("階", "がい")}},
+      {"１２", {japanese_g2p_kana("12", "じゅーに")}},
+      {"1,000円", {japanese_g2p_kana("1,000", "せん"), japanese_g2p_kana("円", "えん")}},
+      {"0", {japanese_g2p_kana("0", "ぜろ")}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(japanese_reading_items(g2p(), c.text), c.items) << c.text;
@@ -93,14 +97,14 @@ TEST_F(JapaneseReader, ReadsNumbersWithTheirCounters) {
 TEST_F(JapaneseReader, NormalisesAndCutsRunsBeforeTheAnalyser) {
   const struct {
     const char* text;
-    Items items;
+    JapaneseG2pItems items;
   } cases[] = {
-      {"3〜5", {kana("3", "さん"), kana("から", "から"), kana("5", "ご")}},
-      {"〜5", {kana("から", "から"), kana("5", "ご")}},
-      {"3〜", {kana("3", "さん"), mark("〜", "—")}},
-      {"1.5", {kana("1.5", "いちてんご")}},
-      {".5", {mark(".", "."), kana("5", "ご")}},
-      {"1, 000", {kana("1", "いち"), mark(",", ","), kana("000", "ぜろ")}},
+      {"3〜5", {japanese_g2p_kana("3", "さん"), japanese_g2p_kana("から", "から"), japanese_g2p_kana("5", "ご")}},
+      {"〜5", {japanese_g2p_kana("から", "から"), japanese_g2p_kana("5", "ご")}},
+      {"3〜", {japanese_g2p_kana("3", "さん"), japanese_g2p_mark("〜", "—")}},
+      {"1.5", {japanese_g2p_kana("1.5", "いちてんご")}},
+      {".5", {japanese_g2p_mark(".", "."), japanese_g2p_kana("5", "ご")}},
+      {"1, 000", {japanese_g2p_kana("1", "いち"), japanese_g2p_mark(",", ","), japanese_g2p_kana("000", "ぜろ")}},
       {"ＡＢＣ", {{"ABC", ReadingKind::Latin, "abc"}}},
   };
   for (const auto& c : cases) {
@@ -109,11 +113,12 @@ TEST_F(JapaneseReader, NormalisesAndCutsRunsBeforeTheAnalyser) {
 }
 
 TEST_F(JapaneseReader, MergesOnlyWordListEntries) {
-  EXPECT_EQ(japanese_reading_items(g2p(), "今日は"), (Items{kana("今日は", "きょーわ")}));
+  EXPECT_EQ(japanese_reading_items(g2p(), "今日は"), (JapaneseG2pItems{japanese_g2p_kana("今日は", "きょーわ")}));
   EXPECT_EQ(g2p().phonemize("今日は"), "kʲoːβa");
   const JapaneseVoiceFolder without_entry;
   ASSERT_TRUE(without_entry.loaded());
-  EXPECT_EQ(japanese_reading_items(without_entry.g2p(), "今日は"), (Items{kana("今日", "きょー"), kana("は", "わ")}));
+  EXPECT_EQ(japanese_reading_items(without_entry.g2p(), "今日は"),
+            (JapaneseG2pItems{japanese_g2p_kana("今日", "きょー"), japanese_g2p_kana("は", "わ")}));
   EXPECT_EQ(without_entry.g2p().phonemize("今日は"), "kʲoː βa");
 }
 

@@ -5,8 +5,8 @@
 namespace tavro::speech {
 namespace {
 
-ReadingItem kana(const char* reading) { return {reading, ReadingKind::Kana, reading}; }
-ReadingItem mark(const char* text) { return {text, ReadingKind::Punctuation, text}; }
+ReadingItem join_items_kana(const char* reading) { return {reading, ReadingKind::Kana, reading}; }
+ReadingItem join_items_mark(const char* text) { return {text, ReadingKind::Punctuation, text}; }
 ReadingItem latin(const char* word) { return {word, ReadingKind::Latin, word}; }
 ReadingItem pause() { return {"・", ReadingKind::Pause, ""}; }
 
@@ -17,19 +17,22 @@ TEST(JoinReadingItems, SpacesWordsAndBindsTheGlottalStop) {
     const char* phonemes;
   } cases[] = {
       {{}, ""},
-      {{kana("きょー"), kana("わ"), mark(","), kana("てんき"), mark(".")}, "kʲoː βa, teŋkʲi."},
-      {{kana("いっ"), kana("ぷん")}, "iʔpɯɴ"},
-      {{kana("あっ"), mark("!")}, "aʔ!"},
-      {{kana("あっ"), mark("“"), kana("え")}, "aʔ “e"},
-      {{kana("あ"), mark(","), kana("っ")}, "a, ʔ"},
-      {{kana("あ"), kana("っ"), kana("か")}, "aʔka"},
-      {{mark("“"), kana("てんき"), mark("”"), kana("です")}, "“teŋkʲi” desɨ"},
-      {{kana("あ"), mark("—"), kana("い"), mark("…")}, "a — i …"},
-      {{kana("あ"), pause(), kana("い")}, "a i"},
-      {{pause(), kana("あ"), pause()}, "a"},
-      {{kana(""), kana("ひとり")}, "çitoɾʲi"},  // the number that counter_adjust silenced
-      {{latin("hello"), kana("さん")}, "hello saɴ"},
-      {{kana("あ"), mark(":"), kana("い"), mark(";")}, "a: i;"},
+      {{join_items_kana("きょー"), join_items_kana("わ"), join_items_mark(","), join_items_kana("てんき"),
+        join_items_mark(".")},
+       "kʲoː βa, teŋkʲi."},
+      {{join_items_kana("いっ"), join_items_kana("ぷん")}, "iʔpɯɴ"},
+      {{join_items_kana("あっ"), join_items_mark("!")}, "aʔ!"},
+      {{join_items_kana("あっ"), join_items_mark("“"), join_items_kana("え")}, "aʔ “e"},
+      {{join_items_kana("あ"), join_items_mark(","), join_items_kana("っ")}, "a, ʔ"},
+      {{join_items_kana("あ"), join_items_kana("っ"), join_items_kana("か")}, "aʔka"},
+      {{join_items_mark("“"), join_items_kana("てんき"), join_items_mark("”"), join_items_kana("です")},
+       "“teŋkʲi” desɨ"},
+      {{join_items_kana("あ"), join_items_mark("—"), join_items_kana("い"), join_items_mark("…")}, "a — i …"},
+      {{join_items_kana("あ"), pause(), join_items_kana("い")}, "a i"},
+      {{pause(), join_items_kana("あ"), pause()}, "a"},
+      {{join_items_kana(""), join_items_kana("ひとり")}, "çitoɾʲi"},  // the number that counter_adjust silenced
+      {{latin("hello"), join_items_kana("さん")}, "hello saɴ"},
+      {{join_items_kana("あ"), join_items_mark(":"), join_items_kana("い"), join_items_mark(";")}, "a: i;"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(join_reading_items(tables, c.items), c.phonemes) << c.phonemes;

@@ -9,11 +9,11 @@
 namespace tavro::speech {
 namespace {
 
-using Fields = std::vector<std::string>;
+using MorphemeItemsFields = std::vector<std::string>;
 
 // known: a known word with IPADIC's nine fields, the reading and pronunciation as given.
 Morpheme known(const char* surface, const char* reading, const char* pronunciation) {
-  return {surface, true, Fields{"名詞", "一般", "*", "*", "*", "*", surface, reading, pronunciation}};
+  return {surface, true, MorphemeItemsFields{"名詞", "一般", "*", "*", "*", "*", surface, reading, pronunciation}};
 }
 Morpheme unknown(const char* surface) { return {surface, false, {}}; }
 
@@ -62,11 +62,12 @@ TEST_F(MorphemeItem, TakesTheFirstRuleThatApplies) {
       {"non-kana pronunciation: the reading", known("仮", "カリ", "ka"), ReadingItem{"仮", ReadingKind::Kana, "かり"}},
       {"stars: the kana surface", known("ほげ", "*", "*"), ReadingItem{"ほげ", ReadingKind::Kana, "ほげ"}},
       {"stars and kanji: dropped", known("漢字", "*", "*"), std::nullopt},
-      {"eight fields: the reading", Morpheme{"仮", true, Fields{"名詞", "一般", "*", "*", "*", "*", "仮", "カリ"}},
+      {"eight fields: the reading",
+       Morpheme{"仮", true, MorphemeItemsFields{"名詞", "一般", "*", "*", "*", "*", "仮", "カリ"}},
        ReadingItem{"仮", ReadingKind::Kana, "かり"}},
-      {"too few fields: the surface", Morpheme{"カナ", true, Fields{"名詞"}},
+      {"too few fields: the surface", Morpheme{"カナ", true, MorphemeItemsFields{"名詞"}},
        ReadingItem{"カナ", ReadingKind::Kana, "かな"}},
-      {"too few fields and kanji: dropped", Morpheme{"字", true, Fields{"名詞"}}, std::nullopt},
+      {"too few fields and kanji: dropped", Morpheme{"字", true, MorphemeItemsFields{"名詞"}}, std::nullopt},
       // 5. unknown kana
       {"unknown katakana", unknown("ヴァイオリン"), ReadingItem{"ヴァイオリン", ReadingKind::Kana, "ゔぁいおりん"}},
       // 6. unknown words read character by character

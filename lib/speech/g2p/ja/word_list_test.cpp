@@ -5,9 +5,9 @@
 namespace tavro::speech {
 namespace {
 
-using Items = std::vector<ReadingItem>;
+using WordListItems = std::vector<ReadingItem>;
 
-ReadingItem kana(const char* surface, const char* reading) { return {surface, ReadingKind::Kana, reading}; }
+ReadingItem word_list_kana(const char* surface, const char* reading) { return {surface, ReadingKind::Kana, reading}; }
 
 TEST(WordListLoad, TrimsLinesAndSkipsBlankOnes) {
   const WordList words = word_list_load("今日は\r\n  \n 明日 \n\n東京都\n");
@@ -18,27 +18,30 @@ TEST(WordListLoad, TrimsLinesAndSkipsBlankOnes) {
 
 TEST(MergeWordList, JoinsTheLongestEntryFirst) {
   const WordList words = word_list_load("今日は\nABC\n東京\n東京都\n");
-  const Items kyou_wa{kana("今日", "きょー"), kana("は", "わ")};
+  const WordListItems kyou_wa{word_list_kana("今日", "きょー"), word_list_kana("は", "わ")};
   const struct {
     const char* name;
-    Items items;
-    Items merged;
+    WordListItems items;
+    WordListItems merged;
   } cases[] = {
-      {"two items make an entry", kyou_wa, {kana("今日は", "きょーわ")}},
+      {"two items make an entry", kyou_wa, {word_list_kana("今日は", "きょーわ")}},
       {"three beat two",
-       {kana("東", "とー"), kana("京", "きょー"), kana("都", "と")},
-       {kana("東京都", "とーきょーと")}},
+       {word_list_kana("東", "とー"), word_list_kana("京", "きょー"), word_list_kana("都", "と")},
+       {word_list_kana("東京都", "とーきょーと")}},
       {"after a join the scan goes on",
-       {kana("東", "とー"), kana("京", "きょー"), kana("今日", "きょー"), kana("は", "わ")},
-       {kana("東京", "とーきょー"), kana("今日は", "きょーわ")}},
+       {word_list_kana("東", "とー"), word_list_kana("京", "きょー"), word_list_kana("今日", "きょー"),
+        word_list_kana("は", "わ")},
+       {word_list_kana("東京", "とーきょー"), word_list_kana("今日は", "きょーわ")}},
       {"only consecutive kana items",
-       {kana("今日", "きょー"), {"、", ReadingKind::Punctuation, ","}, kana("は", "わ")},
-       {kana("今日", "きょー"), {"、", ReadingKind::Punctuation, ","}, kana("は", "わ")}},
+       {word_list_kana("今日", "きょー"), {"、", ReadingKind::Punctuation, ","}, word_list_kana("は", "わ")},
+       {word_list_kana("今日", "きょー"), {"、", ReadingKind::Punctuation, ","}, word_list_kana("は", "わ")}},
       {"a Latin item joins nothing",
        {{"A", ReadingKind::Latin, "a"}, {"BC", ReadingKind::Latin, "bc"}},
        {{"A", ReadingKind::Latin, "a"}, {"BC", ReadingKind::Latin, "bc"}}},
-      {"one item alone is no join", {kana("東京", "とーきょー")}, {kana("東京", "とーきょー")}},
-      {"no entry", {kana("明日", "あした"), kana("は", "わ")}, {kana("明日", "あした"), kana("は", "わ")}},
+      {"one item alone is no join", {word_list_kana("東京", "とーきょー")}, {word_list_kana("東京", "とーきょー")}},
+      {"no entry",
+       {word_list_kana("明日", "あした"), word_list_kana("は", "わ")},
+       {word_list_kana("明日", "あした"), word_list_kana("は", "わ")}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(merge_word_list(c.items, words), c.merged) << c.name;

@@ -15,7 +15,7 @@ struct CountCase {
   unsigned explicit_, implied;
 };
 
-void expect_counts(NegationCounter count, const std::vector<CountCase>& cases) {
+void negation_expect_counts(NegationCounter count, const std::vector<CountCase>& cases) {
   for (const auto& c : cases) {
     const NegationCount n = count(c.text);
     EXPECT_EQ(n.explicit_, c.explicit_) << c.text;
@@ -24,117 +24,119 @@ void expect_counts(NegationCounter count, const std::vector<CountCase>& cases) {
 }
 
 TEST(NegationCount, English) {
-  expect_counts(negation_count_en, {
-                                       {"We are not shipping on Friday.", 1, 0},
-                                       {"It works, doesn't it?", 0, 1},  // a tag question only asks
-                                       {"I don't know, do you?", 1, 0},
-                                       {"Unless you call.", 0, 1},
-                                       {"I can\u2019t", 1, 0},  // curly apostrophe
-                                       {"Nothing, nowhere, without", 3, 0},
-                                       {"No one came, nobody called, and none of it mattered.", 3, 0},
-                                       {"It's fine, isn't it ?", 0, 1},
-                                       {"We can't, can we?", 1, 0},  // "can" is no n't word: no tag
-                                       {"", 0, 0},
-                                       {"Notable knowledge", 0, 0},
-                                       {"\u0130 DON\u2019T KNOW", 1, 0},  // lower-casing İ adds a character
-                                   });
+  negation_expect_counts(negation_count_en, {
+                                                {"We are not shipping on Friday.", 1, 0},
+                                                {"It works, doesn't it?", 0, 1},  // a tag question only asks
+                                                {"I don't know, do you?", 1, 0},
+                                                {"Unless you call.", 0, 1},
+                                                {"I can\u2019t", 1, 0},  // curly apostrophe
+                                                {"Nothing, nowhere, without", 3, 0},
+                                                {"No one came, nobody called, and none of it mattered.", 3, 0},
+                                                {"It's fine, isn't it ?", 0, 1},
+                                                {"We can't, can we?", 1, 0},  // "can" is no n't word: no tag
+                                                {"", 0, 0},
+                                                {"Notable knowledge", 0, 0},
+                                                {"\u0130 DON\u2019T KNOW", 1, 0},  // lower-casing İ adds a character
+                                            });
 }
 
 TEST(NegationCount, Korean) {
-  expect_counts(negation_count_ko, {
-                                       {"안 해요", 1, 0},
-                                       {"안녕하세요", 0, 0},
-                                       {"안해요 안돼", 2, 0},
-                                       {"못 가요", 1, 0},
-                                       {"변함없이 좋아요", 0, 1},
-                                       {"끝없이 이어진다", 0, 1},
-                                       {"변함이 없다", 0, 1},
-                                       {"문제는 없어요", 0, 1},
-                                       {"쉴 새 없이", 0, 1},
-                                       {"쉴 새 없이 일해요", 0, 1},
-                                       {"이것밖에 없어요", 0, 0},  // "only this": the only-flag takes the negation
-                                       {"그밖에 없어요", 1, 0},    // 그밖에 means besides
-                                       {"아니, 괜찮아요", 0, 0},   // the opening 아니
-                                       {"아니", 1, 0},
-                                       {"하지 마세요", 1, 0},
-                                       {"마세요", 1, 0},
-                                       {"가지 말자", 1, 0},
-                                       {"말자", 0, 0},  // a prohibition needs -지 before it, except 마세요
-                                       {"시간이 부족해요", 0, 1},
-                                       {"할 거 아니야?", 0, 0},  // a question, not a negation
-                                       {"그 거 아니야?", 1, 0},
-                                       {"커피가 아니면 차", 1, 0},  // unless it is coffee
-                                       {"커피 아니면 차", 0, 0},    // coffee or tea
-                                       {"잘 모르겠어요", 1, 0},
-                                       {"흡연 금지", 1, 0},
-                                       {"변함없지않아요", 1, 0},  // a doubled negation is explicit
-                                       {"", 0, 0},
-                                   });
+  negation_expect_counts(negation_count_ko,
+                         {
+                             {"안 해요", 1, 0},
+                             {"안녕하세요", 0, 0},
+                             {"안해요 안돼", 2, 0},
+                             {"못 가요", 1, 0},
+                             {"변함없이 좋아요", 0, 1},
+                             {"끝없이 이어진다", 0, 1},
+                             {"변함이 없다", 0, 1},
+                             {"문제는 없어요", 0, 1},
+                             {"쉴 새 없이", 0, 1},
+                             {"쉴 새 없이 일해요", 0, 1},
+                             {"이것밖에 없어요", 0, 0},  // "only this": the only-flag takes the negation
+                             {"그밖에 없어요", 1, 0},    // 그밖에 means besides
+                             {"아니, 괜찮아요", 0, 0},   // the opening 아니
+                             {"아니", 1, 0},
+                             {"하지 마세요", 1, 0},
+                             {"마세요", 1, 0},
+                             {"가지 말자", 1, 0},
+                             {"말자", 0, 0},  // a prohibition needs -지 before it, except 마세요
+                             {"시간이 부족해요", 0, 1},
+                             {"할 거 아니야?", 0, 0},  // a question, not a negation
+                             {"그 거 아니야?", 1, 0},
+                             {"커피가 아니면 차", 1, 0},  // unless it is coffee
+                             {"커피 아니면 차", 0, 0},    // coffee or tea
+                             {"잘 모르겠어요", 1, 0},
+                             {"흡연 금지", 1, 0},
+                             {"변함없지않아요", 1, 0},  // a doubled negation is explicit
+                             {"", 0, 0},
+                         });
 }
 
 // The only-flag of X밖에 ends with its clause, so that a negation dropped from a later clause is seen.
 TEST(NegationCount, KoreanOnlyEndsWithItsClause) {
-  expect_counts(negation_count_ko,
-                {
-                    {"사무실밖에 있어요. 오늘은 안 가요.", 1, 0},
-                    {"사무실밖에 있어요 오늘은 안 가요", 0, 0},  // no clause end: "only" still takes it
-                    {"회의실밖에 비가 와요, 그래서 안 가요", 1, 0},
-                    {"사무실밖에 있는데 회의에는 안 와요", 1, 0},  // the connective -는데 ends the clause
-                    {"돈이 이것밖에 남지 않았어요", 0, 0},         // same clause: still "only"
-                    {"이것밖에 먹고 싶지 않아요", 0, 0},           // -고 before 싶 ends no clause
-                    {"이것밖에 있어요。 그런데 안 가요", 1, 0},
-                });
+  negation_expect_counts(negation_count_ko,
+                         {
+                             {"사무실밖에 있어요. 오늘은 안 가요.", 1, 0},
+                             {"사무실밖에 있어요 오늘은 안 가요", 0, 0},  // no clause end: "only" still takes it
+                             {"회의실밖에 비가 와요, 그래서 안 가요", 1, 0},
+                             {"사무실밖에 있는데 회의에는 안 와요", 1, 0},  // the connective -는데 ends the clause
+                             {"돈이 이것밖에 남지 않았어요", 0, 0},         // same clause: still "only"
+                             {"이것밖에 먹고 싶지 않아요", 0, 0},           // -고 before 싶 ends no clause
+                             {"이것밖에 있어요。 그런데 안 가요", 1, 0},
+                         });
 }
 
 TEST(NegationCount, Chinese) {
-  expect_counts(negation_count_zh, {
-                                       {"我不去", 1, 0},
-                                       {"是不是", 0, 1},
-                                       {"你有没有时间", 0, 1},
-                                       {"不好意思", 0, 0},
-                                       {"非常好", 0, 0},
-                                       {"不是吗", 0, 1},
-                                       {"我没去，他也不想去", 2, 0},
-                                       {"未来很好", 0, 0},
-                                       {"还未完成的工作", 0, 1},  // 未 … 的: attributive
-                                       {"还未完成", 1, 0},
-                                       {"别走", 1, 0},
-                                       {"a不a", 1, 0},  // the question form needs non-ASCII neighbours
-                                       {"不", 1, 0},
-                                   });
+  negation_expect_counts(negation_count_zh, {
+                                                {"我不去", 1, 0},
+                                                {"是不是", 0, 1},
+                                                {"你有没有时间", 0, 1},
+                                                {"不好意思", 0, 0},
+                                                {"非常好", 0, 0},
+                                                {"不是吗", 0, 1},
+                                                {"我没去，他也不想去", 2, 0},
+                                                {"未来很好", 0, 0},
+                                                {"还未完成的工作", 0, 1},  // 未 … 的: attributive
+                                                {"还未完成", 1, 0},
+                                                {"别走", 1, 0},
+                                                {"a不a", 1, 0},  // the question form needs non-ASCII neighbours
+                                                {"不", 1, 0},
+                                            });
 }
 
 TEST(NegationCount, Spanish) {
-  expect_counts(negation_count_es, {
-                                       {"no quiero", 1, 0},
-                                       {"no dejes de venir", 0, 1},
-                                       {"sin embargo, sí", 0, 0},
-                                       {"está bien, ¿no?", 0, 1},
-                                       {"ESTÁ BIEN, ¿NO?", 0, 1},
-                                       {"sin azúcar", 0, 1},
-                                       {"nunca jamás", 2, 0},
-                                       {"de nada, no obstante", 0, 0},
-                                       {"es bueno, no?", 0, 1},
-                                       {"No lo sé, ni idea", 2, 0},
-                                   });
+  negation_expect_counts(negation_count_es, {
+                                                {"no quiero", 1, 0},
+                                                {"no dejes de venir", 0, 1},
+                                                {"sin embargo, sí", 0, 0},
+                                                {"está bien, ¿no?", 0, 1},
+                                                {"ESTÁ BIEN, ¿NO?", 0, 1},
+                                                {"sin azúcar", 0, 1},
+                                                {"nunca jamás", 2, 0},
+                                                {"de nada, no obstante", 0, 0},
+                                                {"es bueno, no?", 0, 1},
+                                                {"No lo sé, ni idea", 2, 0},
+                                            });
 }
 
 TEST(NegationCount, Japanese) {
-  expect_counts(negation_count_ja, {
-                                       {"分からない", 1, 0},
-                                       {"すみません", 0, 0},
-                                       {"行かなければならない", 0, 0},
-                                       {"そうじゃないですか", 0, 1},
-                                       {"行かないと、だめです", 0, 1},  // a double negation of obligation
-                                       {"来ないと思う", 1, 0},          // quoted
-                                       {"行かないかもしれない", 1, 0},  // may not: the first ない stays
-                                       {"少ない", 0, 0},
-                                       {"ダメです", 1, 0},
-                                       {"行きません。食べません。", 2, 0},
-                                       {"食べなければ、いけません", 0, 1},
-                                       {"行かないと。だめです", 2, 0},  // the sentence ends before the second negation
-                                       {"", 0, 0},
-                                   });
+  negation_expect_counts(negation_count_ja,
+                         {
+                             {"分からない", 1, 0},
+                             {"すみません", 0, 0},
+                             {"行かなければならない", 0, 0},
+                             {"そうじゃないですか", 0, 1},
+                             {"行かないと、だめです", 0, 1},  // a double negation of obligation
+                             {"来ないと思う", 1, 0},          // quoted
+                             {"行かないかもしれない", 1, 0},  // may not: the first ない stays
+                             {"少ない", 0, 0},
+                             {"ダメです", 1, 0},
+                             {"行きません。食べません。", 2, 0},
+                             {"食べなければ、いけません", 0, 1},
+                             {"行かないと。だめです", 2, 0},  // the sentence ends before the second negation
+                             {"", 0, 0},
+                         });
 }
 
 TEST(NegationPair, EnglishAndKorean) {
