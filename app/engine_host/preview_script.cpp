@@ -78,9 +78,10 @@ void second_speaker(PreviewScript& script) {
   line_step(script, 900,
             caption_line_new(base, 3, "Hi, I'm Tobin Marsh from the platform team.",
                              "안녕하세요, 플랫폼 팀의 토빈 마시입니다.", 2));
-  script.step(200, Event{Event::SpeakerName{.speaker = 2,
-                                            .name = std::string(kIntroducedName).append(" (").append(kIntroducedNameKorean).append(")"),
-                                            .line = script.line_id(3)}});
+  script.step(200, Event{Event::SpeakerName{
+                       .speaker = 2,
+                       .name = std::string(kIntroducedName).append(" (").append(kIntroducedNameKorean).append(")"),
+                       .line = script.line_id(3)}});
   script_partial_step(script, 3500, 4, "Wren, could you share", "the release", 2);
   line_step(script, 900,
             caption_line_new(base, 4, "Wren, could you share the release plan by Friday?",
