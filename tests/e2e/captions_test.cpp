@@ -38,7 +38,7 @@ using testing::lines_of;
 using testing::Sentence;
 using translate::testing::reply;
 
-const std::vector<std::string>& kTexts = testing::kSpokenTexts;
+const std::vector<std::string>& kCaptionsTexts = testing::kSpokenTexts;
 
 // LoopAsApplicationRecognizer: stands in for the application's recognizer, whose restart loop would hear the
 // session's sound: it runs the session loop over the session's recording.
@@ -138,13 +138,13 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndC
   std::optional<Controls> controls = *live_session_controls(*session);
 
   std::vector<Event> seen;
-  testing::collect_until(events, seen, testing::lines_in(kTexts.size()));
+  testing::collect_until(events, seen, testing::lines_in(kCaptionsTexts.size()));
   const std::vector<Event::Line> shown = lines_of(seen);
-  ASSERT_EQ(shown.size(), kTexts.size());
+  ASSERT_EQ(shown.size(), kCaptionsTexts.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i));
-    EXPECT_EQ(shown[i].source, kTexts[i]);
-    EXPECT_EQ(shown[i].target, kTexts[i]);
+    EXPECT_EQ(shown[i].source, kCaptionsTexts[i]);
+    EXPECT_EQ(shown[i].target, kCaptionsTexts[i]);
     EXPECT_EQ(shown[i].pair, (Lang{"en", "en"}));
     EXPECT_FALSE(shown[i].via) << "made on the device";
     EXPECT_FALSE(shown[i].error);
@@ -184,15 +184,15 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheSentencesAreShownAsHeardAndTheEndC
       EXPECT_EQ(*notes, Event::FinalNotes{});
     }
   }
-  EXPECT_EQ(count_of<Event::Line>(seen), kTexts.size()) << "no line twice";
+  EXPECT_EQ(count_of<Event::Line>(seen), kCaptionsTexts.size()) << "no line twice";
   EXPECT_THAT(testing::failures(seen), IsEmpty());
 }
 
 TEST_F(CaptionsEndToEnd, WithTheApplicationsRecognizerAndAPackTheLinesAreDraftedOnTheSessionsModel) {
   const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
   nlohmann::json script = nlohmann::json::array();
-  for (std::size_t i = 0; i < kTexts.size(); ++i) {
-    script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {targets[i]}));
+  for (std::size_t i = 0; i < kCaptionsTexts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + kCaptionsTexts[i]}, {targets[i]}));
   }
   replies(script);
 
@@ -210,17 +210,17 @@ TEST_F(CaptionsEndToEnd, WithTheApplicationsRecognizerAndAPackTheLinesAreDrafted
   Controls controls = *live_session_controls(*session);
 
   std::vector<Event> seen;
-  testing::collect_until(events, seen, testing::lines_in(kTexts.size()));
+  testing::collect_until(events, seen, testing::lines_in(kCaptionsTexts.size()));
   controls_finish(controls);
   live_session_stop(*session);
   for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
   EXPECT_THAT(testing::failures(seen), IsEmpty());
 
   const std::vector<Event::Line> shown = lines_of(seen);
-  ASSERT_EQ(shown.size(), kTexts.size());
+  ASSERT_EQ(shown.size(), kCaptionsTexts.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i));
-    EXPECT_EQ(shown[i].source, kTexts[i]);
+    EXPECT_EQ(shown[i].source, kCaptionsTexts[i]);
     EXPECT_EQ(shown[i].target, targets[i]);
     EXPECT_EQ(shown[i].pair, (Lang{"en", "ko"}));
     EXPECT_EQ(shown[i].lang, "en-ko");
@@ -259,10 +259,10 @@ TEST_F(CaptionsEndToEnd, WithTranslationOffTheNotesThreadKeepsOnlyTheTopicThatWa
   base::Receiver<Event>& events = run->events;
   std::vector<Event>& seen = run->seen;
   testing::collect_until(events, seen, [](const std::vector<Event>& got) {
-    return lines_of(got).size() >= kTexts.size() && !testing::notes_in<Event::Notes>(got).empty();
+    return lines_of(got).size() >= kCaptionsTexts.size() && !testing::notes_in<Event::Notes>(got).empty();
   });
   const std::vector<Event::Line> shown = lines_of(seen);
-  ASSERT_EQ(shown.size(), kTexts.size());
+  ASSERT_EQ(shown.size(), kCaptionsTexts.size());
   EXPECT_EQ(shown[1].source, sentences_[1].text);
 
   const std::vector<std::string> notices = notice_names(seen);
@@ -306,7 +306,7 @@ TEST_F(CaptionsEndToEnd, WithTheRealServerTheNotesStayEmptyAndTheFinalNotesStill
   base::Receiver<Event>& events = run->events;
   std::vector<Event>& seen = run->seen;
   testing::collect_until(events, seen, [](const std::vector<Event>& got) {
-    return lines_of(got).size() >= kTexts.size() && std::ranges::count(notice_names(got), "notes-ready") > 0;
+    return lines_of(got).size() >= kCaptionsTexts.size() && std::ranges::count(notice_names(got), "notes-ready") > 0;
   });
   controls_take_notes(run->controls);  // one more round, on every line
   controls_finish(run->controls);
@@ -314,7 +314,7 @@ TEST_F(CaptionsEndToEnd, WithTheRealServerTheNotesStayEmptyAndTheFinalNotesStill
   live_session_stop(run->session);
   for (Event& event : testing::drain_events(events)) seen.push_back(std::move(event));
 
-  EXPECT_EQ(lines_of(seen).size(), kTexts.size());
+  EXPECT_EQ(lines_of(seen).size(), kCaptionsTexts.size());
   EXPECT_THAT(testing::notes_in<Event::Notes>(seen), IsEmpty());
   const std::vector<MeetingNotes> final = testing::notes_in<Event::FinalNotes>(seen);
   ASSERT_EQ(final.size(), 1u);

@@ -48,7 +48,7 @@ using testing::lines_of;
 using testing::ScriptedRecognizer;
 using testing::Sentence;
 
-const std::vector<std::string>& kTexts = testing::kSpokenTexts;
+const std::vector<std::string>& kTranslationTexts = testing::kSpokenTexts;
 
 class TranslationEndToEnd : public testing::SpokenSessionTest {
  protected:
@@ -85,7 +85,7 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
     if (during) during(controls);
 
     std::vector<Event> seen;
-    const auto three_lines = testing::lines_in(kTexts.size());
+    const auto three_lines = testing::lines_in(kTranslationTexts.size());
     testing::collect_until(events, seen, [&](const std::vector<Event>& so_far) {
       return three_lines(so_far) && (!enough || enough(so_far));
     });
@@ -110,18 +110,18 @@ class TranslationEndToEnd : public testing::SpokenSessionTest {
 TEST_F(TranslationEndToEnd, SpokenSentencesBecomeTranslatedLinesWithTheirTimingAfterDrafts) {
   const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
   nlohmann::json script = nlohmann::json::array();
-  for (std::size_t i = 0; i < kTexts.size(); ++i) {
-    script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {targets[i]}));
+  for (std::size_t i = 0; i < kTranslationTexts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + kTranslationTexts[i]}, {targets[i]}));
   }
   for (const char* start : {"Please", "We will", "The weather"}) script.push_back(reply({start}, {"초안입니다"}));
   replies(script);
 
   const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/true);
   const std::vector<Event::Line> lines = lines_of(seen);
-  ASSERT_EQ(lines.size(), kTexts.size());
+  ASSERT_EQ(lines.size(), kTranslationTexts.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i));
-    EXPECT_EQ(lines[i].source, kTexts[i]);
+    EXPECT_EQ(lines[i].source, kTranslationTexts[i]);
     EXPECT_EQ(lines[i].target, targets[i]);
     EXPECT_FALSE(lines[i].error.has_value());
     if (i > 0) {
@@ -148,7 +148,7 @@ TEST_F(TranslationEndToEnd, SpokenSentencesBecomeTranslatedLinesWithTheirTimingA
     }
   }
   EXPECT_TRUE(drafted_first);
-  EXPECT_EQ(timings, kTexts.size());
+  EXPECT_EQ(timings, kTranslationTexts.size());
 }
 
 // last_slide: the last "slide" event, or none.
@@ -168,8 +168,8 @@ bool has_reply(const std::vector<Event>& seen) {
 TEST_F(TranslationEndToEnd, AReplyRunsOnThePlainModelAndASlideIsTranslatedBetweenTheLines) {
   const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
   nlohmann::json script = nlohmann::json::array();
-  for (std::size_t i = 0; i < kTexts.size(); ++i) {
-    script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {targets[i]}));
+  for (std::size_t i = 0; i < kTranslationTexts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + kTranslationTexts[i]}, {targets[i]}));
   }
   script.push_back(reply({"Sentence to translate: Quarterly plan"}, {"분기 계획"}));
   script.push_back(reply({"Sentence to translate: Open positions"}, {"채용 공고"}));
@@ -187,7 +187,7 @@ TEST_F(TranslationEndToEnd, AReplyRunsOnThePlainModelAndASlideIsTranslatedBetwee
     return has_reply(seen) && slide && slide->complete;
   };
   const std::vector<Event> seen = run(config, /*paced=*/true, /*drafting=*/false, during, enough);
-  EXPECT_EQ(lines_of(seen).size(), kTexts.size());
+  EXPECT_EQ(lines_of(seen).size(), kTranslationTexts.size());
 
   std::vector<Event::Reply> replies_seen;
   for (const Event& event : seen) {
@@ -218,7 +218,7 @@ TEST_F(TranslationEndToEnd, AReplyRunsOnThePlainModelAndASlideIsTranslatedBetwee
     }
   }
   EXPECT_THAT(plain, ::testing::ElementsAre(::testing::EndsWith("My message: 네, 금요일까지 보낼게요")));
-  EXPECT_GE(chats, 1 + kTexts.size() + 2 + 1);
+  EXPECT_GE(chats, 1 + kTranslationTexts.size() + 2 + 1);
 }
 
 std::vector<Event::Answer> answers_in(const std::vector<Event>& seen) {
@@ -232,8 +232,8 @@ std::vector<Event::Answer> answers_in(const std::vector<Event>& seen) {
 TEST_F(TranslationEndToEnd, AQuestionAfterTheSpokenLinesIsAnsweredFromTheLineThatSaysIt) {
   const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "정오에 다시 만나요.", "보고서를 가져오세요."};
   nlohmann::json script = nlohmann::json::array();
-  for (std::size_t i = 0; i < kTexts.size(); ++i) {
-    script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {targets[i]}));
+  for (std::size_t i = 0; i < kTranslationTexts.size(); ++i) {
+    script.push_back(reply({"Sentence to translate: " + kTranslationTexts[i]}, {targets[i]}));
   }
   script.push_back(reply({"Your last answer used words the lines do not have: "},
                          {R"({"answer": "화성에서 다시 만나요", "lines": [1]})"}));
@@ -260,8 +260,8 @@ TEST_F(TranslationEndToEnd, AQuestionAfterTheSpokenLinesIsAnsweredFromTheLineTha
   };
   const std::vector<Event> seen = run(folder.config(), /*paced=*/true, /*drafting=*/false, during, enough);
   const std::vector<Event::Line> lines = lines_of(seen);
-  ASSERT_EQ(lines.size(), kTexts.size());
-  ASSERT_EQ(lines[1].source, kTexts[1]);
+  ASSERT_EQ(lines.size(), kTranslationTexts.size());
+  ASSERT_EQ(lines[1].source, kTranslationTexts[1]);
   ASSERT_EQ(lines[1].id, 1u) << "the script cites the second line by its id";
 
   const std::vector<Event::Answer> answers = answers_in(seen);
@@ -289,7 +289,7 @@ TEST_F(TranslationEndToEnd, AQuestionAfterTheSpokenLinesIsAnsweredFromTheLineTha
 TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {
   // The second sentence is heard as one that opens a topic, so that a round is due as soon as it waits.
   sentences_[1].text = "Moving on, we will meet again at noon.";
-  const std::vector<std::string> texts = {kTexts[0], sentences_[1].text, kTexts[2]};
+  const std::vector<std::string> texts = {kTranslationTexts[0], sentences_[1].text, kTranslationTexts[2]};
   const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "다음으로, 정오에 다시 만나요.",
                                             "보고서를 가져오세요."};
   nlohmann::json script = nlohmann::json::array();
@@ -330,7 +330,7 @@ TEST_F(TranslationEndToEnd, TheWorkersLiveNotesKeepOnlyWhatASpokenLineSays) {
 
 TEST_F(TranslationEndToEnd, WithBilingualNotesTheIdleWorkerTranslatesTheNotesBack) {
   sentences_[1].text = "Moving on, we will meet again at noon.";
-  const std::vector<std::string> texts = {kTexts[0], sentences_[1].text, kTexts[2]};
+  const std::vector<std::string> texts = {kTranslationTexts[0], sentences_[1].text, kTranslationTexts[2]};
   const std::vector<std::string> targets = {"오늘 날씨가 좋아요.", "다음으로, 정오에 다시 만나요.",
                                             "보고서를 가져오세요."};
   nlohmann::json script = nlohmann::json::array();
@@ -381,8 +381,8 @@ class CloudTranslationEndToEnd : public TranslationEndToEnd {
     if (IsSkipped()) return;
     ASSERT_TRUE(kit.start());
     nlohmann::json script = nlohmann::json::array();
-    for (std::size_t i = 0; i < kTexts.size(); ++i) {
-      script.push_back(reply({"Sentence to translate: " + kTexts[i]}, {kDeviceTargets[i]}));
+    for (std::size_t i = 0; i < kTranslationTexts.size(); ++i) {
+      script.push_back(reply({"Sentence to translate: " + kTranslationTexts[i]}, {kDeviceTargets[i]}));
     }
     for (const char* start : {"Please", "We will", "The weather"}) script.push_back(reply({start}, {"초안입니다"}));
     replies(script);
@@ -402,8 +402,8 @@ class CloudTranslationEndToEnd : public TranslationEndToEnd {
   void answer_by_sentence() {
     const auto answer = [](const cloud::fakes::RecordedRequest& request) {
       std::string text = "클라우드";
-      for (std::size_t i = 0; i < kTexts.size(); ++i) {
-        if (request.body.find(kTexts[i]) != std::string::npos) text = kCloudTargets[i];
+      for (std::size_t i = 0; i < kTranslationTexts.size(); ++i) {
+        if (request.body.find(kTranslationTexts[i]) != std::string::npos) text = kCloudTargets[i];
       }
       if (request.target.find("streamGenerateContent") == std::string::npos) {
         return cloud::fakes::HttpAnswer{.body = cloud::fakes::answer_json(text)};
@@ -461,7 +461,7 @@ TEST_F(CloudTranslationEndToEnd, WhenTheCloudFailsTheDeviceTranslatesAndEachFail
   const std::size_t attempts = kit.server->requests().size();
   EXPECT_EQ(attempts % 2, 0u);
   ASSERT_EQ(fallbacks.size(), attempts / 2);
-  ASSERT_GE(fallbacks.size(), kTexts.size());
+  ASSERT_GE(fallbacks.size(), kTranslationTexts.size());
   for (std::size_t i = 0; i < fallbacks.size(); ++i) {
     EXPECT_EQ(fallbacks[i].why, "http-503");
     EXPECT_EQ(fallbacks[i].fallbacks, i + 1);
@@ -485,8 +485,8 @@ TEST_F(CloudTranslationEndToEnd, AShownLineIsRetranslatedOnceAndCorrectedForTheL
   auto asked = std::make_shared<std::atomic<bool>>(false);
   kit.server->handle(std::string(kStronger), [asked](const cloud::fakes::RecordedRequest& request) {
     std::string text = "클라우드";
-    for (std::size_t i = 0; i < kTexts.size(); ++i) {
-      if (request.body.find(kTexts[i]) != std::string::npos) text = kCloudTargets[i];
+    for (std::size_t i = 0; i < kTranslationTexts.size(); ++i) {
+      if (request.body.find(kTranslationTexts[i]) != std::string::npos) text = kCloudTargets[i];
     }
     return cloud::fakes::HttpAnswer{.body = cloud::fakes::answer_json(asked->load() ? "더 좋은 번역이에요." : text)};
   });
@@ -495,7 +495,7 @@ TEST_F(CloudTranslationEndToEnd, AShownLineIsRetranslatedOnceAndCorrectedForTheL
   std::uint64_t first = 0;
   const auto through = [&](const std::vector<Event>& seen) {
     const std::vector<Event::Line> lines = lines_of(seen);
-    if (step == Step::Lines && lines.size() >= kTexts.size()) {
+    if (step == Step::Lines && lines.size() >= kTranslationTexts.size()) {
       first = lines.front().id;
       asked->store(true);
       controls_retranslate(*steering, first);
@@ -554,10 +554,10 @@ TEST_F(TranslationEndToEnd, WithTheRealServerEveryLineArrivesOnceInOrder) {
 
   const std::vector<Event> seen = run(config, /*paced=*/false, /*drafting=*/false);
   const std::vector<Event::Line> lines = lines_of(seen);
-  ASSERT_EQ(lines.size(), kTexts.size());
+  ASSERT_EQ(lines.size(), kTranslationTexts.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i));
-    EXPECT_EQ(lines[i].source, kTexts[i]);
+    EXPECT_EQ(lines[i].source, kTranslationTexts[i]);
     if (i > 0) {
       EXPECT_GT(lines[i].id, lines[i - 1].id);
     }
