@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "speech/g2p/join_tokens.h"
+#include "speech/testing/tokens.h"
 
 namespace tavro::speech {
 
@@ -23,8 +24,8 @@ void PrintTo(const Token& token, std::ostream* out) {
 
 namespace {
 
-Token split_words_w(const char* text) { return Word{text}; }
-Token split_words_p(char32_t mark) { return Punct{mark}; }
+using testing::p;
+using testing::w;
 
 struct SplitCase {
   const char* text;
@@ -35,56 +36,51 @@ TEST(SplitWords, CutsWordsAndKeepsPunctuation) {
   const std::vector<SplitCase> cases = {
       {"", {}},
       {"   \n\t ", {}},
-      {"hello world", {split_words_w("hello"), split_words_w("world")}},
+      {"hello world", {w("hello"), w("world")}},
       // A typographic apostrophe is a plain one; an apostrophe between letters stays in the word.
-      {"don’t stop", {split_words_w("don't"), split_words_w("stop")}},
-      {"don't stop", {split_words_w("don't"), split_words_w("stop")}},
-      {"rock 'n' roll", {split_words_w("rock"), split_words_w("n"), split_words_w("roll")}},
-      {"’tis", {split_words_w("tis")}},
-      {"l'été", {split_words_w("l'été")}},
-      {"5'6", {split_words_w("5"), split_words_w("6")}},  // digits do not count as letters for an apostrophe
+      {"don’t stop", {w("don't"), w("stop")}},
+      {"don't stop", {w("don't"), w("stop")}},
+      {"rock 'n' roll", {w("rock"), w("n"), w("roll")}},
+      {"’tis", {w("tis")}},
+      {"l'été", {w("l'été")}},
+      {"5'6", {w("5"), w("6")}},  // digits do not count as letters for an apostrophe
       // Numbers keep their inner separators, $ and %.
-      {"3.5", {split_words_w("3.5")}},
-      {"1,000", {split_words_w("1,000")}},
-      {"3.", {split_words_w("3"), split_words_p(U'.')}},
-      {"a.b", {split_words_w("a"), split_words_p(U'.'), split_words_w("b")}},
-      {"$5", {split_words_w("$5")}},
-      {"5%", {split_words_w("5%")}},
+      {"3.5", {w("3.5")}},
+      {"1,000", {w("1,000")}},
+      {"3.", {w("3"), p(U'.')}},
+      {"a.b", {w("a"), p(U'.'), w("b")}},
+      {"$5", {w("$5")}},
+      {"5%", {w("5%")}},
       {"$", {}},
-      {"a % b", {split_words_w("a"), split_words_w("b")}},
-      {"%5", {split_words_w("5")}},
-      {"US$5", {split_words_w("US$5")}},
-      {"$$5", {split_words_w("$5")}},
-      {"5%%", {split_words_w("5%")}},
-      {"1.2.3", {split_words_w("1.2.3")}},
-      {"1,a", {split_words_w("1"), split_words_p(U','), split_words_w("a")}},
+      {"a % b", {w("a"), w("b")}},
+      {"%5", {w("5")}},
+      {"US$5", {w("US$5")}},
+      {"$$5", {w("$5")}},
+      {"5%%", {w("5%")}},
+      {"1.2.3", {w("1.2.3")}},
+      {"1,a", {w("1"), p(U','), w("a")}},
       // Hyphens and slashes only separate; an en dash is an em dash.
-      {"rock-n-roll", {split_words_w("rock"), split_words_w("n"), split_words_w("roll")}},
-      {"yes\u2013no", {split_words_w("yes"), split_words_p(U'\u2014'), split_words_w("no")}},
-      {"yes\u2014no", {split_words_w("yes"), split_words_p(U'\u2014'), split_words_w("no")}},
-      {"and/or & more", {split_words_w("and"), split_words_w("or"), split_words_w("more")}},
+      {"rock-n-roll", {w("rock"), w("n"), w("roll")}},
+      {"yes\u2013no", {w("yes"), p(U'\u2014'), w("no")}},
+      {"yes\u2014no", {w("yes"), p(U'\u2014'), w("no")}},
+      {"and/or & more", {w("and"), w("or"), w("more")}},
       // Ideographs are word characters; ideographic and full-width marks are folded to ASCII.
-      {"中文，测试。", {split_words_w("中文"), split_words_p(U','), split_words_w("测试"), split_words_p(U'.')}},
-      {"好！真的？", {split_words_w("好"), split_words_p(U'!'), split_words_w("真的"), split_words_p(U'?')}},
-      {"日本語、です", {split_words_w("日本語"), split_words_p(U','), split_words_w("です")}},
-      {"한국어 문장", {split_words_w("한국어"), split_words_w("문장")}},
+      {"中文，测试。", {w("中文"), p(U','), w("测试"), p(U'.')}},
+      {"好！真的？", {w("好"), p(U'!'), w("真的"), p(U'?')}},
+      {"日本語、です", {w("日本語"), p(U','), w("です")}},
+      {"한국어 문장", {w("한국어"), w("문장")}},
       // Kept marks as they are.
       {"a!\"()b,.:;?",
-       {split_words_w("a"), split_words_p(U'!'), split_words_p(U'"'), split_words_p(U'('), split_words_p(U')'),
-        split_words_w("b"), split_words_p(U','), split_words_p(U'.'), split_words_p(U':'), split_words_p(U';'),
-        split_words_p(U'?')}},
-      {"“quoted” and… more",
-       {split_words_p(U'\u201C'), split_words_w("quoted"), split_words_p(U'\u201D'), split_words_w("and"),
-        split_words_p(U'\u2026'), split_words_w("more")}},
+       {w("a"), p(U'!'), p(U'"'), p(U'('), p(U')'), w("b"), p(U','), p(U'.'), p(U':'), p(U';'), p(U'?')}},
+      {"“quoted” and… more", {p(U'\u201C'), w("quoted"), p(U'\u201D'), w("and"), p(U'\u2026'), w("more")}},
       // Other quotes and symbols are dropped.
-      {"«non» ‘single’ <x> #1 @a",
-       {split_words_w("non"), split_words_w("single"), split_words_w("x"), split_words_w("1"), split_words_w("a")}},
+      {"«non» ‘single’ <x> #1 @a", {w("non"), w("single"), w("x"), w("1"), w("a")}},
       // Numbers of every script and letter numbers are word characters.
-      {"Ⅻ ½ ٣", {split_words_w("Ⅻ"), split_words_w("½"), split_words_w("٣")}},
+      {"Ⅻ ½ ٣", {w("Ⅻ"), w("½"), w("٣")}},
       // Invalid bytes read as U+FFFD, which only separates.
       {"ab\xFF"
        "cd",
-       {split_words_w("ab"), split_words_w("cd")}},
+       {w("ab"), w("cd")}},
       {"\xC3", {}},
   };
   for (const SplitCase& c : cases) {
