@@ -81,11 +81,15 @@ struct TrustedStartBench : testing::NearbyBench {
     };
   }
 
-  // The trusted name's threads are detached and hold the App: they end before it goes.
+  // The trusted name's threads are detached and hold the App: they end before it goes. So do the connections the
+  // test's clients opened: a client is done before the server's handshake is (the server still makes and sends its
+  // session tickets), and a connection thread still in OpenSSL as the process exits crashes in its clean-up.
   ~TrustedStartBench() {
     const bool ended = base::testing::drive_until(t.clock, 1s, [] {
       for (const std::string& name : base::live_thread_names()) {
-        if (name == "tavro-trusted-name" || name == "tavro-trusted-renewal") return false;
+        if (name == "tavro-trusted-name" || name == "tavro-trusted-renewal" || name == "tavro-phones-connection") {
+          return false;
+        }
       }
       return true;
     });
