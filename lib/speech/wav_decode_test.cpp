@@ -19,7 +19,7 @@ std::string u32(std::uint32_t v) {
 }
 std::string u16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 
-// chunk: an id, a declared length and the bytes that follow it (a short body models a cut file).
+// wav_decode_chunk: an id, a declared length and the bytes that follow it (a short body models a cut file).
 std::string wav_decode_chunk(std::string_view id, std::uint32_t length, const std::string& body) {
   return std::string(id) + u32(length) + body;
 }

@@ -35,7 +35,7 @@ json with(json object, const json& more) {
   return object;
 }
 
-// error_of: the failure's text, or a note that there was none.
+// nearby_start_error_of: the failure's text, or a note that there was none.
 template <class T>
 std::string nearby_start_error_of(const Result<T>& result) {
   return result ? std::string("(no error)") : result.error().message;

@@ -117,7 +117,7 @@ struct Phone {
   std::string d() const { return "d=" + token; }
 };
 
-// pcm: `samples` samples of a steady value, as little-endian 16-bit bytes.
+// phones_meeting_pcm: `samples` samples of a steady value, as little-endian 16-bit bytes.
 std::string phones_meeting_pcm(std::size_t samples) {
   std::string bytes;
   for (std::size_t i = 0; i < samples; ++i) bytes += std::string("\x00\x20", 2);

@@ -96,7 +96,7 @@ TEST(PhonesJoin, TheNinthIsToldTheRoomIsFullUntilOneOfTheEightFellSilent) {
   EXPECT_EQ(phones_captions(server, quiet.query(), bench.clock.now()).status, "403 Forbidden");
 }
 
-// line: a caption line spoken in Korean with its English translation.
+// meeting_routes_line: a caption line spoken in Korean with its English translation.
 json meeting_routes_line(std::uint64_t id, std::string source, std::string target) {
   return {{"kind", "line"},
           {"id", id},

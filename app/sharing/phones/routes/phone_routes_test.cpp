@@ -17,7 +17,7 @@ using nlohmann::json;
 using testing::JoinedPhone;
 using testing::RouteBench;
 
-// pcm: the little-endian bytes of `samples`.
+// phone_routes_pcm: the little-endian bytes of `samples`.
 std::string phone_routes_pcm(const std::vector<std::int16_t>& samples) {
   std::string bytes;
   for (const std::int16_t sample : samples) {
