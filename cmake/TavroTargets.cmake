@@ -30,6 +30,10 @@ function(tavro_library name)
   add_library(tavro_${name} STATIC ${sources})
   target_link_libraries(tavro_${name} PUBLIC tavro_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   tavro_library_precompiled_headers(tavro_${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+  if(ARG_SOURCES)
+    # Deferred to the end of the folder's list file, so that it sees the source properties set after this call.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tavro_library_batches [[tavro_${name}]])")
+  endif()
 endfunction()
 
 # tavro_testing(<name> [SOURCES <file>...] [DEPS <target>...])
@@ -120,22 +124,37 @@ set(TAVRO_BATCHED_TESTS account app app_assets app_program asr assist audio base
   engine engine_host llama meeting models numguard os phones platform privacy runtime screen separate settings setup
   sharing speakers speech translate vad)
 
-# tavro_test_batches(<target>): replaces the target's *_test.cpp files by batches of them. A file with options of
-# its own (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach the whole batch. Each batch
-# names its files relative to itself, so that no clone's absolute path reaches the compiled text or the compiler
-# cache's key.
-function(tavro_test_batches target)
-  if(TAVRO_TEST_BATCH LESS_EQUAL 1)
+# The libraries compile their files in batches of TAVRO_LIBRARY_BATCH too, for the same reason: the files of a
+# folder include much the same headers. Their anonymous namespaces and file-local names meet in a batch as the test
+# files' do. The libraries of TAVRO_LIBRARIES_UNBATCHED compile each file alone: numguard's language files share
+# their tables' names on purpose, and camera's painter keeps file-local types in its class, which GCC warns of in
+# any file that a batch includes. A library's batch compiles without -Wmaybe-uninitialized: at -O2 GCC 12 inlines
+# across a batch's files more than within one, and then finds values of std::expected and std::variant "maybe
+# uninitialized" as they are moved (channel.h's send of an expected, the other side's check outcomes), which GCC's
+# manual says it may do for code that is correct. The sanitizers' tree compiles without it for the same reason.
+set(TAVRO_LIBRARY_BATCH 6 CACHE STRING "How many library files compile as one translation unit (1: each alone)")
+set(TAVRO_LIBRARIES_UNBATCHED tavro_camera tavro_numguard)
+
+# tavro_batches(<target> <size> <regex> [<option>...]): replaces the target's sources that match the regex by
+# batches of <size> of them, each compiled with the options given. A file with options of its own (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach
+# the whole batch; so does one marked SKIP_UNITY_BUILD_INCLUSION, which a file whose options only some builds set
+# carries in all of them, so that every build makes the same batches and the compiler cache serves one build's to
+# the next. Each batch names its files relative to itself, so that no clone's absolute path reaches the compiled
+# text or the compiler cache's key.
+function(tavro_batches target size regex)
+  set(options ${ARGN})
+  if(size LESS_EQUAL 1)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
   set(batched "")
   foreach(source IN LISTS sources)
-    if(NOT source MATCHES "_test\\.cpp$")
+    if(NOT source MATCHES "${regex}")
       continue()
     endif()
     set(own "")
-    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS)
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS
+        SKIP_UNITY_BUILD_INCLUSION GENERATED)
       get_source_file_property(value "${source}" ${property})
       if(value)
         set(own "${value}")
@@ -153,9 +172,9 @@ function(tavro_test_batches target)
   set(index 0)
   set(batch_sources "")
   math(EXPR last "${count} - 1")
-  foreach(first RANGE 0 ${last} ${TAVRO_TEST_BATCH})
-    list(SUBLIST batched ${first} ${TAVRO_TEST_BATCH} members)
-    set(content "// The test files of one batch of ${target}.\n")
+  foreach(first RANGE 0 ${last} ${size})
+    list(SUBLIST batched ${first} ${size} members)
+    set(content "// The files of one batch of ${target}.\n")
     foreach(member IN LISTS members)
       cmake_path(ABSOLUTE_PATH member BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE path)
       file(RELATIVE_PATH relative "${folder}" "${path}")
@@ -168,6 +187,22 @@ function(tavro_test_batches target)
     math(EXPR index "${index} + 1")
   endforeach()
   target_sources(${target} PRIVATE ${batch_sources})
+  if(options)
+    set_source_files_properties(${batch_sources} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+endfunction()
+
+# tavro_test_batches(<target>) and tavro_library_batches(<target>): the batches of a test program's test files
+# and of a library's files.
+function(tavro_test_batches target)
+  tavro_batches(${target} ${TAVRO_TEST_BATCH} "_test\\.cpp$")
+endfunction()
+
+function(tavro_library_batches target)
+  if(target IN_LIST TAVRO_LIBRARIES_UNBATCHED)
+    return()
+  endif()
+  tavro_batches(${target} ${TAVRO_LIBRARY_BATCH} "\\.cpp$" -Wno-maybe-uninitialized)
 endfunction()
 
 # tavro_tests(<label> SOURCES <file>... [DEPS <target>...])

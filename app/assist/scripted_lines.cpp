@@ -6,7 +6,7 @@
 namespace tavro::app::assist {
 namespace {
 
-constexpr base::Duration kStopLook = std::chrono::milliseconds(50);
+constexpr base::Duration kLinesStopLook = std::chrono::milliseconds(50);
 constexpr base::Duration kIdlePeriod = std::chrono::milliseconds(500);
 
 }  // namespace
@@ -29,7 +29,7 @@ bool wait_or_stop(base::Clock& clock, base::SteadyTime at, const std::atomic<boo
     if (stop.load()) return false;
     const base::SteadyTime now = clock.now();
     if (now >= at) return true;
-    clock.sleep_until(std::min(at, now + kStopLook));
+    clock.sleep_until(std::min(at, now + kLinesStopLook));
   }
 }
 

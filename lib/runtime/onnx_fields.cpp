@@ -4,7 +4,9 @@ namespace tavro::runtime {
 
 namespace {
 
-[[nodiscard]] Result<void> too_deep() { return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply"); }
+[[nodiscard]] Result<void> nested_too_deep() {
+  return fail(ErrorKind::InvalidInput, "the model nests its graphs too deeply");
+}
 
 }  // namespace
 
@@ -62,7 +64,7 @@ std::optional<std::uint64_t> last_varint(std::span<const ProtoField> fields, std
 
 Result<void> collect_used_names(Bytes message, NameLevel level, std::unordered_set<std::string_view>& names,
                                 int depth) {
-  if (depth > onnx::kMaxGraphDepth) return too_deep();
+  if (depth > onnx::kMaxGraphDepth) return nested_too_deep();
   auto fields = TAVRO_TRY(proto_fields(message));
   for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;
@@ -126,7 +128,7 @@ namespace {
 }  // namespace
 
 Result<void> collect_all_names(Bytes graph, std::unordered_set<std::string_view>& names, int depth) {
-  if (depth > onnx::kMaxGraphDepth) return too_deep();
+  if (depth > onnx::kMaxGraphDepth) return nested_too_deep();
   auto fields = TAVRO_TRY(proto_fields(graph));
   for (const ProtoField& field : fields) {
     if (field.kind != WireKind::Length) continue;

@@ -14,7 +14,7 @@ namespace {
 using NameSet = std::unordered_set<std::string_view>;
 using NameCounts = std::unordered_map<std::string_view, int>;
 
-Bytes as_bytes(std::string_view text) { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
+Bytes text_bytes(std::string_view text) { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
 
 int count_of(const NameCounts& counts, std::string_view name) {
   auto found = counts.find(name);
@@ -269,7 +269,7 @@ namespace {
     auto dim = TAVRO_TRY(proto_fields(field.payload));
     if (last_varint(dim, onnx::kDimValue) != static_cast<std::uint64_t>(expected)) return std::unexpected(wrong);
     std::vector<std::uint8_t> named;
-    write_len_field(named, onnx::kDimParam, as_bytes(dim_name));
+    write_len_field(named, onnx::kDimParam, text_bytes(dim_name));
     write_len_field(out, onnx::kShapeDim, named);
   }
   return out;
@@ -287,7 +287,7 @@ Result<std::vector<std::uint8_t>> rename_dim(Bytes value_info, DimChoice choice,
 
 std::vector<std::uint8_t> positions_input(std::string_view name, std::uint64_t element_type, std::int64_t width) {
   std::vector<std::uint8_t> rows;
-  write_len_field(rows, onnx::kDimParam, as_bytes("positions"));
+  write_len_field(rows, onnx::kDimParam, text_bytes("positions"));
   std::vector<std::uint8_t> columns;
   write_varint_field(columns, onnx::kDimValue, static_cast<std::uint64_t>(width));
   std::vector<std::uint8_t> shape;
@@ -299,7 +299,7 @@ std::vector<std::uint8_t> positions_input(std::string_view name, std::uint64_t e
   std::vector<std::uint8_t> type;
   write_len_field(type, onnx::kTypeTensorType, tensor_type);
   std::vector<std::uint8_t> value_info;
-  write_len_field(value_info, onnx::kValueInfoName, as_bytes(name));
+  write_len_field(value_info, onnx::kValueInfoName, text_bytes(name));
   write_len_field(value_info, onnx::kValueInfoType, type);
   return value_info;
 }

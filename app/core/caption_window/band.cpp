@@ -12,6 +12,7 @@
 #include "core/app.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
+#include "core/caption_window/caption_label.h"
 #include "core/emitter.h"
 #include "core/lifecycle/fatal.h"
 #include "core/state/app_state.h"
@@ -22,8 +23,6 @@
 namespace tavro::app::core {
 
 namespace {
-
-constexpr std::string_view kCaptions = "captions";
 
 Band& band_of(App& app) { return app.records().band; }
 

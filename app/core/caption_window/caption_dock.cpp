@@ -10,14 +10,13 @@
 #include "core/caption_window/app_bar.h"
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_geometry.h"
+#include "core/caption_window/caption_label.h"
 #include "core/state/process_flags.h"
 #include "core/windows/main_window.h"
 #include "core/windows/notes_window.h"
 
 namespace tavro::app::core {
 namespace {
-
-constexpr std::string_view kCaptions = "captions";
 
 // A monitor name behind its own lock, taken once.
 class NameSlot {

@@ -12,6 +12,7 @@
 #include "core/caption_window/app_bar.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
+#include "core/caption_window/caption_label.h"
 #include "core/caption_window/caption_sample.h"
 #include "core/caption_window/menu_room.h"
 #include "core/caption_window/snap.h"
@@ -23,7 +24,6 @@
 namespace tavro::app::core {
 namespace {
 
-constexpr std::string_view kCaptions = "captions";
 constexpr auto kPoll = std::chrono::milliseconds(250);
 constexpr auto kRest = std::chrono::milliseconds(500);
 

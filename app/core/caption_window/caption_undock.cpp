@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/caption_window/app_bar.h"
 #include "core/caption_window/caption_dock.h"
+#include "core/caption_window/caption_label.h"
 #include "core/program_settings/program_changes.h"
 #include "core/state/app_state.h"
 #include "core/windows/main_window.h"
@@ -16,9 +17,7 @@
 namespace tavro::app::core {
 namespace {
 
-constexpr std::string_view kCaptions = "captions";
-
-std::int64_t rounded(double v) {
+std::int64_t rounded_to_int64(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<std::int64_t>(std::clamp(std::round(v), -9.0e15, 9.0e15));
 }
@@ -38,7 +37,7 @@ std::optional<std::pair<Pointer, Screen>> pointer_monitor(App& app) {
   Windows& windows = app.windows();
   if (auto at = windows.pointer()) {
     const ScreenList list = windows.screens();
-    if (const Screen* found = screen_at(list.screens, sat32(rounded(at->x)), sat32(rounded(at->y)))) {
+    if (const Screen* found = screen_at(list.screens, sat32(rounded_to_int64(at->x)), sat32(rounded_to_int64(at->y)))) {
       return std::pair{*at, *found};
     }
   }
@@ -64,10 +63,11 @@ WindowRect undock_rect(PointF at, double across, double down, double scale, std:
   const std::int64_t w = x1 < x0 ? 0 : std::min<std::int64_t>(width, x1 - x0);
   const std::int64_t h = y1 < y0 ? 0 : std::min<std::int64_t>(height, y1 - y0);
   const double share = std::isfinite(across) ? std::clamp(across, 0.0, 1.0) : 0.0;
-  std::int64_t x = rounded(at.x) - rounded(static_cast<double>(w) * share);
+  std::int64_t x = rounded_to_int64(at.x) - rounded_to_int64(static_cast<double>(w) * share);
   x = x < x0 ? x0 : std::min(x, std::max(x0, x1 - w));
-  const std::int64_t dy = rounded(down * scale);
-  std::int64_t y = dy >= 0 ? rounded(at.y) - std::min(dy, std::max<std::int64_t>(h - 1, 0)) : rounded(at.y);
+  const std::int64_t dy = rounded_to_int64(down * scale);
+  std::int64_t y =
+      dy >= 0 ? rounded_to_int64(at.y) - std::min(dy, std::max<std::int64_t>(h - 1, 0)) : rounded_to_int64(at.y);
   y = y < y0 ? y0 : std::min(y, std::max(y0, y1 - h));
   return WindowRect{sat32(x), sat32(y), static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }

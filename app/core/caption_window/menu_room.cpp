@@ -11,6 +11,7 @@
 #include "core/app.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
+#include "core/caption_window/caption_label.h"
 #include "core/program_settings/theme.h"
 #include "core/state/app_state.h"
 #include "core/windows/main_window.h"
@@ -18,8 +19,6 @@
 
 namespace tavro::app::core {
 namespace {
-
-constexpr std::string_view kCaptions = "captions";
 
 enum class Layout { Top, Bottom, Floating };
 

@@ -1,11 +1,11 @@
 #include "core/caption_window/menu_space.h"
 
+#include "core/caption_window/caption_label.h"
 #include "core/windows/windows.h"
 
 namespace tavro::app::core {
 
 nlohmann::json menu_space(Windows& windows) {
-  constexpr std::string_view kCaptions = "captions";
   const Result<WindowRect> outer = windows.geometry(kCaptions);
   if (!outer) return nullptr;
   const Result<Screen> screen = windows.screen_of(kCaptions);

@@ -8,6 +8,7 @@
 #include "assets/ui_packs.h"
 #include "core/app.h"
 #include "core/caption_window/caption_dock.h"
+#include "core/caption_window/caption_label.h"
 #include "core/caption_window/caption_placement.h"
 #include "core/caption_window/caption_sample.h"
 #include "core/caption_window/snap_board.h"
@@ -21,8 +22,6 @@
 
 namespace tavro::app::core {
 namespace {
-
-constexpr std::string_view kCaptions = "captions";
 
 std::atomic<bool> following{false};
 

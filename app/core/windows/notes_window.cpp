@@ -17,7 +17,7 @@ bool shown(App& app, std::string_view label) {
   return visible && *visible;
 }
 
-settings::Settings settings_now(App& app) {
+settings::Settings notes_settings_now(App& app) {
   return app.state_registered() ? app.state().settings_in_force() : settings::settings_default();
 }
 
@@ -34,7 +34,7 @@ Result<void> notes_window_set(App& app, bool open) {
     auto made = create_with(app, kNotes, false, std::nullopt);
     if (!made && made.error().message != kWindowOpenAlready) return made;
   }
-  (void)app.windows().set_content_protected(kNotes, settings::screen_capture_hidden(settings_now(app)));
+  (void)app.windows().set_content_protected(kNotes, settings::screen_capture_hidden(notes_settings_now(app)));
   notes_window_place(app);
   (void)app.windows().show(kNotes);
   (void)app.windows().focus(kNotes);
@@ -76,7 +76,7 @@ void notes_window_place(App& app) {
   const WindowRect& outer = caption->outer;
   const auto side = [](std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, INT32_MAX)); };
   const WmRect rect = notes_window_rect({outer.x, outer.y, side(outer.width), side(outer.height)}, screen->work,
-                                        screen->scale, notes_window_above(settings_now(app)));
+                                        screen->scale, notes_window_above(notes_settings_now(app)));
   (void)app.windows().set_size(kNotes, static_cast<std::uint32_t>(rect.width), static_cast<std::uint32_t>(rect.height));
   (void)app.windows().set_position(kNotes, rect.x, rect.y);
   position_fix(app, kNotes, rect.x, rect.y);

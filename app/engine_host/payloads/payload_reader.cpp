@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string in_quotes(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string key_in_quotes(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
 template <class T>
 std::optional<T> json_fitting(const json& value) {
@@ -48,7 +48,7 @@ std::optional<std::string> PayloadReader::optional_text(std::string_view key) {
   const json* value = member(key);
   if (value == nullptr) return std::nullopt;
   if (!value->is_string()) {
-    refuse(in_quotes(key) + " is not a text");
+    refuse(key_in_quotes(key) + " is not a text");
     return std::nullopt;
   }
   return value->get<std::string>();
@@ -60,7 +60,7 @@ std::optional<std::uint64_t> PayloadReader::optional_u64(std::string_view key) {
   const json* value = member(key);
   if (value == nullptr) return std::nullopt;
   const auto whole = base::json_unsigned(*value);
-  if (!whole) refuse(in_quotes(key) + " is not an unsigned integer");
+  if (!whole) refuse(key_in_quotes(key) + " is not an unsigned integer");
   return whole;
 }
 
@@ -68,7 +68,7 @@ std::optional<std::uint32_t> PayloadReader::optional_u32(std::string_view key) {
   const json* value = member(key);
   if (value == nullptr) return std::nullopt;
   const auto whole = json_u32(*value);
-  if (!whole) refuse(in_quotes(key) + " is not an unsigned 32-bit integer");
+  if (!whole) refuse(key_in_quotes(key) + " is not an unsigned 32-bit integer");
   return whole;
 }
 
@@ -79,7 +79,7 @@ std::uint16_t PayloadReader::u16(std::string_view key) {
   const json* value = member(key);
   if (value == nullptr) return 0;
   const auto whole = json_u16(*value);
-  if (!whole) refuse(in_quotes(key) + " is not an unsigned 16-bit integer");
+  if (!whole) refuse(key_in_quotes(key) + " is not an unsigned 16-bit integer");
   return whole.value_or(0);
 }
 
@@ -87,7 +87,7 @@ std::optional<bool> PayloadReader::optional_flag(std::string_view key) {
   const json* value = member(key);
   if (value == nullptr) return std::nullopt;
   if (!value->is_boolean()) {
-    refuse(in_quotes(key) + " is not a boolean");
+    refuse(key_in_quotes(key) + " is not a boolean");
     return std::nullopt;
   }
   return value->get<bool>();
@@ -99,7 +99,7 @@ double PayloadReader::number(std::string_view key) {
   const json* value = member(key);
   if (value == nullptr) return std::numeric_limits<double>::quiet_NaN();
   if (!value->is_number()) {
-    refuse(in_quotes(key) + " is not a number");
+    refuse(key_in_quotes(key) + " is not a number");
     return 0;
   }
   return value->get<double>();
@@ -108,7 +108,7 @@ double PayloadReader::number(std::string_view key) {
 const json* PayloadReader::object(std::string_view key) {
   const json* value = member(key);
   if (value != nullptr && !value->is_object()) {
-    refuse(in_quotes(key) + " is not an object");
+    refuse(key_in_quotes(key) + " is not an object");
     return nullptr;
   }
   return value;
@@ -117,7 +117,7 @@ const json* PayloadReader::object(std::string_view key) {
 const json* PayloadReader::array(std::string_view key) {
   const json* value = member(key);
   if (value != nullptr && !value->is_array()) {
-    refuse(in_quotes(key) + " is not an array");
+    refuse(key_in_quotes(key) + " is not an array");
     return nullptr;
   }
   return value;
@@ -129,7 +129,7 @@ std::vector<std::string> PayloadReader::texts(std::string_view key) {
   if (items == nullptr) return out;
   for (const json& item : *items) {
     if (!item.is_string()) {
-      refuse(in_quotes(key) + " holds an item that is not a text");
+      refuse(key_in_quotes(key) + " holds an item that is not a text");
       return {};
     }
     out.push_back(item.get<std::string>());
@@ -144,7 +144,7 @@ std::vector<std::uint64_t> PayloadReader::ids(std::string_view key) {
   for (const json& item : *items) {
     const auto id = base::json_unsigned(item);
     if (!id) {
-      refuse(in_quotes(key) + " holds an item that is not an unsigned integer");
+      refuse(key_in_quotes(key) + " holds an item that is not an unsigned integer");
       return {};
     }
     out.push_back(*id);

@@ -10,7 +10,7 @@
 namespace tavro::app::viewing {
 namespace {
 
-nlohmann::json number_or_null(const std::optional<double>& value) {
+nlohmann::json probe_number_or_null(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
@@ -33,10 +33,10 @@ Result<nlohmann::json> file_captions_probe(core::App& app, const std::filesystem
   const double ratio = speed_ratio(app.state().file_captions.speed->copy(), gpu_recognition, settings.accelerator);
   return nlohmann::json{
       {"dir", meeting::saved_notes_dir(app).string()},
-      {"estimate", number_or_null(probe_estimate(seconds, ratio))},
+      {"estimate", probe_number_or_null(probe_estimate(seconds, ratio))},
       {"mask", settings.mask_personal},
       {"max", kMaxSeconds},
-      {"seconds", number_or_null(seconds)},
+      {"seconds", probe_number_or_null(seconds)},
   };
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "viewing/file_captions/media_decode.h"
 
 namespace tavro::app::core {
 class App;
@@ -21,9 +22,8 @@ class App;
 
 namespace tavro::app::viewing {
 
-// kMaxSeconds: the longest media accepted, in seconds; kTooLong: the refusal of a longer one.
+// kMaxSeconds: the longest media accepted, in seconds; kTooLong (media_decode.h): the refusal of a longer one.
 inline constexpr int kMaxSeconds = 7200;
-inline constexpr std::string_view kTooLong = "too-long";
 
 // speed_ratio: seconds of work per second of media: the measured speed when there is one; else 0.4 when
 // recognition runs on the graphics card and the accelerator is neither "cpu" nor "cuda"; else 1.5.

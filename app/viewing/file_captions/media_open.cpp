@@ -63,15 +63,15 @@ struct SourceFree {
 };
 using Source = std::unique_ptr<AVIOContext, SourceFree>;
 
-Error word(std::string_view text) { return Error{ErrorKind::InvalidInput, std::string(text)}; }
+Error open_error(std::string_view text) { return Error{ErrorKind::InvalidInput, std::string(text)}; }
 
 Result<std::unique_ptr<MediaFile>> file_open(const std::filesystem::path& path) {
   auto file = std::make_unique<MediaFile>();
   file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (file->fd < 0) return std::unexpected(word(kUnreadable));
+  if (file->fd < 0) return std::unexpected(open_error(kUnreadable));
   struct stat facts {};
   // Only a regular file: a folder, a pipe or a device is not a media file (and a pipe could block a read).
-  if (::fstat(file->fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return std::unexpected(word(kUnreadable));
+  if (::fstat(file->fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return std::unexpected(open_error(kUnreadable));
   const int flags = ::fcntl(file->fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK);
   file->size = static_cast<std::int64_t>(facts.st_size);
@@ -80,12 +80,12 @@ Result<std::unique_ptr<MediaFile>> file_open(const std::filesystem::path& path) 
 
 Result<Source> source_over(std::unique_ptr<MediaFile> file) {
   auto* buffer = static_cast<unsigned char*>(av_malloc(kMediaBufferBytes));
-  if (buffer == nullptr) return std::unexpected(word(kUnsupported));
+  if (buffer == nullptr) return std::unexpected(open_error(kUnsupported));
   AVIOContext* source =
       avio_alloc_context(buffer, static_cast<int>(kMediaBufferBytes), 0, file.get(), &file_read, nullptr, &file_seek);
   if (source == nullptr) {
     av_free(buffer);
-    return std::unexpected(word(kUnsupported));
+    return std::unexpected(open_error(kUnsupported));
   }
   (void)file.release();  // the source owns it now
   return Source(source);
@@ -163,29 +163,29 @@ Result<OpenedMedia> media_open(const std::filesystem::path& path) {
   if (!source) return std::unexpected(std::move(source.error()));
 
   AVFormatContext* made = avformat_alloc_context();
-  if (made == nullptr) return std::unexpected(word(kUnsupported));
+  if (made == nullptr) return std::unexpected(open_error(kUnsupported));
   made->pb = source->get();
   made->flags |= AVFMT_FLAG_CUSTOM_IO;
   made->io_open = &refuse_open;
   made->format_whitelist = av_strdup(kContainers);
   if (made->format_whitelist == nullptr) {  // without its list the reader would take any container
     avformat_free_context(made);
-    return std::unexpected(word(kUnsupported));
+    return std::unexpected(open_error(kUnsupported));
   }
   const std::string hint = extension_hint(path);
   // On failure avformat_open_input frees the context (not the custom source, still held here).
-  if (avformat_open_input(&made, hint.c_str(), nullptr, nullptr) < 0) return std::unexpected(word(kUnsupported));
+  if (avformat_open_input(&made, hint.c_str(), nullptr, nullptr) < 0) return std::unexpected(open_error(kUnsupported));
   std::unique_ptr<AVFormatContext, OpenedMedia::ReaderClose> reader(made);
   (void)source->release();  // closed with the reader now
 
-  if (avformat_find_stream_info(reader.get(), nullptr) < 0) return std::unexpected(word(kUnsupported));
+  if (avformat_find_stream_info(reader.get(), nullptr) < 0) return std::unexpected(open_error(kUnsupported));
   const int index = track_choice(*reader);
-  if (index < 0) return std::unexpected(word(kNoAudio));
+  if (index < 0) return std::unexpected(open_error(kNoAudio));
 
   const AVStream& stream = *reader->streams[index];
   std::unique_ptr<AVCodecParameters, OpenedMedia::ParametersFree> parameters(avcodec_parameters_alloc());
   if (!parameters || avcodec_parameters_copy(parameters.get(), stream.codecpar) < 0)
-    return std::unexpected(word(kUnsupported));
+    return std::unexpected(open_error(kUnsupported));
   // What reading the streams took from the file waits inside the reader: its first packet is the file's.
   return OpenedMedia{std::move(reader), track_of(stream), std::move(parameters)};
 }

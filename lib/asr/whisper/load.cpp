@@ -28,7 +28,7 @@ constexpr const char* kPositionsInput = "embed_positions.weight";
 
 thread_local bool tls_window = false;
 
-void log(const std::string& text) { base::log_line("tavro-asr", text); }
+void log_load(const std::string& text) { base::log_line("tavro-asr", text); }
 
 std::string file_name(const std::filesystem::path& file) { return file.filename().string(); }
 
@@ -65,10 +65,10 @@ AsrResult<rt::Session> build_from_file(const rt::Accelerator& accelerator, const
 std::optional<rt::ModelBuffer> with_uint8(std::span<const std::uint8_t> bytes, const std::filesystem::path& file) {
   auto rewritten = rt::rewrite_initializers(bytes);
   if (!rewritten) {
-    log(file_name(file) + " has no int8 weights to turn uint8: loaded as it is");
+    log_load(file_name(file) + " has no int8 weights to turn uint8: loaded as it is");
     return std::nullopt;
   }
-  log(file_name(file) + " loads with uint8 weights (this processor has no VNNI)");
+  log_load(file_name(file) + " loads with uint8 weights (this processor has no VNNI)");
   return std::move(*rewritten);
 }
 
@@ -198,10 +198,10 @@ AsrResult<LoadedEncoder> whisper_load_encoder(const runtime::Accelerator& accele
       tried = std::unexpected(std::move(session.error()));
     }
     if (tried) return LoadedEncoder{.session = std::move(*session), .window = std::move(window)};
-    log(file_name(file) + " hears its whole 30 s window (its shortened window did not run: " + tried.error().display() +
-        ")");
+    log_load(file_name(file) +
+             " hears its whole 30 s window (its shortened window did not run: " + tried.error().display() + ")");
   } else {
-    log(file_name(file) + " hears its whole 30 s window (it cannot be made to hear less)");
+    log_load(file_name(file) + " hears its whole 30 s window (it cannot be made to hear less)");
   }
   auto session = TAVRO_TRY(build_from(accelerator, bytes));
   return LoadedEncoder{.session = std::move(session), .window = std::nullopt};
@@ -214,12 +214,12 @@ AsrResult<runtime::Session> whisper_load_decoder(const runtime::Accelerator& acc
   auto projected = rt::project_weights(rt::buffer_bytes(mapped));
   if (!projected) return load_model_session(accelerator, file, uint8);
   auto buffer = TAVRO_TRY(written(*projected, file));
-  log(file_name(file) + " turns its output projection around once at load");
+  log_load(file_name(file) + " turns its output projection around once at load");
   std::optional<rt::ModelBuffer> flipped;
   if (uint8) flipped = with_uint8(rt::buffer_bytes(buffer), file);
   auto session = build_from(accelerator, rt::buffer_bytes(flipped ? *flipped : buffer));
   if (session) return std::move(*session);
-  log(file_name(file) + " did not load rewritten (" + session.error().display() + "): loaded as it is");
+  log_load(file_name(file) + " did not load rewritten (" + session.error().display() + "): loaded as it is");
   return load_model_session(accelerator, file, uint8);
 }
 

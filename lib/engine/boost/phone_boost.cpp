@@ -45,7 +45,8 @@ void PhoneBoost::queue_final(std::string text) {
 void PhoneBoost::stop_boost(std::string reason) {
   state_.fail(reason);
   if (std::string partial = std::exchange(pending_, {}); !partial.empty()) queue_final(std::move(partial));
-  queue_.push_back({.kind = StreamEvent::Kind::Stopped, .text = std::string(kBoostStopped) + ": " + reason});
+  queue_.push_back(
+      {.kind = StreamEvent::Kind::Stopped, .text = std::string(kBoostStopped).append(": ").append(reason)});
 }
 
 void PhoneBoost::take_block(std::vector<float> block) {

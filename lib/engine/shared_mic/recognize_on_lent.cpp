@@ -9,8 +9,8 @@
 namespace tavro::engine {
 namespace {
 
-constexpr std::size_t kShortest = 16'000;   // 1 s
-constexpr std::size_t kFirstLook = 48'000;  // the first check's last 3 s
+constexpr std::size_t kShortestLent = 16'000;  // 1 s
+constexpr std::size_t kFirstLook = 48'000;     // the first check's last 3 s
 constexpr std::chrono::milliseconds kPoll{10};
 
 std::uint8_t first_check(asr::Recognizer& recognizer, std::span<const float> samples, std::string_view language) {
@@ -30,7 +30,7 @@ std::uint8_t whole_check(asr::Recognizer& recognizer, std::span<const float> sam
 std::uint8_t recognize_on_lent(MicShare& share, std::span<const float> samples, std::string_view language,
                                base::Duration wait, bool whole_off) {
   if (!share.share_on.load()) return kLentNoCheck;
-  if (samples.size() < kShortest) return kLentNoCheck;
+  if (samples.size() < kShortestLent) return kLentNoCheck;
   if (hold_off_active(share)) return kLentNoCheck;
   std::shared_ptr<LentCell> cell;
   {

@@ -10,7 +10,7 @@
 namespace tavro::engine {
 namespace {
 
-bool letter_or_digit(char32_t cp) { return base::is_alphabetic(cp) || base::is_number(cp); }
+bool is_letter_or_number(char32_t cp) { return base::is_alphabetic(cp) || base::is_number(cp); }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ bool is_filler_text(std::string_view text, std::string_view language) {
   for (std::size_t i = 0; i < text.size();) {
     const base::CodePoint cp = base::next_code_point(text, i);
     i += cp.size;
-    if (letter_or_digit(cp.value)) {
+    if (is_letter_or_number(cp.value)) {
       any = true;
       break;
     }

@@ -14,7 +14,7 @@
 namespace tavro::engine {
 namespace {
 
-constexpr float kUnsure = -0.5f;
+constexpr float kDoubtUnsure = -0.5f;
 constexpr float kEnglishUnsure = -0.2f;
 
 bool is_english(std::string_view language) { return language == "en"; }
@@ -76,7 +76,7 @@ std::vector<TimedScore> scored_words(std::span<const asr::TimedWord> pieces) {
   return words;
 }
 
-bool sure(const TimedScore& word) { return word.score >= kUnsure; }
+bool sure(const TimedScore& word) { return word.score >= kDoubtUnsure; }
 
 bool two_thirds_sure(std::span<const TimedScore> words) {
   const auto count = static_cast<std::size_t>(std::count_if(words.begin(), words.end(), sure));
@@ -91,7 +91,7 @@ bool ends_with_pause_mark(std::string_view text) {
 }  // namespace
 
 bool mostly_unsure(std::span<const asr::TimedWord> pieces, std::string_view language) {
-  if (mostly_unsure_tokens(pieces) || mostly_unsure_words(pieces, kUnsure)) return true;
+  if (mostly_unsure_tokens(pieces) || mostly_unsure_words(pieces, kDoubtUnsure)) return true;
   if (!is_english(language)) return false;
   const WordDoubt doubt = unsure_word_count(pieces, kEnglishUnsure);
   if (doubt.words > 2) return false;
@@ -99,7 +99,7 @@ bool mostly_unsure(std::span<const asr::TimedWord> pieces, std::string_view lang
 }
 
 bool device_words_doubtful(std::span<const asr::TimedWord> pieces, std::string_view language, std::uint64_t samples) {
-  if (!is_english(language)) return mostly_unsure_tokens(pieces) || mostly_unsure_words(pieces, kUnsure);
+  if (!is_english(language)) return mostly_unsure_tokens(pieces) || mostly_unsure_words(pieces, kDoubtUnsure);
   if (mostly_unsure_tokens(pieces)) return true;
   const WordDoubt doubt = unsure_word_count(pieces, kEnglishUnsure);
   if (doubt.words >= 1 && 3 * doubt.unsure >= doubt.words) return true;

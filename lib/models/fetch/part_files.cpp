@@ -8,7 +8,7 @@
 namespace tavro::models {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_errno() { return {errno, std::generic_category()}; }
 
 class SystemPartWriter final : public PartWriter {
  public:
@@ -22,7 +22,7 @@ class SystemPartWriter final : public PartWriter {
       const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
       if (wrote < 0) {
         if (errno == EINTR) continue;
-        return last_error();
+        return last_errno();
       }
       bytes = bytes.subspan(static_cast<std::size_t>(wrote));
     }
@@ -42,7 +42,7 @@ class SystemPartFiles final : public PartFiles {
     do {
       fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::unexpected(last_error());
+    if (fd < 0) return std::unexpected(last_errno());
     return std::make_unique<SystemPartWriter>(fd);
   }
 };

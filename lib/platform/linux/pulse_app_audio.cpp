@@ -59,7 +59,7 @@ struct InputList {
   bool failed = false;
 };
 
-void on_sink(pa_context*, const pa_sink_info* i, int eol, void* userdata) {
+void on_app_sink(pa_context*, const pa_sink_info* i, int eol, void* userdata) {
   auto* state = static_cast<SinkList*>(userdata);
   if (eol != 0) {
     state->failed = state->failed || eol < 0;
@@ -195,7 +195,7 @@ class PulseAppAudio final : public AppAudio {
   [[nodiscard]] Result<std::map<std::uint32_t, SinkFacts>> sinks_locked() {
     TAVRO_TRY(core_->connect());
     SinkList state{core_.get(), {}, false};
-    auto ran = core_->run(pa_context_get_sink_info_list(core_->context(), on_sink, &state));
+    auto ran = core_->run(pa_context_get_sink_info_list(core_->context(), on_app_sink, &state));
     if (!ran) return std::unexpected(ran.error());
     if (state.failed) return std::unexpected(unavailable(core_->last_error()));
     return std::move(state.sinks);

@@ -13,7 +13,7 @@
 namespace tavro::speech {
 namespace {
 
-SpeechError failed(std::string text) { return SpeechError::synthesis(std::move(text)); }
+SpeechError generation_failed(std::string text) { return SpeechError::synthesis(std::move(text)); }
 SpeechError from_runtime(const Error& error) { return synthesis_error_from(error); }
 
 // The fixed ids of the prompt: the text side's header, start, end and pad, and the codec side's codes.
@@ -74,13 +74,13 @@ SpeechResult<void> cached_predict(CachedPredictor& predictor, std::uint64_t& sta
     }
     auto outputs = predictor.session.run(inputs);
     if (!outputs) return std::unexpected(from_runtime(outputs.error()));
-    if (outputs->empty()) return std::unexpected(failed("code predictor output missing"));
+    if (outputs->empty()) return std::unexpected(generation_failed("code predictor output missing"));
     auto logits = (*outputs)[0].data<float>();
     if (!logits) return std::unexpected(from_runtime(logits.error()));
-    if (logits->size() < kAudioCodes) return std::unexpected(failed("code predictor output too short"));
+    if (logits->size() < kAudioCodes) return std::unexpected(generation_failed("code predictor output too short"));
     frame[i + 1] = code_sample(logits->first(kAudioCodes), state);
     if (outputs->size() - 1 != predictor.cache_inputs.size()) {
-      return std::unexpected(failed("code predictor cache incomplete"));
+      return std::unexpected(generation_failed("code predictor cache incomplete"));
     }
     cache.clear();
     for (std::size_t k = 1; k < outputs->size(); ++k) cache.push_back(std::move((*outputs)[k]));
@@ -100,10 +100,10 @@ SpeechResult<void> plain_predict(PlainPredictor& predictor, std::uint64_t& state
     const runtime::Input inputs[] = {{"talker_hidden", &hidden_tensor}, {"codec_ids", &codes_tensor}};
     auto outputs = predictor.session.run(inputs);
     if (!outputs) return std::unexpected(from_runtime(outputs.error()));
-    if (outputs->empty()) return std::unexpected(failed("code predictor output too short"));
+    if (outputs->empty()) return std::unexpected(generation_failed("code predictor output too short"));
     auto logits = (*outputs)[0].data<float>();
     if (!logits) return std::unexpected(from_runtime(logits.error()));
-    if (logits->size() < j * kAudioCodes) return std::unexpected(failed("code predictor output too short"));
+    if (logits->size() < j * kAudioCodes) return std::unexpected(generation_failed("code predictor output too short"));
     frame[j] = code_sample(logits->subspan((j - 1) * kAudioCodes, kAudioCodes), state);
   }
   return {};
@@ -118,7 +118,7 @@ SpeechResult<std::vector<float>> residual_next(runtime::Session& embedder, const
   const runtime::Input inputs[] = {{"codec_ids", &tensor}};
   auto outputs = embedder.run(inputs);
   if (!outputs) return std::unexpected(from_runtime(outputs.error()));
-  if (outputs->empty()) return std::unexpected(failed("embedding of an unexpected width"));
+  if (outputs->empty()) return std::unexpected(generation_failed("embedding of an unexpected width"));
   auto values = (*outputs)[0].data<float>();
   if (!values) return std::unexpected(from_runtime(values.error()));
   std::vector<float> next(values->begin(), values->end());
@@ -133,25 +133,26 @@ std::size_t frame_limit(std::size_t ids) { return std::min<std::size_t>(12 * ids
 std::size_t chunk_due(std::size_t sent) { return sent == 0 ? 10 : sent + 20; }
 
 SpeechResult<std::vector<float>> embed_ids(runtime::Session& embedder, std::span<const std::int64_t> ids) {
-  if (embedder.input_names().empty()) return std::unexpected(failed("embedding of an unexpected width"));
+  if (embedder.input_names().empty()) return std::unexpected(generation_failed("embedding of an unexpected width"));
   std::vector<std::int64_t> values(ids.begin(), ids.end());
   const std::int64_t shape[] = {1, static_cast<std::int64_t>(ids.size())};
   const runtime::Tensor tensor = TAVRO_TRY(tensor_of(values, shape));
   const runtime::Input inputs[] = {{embedder.input_names()[0].c_str(), &tensor}};
   auto outputs = embedder.run(inputs);
   if (!outputs) return std::unexpected(from_runtime(outputs.error()));
-  if (outputs->empty()) return std::unexpected(failed("embedding of an unexpected width"));
+  if (outputs->empty()) return std::unexpected(generation_failed("embedding of an unexpected width"));
   auto rows = (*outputs)[0].data<float>();
   if (!rows) return std::unexpected(from_runtime(rows.error()));
-  if (rows->size() != ids.size() * kEmbeddingWidth) return std::unexpected(failed("embedding of an unexpected width"));
+  if (rows->size() != ids.size() * kEmbeddingWidth)
+    return std::unexpected(generation_failed("embedding of an unexpected width"));
   return std::vector<float>(rows->begin(), rows->end());
 }
 
 SpeechResult<std::vector<float>> output_tail(const runtime::Tensor* value, std::size_t width) {
-  if (value == nullptr || !*value) return std::unexpected(failed("talker output missing"));
+  if (value == nullptr || !*value) return std::unexpected(generation_failed("talker output missing"));
   auto values = value->data<float>();
   if (!values) return std::unexpected(from_runtime(values.error()));
-  if (values->size() < width) return std::unexpected(failed("talker output too short"));
+  if (values->size() < width) return std::unexpected(generation_failed("talker output too short"));
   const auto tail = values->last(width);
   return std::vector<float>(tail.begin(), tail.end());
 }
@@ -242,7 +243,7 @@ SpeechResult<TalkerOutput> talker_step(KoreanModelSet& set, std::span<const floa
   result.logits = TAVRO_TRY(output_tail(!outputs->empty() ? &(*outputs)[0] : nullptr, kTalkerLogits));
   result.hidden = TAVRO_TRY(output_tail(outputs->size() > 1 ? &(*outputs)[1] : nullptr, kEmbeddingWidth));
   for (std::size_t i = 2; i < outputs->size(); ++i) cache.push_back(std::move((*outputs)[i]));
-  if (cache.size() != set.talker_cache_count) return std::unexpected(failed("talker cache incomplete"));
+  if (cache.size() != set.talker_cache_count) return std::unexpected(generation_failed("talker cache incomplete"));
   return result;
 }
 
@@ -308,7 +309,7 @@ SpeechResult<SpeakStats> korean_speak(KoreanModelSet& set, std::string_view text
                                       base::Clock& clock, const base::StopFlag* stop) {
   const std::vector<std::int64_t> ids = tokenizer_encode(set.tokenizer, text);
   if (ids.empty()) return SpeakStats{};
-  if (!set.decoder) return std::unexpected(failed("the Korean voice's decoder was lost"));
+  if (!set.decoder) return std::unexpected(generation_failed("the Korean voice's decoder was lost"));
   // Back into the slot however the line ends, a throw included.
   struct SlotReturn {
     KoreanModelSet& set;
@@ -336,7 +337,7 @@ SpeechResult<void> model_set_measure(KoreanModelSet& set, base::Clock& clock) {
 SpeechResult<KoreanModelSet> korean_voice_load(const std::filesystem::path& folder, base::Clock& clock) {
   if (!korean_voice_usable(folder)) {
     return std::unexpected(
-        failed("the Korean voice runs only under CUDA or with " + std::string(kCachedCodePredictorFile)));
+        generation_failed("the Korean voice runs only under CUDA or with " + std::string(kCachedCodePredictorFile)));
   }
   KoreanModelSet set =
       TAVRO_TRY(korean_models_load(folder, SpeakerToken{kKoreanSpeakerToken}, kKoreanLanguageToken, kKoreanWarmUpText));

@@ -15,7 +15,7 @@ constexpr std::size_t kHealthBody = 64 * 1024;
 // A child that has ended may still have lines in the pipe: the error message should carry them.
 constexpr auto kLastLines = std::chrono::seconds(1);
 
-[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> handle_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -73,12 +73,12 @@ std::expected<void, TranslationError> server_wait_ready(ServerHandle& handle, st
   for (;;) {
     if (clock.now() - start >= start_timeout) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(start_timeout).count();
-      return server_error("not ready after " + std::to_string(seconds) + " s: " + stderr_tail(*handle.log));
+      return handle_error("not ready after " + std::to_string(seconds) + " s: " + stderr_tail(*handle.log));
     }
     if (stop.load()) return std::unexpected(TranslationError::stopped());
     if (auto status = child_exit_status(handle.child.get())) {
       handle.child->wait_log_end(kLastLines);
-      return server_error("exited with " + exit_status_text(*status) + ": " + stderr_tail(*handle.log));
+      return handle_error("exited with " + exit_status_text(*status) + ": " + stderr_tail(*handle.log));
     }
     if (handle.base_address.empty()) {
       if (auto port = handle.log->port()) handle.base_address = "http://127.0.0.1:" + std::to_string(*port);
@@ -100,7 +100,7 @@ std::expected<std::shared_ptr<ServerHandle>, TranslationError> server_child_star
     base::Clock& clock) {
   // A bare name would be looked up on PATH: only the configured file may run.
   if (!config.server_path.is_absolute()) {
-    return server_error("cannot start " + config.server_path.string() + ": the program path must be absolute");
+    return handle_error("cannot start " + config.server_path.string() + ": the program path must be absolute");
   }
   std::optional<ServerDevice> device;
   if (config.device_name) {

@@ -34,7 +34,7 @@ constexpr auto kSlotsPoll = 250ms;
 [[nodiscard]] std::unexpected<TranslationError> request_error(std::string text) {
   return std::unexpected(TranslationError::request(std::move(text)));
 }
-[[nodiscard]] std::unexpected<TranslationError> server_error(std::string text) {
+[[nodiscard]] std::unexpected<TranslationError> protocol_error(std::string text) {
   return std::unexpected(TranslationError::server(std::move(text)));
 }
 
@@ -189,14 +189,14 @@ std::expected<void, TranslationError> server_state(ServerHandle& handle) {
     return {};
   }
   if (auto status = child_exit_status(handle.child.get())) {
-    return server_error("exited with " + exit_status_text(*status) + ": " + stderr_tail(*handle.log));
+    return protocol_error("exited with " + exit_status_text(*status) + ": " + stderr_tail(*handle.log));
   }
   internal::HttpRequest request;
   request.url = handle.base_address + "/health";
   request.timeout = health_timeout(handle);
   auto reply = internal::http_fetch(request, kMaxStatusBody);
-  if (!reply) return server_error("health check: " + reply.error().message);
-  if (reply->status != 200) return server_error("health check: HTTP " + std::to_string(reply->status));
+  if (!reply) return protocol_error("health check: " + reply.error().message);
+  if (reply->status != 200) return protocol_error("health check: HTTP " + std::to_string(reply->status));
   return {};
 }
 

@@ -16,7 +16,7 @@ constexpr std::string_view kRequestVerbs[] = {
     "gets", "let",  "lets",  "remind", "reminds", "invite", "invites", "ping",    "email", "call", "cc",   "with",
     "from", "to",   "for",   "by",     "about",   "thank",  "thanks",  "than",    "like",  "send", "sends"};
 
-bool is_word_char(char32_t cp) { return cp == '\'' || base::is_letter_or_digit(cp); }
+bool is_owner_word_char(char32_t cp) { return cp == '\'' || base::is_letter_or_digit(cp); }
 
 // What a Korean name is followed by: true when the name is the doer, false when the occurrence is skipped.
 bool korean_doer_after(std::string_view after) {
@@ -62,7 +62,7 @@ bool owner_named_positions(std::string_view t, std::span<const std::size_t> posi
     std::size_t start = before.size();
     while (start > 0) {
       const internal::Char c = internal::last_char(before.substr(0, start));
-      if (!is_word_char(c.cp)) break;
+      if (!is_owner_word_char(c.cp)) break;
       start = c.at;
     }
     if (!internal::is_one_of(before.substr(start), kRequestVerbs)) return true;

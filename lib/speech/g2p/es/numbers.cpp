@@ -11,13 +11,13 @@
 namespace tavro::speech {
 namespace {
 
-constexpr std::array<std::string_view, 30> kUnits{
+constexpr std::array<std::string_view, 30> kSpanishUnits{
     "cero",         "uno",         "dos",        "tres",        "cuatro",     "cinco",       "seis",      "siete",
     "ocho",         "nueve",       "diez",       "once",        "doce",       "trece",       "catorce",   "quince",
     "dieciséis",    "diecisiete",  "dieciocho",  "diecinueve",  "veinte",     "veintiuno",   "veintidós", "veintitrés",
     "veinticuatro", "veinticinco", "veintiséis", "veintisiete", "veintiocho", "veintinueve",
 };
-constexpr std::array<std::string_view, 10> kTens{
+constexpr std::array<std::string_view, 10> kSpanishTens{
     "", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa",
 };
 constexpr std::array<std::string_view, 10> kHundreds{
@@ -86,10 +86,10 @@ bool thousands_grouped(std::string_view run, char separator) {
 }
 
 std::string spanish_cardinal(std::uint64_t value) {
-  if (value < 30) return std::string(kUnits[value]);
+  if (value < 30) return std::string(kSpanishUnits[value]);
   if (value < 100) {
-    std::string words(kTens[value / 10]);
-    if (value % 10 != 0) (words += " y ") += kUnits[value % 10];
+    std::string words(kSpanishTens[value / 10]);
+    if (value % 10 != 0) (words += " y ") += kSpanishUnits[value % 10];
     return words;
   }
   if (value == 100) return "cien";
@@ -128,7 +128,7 @@ std::string spanish_number(std::string_view token) {
   if (!parts.fraction.empty()) {
     words += " punto";
     for (const char c : parts.fraction) {
-      if (base::is_ascii_digit(c)) words += " " + std::string(kUnits[static_cast<std::size_t>(c - '0')]);
+      if (base::is_ascii_digit(c)) words += " " + std::string(kSpanishUnits[static_cast<std::size_t>(c - '0')]);
     }
   }
   if (percent) words += " por ciento";

@@ -10,7 +10,7 @@
 namespace tavro::translate {
 namespace {
 
-constexpr auto kNegativeWords = std::to_array<std::string_view>({
+constexpr auto kSpanishNegativeWords = std::to_array<std::string_view>({
     "ni",
     "nada",
     "nunca",
@@ -41,7 +41,7 @@ NegationCount negation_count_es(std::string_view text) {
       const bool keep_doing =
           i + 2 < words.size() && words[i + 1].size() >= 3 && words[i + 1].starts_with("dej") && words[i + 2] == "de";
       ++(keep_doing ? count.implied : count.explicit_);
-    } else if (internal::is_one_of(w, kNegativeWords)) {
+    } else if (internal::is_one_of(w, kSpanishNegativeWords)) {
       ++count.explicit_;
     } else if (w == "sin") {
       ++count.implied;

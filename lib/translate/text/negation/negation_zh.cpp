@@ -11,7 +11,7 @@ namespace {
 // Tag questions and comparisons: implied.
 constexpr auto kImplied = std::to_array<std::string_view>({"不是吗", "不是嗎", "不合", "不如", "不变", "不變"});
 
-constexpr auto kNotNegative = std::to_array<std::string_view>({
+constexpr auto kChineseNotNegative = std::to_array<std::string_view>({
     "不同",   "不一样", "不一樣", "无人机", "無人機", "是非",   "不过",   "不過",   "不错",   "不錯",     "不少",
     "不久",   "不断",   "不斷",   "不仅",   "不僅",   "差不多", "对不起", "對不起", "了不起", "不好意思", "不管",
     "不得不", "没错",   "沒錯",   "无论",   "無論",   "特别",   "特別",   "别人",   "別人",   "区别",     "區別",
@@ -43,7 +43,7 @@ NegationCount negation_count_zh(std::string_view text) {
   NegationCount count;
   std::string t(text);
   for (std::string_view phrase : kImplied) count.implied += static_cast<unsigned>(internal::mask_with_dot(t, phrase));
-  for (std::string_view word : kNotNegative) internal::mask_with_dot(t, word);
+  for (std::string_view word : kChineseNotNegative) internal::mask_with_dot(t, word);
 
   const std::vector<internal::Char> c = internal::chars(t);
   const std::size_t n = c.size();
