@@ -192,6 +192,22 @@ function(tavro_batches target size regex)
   endif()
 endfunction()
 
+# tavro_seam_sources(<target> [READERS <file>...] [ADDED <file>...]): a library's test seams. READERS, the files
+# that read a seam, compile with TAVRO_TEST_SEAMS=1 where the seams are built, so that every other file compiles as
+# in the release build; ADDED, the files only the seams' builds have, join the target there. Both compile alone in
+# every build: the other files then make the same batches with the seams and without, and the compiler cache serves
+# the release build the dev build's.
+function(tavro_seam_sources target)
+  cmake_parse_arguments(ARG "" "" "READERS;ADDED" ${ARGN})
+  set_source_files_properties(${ARG_READERS} ${ARG_ADDED} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  if(TAVRO_TEST_SEAMS)
+    set_source_files_properties(${ARG_READERS} PROPERTIES COMPILE_DEFINITIONS TAVRO_TEST_SEAMS=1)
+    if(ARG_ADDED)
+      target_sources(${target} PRIVATE ${ARG_ADDED})
+    endif()
+  endif()
+endfunction()
+
 # tavro_test_batches(<target>) and tavro_library_batches(<target>): the batches of a test program's test files
 # and of a library's files.
 function(tavro_test_batches target)
