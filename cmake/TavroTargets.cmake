@@ -119,10 +119,10 @@ endfunction()
 # a program joins the list only when all of its test files compile as one (two helpers or constants of one name in
 # two files, or `testing::` meaning the library's own testing namespace, fail there; rename them). 1 compiles every
 # file alone.
-set(TAVRO_TEST_BATCH 6 CACHE STRING "How many test files compile as one translation unit (1: each alone)")
+set(TAVRO_TEST_BATCH 12 CACHE STRING "How many test files compile as one translation unit (1: each alone)")
 set(TAVRO_BATCHED_TESTS account app app_assets app_program asr assist audio base camera cloud connected context duck
   engine engine_host llama meeting models numguard os phones platform privacy runtime screen separate settings setup
-  sharing speakers speech translate vad)
+  sharing speakers speech translate vad viewing)
 
 # The libraries compile their files in batches of TAVRO_LIBRARY_BATCH too, for the same reason: the files of a
 # folder include much the same headers. Their anonymous namespaces and file-local names meet in a batch as the test

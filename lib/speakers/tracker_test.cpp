@@ -16,7 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Pair = std::pair<Label, Label>;
+using LabelPair = std::pair<Label, Label>;
 
 std::filesystem::path tracker_model(const std::string& name) {
   return std::filesystem::path(TAVRO_SPEAKER_MODELS) / (name + ".onnx");
@@ -106,7 +106,7 @@ TEST(SpeakerTracker, MergesOnRequest) {
     SpeakerTracker t = three_speakers();
     EXPECT_EQ(speaker_tracker_merge(t, c.a, c.b), c.merged) << c.a << " into " << c.b;
     if (c.merged) {
-      EXPECT_THAT(t.set.merges, ElementsAre(Pair{c.a, c.b}));
+      EXPECT_THAT(t.set.merges, ElementsAre(LabelPair{c.a, c.b}));
       EXPECT_FALSE(t.set.voices[c.a - 1]);
       EXPECT_FLOAT_EQ(t.set.seconds[c.b - 1], 8.0f);  // 3 + 5 either way
       EXPECT_EQ(t.set.last_heard[c.b - 1], 3u);
@@ -119,7 +119,7 @@ TEST(SpeakerTracker, MergesOnRequest) {
   ASSERT_TRUE(speaker_tracker_merge(t, 2, 1));
   EXPECT_FALSE(speaker_tracker_merge(t, 2, 3));  // label 2 is gone
   EXPECT_FALSE(speaker_tracker_merge(t, 3, 2));
-  EXPECT_THAT(speaker_tracker_take_merges(t), ElementsAre(Pair{2, 1}));
+  EXPECT_THAT(speaker_tracker_take_merges(t), ElementsAre(LabelPair{2, 1}));
   EXPECT_THAT(t.set.merges, IsEmpty());
 }
 

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 using base::testing::TempFolder;
 using nlohmann::json;
 
-json heard(json id, json from, json to) { return {{"kind", "heard"}, {"id", id}, {"from", from}, {"to", to}}; }
-json line(json id, std::string source, std::string target, std::string via = "local") {
+json heard_payload(json id, json from, json to) { return {{"kind", "heard"}, {"id", id}, {"from", from}, {"to", to}}; }
+json line_payload(json id, std::string source, std::string target, std::string via = "local") {
   return {{"kind", "line"},   {"id", id},   {"source", source},
           {"target", target}, {"via", via}, {"lang", {{"source", "en"}, {"target", "ko"}}}};
 }
@@ -44,42 +44,42 @@ TEST(SubtitlesAdd, TheKeepersEdgeCases) {
   };
   const std::vector<Case> cases = {
       {"a line with its heard span is kept",
-       {heard(1, 0.5, 2), line(1, " Hi ", "안녕 ")},
+       {heard_payload(1, 0.5, 2), line_payload(1, " Hi ", "안녕 ")},
        {{1, {"Hi", "안녕", 0.5, 2}}}},
-      {"a line without a heard span is not kept", {line(1, "Hi", "안녕")}, {}},
+      {"a line without a heard span is not kept", {line_payload(1, "Hi", "안녕")}, {}},
       {"a heard after its line does not move the cue",
-       {heard(1, 0.5, 2), line(1, "Hi", "안녕"), heard(1, 7, 8)},
+       {heard_payload(1, 0.5, 2), line_payload(1, "Hi", "안녕"), heard_payload(1, 7, 8)},
        {{1, {"Hi", "안녕", 0.5, 2}}}},
       {"a retranslation replaces the texts and keeps the first times",
-       {heard(1, 0.5, 2), line(1, "Hi", "안녕"), line(1, "Hi", "안녕하세요", "retranslated")},
+       {heard_payload(1, 0.5, 2), line_payload(1, "Hi", "안녕"), line_payload(1, "Hi", "안녕하세요", "retranslated")},
        {{1, {"Hi", "안녕하세요", 0.5, 2}}}},
       {"empty texts after trimming are not kept, and the span is used up",
-       {heard(1, 0.5, 2), line(1, " \n", "\u3000"), line(1, "Hi", "")},
+       {heard_payload(1, 0.5, 2), line_payload(1, " \n", "\u3000"), line_payload(1, "Hi", "")},
        {}},
       {"a later heard of the same id replaces the span",
-       {heard(1, 0.5, 2), heard(1, 1, 3), line(1, "a", "")},
+       {heard_payload(1, 0.5, 2), heard_payload(1, 1, 3), line_payload(1, "a", "")},
        {{1, {"a", "", 1, 3}}}},
-      {"integer times count as numbers", {heard(2, 1, 2), line(2, "a", "b")}, {{2, {"a", "b", 1, 2}}}},
+      {"integer times count as numbers", {heard_payload(2, 1, 2), line_payload(2, "a", "b")}, {{2, {"a", "b", 1, 2}}}},
       {"malformed ids, kinds and times are passed over",
-       {heard(-1, 0, 1),
-        line(-1, "a", "b"),
-        heard(1.5, 0, 1),
-        line(1.5, "a", "b"),
-        heard("3", 0, 1),
-        line("3", "a", "b"),
-        heard(4, "0", 1),
-        line(4, "a", "b"),
-        heard(5, 0, nullptr),
-        line(5, "a", "b"),
+       {heard_payload(-1, 0, 1),
+        line_payload(-1, "a", "b"),
+        heard_payload(1.5, 0, 1),
+        line_payload(1.5, "a", "b"),
+        heard_payload("3", 0, 1),
+        line_payload("3", "a", "b"),
+        heard_payload(4, "0", 1),
+        line_payload(4, "a", "b"),
+        heard_payload(5, 0, nullptr),
+        line_payload(5, "a", "b"),
         {{"kind", 7}, {"id", 6}, {"from", 0}, {"to", 1}},
         {{"id", 6}, {"from", 0}, {"to", 1}},
         json::array(),
         json("line"),
         {{"kind", "line"}, {"id", 6}, {"source", "a"}},
-        heard(7, 0, 1),
+        heard_payload(7, 0, 1),
         {{"kind", "line"}, {"id", 7}, {"source", 5}, {"target", nullptr}}},
        {}},
-      {"other kinds fall out", {heard(1, 0, 1), {{"kind", "state"}, {"id", 1}, {"state", "listening"}}}, {}},
+      {"other kinds fall out", {heard_payload(1, 0, 1), {{"kind", "state"}, {"id", 1}, {"state", "listening"}}}, {}},
   };
   for (const Case& c : cases) {
     Keeper keeper;
@@ -90,9 +90,9 @@ TEST(SubtitlesAdd, TheKeepersEdgeCases) {
 
 TEST(SubtitlesAdd, OutsideTheViewingProfileNothingIsGathered) {
   Keeper keeper;
-  (void)subtitles_add(keeper, heard(1, 0, 1), false, true, 1);
-  (void)subtitles_add(keeper, line(1, "a", "b"), false, true, 1);
-  (void)subtitles_add(keeper, heard(2, 0, 1), true, false, 1);
+  (void)subtitles_add(keeper, heard_payload(1, 0, 1), false, true, 1);
+  (void)subtitles_add(keeper, line_payload(1, "a", "b"), false, true, 1);
+  (void)subtitles_add(keeper, heard_payload(2, 0, 1), true, false, 1);
   const core::SubtitleKeeper seen = keeper.copy();
   EXPECT_TRUE(seen.cues.empty());
   EXPECT_EQ(seen.heard.size(), 1u);
@@ -102,10 +102,10 @@ TEST(SubtitlesAdd, OutsideTheViewingProfileNothingIsGathered) {
 TEST(SubtitlesAdd, TheCapsDropTheSmallestIds) {
   Keeper keeper;
   for (std::uint64_t id = 1; id <= kKeptCuesMost + 1; ++id) {
-    add(keeper, heard(id, 0, 1));
-    add(keeper, line(id, "a", "b"));
+    add(keeper, heard_payload(id, 0, 1));
+    add(keeper, line_payload(id, "a", "b"));
   }
-  for (std::uint64_t id = 100000; id <= 100000 + kHeardSpansMost; ++id) add(keeper, heard(id, 0, 1));
+  for (std::uint64_t id = 100000; id <= 100000 + kHeardSpansMost; ++id) add(keeper, heard_payload(id, 0, 1));
   const core::SubtitleKeeper seen = keeper.copy();
   EXPECT_EQ(seen.cues.size(), kKeptCuesMost);
   EXPECT_EQ(seen.cues.begin()->first, 2u);
@@ -116,9 +116,9 @@ TEST(SubtitlesAdd, TheCapsDropTheSmallestIds) {
 
 TEST(SubtitlesAdd, AServerLineMarksTheSessionEvenAfterItsCueIsReplaced) {
   Keeper keeper;
-  add(keeper, heard(1, 0, 1));
-  add(keeper, line(1, "a", "b", "cloud"));
-  add(keeper, line(1, "a", "c", "local"));
+  add(keeper, heard_payload(1, 0, 1));
+  add(keeper, line_payload(1, "a", "b", "cloud"));
+  add(keeper, line_payload(1, "a", "c", "local"));
   EXPECT_TRUE(keeper.copy().server);
   EXPECT_EQ(keeper.copy().languages, json({{"source", "en"}, {"target", "ko"}}));
 }
@@ -131,15 +131,15 @@ TEST(SubtitlesSwitch, TurningOnWritesWhatWasGatheredUnderTheSessionsStartAndEach
   TempFolder folder;
   Keeper keeper;
   subtitles_start_at(keeper, 1700000000000);
-  add(keeper, heard(1, 0.5, 2));
-  add(keeper, line(1, "Hi", "안녕"));
+  add(keeper, heard_payload(1, 0.5, 2));
+  add(keeper, line_payload(1, "Hi", "안녕"));
   EXPECT_TRUE(fs::is_empty(folder.path()));
   EXPECT_EQ(subtitles_switch(keeper, folder.path(), true, true, 99), std::nullopt);
   EXPECT_EQ(keeping_status(keeper), json({{"cues", 1}, {"error", nullptr}, {"on", true}, {"original", true}}));
   const fs::path srt = files_of(folder.path(), 1700000000000, ".srt");
   EXPECT_EQ(base::read_file(srt, 1 << 20).value_or(""), "1\r\n00:00:00,500 --> 00:00:02,000\r\n안녕\r\nHi\r\n\r\n");
-  add(keeper, heard(2, 3, 4));
-  add(keeper, line(2, "Bye", "잘 가"));
+  add(keeper, heard_payload(2, 3, 4));
+  add(keeper, line_payload(2, "Bye", "잘 가"));
   EXPECT_NE(base::read_file(srt, 1 << 20).value_or("").find("2\r\n00:00:03,000 --> 00:00:04,000\r\n잘 가\r\nBye"),
             std::string::npos);
   EXPECT_TRUE(fs::exists(files_of(folder.path(), 1700000000000, ".vtt")));
@@ -171,8 +171,8 @@ TEST(SubtitlesSwitch, AFailedFirstWriteTurnsKeepingOffAndKeepsTheError) {
   TempFolder folder;
   ASSERT_TRUE(base::write_file_atomic(folder / "file", "x"));
   Keeper keeper;
-  add(keeper, heard(1, 0, 1));
-  add(keeper, line(1, "a", "b"));
+  add(keeper, heard_payload(1, 0, 1));
+  add(keeper, line_payload(1, "a", "b"));
   const std::optional<std::string> failed = subtitles_switch(keeper, folder / "file", true, true, 1);
   ASSERT_TRUE(failed.has_value());
   const json status = keeping_status(keeper);
@@ -190,14 +190,14 @@ TEST(SubtitlesAdd, AFailedWriteWhileKeepingStaysOnAndTheNextGoodWriteClearsIt) {
   ASSERT_EQ(subtitles_switch(keeper, folder / "kept", true, false, 1), std::nullopt);
   fs::remove_all(folder / "kept");
   ASSERT_TRUE(base::write_file_atomic(folder / "kept", "x"));  // the folder is a file now
-  add(keeper, heard(1, 0, 1));
-  const std::optional<std::string> failed = subtitles_add(keeper, line(1, "a", "b"), true, false, 1);
+  add(keeper, heard_payload(1, 0, 1));
+  const std::optional<std::string> failed = subtitles_add(keeper, line_payload(1, "a", "b"), true, false, 1);
   ASSERT_TRUE(failed.has_value());
   EXPECT_EQ(keeping_status(keeper)["on"], true);
   EXPECT_EQ(keeping_status(keeper)["error"], *failed);
   fs::remove(folder / "kept");
-  add(keeper, heard(2, 1, 2));
-  EXPECT_EQ(subtitles_add(keeper, line(2, "c", "d"), true, false, 1), std::nullopt);
+  add(keeper, heard_payload(2, 1, 2));
+  EXPECT_EQ(subtitles_add(keeper, line_payload(2, "c", "d"), true, false, 1), std::nullopt);
   EXPECT_EQ(keeping_status(keeper)["error"], nullptr);
   EXPECT_NE(base::read_file(folder / "kept" / "tavro-subtitles-1.srt", 1 << 20).value_or("").find("2\r\n"),
             std::string::npos);
@@ -207,10 +207,10 @@ TEST(SubtitlesReset, EmptiesTheRecordAndSaysWhetherKeepingWasOn) {
   TempFolder folder;
   Keeper keeper;
   subtitles_start_at(keeper, 9);
-  add(keeper, heard(1, 0, 1));
-  add(keeper, line(1, "a", "b", "cloud"));
+  add(keeper, heard_payload(1, 0, 1));
+  add(keeper, line_payload(1, "a", "b", "cloud"));
   EXPECT_FALSE(subtitles_reset(keeper));
-  add(keeper, heard(1, 0, 1));
+  add(keeper, heard_payload(1, 0, 1));
   ASSERT_EQ(subtitles_switch(keeper, folder.path(), true, true, 1), std::nullopt);
   EXPECT_TRUE(subtitles_reset(keeper));
   EXPECT_EQ(keeping_status(keeper), json({{"cues", 0}, {"error", nullptr}, {"on", false}, {"original", false}}));
@@ -246,8 +246,8 @@ TEST_F(AppKeeper, LinesAreKeptInTheViewingProfileOnlyWithTheMaskInForce) {
   make("viewing", true);
   const core::ViewingHooks hooks = program_viewing_hooks();
   hooks.subtitles_start_at(*app, 42);
-  hooks.subtitles_keep_line(*app, heard(1, 0, 1));
-  hooks.subtitles_keep_line(*app, line(1, "a", "b"));
+  hooks.subtitles_keep_line(*app, heard_payload(1, 0, 1));
+  hooks.subtitles_keep_line(*app, line_payload(1, "a", "b"));
   const core::SubtitleKeeper seen = app->state().subtitles.copy();
   EXPECT_EQ(seen.start, 42u);
   EXPECT_EQ(seen.cues.size(), 1u);
@@ -255,15 +255,15 @@ TEST_F(AppKeeper, LinesAreKeptInTheViewingProfileOnlyWithTheMaskInForce) {
 
   core::testing::TestApp other;
   core::App& meeting = other.make_with(settings::Settings{});
-  subtitles_keep_line(meeting, heard(1, 0, 1));
-  subtitles_keep_line(meeting, line(1, "a", "b"));
+  subtitles_keep_line(meeting, heard_payload(1, 0, 1));
+  subtitles_keep_line(meeting, line_payload(1, "a", "b"));
   EXPECT_TRUE(meeting.state().subtitles.copy().cues.empty());
 }
 
 TEST_F(AppKeeper, ASessionChangeTellsThePagesOnlyWhenKeepingWasOn) {
   make("viewing");
-  subtitles_keep_line(*app, heard(1, 0, 1));
-  subtitles_keep_line(*app, line(1, "a", "b"));
+  subtitles_keep_line(*app, heard_payload(1, 0, 1));
+  subtitles_keep_line(*app, line_payload(1, "a", "b"));
   subtitles_keeping_emit(*app);
   EXPECT_TRUE(keeping_events().empty());
   EXPECT_EQ(app->state().subtitles.copy().cues.size(), 0u);
@@ -279,8 +279,8 @@ TEST_F(AppKeeper, AFailedWriteOfALineIsAnnounced) {
   ASSERT_EQ(subtitles_switch(app->state().subtitles, blocked, true, false, 1), std::nullopt);
   fs::remove_all(blocked);
   ASSERT_TRUE(base::write_file_atomic(blocked, "x"));
-  subtitles_keep_line(*app, heard(1, 0, 1));
-  subtitles_keep_line(*app, line(1, "a", "b"));
+  subtitles_keep_line(*app, heard_payload(1, 0, 1));
+  subtitles_keep_line(*app, line_payload(1, "a", "b"));
   const std::vector<json> events = keeping_events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["on"], true);
@@ -292,8 +292,8 @@ TEST(SubtitleKeeper, LinesFromTheHostAndSwitchesFromCommandsMeetUnderTheLock) {
   Keeper keeper;
   std::thread host([&] {
     for (std::uint64_t id = 1; id <= 200; ++id) {
-      add(keeper, heard(id, static_cast<double>(id), static_cast<double>(id) + 0.5));
-      add(keeper, line(id, "a", "b"));
+      add(keeper, heard_payload(id, static_cast<double>(id), static_cast<double>(id) + 0.5));
+      add(keeper, line_payload(id, "a", "b"));
     }
   });
   for (int i = 0; i < 20; ++i) {

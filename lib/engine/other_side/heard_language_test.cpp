@@ -11,12 +11,12 @@
 namespace tavro::engine {
 namespace {
 
-translate::LanguagePack pack_of(const char* code) { return translate::pack_by_code(code).value(); }
+translate::LanguagePack heard_pack_of(const char* code) { return translate::pack_by_code(code).value(); }
 
 TEST(HeardLanguageTest, TheOtherSidesLanguageOfAHeardLanguage) {
   base::ManualClock clock;
-  ReverseCheck state = reverse_check_new(nullptr, pack_of("ko-en"), runtime::Cuda{}, clock);
-  state.extra_packs = {pack_of("ja-en")};
+  ReverseCheck state = reverse_check_new(nullptr, heard_pack_of("ko-en"), runtime::Cuda{}, clock);
+  state.extra_packs = {heard_pack_of("ja-en")};
   struct Case {
     const char* name;
     std::optional<std::string> heard;
@@ -38,10 +38,10 @@ TEST(HeardLanguageTest, TheOtherSidesLanguageOfAHeardLanguage) {
 }
 
 TEST(HeardLanguageTest, TheOtherSidesPackForAHeardLanguage) {
-  const std::vector<translate::LanguagePack> session = {pack_of("ko-en"), pack_of("ja-en")};
-  const OtherSidePack own{.pack = pack_of("ko-en"), .own_pair = true, .fallback = false};
-  const OtherSidePack further{.pack = pack_of("ko-en"), .own_pair = false, .fallback = false};
-  const OtherSidePack fallback{.pack = pack_of("ko-en"), .own_pair = false, .fallback = true};
+  const std::vector<translate::LanguagePack> session = {heard_pack_of("ko-en"), heard_pack_of("ja-en")};
+  const OtherSidePack own{.pack = heard_pack_of("ko-en"), .own_pair = true, .fallback = false};
+  const OtherSidePack further{.pack = heard_pack_of("ko-en"), .own_pair = false, .fallback = false};
+  const OtherSidePack fallback{.pack = heard_pack_of("ko-en"), .own_pair = false, .fallback = true};
 
   auto pick = other_side_pack_for(own, session, "ko-KR", "en");
   ASSERT_TRUE(pick);

@@ -29,7 +29,7 @@ namespace {
 using testing::HoldGate;
 using testing::SpeedRecognizer;
 
-bool reverse_thread_live() {
+bool reverse_start_thread_live() {
   const auto names = base::live_thread_names();
   return std::find(names.begin(), names.end(), std::string(kReverseThread)) != names.end();
 }
@@ -66,7 +66,7 @@ class ReverseStartTest : public ::testing::Test {
     std::tie(tx, rx) = base::unbounded_channel<Event>();
   }
   ~ReverseStartTest() override {
-    EXPECT_TRUE(base::testing::eventually([] { return !reverse_thread_live(); }));
+    EXPECT_TRUE(base::testing::eventually([] { return !reverse_start_thread_live(); }));
   }
 
   ReverseStart start(bool keep_on_gpu = true, const char* pack = "ko-en") {
@@ -129,7 +129,7 @@ TEST_F(ReverseStartTest, ASessionGoneWhileTheModelLoadsLeavesItKeptAndTheClaimFr
     stop->store(true);
   }  // the receiver goes with the session
   gate.release();
-  ASSERT_TRUE(base::testing::eventually([] { return !reverse_thread_live(); }));
+  ASSERT_TRUE(base::testing::eventually([] { return !reverse_start_thread_live(); }));
   EXPECT_FALSE(store.claim().held);
   EXPECT_EQ(store.kept_number(), 1u);
   EXPECT_TRUE(store.kept_has_matching(
