@@ -49,6 +49,7 @@ struct ScriptedOwnVoice {
     return
         [this, hush](const OwnVoiceSetup&, bool, const runtime::Accelerator&) -> speech::SpeechResult<OwnVoiceModel> {
           ++loads;
+          if (loading) loading();
           if (fail_load) return std::unexpected(speech::SpeechError{.text = "the model did not load"});
           return OwnVoiceModel{.seconds_per_frame = 0.05,
                                .speak = [this, hush](std::string_view text, const speech::ChunkSink& sink) {
@@ -79,7 +80,7 @@ struct ScriptedOwnVoice {
   std::vector<std::string> texts;
   std::vector<std::uint64_t> counts;  // on the worker only
   std::function<void(std::string_view)> during;
-  std::function<void()> loading;
+  std::function<void()> loading;  // runs inside each load, on the worker
   bool fail_load = false;
   std::atomic<int> loads{0};
   std::atomic<int> finished{0};
