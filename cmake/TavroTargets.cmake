@@ -114,11 +114,11 @@ endfunction()
 # The test programs of TAVRO_BATCHED_TESTS compile their files in batches of TAVRO_TEST_BATCH, one translation unit
 # each that includes them: the files of a program share most of their headers and of their templates' instances
 # (GoogleTest's, the fixtures', the library's), which a batch parses and generates once instead of once a file
-# (measured: a batch of six takes about half the processor time of its files alone). A failing case still names its
-# own file and line; a changed file recompiles its batch. A batch puts its files' anonymous namespaces together, so
-# a program joins the list only when all of its test files compile as one (two helpers or constants of one name in
-# two files, or `testing::` meaning the library's own testing namespace, fail there; rename them). 1 compiles every
-# file alone.
+# (measured: a batch of six takes about half the processor time of its files alone, one of twelve 7 per cent
+# less again). A failing case still names its own file and line; a changed file recompiles its batch. A batch puts
+# its files' anonymous namespaces together, so a program joins the list only when all of its test files compile as
+# one (two helpers or constants of one name in two files, or `testing::` meaning the library's own testing
+# namespace, fail there; rename them). 1 compiles every file alone.
 set(TAVRO_TEST_BATCH 12 CACHE STRING "How many test files compile as one translation unit (1: each alone)")
 set(TAVRO_BATCHED_TESTS account app app_assets app_program asr assist audio base camera cloud connected context duck
   engine engine_host llama meeting models numguard os phones platform privacy runtime screen separate settings setup
@@ -131,15 +131,15 @@ set(TAVRO_BATCHED_TESTS account app app_assets app_program asr assist audio base
 # any file that a batch includes. A library's batch compiles without -Wmaybe-uninitialized: at -O2 GCC 12 inlines
 # across a batch's files more than within one, and then finds values of std::expected and std::variant "maybe
 # uninitialized" as they are moved (channel.h's send of an expected, the other side's check outcomes), which GCC's
-# manual says it may do for code that is correct. The sanitizers' tree compiles without it for the same reason.
+# manual says it may do for code that is correct. The asan tree compiles without it for the same reason.
 set(TAVRO_LIBRARY_BATCH 6 CACHE STRING "How many library files compile as one translation unit (1: each alone)")
 set(TAVRO_LIBRARIES_UNBATCHED tavro_camera tavro_numguard)
 
 # tavro_batches(<target> <size> <regex> [<option>...]): replaces the target's sources that match the regex by
-# batches of <size> of them, each compiled with the options given. A file with options of its own (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach
-# the whole batch; so does one marked SKIP_UNITY_BUILD_INCLUSION, which a file whose options only some builds set
-# carries in all of them, so that every build makes the same batches and the compiler cache serves one build's to
-# the next. Each batch names its files relative to itself, so that no clone's absolute path reaches the compiled
+# batches of <size> of them, each compiled with the options given. A file with options of its own
+# (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach the whole batch; so does one marked
+# SKIP_UNITY_BUILD_INCLUSION, which a file whose options only some builds set carries in all of them, so that every
+# build makes the same batches and the compiler cache serves one build's to the next. Each batch names its files relative to itself, so that no clone's absolute path reaches the compiled
 # text or the compiler cache's key.
 function(tavro_batches target size regex)
   set(options ${ARGN})

@@ -1,16 +1,16 @@
 #include <cstddef>
 
+#include "base/text.h"
 #include "privacy/internal/scan.h"
 
 namespace tavro::app::privacy::internal {
 namespace {
 
-bool is_letter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
-bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool is_local(char32_t c) {
-  return is_letter(c) || is_digit(c) || c == U'.' || c == U'_' || c == U'%' || c == U'+' || c == U'-';
+  return base::is_ascii_letter(c) || base::is_ascii_digit(c) || c == U'.' || c == U'_' || c == U'%' || c == U'+' ||
+         c == U'-';
 }
-bool is_domain(char32_t c) { return is_letter(c) || is_digit(c) || c == U'.' || c == U'-'; }
+bool is_domain(char32_t c) { return base::is_ascii_letter(c) || base::is_ascii_digit(c) || c == U'.' || c == U'-'; }
 
 // is_domain_name: two labels or more, none empty, the last of at least two letters.
 bool is_domain_name(std::u32string_view domain) {
@@ -24,7 +24,7 @@ bool is_domain_name(std::u32string_view domain) {
     if (dot == std::u32string_view::npos) {
       if (labels < 2 || label.size() < 2) return false;
       for (const char32_t c : label) {
-        if (!is_letter(c)) return false;
+        if (!base::is_ascii_letter(c)) return false;
       }
       return true;
     }

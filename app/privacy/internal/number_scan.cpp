@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "privacy/internal/scan.h"
 
 namespace tavro::app::privacy::internal {
@@ -12,8 +13,6 @@ namespace {
 // kWindowDigitsMax: no shape of a detail holds more digits (a card holds 19), so no longer window is tried.
 constexpr std::size_t kWindowDigitsMax = 19;
 
-bool is_ascii_letter_char(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
-bool is_ascii_digit_char(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool is_currency(char32_t c) { return c == U'$' || c == U'£' || c == U'¥' || c == U'\u20A9' || c == U'€'; }
 
 // Group: one run of digits and what was written just before it: the run's prefix ("", "+" or "(") for the
@@ -136,21 +135,21 @@ std::vector<PersonalSpan> number_spans(std::u32string_view text) {
   std::size_t i = 0;
   while (i < size) {
     const char32_t c = text[i];
-    if (!is_ascii_digit_char(c) && !((c == U'+' || c == U'(') && is_ascii_digit_char(at(i + 1)))) {
+    if (!base::is_ascii_digit(c) && !((c == U'+' || c == U'(') && base::is_ascii_digit(at(i + 1)))) {
       ++i;
       continue;
     }
-    if (i > 0 && (is_ascii_letter_char(text[i - 1]) || is_ascii_digit_char(text[i - 1]))) {  // glued to a word
+    if (i > 0 && (base::is_ascii_letter(text[i - 1]) || base::is_ascii_digit(text[i - 1]))) {  // glued to a word
       ++i;
-      while (i < size && is_ascii_digit_char(text[i])) ++i;
+      while (i < size && base::is_ascii_digit(text[i])) ++i;
       continue;
     }
     groups.clear();
-    std::string sep = is_ascii_digit_char(c) ? "" : std::string(1, static_cast<char>(c));
-    std::size_t pos = is_ascii_digit_char(c) ? i : i + 1;
+    std::string sep = base::is_ascii_digit(c) ? "" : std::string(1, static_cast<char>(c));
+    std::size_t pos = base::is_ascii_digit(c) ? i : i + 1;
     while (true) {
       Group g{.start = pos, .end = pos, .sep = std::move(sep)};
-      while (is_ascii_digit_char(at(g.end))) ++g.end;
+      while (base::is_ascii_digit(at(g.end))) ++g.end;
       std::size_t k = g.end;
       groups.push_back(std::move(g));
       sep.clear();
@@ -162,7 +161,7 @@ std::vector<PersonalSpan> number_spans(std::u32string_view text) {
         sep.push_back(static_cast<char>(text[k++]));
         if (at(k) == U'(') sep.push_back(static_cast<char>(text[k++]));
       }
-      if (sep.empty() || !is_ascii_digit_char(at(k))) break;
+      if (sep.empty() || !base::is_ascii_digit(at(k))) break;
       pos = k;
     }
     const std::size_t run_end = groups.back().end;
@@ -173,7 +172,7 @@ std::vector<PersonalSpan> number_spans(std::u32string_view text) {
       i = next;
       continue;
     }
-    if (is_ascii_letter_char(at(run_end))) groups.pop_back();  // the last group is glued to a word
+    if (base::is_ascii_letter(at(run_end))) groups.pop_back();  // the last group is glued to a word
     const bool plus = groups.empty() ? false : groups.front().sep == "+";
     const std::size_t n = groups.size();
     // Windows, the longest first; only windows of at most kWindowDigitsMax digits are tried, so that a long run
