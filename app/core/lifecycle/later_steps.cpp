@@ -19,7 +19,6 @@ void notes_saving_announce(App& app) {
 void notes_record_reset(App& app) {
   if (const auto& hook = app.meeting_hooks().record_reset) hook(app);
 }
-void cloud_access_attach(App&, engine::SessionConfig&, bool) {}
 void setup_flow_start_checks(App&) {}
 void start_session(App& app) {
   if (app.start_listening()) app.start_listening()(app);

@@ -38,12 +38,6 @@ void notes_saving_announce(App& app);
 // (MeetingHooks::record_reset).
 void notes_record_reset(App& app);
 
-// --- account ---
-// cloud_access_attach: the account service's token sources into a session's configuration: the cloud
-// features' one when `config` holds no cloud key of the user's own, the boosted recognition's one
-// (config.boost_route) when `boost`. Attaches nothing: there is no account service client yet.
-void cloud_access_attach(App& app, engine::SessionConfig& config, bool boost);
-
 // --- model set-up and phones ---
 void setup_flow_start_checks(App& app);
 
