@@ -11,6 +11,9 @@ import unittest
 from pathlib import Path
 
 CHECK = Path(__file__).resolve().parent / "tree-check"
+# The tree's own table: the cases that hold its rows write a few files of the folders it names over the clean
+# tree, and look for their fault among the others such a small tree gives (entries that name no file).
+TABLE = (CHECK.parent / "tree-layers.txt").read_text()
 
 # A clean tree: two libraries, one folder in three layers, and the program's folders in two.
 CLEAN = {
@@ -27,6 +30,7 @@ CLEAN = {
     "lib/high/testing/fake.h": '#include "high/workers/worker.h"\n',
     "app/core/state.h": '#pragma once\n#include "high/record.h"\nnamespace tavro::app {\nenum class Mode { A };\n}\n',
     "app/ui/window.h": '#pragma once\n#include "core/state.h"\n',
+    "app/CMakeLists.txt": "add_subdirectory(core)  # first\nadd_subdirectory(ui)\n",
     "lib/high/CMakeLists.txt": "tavro_library(high SOURCES\n  parts/part.cpp)\n"
                                "tavro_tests(high SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workers/worker_test.cpp)\n",
     "tools/tree-layers.txt": "# the bottom row first\n[lib/high]\nrecord\nparts/\nworkers/\n\n[app]\ncore/\nui/\n",
@@ -115,7 +119,44 @@ CASES = [
     ("a kept row without its reason", "commands", {"tools/unsent-commands.txt": "haptic\n"},
      'tools/unsent-commands.txt:1: haptic has no reason after "#"'),
     ("the same name twice in one library", "namesakes",
-     {"lib/high/workers/record.h": "namespace tavro::high::workers {\nstruct Record {};\n}\n"}, None),
+     {"lib/high/workers/record.h": "namespace tavro::high::workers {\nstruct Record {};\n}\n"},
+     "Record: declared in lib/high/record.h:4, lib/high/workers/record.h:2"),
+    ("a C header naming another struct by a name in use", "namesakes",
+     {"lib/high/parts/handle.h": "typedef struct Other Handle;\n",
+      "lib/high/parts/handle_body.h": "struct Handle {\n  int fd;\n};\n"},
+     "Handle: declared in lib/high/parts/handle.h:1, lib/high/parts/handle_body.h:1"),
+    ("a C header naming its own struct, alone", "namesakes",
+     {"lib/high/parts/handle.h": "typedef struct Handle Handle;\n",
+      "lib/high/parts/handle_body.h": "struct Handle {\n  int fd;\n};\n"}, None),
+    ("a program folder the build adds later placed lower", "layers",
+     {"app/CMakeLists.txt": "add_subdirectory(ui)\nadd_subdirectory(core)\n"},
+     "[app]: core/ stands below ui/, which app/CMakeLists.txt adds before it"),
+    ("a program folder the build adds in no row", "layers",
+     {"app/CMakeLists.txt": CLEAN["app/CMakeLists.txt"] + "add_subdirectory(extra)\n"},
+     "app/CMakeLists.txt: extra/ is in no row"),
+    ("the engine's records below its interfaces", "layers",
+     {"tools/tree-layers.txt": TABLE, "lib/engine/services/worker.h": "#pragma once\n",
+      "lib/engine/records/pair.h": '#pragma once\n#include "engine/services/worker.h"\n'},
+     'lib/engine/records/pair.h:2: includes "engine/services/worker.h": services/ comes after records/'),
+    ("the engine's public records below its interfaces", "layers",
+     {"tools/tree-layers.txt": TABLE, "lib/engine/services/notes.h": "#pragma once\n",
+      "lib/engine/event.h": '#pragma once\n#include "engine/services/notes.h"\n'},
+     'lib/engine/event.h:2: includes "engine/services/notes.h": services/ comes after event'),
+    ("the engine's interfaces below its threads", "layers",
+     {"tools/tree-layers.txt": TABLE, "lib/engine/threads/engine_thread.h": "#pragma once\n",
+      "lib/engine/services/worker.h": '#pragma once\n#include "engine/threads/engine_thread.h"\n'},
+     'lib/engine/services/worker.h:2: includes "engine/threads/engine_thread.h": threads/ comes after services/'),
+    ("the restart of translation below the models", "layers",
+     {"tools/tree-layers.txt": TABLE, "lib/engine/models/load.h": "#pragma once\n",
+      "lib/engine/translation_restart/slot.h": '#pragma once\n#include "engine/models/load.h"\n'},
+     'includes "engine/models/load.h": models/ comes after translation_restart/'),
+    ("the program's folders in their build order", "layers",
+     {"tools/tree-layers.txt": TABLE, "app/settings/record.h": '#pragma once\n#include "core/state.h"\n'},
+     'app/settings/record.h:2: includes "core/state.h": core/ comes after settings/'),
+    ("the core's interfaces below its rooms", "layers",
+     {"tools/tree-layers.txt": TABLE, "app/core/state/app_state.h": "#pragma once\n",
+      "app/core/emitter.h": '#pragma once\n#include "core/state/app_state.h"\n'},
+     'app/core/emitter.h:2: includes "core/state/app_state.h": state/ comes after emitter'),
 ]
 
 

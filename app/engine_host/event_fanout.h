@@ -26,7 +26,7 @@
 
 #include "core/engine_slot/host_cells.h"
 #include "engine/event.h"
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
 #include "engine_host/host_followers.h"
 #include "engine_host/lang_unsure.h"
 #include "settings/record.h"

@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 
 namespace tavro::app::engine_host {
 

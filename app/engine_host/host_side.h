@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 
 namespace tavro::app::core {
 class App;

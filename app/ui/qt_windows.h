@@ -10,7 +10,7 @@
 
 #include "core/windows/windows.h"
 #include "platform/window_manager.h"
-#include "ui/page_host.h"
+#include "ui/page_host/page_host.h"
 #include "ui/page_print.h"
 #include "ui/shell_window.h"
 #include "ui/ui_thread.h"

@@ -16,7 +16,7 @@
 
 #include "assets/window_decl.h"
 #include "core/windows/windows.h"
-#include "ui/page_host.h"
+#include "ui/page_host/page_host.h"
 #include "ui/size_keeper.h"
 
 class QWebEngineView;

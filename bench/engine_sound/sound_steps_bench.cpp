@@ -15,7 +15,7 @@
 #include "engine/own_sound/hush.h"
 #include "engine/own_sound/playback_levels.h"
 #include "engine/speakers/separation_step.h"
-#include "engine/voices/voice_separation.h"
+#include "engine/speakers/voice_separation.h"
 #include "separate/separator.h"
 #include "support/turns.h"
 

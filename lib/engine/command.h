@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/services/language_pair.h"
-#include "engine/services/session_translator.h"
+#include "engine/records/language_pair.h"
+#include "engine/records/session_translator.h"
 #include "translate/glossary/glossary_entry.h"
 #include "translate/glossary/glossary_pack.h"
 

@@ -28,7 +28,7 @@
 #include "engine/context_store.h"
 #include "engine/event.h"
 #include "engine/pack_slot.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/services/notes.h"
 #include "engine/services/speakers.h"
 #include "engine/shared_values.h"

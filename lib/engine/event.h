@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/notice.h"
-#include "engine/services/notes_content.h"
-#include "engine/services/term_mention.h"
+#include "engine/records/notes_content.h"
+#include "engine/records/term_mention.h"
 #include "engine/session_status.h"
 #include "numguard/model.h"
 #include "translate/glossary/jargon.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 
 namespace tavro::engine {
 

@@ -28,21 +28,21 @@
 #include "engine/mic_share.h"
 #include "engine/own_sound/hush.h"
 #include "engine/own_sound/playback_levels.h"
-#include "engine/services/audio_input.h"
-#include "engine/services/handover.h"
-#include "engine/services/language_pair.h"
-#include "engine/services/meeting_link.h"
-#include "engine/services/speakers.h"
-#include "engine/services/system_recognizer.h"
-#include "engine/services/translation_models.h"
+#include "engine/records/audio_source.h"
+#include "engine/records/handover.h"
+#include "engine/records/language_pair.h"
+#include "engine/records/meeting_link.h"
+#include "engine/records/speaker_settings.h"
 #include "runtime/accelerator.h"
 #include "translate/config/engine_config.h"
 #include "translate/glossary/glossary_pack.h"
+#include "translate/glossary/jargon.h"
 
 namespace tavro::engine {
 
-class WarmShare;  // "engine/services/warm_share.h"
-struct Turns;     // "engine/face_to_face/turns.h"
+class SystemRecognizer;  // "engine/services/system_recognizer.h"
+class WarmShare;         // "engine/services/warm_share.h"
+struct Turns;            // "engine/face_to_face/turns.h"
 
 // recognizer_kind values beyond asr::RecognizerKind: the language decides (Whisper for Korean, Japanese,
 // Chinese and Cantonese, Parakeet otherwise).

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "assets/window_decl.h"
-#include "ui/page_host.h"
+#include "ui/page_host/page_host.h"
 
 namespace tavro::testing {
 

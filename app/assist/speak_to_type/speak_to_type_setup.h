@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/session_config.h"
 #include "settings/record.h"
 #include "settings/session/services.h"

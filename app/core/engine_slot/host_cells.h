@@ -20,7 +20,7 @@
 #include "core/state/guarded.h"
 #include "engine/controls.h"
 #include "engine/models/live_warm_share.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/shared_values.h"
 #include "speech/speech_output.h"
 #include "speech/voice_rotation.h"

@@ -17,7 +17,7 @@
 #include "base/clock.h"
 #include "core/engine_slot/ask_link.h"
 #include "core/engine_slot/engine_slot.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "speech/speech_output.h"
 
 namespace tavro::app::core {

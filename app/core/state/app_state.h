@@ -43,7 +43,7 @@
 #include "engine/mic_share.h"
 #include "engine/own_sound/hush.h"
 #include "engine/own_sound/playback_levels.h"
-#include "engine/services/handover.h"
+#include "engine/records/handover.h"
 #include "models/gpu_probe_cell.h"
 #include "settings/file.h"
 #include "settings/in_force.h"

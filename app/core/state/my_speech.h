@@ -25,7 +25,7 @@
 #include "base/thread.h"
 #include "core/state/guarded.h"
 #include "engine/mic_share.h"
-#include "engine/services/meeting_link.h"
+#include "engine/records/meeting_link.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::app::core {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/app.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine_host/event_fanout.h"
 #include "engine_host/host_answers.h"
 #include "engine_host/payloads/payload_builders.h"

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/event.h"
-#include "engine/services/notes_content.h"
-#include "engine/services/term_mention.h"
+#include "engine/records/notes_content.h"
+#include "engine/records/term_mention.h"
 #include "translate/glossary/jargon.h"
 
 namespace tavro::app::engine_host {

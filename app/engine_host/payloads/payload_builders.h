@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/event.h"
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
 
 namespace tavro::app::engine_host {
 

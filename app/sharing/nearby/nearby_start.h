@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "platform/network.h"
 #include "sharing/common/socket.h"
 #include "sharing/nearby/nearby_server.h"

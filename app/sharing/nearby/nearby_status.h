@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/sharing_slots.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/nearby_start.h"
 

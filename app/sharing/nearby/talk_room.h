@@ -23,7 +23,7 @@
 
 #include "base/clock.h"
 #include "core/state/guarded.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "sharing/nearby/meeting_room.h"
 #include "sharing/nearby/room_event.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/channel.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "settings/session/voice.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/spoken_lines.h"

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "sharing/nearby/talk_room.h"
 #include "translate/packs/language_pack.h"
 

@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/sharing_slots.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "platform/network.h"
 #include "sharing/phones/tls/certificate_choice.h"
 

@@ -16,9 +16,9 @@
 #include "core/commands/page_commands.h"
 #include "core/commands/picked_paths.h"
 #include "core/opener.h"
-#include "ui/page_host.h"
 #include "ui/page_host/file_dialogs.h"
 #include "ui/page_host/page_events.h"
+#include "ui/page_host/page_host.h"
 
 namespace tavro::app::ui {
 

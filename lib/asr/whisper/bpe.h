@@ -13,14 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text_hash.h"
+
 namespace tavro::asr {
 
 // Ranks: token bytes to id, looked up with string views.
-struct RanksHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
-};
-using Ranks = std::unordered_map<std::string, std::uint64_t, RanksHash, std::equal_to<>>;
+using Ranks = base::TextMap<std::uint64_t>;
 
 // ranks_from_pieces: every non-empty entry of `pieces` mapped to its id; when two ids hold the same bytes the
 // higher id wins.

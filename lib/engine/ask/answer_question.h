@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "engine/notes/notes_keeper.h"
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
 #include "engine/services/plain_requests.h"
 #include "engine/services/request_model.h"
 #include "translate/packs/language_pack.h"

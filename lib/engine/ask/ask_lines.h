@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/notes/notes_keeper.h"
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
 #include "translate/text/content_words.h"
 
 namespace tavro::engine {

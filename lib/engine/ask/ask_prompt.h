@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "engine/notes/notes_keeper.h"
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {

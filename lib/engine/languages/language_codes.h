@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {

@@ -24,7 +24,7 @@
 
 #include "asr/language_fit.h"
 #include "engine/notice.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::engine {

@@ -24,7 +24,7 @@
 #include "engine/command.h"
 #include "engine/event.h"
 #include "engine/lines/list_throttle.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/services/speakers.h"
 #include "engine/shared_values.h"
 

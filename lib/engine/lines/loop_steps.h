@@ -14,7 +14,7 @@
 #include "asr/recognizer.h"
 #include "engine/languages/language_watch.h"
 #include "engine/lines/line_output.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/stretches/cut_points.h"
 
 namespace tavro::engine {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/services/term_mention.h"
+#include "engine/records/term_mention.h"
 
 namespace tavro::engine {
 

@@ -30,6 +30,7 @@
 #include "engine/session_config.h"
 #include "engine/shared_mic/lent.h"
 #include "engine/shared_mic/lent_steps.h"
+#include "engine/speakers/voice_separation.h"
 #include "engine/stretches/backchannel.h"
 #include "engine/stretches/cut_points.h"
 #include "engine/stretches/line_finish.h"
@@ -39,7 +40,6 @@
 #include "engine/stretches/stretch_tracker.h"
 #include "engine/stretches/voice_change.h"
 #include "engine/stretches/word_confidence.h"
-#include "engine/voices/voice_separation.h"
 #include "separate/error.h"
 #include "vad/turn.h"
 

@@ -28,7 +28,7 @@
 // silences a received batch before anything looks at it; a reference session of the echo leak check records the
 // levels of every chunk, a checking one discards an utterance that is leaked sound (engine/own_sound/). With
 // voice separation configured, each batch goes through it, while wanted and no music plays
-// (engine/voices/voice_separation.h), and a growing stretch goes to the speakers thread every further 1.5 s.
+// (engine/speakers/voice_separation.h), and a growing stretch goes to the speakers thread every further 1.5 s.
 // Every closed stretch sets or clears the music flag (engine/stretches/music_bed.h): while it is set the detector
 // makes no end-of-turn checks, lines are filtered strictly, and neither the other side nor the speakers hear them.
 // Before a line goes out its text gets a second opinion (engine/stretches/second_opinion.h), phantom and filler lines

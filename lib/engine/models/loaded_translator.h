@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "engine/event.h"
-#include "engine/services/session_translator.h"
+#include "engine/records/session_translator.h"
 #include "translate/translator.h"
 
 namespace tavro::engine {

@@ -26,7 +26,7 @@
 #include "engine/services/translation_models.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
-#include "engine/translation/restart/translation_restart.h"
+#include "engine/translation_restart/translation_restart.h"
 #include "translate/requests/engine_backend.h"
 #include "translate/translation_error.h"
 

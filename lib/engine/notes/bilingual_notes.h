@@ -22,7 +22,8 @@
 
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/services/notes_content.h"
+#include "engine/notes/notes_keeper.h"
+#include "engine/records/notes_content.h"
 #include "translate/model.h"
 #include "translate/packs/language_pack.h"
 #include "translate/translator.h"
@@ -31,8 +32,6 @@ namespace tavro::engine {
 
 // The limits of a notes translation.
 inline constexpr std::int32_t kNotesTextTokens = 400;
-inline constexpr base::Duration kStoppedRetry = std::chrono::seconds(3);
-inline constexpr base::Duration kFailedRetry = std::chrono::seconds(15);
 inline constexpr std::uint32_t kFailuresToGiveUp = 2;
 
 // BilingualNotes: the translation worker's record of the notes' translations.

@@ -19,9 +19,14 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
 
 namespace tavro::engine {
+
+// kStoppedRetry, kFailedRetry: how long a notes request waits before it is asked again after the model stopped
+// it or failed; the notes' rounds, the summary's shortening and the notes' translation all wait as long.
+inline constexpr base::Duration kStoppedRetry = std::chrono::seconds(3);
+inline constexpr base::Duration kFailedRetry = std::chrono::seconds(15);
 
 // PendingLine: a line waiting for a round, and when it was queued.
 struct PendingLine {

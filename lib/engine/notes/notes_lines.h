@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
 
 namespace tavro::engine {
 

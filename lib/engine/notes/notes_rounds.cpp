@@ -20,8 +20,6 @@ constexpr std::int64_t kPause = 8;
 constexpr std::int64_t kQuietWait = 30;
 constexpr std::size_t kLeastStoppedBatch = 4;
 constexpr std::size_t kMostTopics = 12;
-constexpr auto kStoppedRetry = std::chrono::seconds(3);
-constexpr auto kFailedRetry = std::chrono::seconds(15);
 
 // waited: whole seconds from `since` to `now`, 0 when `since` lies after `now`.
 std::int64_t waited(base::SteadyTime since, base::SteadyTime now) {

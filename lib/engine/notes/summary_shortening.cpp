@@ -12,8 +12,6 @@ namespace tavro::engine {
 namespace {
 
 constexpr std::size_t kMostSentences = 3;
-constexpr auto kStoppedRetry = std::chrono::seconds(3);
-constexpr auto kFailedRetry = std::chrono::seconds(15);
 
 }  // namespace
 

@@ -15,8 +15,6 @@
 namespace tavro::engine {
 namespace {
 
-constexpr auto kSlowIdentify = std::chrono::milliseconds(1500);
-constexpr auto kPauseAfterSlow = std::chrono::seconds(20);
 constexpr float kEnglishLeast = 1.5f;
 
 float seconds_of(std::uint64_t samples) { return static_cast<float>(samples) / 16000.0f; }
@@ -139,7 +137,7 @@ bool foreign_language_check(ReverseCheck& state, std::span<const asr::TimedWord>
     const base::SteadyTime began = state.clock->now();
     auto detected = state.model->detect_language(samples);
     const base::Duration took = state.clock->now() - began;
-    if (took > kSlowIdentify && state.runs_on == RunsOn::Gpu) state.paused_until = began + took + kPauseAfterSlow;
+    checks_pause_after(state, began, took);
     if (detected) guess = std::move(*detected);
   }
   return foreign_language_judge(state, guess, languages);

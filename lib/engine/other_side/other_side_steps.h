@@ -42,7 +42,7 @@
 #include "engine/other_side/reverse_check.h"
 #include "engine/other_side/withheld_lines.h"
 #include "engine/other_side/word_checks.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/session_config.h"
 #include "translate/packs/language_pack.h"
 

@@ -15,8 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr base::Duration kSlowCheck = 1500ms;
-constexpr base::Duration kPauseAfterSlow = 20s;
 constexpr base::Duration kWaitStep = 50ms;  // waits without limit look at the stop flag this often
 
 // Collected: the pending job's answer and the fingerprint of its audio.
@@ -56,10 +54,6 @@ std::expected<CheckReply, base::RecvError> receive(ReverseCheck& state, base::Du
   }
 }
 
-void pause_after(ReverseCheck& state, base::SteadyTime started, base::Duration took) {
-  if (took > kSlowCheck && state.runs_on == RunsOn::Gpu) state.paused_until = started + took + kPauseAfterSlow;
-}
-
 Collected collect(ReverseCheck& state, base::Duration wait) {
   if (!state.has_channel || !state.pending) return {};
   bool lost = false;
@@ -97,7 +91,7 @@ Collected collect(ReverseCheck& state, base::Duration wait) {
   } else {
     state.last_result.reset();
   }
-  pause_after(state, pending.started, reply->took);
+  checks_pause_after(state, pending.started, reply->took);
   CheckAnswer answer =
       reply->language ? CheckAnswer::other_side(std::move(*reply->language)) : CheckAnswer::not_other_side();
   return {std::move(answer), pending.fingerprint};
@@ -164,6 +158,10 @@ DeviceCheck check_here(ReverseCheck& state, std::span<const float> samples, base
 
 }  // namespace
 
+void checks_pause_after(ReverseCheck& state, base::SteadyTime began, base::Duration took) {
+  if (took > kSlowCheck && state.runs_on == RunsOn::Gpu) state.paused_until = began + took + kPauseAfterSlow;
+}
+
 ReverseCheck::~ReverseCheck() {
   if (owner.live) reverse_hand_over(*this);
   // The thread ends when its job channel closes; it is joined after that.
@@ -223,7 +221,7 @@ std::optional<CheckAnswer> reverse_step(ReverseCheck& state, base::Duration wait
 
 CheckAnswer check_record(ReverseCheck& state, base::SteadyTime started, std::optional<std::string> language,
                          base::Duration took, std::optional<AudioFingerprint> fingerprint) {
-  pause_after(state, started, took);
+  checks_pause_after(state, started, took);
   if (language) {
     state.last_heard = started + took;
     state.empty_count = 0;

@@ -232,6 +232,15 @@ inline constexpr base::Duration kWaitWithoutLimit = base::Duration::max();
 // session's stop counts as lost the same way and answers NoCheck.
 std::optional<CheckAnswer> reverse_step(ReverseCheck& state, base::Duration wait);
 
+// kSlowCheck, kPauseAfterSlow: a check on the GPU that takes longer than kSlowCheck pauses the checks until
+// kPauseAfterSlow after it ended; the thread's checks, the line checks and the turn steps all pause alike.
+inline constexpr base::Duration kSlowCheck = std::chrono::milliseconds(1500);
+inline constexpr base::Duration kPauseAfterSlow = std::chrono::seconds(20);
+
+// checks_pause_after: the pause after a check that began at `began` and took `took`, when it was that slow on
+// the GPU; nothing otherwise.
+void checks_pause_after(ReverseCheck& state, base::SteadyTime began, base::Duration took);
+
 // check_record: applies the rules of one finished check: a pause after a slow GPU check, `last_heard` when a
 // language was found, and the count of different stretches that heard none (three clear `last_heard`).
 CheckAnswer check_record(ReverseCheck& state, base::SteadyTime started, std::optional<std::string> language,

@@ -9,9 +9,6 @@
 namespace tavro::engine {
 namespace {
 
-constexpr auto kSlowStep = std::chrono::milliseconds(1500);
-constexpr auto kPauseAfterSlowStep = std::chrono::seconds(20);
-
 enum class StepMode { AnyPause, Strict, Windowed };
 
 // ends_match: the guess for `samples` names `language` at 0.8.
@@ -55,7 +52,7 @@ std::optional<TurnChange> turn_step(ReverseCheck& state, std::vector<TurnProbe>&
     }
   }
   const base::Duration took = state.clock->now() - t1;
-  if (took > kSlowStep && state.runs_on == RunsOn::Gpu) state.paused_until = t0 + took + kPauseAfterSlowStep;
+  checks_pause_after(state, t0, took);
   if (answer) {
     state.last_heard = t0 + took;
     state.empty_count = 0;

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/records/session_translator.h"
 #include "engine/services/request_model.h"
-#include "engine/services/session_translator.h"
 #include "engine/shared_values.h"
 #include "translate/model.h"
 #include "translate/packs/language_pack.h"

@@ -29,12 +29,12 @@
 #include "engine/event.h"
 #include "engine/notes/notes_keeper.h"
 #include "engine/publish/line_publish.h"
+#include "engine/records/session_translator.h"
 #include "engine/services/notes.h"
 #include "engine/services/request_model.h"
 #include "engine/services/retranslation.h"
-#include "engine/services/session_translator.h"
 #include "engine/shared_values.h"
-#include "engine/translation/restart/translation_health.h"
+#include "engine/translation_restart/translation_health.h"
 
 namespace tavro::engine {
 

@@ -11,7 +11,7 @@
 #include "engine/rework/heard_language.h"
 #include "engine/rework/retranslation_thread.h"
 #include "engine/threads/thread_names.h"
-#include "engine/translation/restart/translation_health.h"
+#include "engine/translation_restart/translation_health.h"
 #include "translate/boost_routes.h"
 #include "translate/checks/gloss.h"
 #include "translate/checks/pack_checks.h"

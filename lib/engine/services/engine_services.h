@@ -16,9 +16,9 @@
 #include "engine/services/refinement.h"
 #include "engine/services/session_loop.h"
 #include "engine/services/speakers.h"
+#include "engine/services/thread_starter.h"
 #include "engine/services/translation_models.h"
 #include "engine/services/translation_worker.h"
-#include "engine/threads/engine_thread.h"
 
 namespace tavro::engine {
 

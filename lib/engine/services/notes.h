@@ -12,7 +12,7 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/session_config.h"
 #include "engine/shared_values.h"
 

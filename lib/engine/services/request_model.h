@@ -18,9 +18,9 @@
 
 #include "base/clock.h"
 #include "engine/event.h"
-#include "engine/services/notes_content.h"
+#include "engine/records/notes_content.h"
+#include "engine/records/session_translator.h"
 #include "engine/services/retranslation.h"
-#include "engine/services/session_translator.h"
 #include "engine/shared_values.h"
 #include "translate/model.h"
 #include "translate/packs/language_pack.h"

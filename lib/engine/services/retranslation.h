@@ -22,7 +22,7 @@
 
 #include "base/channel.h"
 #include "engine/event.h"
-#include "engine/services/session_translator.h"
+#include "engine/records/session_translator.h"
 #include "translate/model.h"
 #include "translate/packs/language_pack.h"
 

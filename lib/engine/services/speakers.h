@@ -21,19 +21,10 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
+#include "engine/records/speaker_settings.h"
 #include "engine/shared_values.h"
 
 namespace tavro::engine {
-
-// SpeakerSettings: a session's speaker labelling; without it no speakers thread runs.
-struct SpeakerSettings {
-  std::optional<std::uint32_t> expected_participants;  // none or 0: no count
-  std::filesystem::path model;                         // the speaker-embedding model
-  bool voices = false;                                 // consent: keep the voices; also handed to the pipeline's worker
-  bool names = false;  // consent: name the speakers; also handed to the pipeline's worker
-
-  friend bool operator==(const SpeakerSettings&, const SpeakerSettings&) = default;
-};
 
 // SpeakerRequest: a message to the speakers thread.
 struct SpeakerRequest {

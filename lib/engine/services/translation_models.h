@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/shared_values.h"
 #include "translate/config/engine_config.h"
 #include "translate/glossary/jargon.h"

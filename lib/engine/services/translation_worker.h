@@ -13,8 +13,8 @@
 #include "engine/command.h"
 #include "engine/context_store.h"
 #include "engine/event.h"
+#include "engine/records/handover.h"
 #include "engine/services/engine_starter.h"
-#include "engine/services/handover.h"
 #include "engine/services/model_hold.h"
 #include "engine/services/notes.h"
 #include "engine/services/pace_state.h"
@@ -23,9 +23,9 @@
 #include "engine/services/retranslate_shared.h"
 #include "engine/services/retranslation.h"
 #include "engine/services/speakers.h"
+#include "engine/services/thread_starter.h"
 #include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
-#include "engine/threads/engine_thread.h"
 #include "translate/config/engine_config.h"
 
 namespace tavro::engine {

@@ -6,7 +6,7 @@
 namespace tavro::engine {
 namespace {
 
-constexpr std::chrono::milliseconds kPoll{10};
+constexpr std::chrono::milliseconds kBorrowersPoll{10};
 
 }  // namespace
 
@@ -17,7 +17,7 @@ template <typename Op>
 decltype(auto) Lent::with_recognizer(Op&& op) const {
   base::Clock& clock = *share_->clock;
   const base::SteadyTime deadline = clock.now() + kGiveWay;
-  while (share_->waiting.load() != 0 && clock.now() < deadline) clock.sleep_for(kPoll);
+  while (share_->waiting.load() != 0 && clock.now() < deadline) clock.sleep_for(kBorrowersPoll);
   std::lock_guard lock(cell_->mutex);
   return op(*cell_->recognizer);
 }

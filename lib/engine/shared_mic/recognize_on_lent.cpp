@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kShortestLent = 16'000;  // 1 s
 constexpr std::size_t kFirstLook = 48'000;     // the first check's last 3 s
-constexpr std::chrono::milliseconds kPoll{10};
+constexpr std::chrono::milliseconds kLentLockPoll{10};
 
 std::uint8_t first_check(asr::Recognizer& recognizer, std::span<const float> samples, std::string_view language) {
   auto guess = recognizer.detect_language(samples);
@@ -50,7 +50,7 @@ std::uint8_t recognize_on_lent(MicShare& share, std::span<const float> samples, 
       if (counted) share.waiting.fetch_sub(1);
       return kLentNoCheck;
     }
-    clock.sleep_for(kPoll);
+    clock.sleep_for(kLentLockPoll);
   }
   if (counted) share.waiting.fetch_sub(1);
   asr::Recognizer& recognizer = *cell->recognizer;

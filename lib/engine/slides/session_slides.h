@@ -12,8 +12,8 @@
 
 #include "base/clock.h"
 #include "engine/event.h"
+#include "engine/records/session_translator.h"
 #include "engine/services/request_model.h"
-#include "engine/services/session_translator.h"
 #include "engine/shared_values.h"
 #include "engine/slides/slide_state.h"
 

@@ -14,8 +14,8 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "engine/event.h"
+#include "engine/records/session_translator.h"
 #include "engine/services/request_model.h"
-#include "engine/services/session_translator.h"
 #include "engine/shared_values.h"
 
 namespace tavro::engine {

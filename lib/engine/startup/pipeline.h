@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 #include "engine/services/translation_models.h"
 #include "translate/glossary/glossary.h"
 

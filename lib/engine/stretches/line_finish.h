@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "asr/recognizer.h"
-#include "engine/services/language_pair.h"
+#include "engine/records/language_pair.h"
 
 namespace tavro::engine {
 

@@ -17,7 +17,7 @@ namespace {
 
 using testing::ScriptedSpeakers;
 
-constexpr std::uint64_t kStart = 320000;  // 20 s into the session
+constexpr std::uint64_t kChangeStart = 320000;  // 20 s into the session
 
 // quiet_runs: the newest run [a, b) of at least max(least, 1024) samples lying wholly inside [from, to].
 Pauses quiet_runs(std::vector<std::pair<std::uint64_t, std::uint64_t>> runs) {
@@ -33,7 +33,8 @@ Pauses quiet_runs(std::vector<std::pair<std::uint64_t, std::uint64_t>> runs) {
 
 TEST(VoiceChange, TheSpeakersAreAskedAboutTheNewestQuietPointThenAnEarlierOne) {
   // Quiet runs 1.5 s and 3 s into a 5 s stretch (0.4 s each, middles 1.7 s and 3.2 s).
-  const auto pauses = quiet_runs({{kStart + 24000, kStart + 30400}, {kStart + 48000, kStart + 54400}});
+  const auto pauses =
+      quiet_runs({{kChangeStart + 24000, kChangeStart + 30400}, {kChangeStart + 48000, kChangeStart + 54400}});
   const std::vector<float> samples(80000, 0.1f);
   struct Case {
     const char* name;
@@ -42,8 +43,8 @@ TEST(VoiceChange, TheSpeakersAreAskedAboutTheNewestQuietPointThenAnEarlierOne) {
     std::vector<std::size_t> heads;
   };
   const Case cases[] = {
-      {"a yes at the newest point", {true}, {true, kStart + 51200}, {51200}},
-      {"a no, then a yes before it", {false, true}, {true, kStart + 27200}, {51200, 27200}},
+      {"a yes at the newest point", {true}, {true, kChangeStart + 51200}, {51200}},
+      {"a no, then a yes before it", {false, true}, {true, kChangeStart + 27200}, {51200, 27200}},
       {"two noes", {false, false}, {}, {51200, 27200}},
       {"an unanswered check, then a no", {std::nullopt, false}, {}, {51200, 27200}},
   };
@@ -51,7 +52,7 @@ TEST(VoiceChange, TheSpeakersAreAskedAboutTheNewestQuietPointThenAnEarlierOne) {
     SCOPED_TRACE(c.name);
     base::ManualClock clock;
     ScriptedSpeakers speakers(c.answers);
-    EXPECT_EQ(speaker_change_cut(samples, kStart, pauses, speakers.sender, voice_change_deadline(clock), clock),
+    EXPECT_EQ(speaker_change_cut(samples, kChangeStart, pauses, speakers.sender, voice_change_deadline(clock), clock),
               c.change);
     EXPECT_EQ(speakers.heads(), c.heads);
     std::vector<std::size_t> tails;
@@ -62,7 +63,8 @@ TEST(VoiceChange, TheSpeakersAreAskedAboutTheNewestQuietPointThenAnEarlierOne) {
 
 TEST(VoiceChange, NothingIsAskedWithoutRoomOrTime) {
   base::ManualClock clock;
-  const auto pauses = quiet_runs({{kStart + 19200, kStart + 24000}, {kStart + 24000, kStart + 30400}});
+  const auto pauses =
+      quiet_runs({{kChangeStart + 19200, kChangeStart + 24000}, {kChangeStart + 24000, kChangeStart + 30400}});
   struct Case {
     const char* name;
     std::size_t length;
@@ -77,7 +79,7 @@ TEST(VoiceChange, NothingIsAskedWithoutRoomOrTime) {
     SCOPED_TRACE(c.name);
     ScriptedSpeakers speakers({true, true});
     const std::vector<float> samples(c.length, 0.1f);
-    EXPECT_EQ(speaker_change_cut(samples, kStart, pauses, speakers.sender, c.deadline, clock), VoiceChange{});
+    EXPECT_EQ(speaker_change_cut(samples, kChangeStart, pauses, speakers.sender, c.deadline, clock), VoiceChange{});
     EXPECT_TRUE(speakers.heads().empty());
   }
   EXPECT_EQ(voice_change_deadline(clock) - clock.now(), std::chrono::milliseconds(400));
@@ -92,10 +94,10 @@ TEST(VoiceChange, PastTheDeadlineBothTriesSearchTheSecondBeforeTheFirstPointAndN
   }};
   ScriptedSpeakers speakers({true, true});
   const std::vector<float> samples(80000, 0.1f);
-  EXPECT_EQ(speaker_change_cut(samples, kStart, pauses, speakers.sender, clock.now(), clock), VoiceChange{});
-  const std::uint64_t first_upper = kStart + 80000 - 19200;
-  EXPECT_EQ(searched, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{kStart + 19200, first_upper},
-                                                                            {kStart + 19200, first_upper - 10000}}));
+  EXPECT_EQ(speaker_change_cut(samples, kChangeStart, pauses, speakers.sender, clock.now(), clock), VoiceChange{});
+  const std::uint64_t first_upper = kChangeStart + 80000 - 19200;
+  EXPECT_EQ(searched, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+                          {kChangeStart + 19200, first_upper}, {kChangeStart + 19200, first_upper - 10000}}));
   EXPECT_TRUE(speakers.heads().empty());
 }
 
@@ -104,7 +106,7 @@ TEST(VoiceChange, ASpeakersThreadThatIsGoneMeansNoChange) {
   auto [tx, rx] = base::unbounded_channel<SpeakerRequest>();
   rx.reset();
   const std::vector<float> samples(80000, 0.1f);
-  EXPECT_EQ(speaker_change_cut(samples, kStart, quiet_runs({{kStart + 24000, kStart + 30400}}), tx,
+  EXPECT_EQ(speaker_change_cut(samples, kChangeStart, quiet_runs({{kChangeStart + 24000, kChangeStart + 30400}}), tx,
                                voice_change_deadline(clock), clock),
             VoiceChange{});
 }

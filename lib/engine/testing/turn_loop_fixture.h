@@ -35,8 +35,8 @@
 #include "engine/models/loaded_translator.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/worker_link.h"
-#include "engine/translation/restart/speed_probe.h"
 #include "engine/translation/translation_turns.h"
+#include "engine/translation_restart/speed_probe.h"
 #include "translate/testing/translator_fixture.h"
 
 namespace tavro::engine::testing {

@@ -15,20 +15,6 @@
 namespace tavro::engine {
 namespace {
 
-class SystemThreadStarter final : public ThreadStarter {
- public:
-  [[nodiscard]] std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) override {
-    // The cell keeps the body with us until the thread exists: a refused start gives it back unrun.
-    auto cell = std::make_shared<ThreadBody>(std::move(body));
-    auto thread = base::spawn_thread({.name = std::string(name), .stack_size = kEngineStackBytes}, [cell] {
-      ThreadBody run = std::move(*cell);
-      run();
-    });
-    if (!thread) return std::unexpected(StartRefused{thread.error(), std::move(*cell)});
-    return std::move(*thread);
-  }
-};
-
 // loose_threads: never destroyed, like the thread registry: a thread let go at the exit may end after it. As the
 // process ends, the threads that have ended are joined and the rest let go, so that none is left unjoined.
 base::JobThreads& loose_threads() {
@@ -41,11 +27,6 @@ base::JobThreads& loose_threads() {
 }
 
 }  // namespace
-
-std::shared_ptr<ThreadStarter> system_thread_starter() {
-  static const std::shared_ptr<ThreadStarter> instance = std::make_shared<SystemThreadStarter>();
-  return instance;
-}
 
 Result<base::Thread> start_thread_or_fail(ThreadStarter& starter, std::string_view name, std::string_view sentence,
                                           ThreadBody body) {

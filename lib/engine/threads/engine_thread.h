@@ -1,7 +1,8 @@
 // Starting the live engine's threads.
 //
 // Every engine thread has a fixed name (thread_names.h) and the same 2 MiB stack, and is started through a
-// ThreadStarter, so that tests can see which threads start in which order and can refuse a start. What a
+// ThreadStarter ("engine/services/thread_starter.h"), so that tests can see which threads start in which order
+// and can refuse a start. What a
 // refused start means is the starter's policy, one of four: fatal (start_thread_or_fail: the caller ends with
 // the thread's sentence), the same work on the calling thread (start_thread_or_run_here), nothing
 // (start_thread_or_skip), or an event the caller sends itself.
@@ -26,32 +27,9 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/thread.h"
+#include "engine/services/thread_starter.h"
 
 namespace tavro::engine {
-
-// kEngineStackBytes: the stack every engine thread is created with.
-inline constexpr std::size_t kEngineStackBytes = 2 * 1024 * 1024;
-
-// ThreadBody: what a thread runs; it owns everything its starter moved into it and releases it when it ends.
-using ThreadBody = std::function<void()>;
-
-// StartRefused: a start the system refused, with the body handed back unrun.
-struct StartRefused {
-  Error error;
-  ThreadBody body;
-};
-
-class ThreadStarter {
- public:
-  virtual ~ThreadStarter() = default;
-
-  // start: runs `body` on a new thread named `name` with the engine's stack, the full name in the thread
-  // registry while it runs. Fails when the thread cannot be created; the body then comes back unrun.
-  [[nodiscard]] virtual std::expected<base::Thread, StartRefused> start(std::string_view name, ThreadBody body) = 0;
-};
-
-// system_thread_starter: the starter of real threads (base::spawn_thread); one for the process.
-std::shared_ptr<ThreadStarter> system_thread_starter();
 
 // start_thread_or_fail: the started thread, or an Unavailable error "{sentence}: {the start's error}"; the
 // body is dropped unrun.

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/translation/restart/speed_probe.h"
+#include "engine/translation_restart/speed_probe.h"
 
 namespace tavro::engine {
 

@@ -10,7 +10,7 @@
 
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"
-#include "engine/translation/restart/speed_probe.h"
+#include "engine/translation_restart/speed_probe.h"
 #include "translate/config/request_flag.h"
 #include "translate/in_process/in_process.h"
 #include "translate/in_process/in_process_handle.h"

@@ -67,7 +67,7 @@ inline constexpr std::size_t kHoldAsidesLimit = 2;
 inline constexpr std::size_t kBatchLines = 4;
 inline constexpr std::chrono::milliseconds kBatchWait{1200};
 // The texts a line gets while the engine restarts or stays unavailable, and the retry of a kept failure, are
-// those of "engine/translation/restart/translation_health.h"; the skipped line's text is in
+// those of "engine/translation_restart/translation_health.h"; the skipped line's text is in
 // "engine/translation/behind_rules.h"; a request whose meeting work this session does not have fails with
 // kRequestsAbsentText ("engine/requests/session_requests.h").
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/turn_loop_fixture.h"
-#include "engine/translation/restart/translation_health.h"
 #include "engine/translation/translation_turns.h"
+#include "engine/translation_restart/translation_health.h"
 
 namespace tavro::engine {
 namespace {

@@ -23,7 +23,7 @@ struct FakeAppAudio::WatchState {
 namespace {
 
 using FakeStream = fake::StreamHandle<FakeAppAudio::StreamState>;
-using FakeWatch = fake::WatchHandle<FakeAppAudio::WatchState, SessionChange>;
+using FakeWatch = fake::FakeWatchHandle<FakeAppAudio::WatchState, SessionChange>;
 
 void stop_stream(FakeAppAudio::StreamState& s, const std::string& text) {
   if (!s.open || !s.running) return;

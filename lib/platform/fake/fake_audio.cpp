@@ -38,7 +38,7 @@ struct FakeAudioSystem::WatchState {
 namespace {
 
 using FakeStream = fake::StreamHandle<FakeAudioSystem::StreamState>;
-using FakeWatch = fake::WatchHandle<FakeAudioSystem::WatchState, AudioChange>;
+using FakeWatch = fake::FakeWatchHandle<FakeAudioSystem::WatchState, AudioChange>;
 
 template <class T>
 void put(std::vector<std::byte>& out, T value) {

@@ -31,12 +31,12 @@ class StreamHandle final : public AudioStream {
   std::shared_ptr<State> state_;
 };
 
-// WatchHandle: over a record with `mutex` and an `on_change` callback taking `Change`.
+// FakeWatchHandle: over a record with `mutex` and an `on_change` callback taking `Change`.
 template <class State, class Change>
-class WatchHandle final : public AudioWatch {
+class FakeWatchHandle final : public AudioWatch {
  public:
-  explicit WatchHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
-  ~WatchHandle() override {
+  explicit FakeWatchHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  ~FakeWatchHandle() override {
     std::function<void(Change)> released;
     std::lock_guard lock(state_->mutex);
     released = std::move(state_->on_change);

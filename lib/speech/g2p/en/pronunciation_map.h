@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "speech/g2p/internal/text_map.h"
+#include "base/text_hash.h"
 
 namespace tavro::speech {
 
@@ -33,7 +33,7 @@ class PronunciationMap {
   std::size_t size() const { return readings_.size(); }
 
  private:
-  internal::TextMap<std::string> readings_;
+  base::TextMap<std::string> readings_;
   std::size_t longest_word_bytes_ = 0;
 };
 

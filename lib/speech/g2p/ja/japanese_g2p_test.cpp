@@ -56,7 +56,7 @@ TEST(JapaneseG2pNew, NamesTheFirstFileThatCannotBeLoaded) {
   voice.write("ja_words.txt", "今日は\r\n\r\n");
   auto loaded = japanese_g2p_new(voice.path());
   ASSERT_TRUE(loaded) << loaded.error().message;
-  EXPECT_EQ(loaded->words().entries, internal::TextSet{"今日は"});
+  EXPECT_EQ(loaded->words().entries, base::TextSet{"今日は"});
 }
 
 class JapaneseReader : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "speech/g2p/internal/text_map.h"
+#include "base/text_hash.h"
 #include "speech/g2p/ja/reading_item.h"
 
 namespace tavro::speech {
@@ -20,7 +20,7 @@ inline constexpr std::string_view kJapaneseWordsFile = "ja_words.txt";
 
 // WordList: the entries, and the length in bytes of the longest, which bounds the joins worth trying.
 struct WordList {
-  internal::TextSet entries;
+  base::TextSet entries;
   std::size_t longest_bytes = 0;
 };
 

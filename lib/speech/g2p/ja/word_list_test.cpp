@@ -11,7 +11,7 @@ ReadingItem word_list_kana(const char* surface, const char* reading) { return {s
 
 TEST(WordListLoad, TrimsLinesAndSkipsBlankOnes) {
   const WordList words = word_list_load("今日は\r\n  \n 明日 \n\n東京都\n");
-  EXPECT_EQ(words.entries, (internal::TextSet{"今日は", "明日", "東京都"}));
+  EXPECT_EQ(words.entries, (base::TextSet{"今日は", "明日", "東京都"}));
   EXPECT_EQ(words.longest_bytes, std::string_view("今日は").size());
   EXPECT_TRUE(word_list_load("").entries.empty());
 }

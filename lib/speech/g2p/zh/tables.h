@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "speech/g2p/internal/text_map.h"
+#include "base/text_hash.h"
 #include "speech/g2p/zh/pinyin.h"
 
 namespace tavro::speech {
@@ -21,11 +21,11 @@ inline constexpr std::string_view kPhraseReadingsFile = "pinyin.txt";
 inline constexpr std::string_view kWordFrequenciesFile = "dict.txt";
 
 using CharacterTable = std::unordered_map<char32_t, PinyinSyllable>;
-using PhraseTable = internal::TextMap<std::vector<PinyinSyllable>>;  // a syllable per character, in order
+using PhraseTable = base::TextMap<std::vector<PinyinSyllable>>;  // a syllable per character, in order
 
 // FrequencyTable: how often each word occurs, and the sum of every frequency read.
 struct FrequencyTable {
-  internal::TextMap<std::uint64_t> words;
+  base::TextMap<std::uint64_t> words;
   std::uint64_t total = 0;
 };
 

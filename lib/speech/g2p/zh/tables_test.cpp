@@ -72,7 +72,7 @@ TEST(FrequencyTableLoad, SumsFrequenciesAndSkipsBadLines) {
       "坏 18446744073709551616 n\n"  // more than 64 bits
       "孤\n"
       "\n");
-  EXPECT_EQ(table.words, (internal::TextMap<std::uint64_t>{{"中国", 120}, {"北京", 7}, {"零", 0}}));
+  EXPECT_EQ(table.words, (base::TextMap<std::uint64_t>{{"中国", 120}, {"北京", 7}, {"零", 0}}));
   EXPECT_EQ(table.total, 127u);
 }
 

@@ -14,20 +14,15 @@
 #include <unordered_map>
 
 #include "base/error.h"
+#include "base/text_hash.h"
 
 namespace tavro::speech {
 
-// TextHash: hashes std::string and std::string_view alike, so that lookups need no copy of the key.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
 // Vocabulary: a piece in the byte alphabet to its token identifier.
-using Vocabulary = std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>>;
+using Vocabulary = base::TextMap<std::int64_t>;
 
 // MergeRanks: a pair of pieces, as merge_key, to its rank; a lower rank merges first.
-using MergeRanks = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+using MergeRanks = base::TextMap<std::size_t>;
 
 // merge_key: the key of the pair (left, right): left, a space, right. A left piece never holds a space (a merge
 // line is split at its first one, and the byte alphabet has no space), so the key names one pair only.

@@ -1,4 +1,4 @@
-#include "engine/services/audio_input.h"
+#include "engine/records/audio_source.h"
 
 namespace tavro::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/cloud/gemini_cloud_model.h"
+#include "engine/rework/gemini_cloud_model.h"
 
 #include <algorithm>
 

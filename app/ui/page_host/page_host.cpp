@@ -1,4 +1,4 @@
-#include "ui/page_host.h"
+#include "ui/page_host/page_host.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "engine/voices/voice_separation.h"
+#include "engine/speakers/voice_separation.h"
 
 #include <utility>
 

@@ -29,7 +29,7 @@
 #include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
 #include "engine/threads/engine_thread.h"
-#include "engine/translation/restart/translation_restart.h"
+#include "engine/translation_restart/translation_restart.h"
 #include "translate/model.h"
 #include "translate/translator.h"
 

@@ -1,4 +1,4 @@
-#include "engine/translation/restart/speed_probe.h"
+#include "engine/translation_restart/speed_probe.h"
 
 #include <string>
 

@@ -1,5 +1,8 @@
-// Hash maps and sets keyed by text that the readers look up with string views (slices of the text they
-// read), so that a lookup makes no string.
+// Hash maps and sets keyed by text that are looked up with string views (slices of a text being read), so that
+// a lookup makes no string: TextHash hashes std::string and std::string_view alike.
+//
+//   base::TextMap<std::uint64_t> counts{{"hello", 1}};
+//   if (auto found = counts.find(std::string_view(line).substr(0, 5)); found != counts.end()) ...
 #pragma once
 
 #include <cstddef>
@@ -9,7 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace tavro::speech::internal {
+namespace tavro::base {
 
 struct TextHash {
   using is_transparent = void;
@@ -21,4 +24,4 @@ using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>
 
 using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
-}  // namespace tavro::speech::internal
+}  // namespace tavro::base

@@ -1,4 +1,4 @@
-#include "engine/translation/restart/translation_restart.h"
+#include "engine/translation_restart/translation_restart.h"
 
 #include <atomic>
 #include <future>

@@ -1,4 +1,4 @@
-#include "engine/translation/restart/restart_slot.h"
+#include "engine/translation_restart/restart_slot.h"
 
 #include <chrono>
 #include <future>
@@ -11,7 +11,7 @@
 
 #include "engine/testing/bare_translator.h"
 #include "engine/testing/fake_services.h"
-#include "engine/translation/restart/speed_probe.h"
+#include "engine/translation_restart/speed_probe.h"
 #include "translate/cloud_translator.h"
 
 namespace tavro::engine {

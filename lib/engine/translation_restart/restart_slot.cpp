@@ -1,10 +1,10 @@
-#include "engine/translation/restart/restart_slot.h"
+#include "engine/translation_restart/restart_slot.h"
 
 #include <utility>
 
 #include "engine/threads/thread_names.h"
-#include "engine/translation/restart/speed_probe.h"
-#include "engine/translation/restart/translation_health.h"
+#include "engine/translation_restart/speed_probe.h"
+#include "engine/translation_restart/translation_health.h"
 #include "translate/cloud_translator.h"
 
 namespace tavro::engine {

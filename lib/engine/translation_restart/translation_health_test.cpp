@@ -1,4 +1,4 @@
-#include "engine/translation/restart/translation_health.h"
+#include "engine/translation_restart/translation_health.h"
 
 #include <atomic>
 #include <memory>

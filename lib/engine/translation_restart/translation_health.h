@@ -28,8 +28,8 @@
 #include "engine/notice.h"
 #include "engine/services/translation_models.h"
 #include "engine/shared_values.h"
-#include "engine/translation/restart/restart_slot.h"
-#include "engine/translation/restart/translation_restart.h"
+#include "engine/translation_restart/restart_slot.h"
+#include "engine/translation_restart/translation_restart.h"
 
 namespace tavro::engine {
 
