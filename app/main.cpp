@@ -28,6 +28,7 @@
 #include "os/usage/usage_hooks.h"
 #include "program/program_commands.h"
 #include "program/program_context.h"
+#include "program/program_followers.h"
 #include "program/program_meeting.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "ui/run_app.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   options.usage = tavro::app::os::program_usage_hooks();
   options.health = tavro::app::os::program_health_hooks();
   options.preview = &tavro::app::os::program_preview_answers();
+  options.event_followers = tavro::app::program::program_event_followers;
   options.account = tavro::app::account::program_account_hooks();
   options.assist = tavro::app::assist::program_assist_hooks(
       tavro::app::assist::program_speak_to_type_runs(&tavro::app::os::preview_my_scripted_lines));

@@ -11,19 +11,6 @@ constexpr base::Duration kIdlePeriod = std::chrono::milliseconds(500);
 
 }  // namespace
 
-std::vector<ScriptedLine> scripted_lines_of(std::span<const engine_host::PreviewEntry> entries) {
-  std::vector<ScriptedLine> lines;
-  lines.reserve(entries.size());
-  std::uint64_t last_ms = 0;
-  for (const engine_host::PreviewEntry& entry : entries) {
-    // A script's times never go back; an entry out of order plays at once rather than wrapping around.
-    const std::uint64_t delay_ms = entry.at_ms > last_ms ? entry.at_ms - last_ms : 0;
-    lines.push_back({.record = entry.payload, .delay = std::chrono::milliseconds(delay_ms)});
-    last_ms = std::max(last_ms, entry.at_ms);
-  }
-  return lines;
-}
-
 bool wait_or_stop(base::Clock& clock, base::SteadyTime at, const std::atomic<bool>& stop) {
   for (;;) {
     if (stop.load()) return false;

@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
-#include "engine_host/preview_play.h"
 
 namespace tavro::app::assist {
 
@@ -25,10 +24,6 @@ struct ScriptedLine {
 
 // PreviewLines: the lines a preview run plays, made afresh for every run.
 using PreviewLines = std::function<std::vector<ScriptedLine>()>;
-
-// scripted_lines_of: the entries of a preview script (each at its time since the start) as lines (each at its
-// delay after the one before), in order.
-std::vector<ScriptedLine> scripted_lines_of(std::span<const engine_host::PreviewEntry> entries);
 
 // wait_or_stop: sleeps on `clock` until `at` in steps of at most 50 ms, the stop flag looked at before each;
 // false when the flag rose first.

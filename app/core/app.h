@@ -40,6 +40,7 @@
 #include "core/context_hooks.h"
 #include "core/ducking/ducking_cell.h"
 #include "core/emitter.h"
+#include "core/engine_slot/event_followers.h"
 #include "core/engine_slot/meeting_preview.h"
 #include "core/health_hooks.h"
 #include "core/lifecycle/meeting_hooks.h"
@@ -173,6 +174,9 @@ struct AppParts {
   // preview: preview mode's made-up answers ("core/engine_slot/meeting_preview.h"), asked only while preview
   // mode is on; none: they are null and nothing is emitted later.
   const MeetingPreview* preview = nullptr;
+  // event_followers: the list of the features that follow a meeting's engine events, made for each run of a
+  // host ("core/engine_slot/event_followers.h"); none: nothing follows them but the pages.
+  EventFollowersMake event_followers;
 };
 
 class App {
@@ -220,6 +224,11 @@ class App {
   const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   const AccountHooks& account_hooks() const { return parts_.account; }
   const AssistHooks& assist_hooks() const { return parts_.assist; }
+  // event_followers: the followers of the meeting's engine events for the host run `run`
+  // (AppParts::event_followers), or none.
+  EventFollowers event_followers(std::uint64_t run) {
+    return parts_.event_followers ? parts_.event_followers(*this, run) : EventFollowers{};
+  }
   // preview_answers: preview mode's made-up answers (AppParts::preview), or null.
   const MeetingPreview* preview_answers() const { return parts_.preview; }
   // clipboard: the system clipboard (AppParts::clipboard), or one whose writes fail when the shell has none.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "settings/record.h"
@@ -13,11 +15,27 @@
 
 namespace tavro::engine {
 struct SessionConfig;  // "engine/session_config.h"
+struct Controls;       // "engine/controls.h"
 }  // namespace tavro::engine
 
 namespace tavro::app::core {
 
 class App;
+
+// ScreenReading: a session's running reading of the screen (app/context); letting it go stops it and waits for
+// its thread.
+class ScreenReading {
+ public:
+  virtual ~ScreenReading() = default;
+};
+
+// ScreenAsk: what a session reads from the screen: its terms, its text for slide translation, in the session's
+// language.
+struct ScreenAsk {
+  bool terms = false;
+  bool slides = false;
+  std::string language;
+};
 
 struct ContextHooks {
   // glossary_candidates: the glossary packs a running session of `settings` may turn on by itself; none: the
@@ -31,6 +49,10 @@ struct ContextHooks {
   std::function<void(App&, engine::SessionConfig&)> session_material;
   // materials_clear: a meeting ended and its corrections go with it; none: nothing was kept.
   std::function<void(App&)> materials_clear;
+  // screen_read_start: a session that asks for the screen's terms or text starts reading the screen, handing
+  // `controls` what it reads; none when it cannot (the pages are told why). An empty hook reads nothing.
+  std::function<std::unique_ptr<ScreenReading>(App&, const engine::Controls& controls, const ScreenAsk& ask)>
+      screen_read_start;
 };
 
 }  // namespace tavro::app::core

@@ -1,4 +1,4 @@
-// HealthHooks: what the start-up, the exit and the engine host ask of the program's records of its own health
+// HealthHooks: what the start-up and the exit ask of the program's records of its own health
 // (app/os: the running marker, the crash records, the recent events log), which sit above them. app/os fills
 // the record (os::program_health_hooks) and app/main.cpp hands it to the App; an empty hook does nothing (or
 // answers "nothing waits").
@@ -30,15 +30,6 @@ struct HealthHooks {
   std::function<void(App&)> crash_offer;
   // markers_delete: this run's marker and run file go.
   std::function<void(App&)> markers_delete;
-
-  // The engine host's thread, every payload in this order: event_record (the recent events log), then
-  // event_note (the run file and the crash records' snapshot).
-  std::function<void(App&, const nlohmann::json& payload)> event_record;
-  std::function<void(App&, const nlohmann::json& payload)> event_note;
-  // marker_write: a session's first "listening" state, in mode 0 to 3: the marker written; its session number.
-  std::function<std::uint64_t(std::uint8_t mode)> marker_write;
-  // marker_end: that session's events ended.
-  std::function<void(std::uint64_t session)> marker_end;
 };
 
 // The core's steps that reach the hooks of the App (AppParts::health), each nothing when its hook is empty.

@@ -36,4 +36,16 @@ bool phones_running(App& app) {
   return hook && app.state_registered() && hook(app);
 }
 
+EventFollower phones_room_follower(App& app) {
+  return {.name = "phones_room",
+          .follow = [&app](EventPass& pass) { phones_room_apply(app, pass.payload, pass.settings->mask_personal); },
+          .scripted = true};
+}
+
+EventFollower nearby_room_follower(App& app) {
+  return {.name = "nearby_room",
+          .follow = [&app](EventPass& pass) { nearby_room_apply(app, pass.shown()); },
+          .scripted = true};
+}
+
 }  // namespace tavro::app::core

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/engine_slot/event_followers.h"
 #include "settings/caption_style.h"
 
 namespace tavro::app::core {
@@ -70,5 +71,13 @@ bool phones_running(App& app);
 void disconnect_computer(App& app);
 void connection_meeting_end(App& app);
 void trusted_renewal_start(App& app);
+
+// phones_room_follower: the meeting's follower of the phones server's room (phones_room_apply, with the
+// settings' masking); it may name the phone that was speaking in the payload's "device", which every later
+// follower and the pages then see. Scripted meetings too.
+EventFollower phones_room_follower(App& app);
+// nearby_room_follower: the meeting's follower of the nearby share's room (nearby_room_apply), which gets what
+// the others may see (EventPass::shown). Scripted meetings too.
+EventFollower nearby_room_follower(App& app);
 
 }  // namespace tavro::app::core

@@ -1,4 +1,4 @@
-// UsageHooks: what the core and the engine host ask of the usage records (app/os), which sit above them. app/os
+// UsageHooks: what the core asks of the usage records (app/os), which sit above them. app/os
 // fills the record (os::program_usage_hooks) and app/main.cpp hands it to the App; an empty hook does nothing
 // (or answers that counting is off).
 //
@@ -22,12 +22,6 @@ struct UsageHooks {
   std::function<void(App&, bool on)> counts_set;
   // summary_send: one attempt to send the waiting summary.
   std::function<void(App&)> summary_send;
-  // take_event: an engine event, on the engine host's thread.
-  std::function<void(const nlohmann::json& event)> take_event;
-  // counting: whether counting is on.
-  std::function<bool()> counting;
-  // session_end: a session's events ended while counting: the pair's time is added and counting stops.
-  std::function<void()> session_end;
 };
 
 // The core's steps that reach the hooks of the App (AppParts::usage), each nothing when its hook is empty.

@@ -18,8 +18,6 @@ class App;
 struct ViewingHooks {
   // subtitles_start_at: a live session started at `start_ms` (ms since 1970): the kept files are named by it.
   std::function<void(App&, std::uint64_t start_ms)> subtitles_start_at;
-  // subtitles_keep_line: one page payload of the live session, gathered while the profile is "viewing".
-  std::function<void(App&, const nlohmann::json& payload)> subtitles_keep_line;
   // subtitles_keeping_emit: the session went on or off, or the profile changed: the keeper starts afresh,
   // telling the pages when keeping was on.
   std::function<void(App&)> subtitles_keeping_emit;

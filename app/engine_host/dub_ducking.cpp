@@ -7,7 +7,7 @@
 #include "platform/linux/proc_processes.h"
 #include "platform/linux/pulse_app_audio.h"
 #include "platform/process_watch.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
 #include "settings/session/voice.h"
 
 namespace tavro::app::engine_host {

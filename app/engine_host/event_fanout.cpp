@@ -3,19 +3,18 @@
 #include <utility>
 #include <variant>
 
+#include "base/json.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "core/app.h"
-#include "core/program_settings/program_changes.h"
-#include "core/state/kept_lines.h"
 #include "engine_host/line_ids.h"
 #include "engine_host/payloads/event_payload.h"
 #include "engine_host/payloads/payload_builders.h"
 #include "engine_host/payloads/state_payloads.h"
 #include "engine_host/trace/trace_log.h"
+#include "settings/derived/speed.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
-#include "settings/speed.h"
 
 namespace tavro::app::engine_host {
 namespace {
@@ -48,21 +47,12 @@ bool status_is(const Event& event) {
   return status != nullptr && std::holds_alternative<S>(status->status.value);
 }
 
-bool string_member_is(const json& payload, const char* key, std::string_view value) {
-  const auto found = payload.find(key);
-  return found != payload.end() && found->is_string() && found->get_ref<const std::string&>() == value;
-}
-
 bool notes_have_content(const engine::MeetingNotes& notes) {
   return (notes.summary && !base::trim(notes.summary->text).empty()) || !notes.decisions.empty() ||
          !notes.actions.empty();
 }
 
 }  // namespace
-
-void follower_failed(std::string_view what, std::string_view error) {
-  base::log_line("engine host", std::string(what) + " failed: " + std::string(error));
-}
 
 bool cpu_translation_slow_check(CpuTranslationSlow& state, const Event& event, std::string_view build,
                                 const settings::Settings& settings) {
@@ -74,8 +64,7 @@ bool cpu_translation_slow_check(CpuTranslationSlow& state, const Event& event, s
   } else if (const auto* speed = std::get_if<Notice::TranslationSpeed>(&notice->value)) {
     due = speed->tier == engine::SpeedTier::Slow && state.cpu_build_noted;
   } else if (const auto* ready = std::get_if<Notice::TranslationReady>(&notice->value)) {
-    const bool cloud =
-        settings.translation == "cloud" && (settings.caption_language != "same" || settings.profile == "talk");
+    const bool cloud = settings.translation == "cloud" && settings::captions_translated(settings);
     const bool recorded_slow = settings::speed_reading_current(settings) && settings.speed_tier == "slow";
     if (cloud || ready->backend != std::optional<std::string>("cpu")) {
       state.cpu_build_noted = false;
@@ -95,18 +84,11 @@ engine::MeetingNotes final_notes_kept(const std::optional<engine::MeetingNotes>&
   return final;
 }
 
-std::uint8_t usage_mode(const settings::Settings& settings) {
-  if (settings.profile == "talk") return 3;
-  if (settings.profile == "viewing") return 2;
-  return settings.mode == "room" ? 1 : 0;
-}
-
-HostFanout::HostFanout(app::core::App& app, HostFollowers& followers, const app::core::HostCells& cells,
-                       std::uint64_t run, FanoutSetup setup)
+HostFanout::HostFanout(app::core::App& app, app::core::EventFollowers& followers, const app::core::HostCells& cells,
+                       FanoutSetup setup)
     : app_(app),
       followers_(followers),
       cells_(cells),
-      run_(run),
       recognizer_(std::move(setup.recognizer)),
       build_(std::move(setup.build)) {
   state_.cpu_recognition_armed = setup.cpu_recognition_armed;
@@ -119,8 +101,9 @@ void HostFanout::fanout_handle(const Event& event) {
   // Kinds handled apart.
   if (const auto* heard = std::get_if<Event::Heard>(&event.value)) {
     lang_unsure_heard(state_.unsure, *heard);
-    const json payload = on_engine_event(event);
-    follower_do("subtitles_keep_line", [&] { followers_.subtitles_keep_line(payload); });
+    json payload = on_engine_event(event);
+    app::core::EventPass pass{.payload = payload, .event = &event, .heard = true};
+    app::core::event_followers_run(followers_, pass, app::core::FollowAt::BeforePages);
     return;
   }
   if (std::holds_alternative<Event::Timing>(event.value)) {
@@ -140,25 +123,20 @@ void HostFanout::fanout_handle(const Event& event) {
     state_.leave = true;
   } else if (notice_is(event, NoticeKind::NotesReady)) {
     state_.notes_flag = true;
-  } else if (const auto* line = std::get_if<Event::Line>(&event.value); line && settings.profile != "viewing") {
-    follower_do("current_pair_note",
-                [&] { followers_.current_pair_note({.source = line->pair.source, .target = line->pair.target}); });
   }
 
   if (const auto* line = std::get_if<Event::Line>(&event.value)) read_aloud_say(*line);
   json payload = on_engine_event(event);
   complete(event, payload, settings);
-  follow(payload, settings, std::holds_alternative<Event::Status>(event.value));
+  app::core::EventPass pass{.payload = payload, .settings = &settings, .event = &event};
+  app::core::event_followers_run(followers_, pass, app::core::FollowAt::BeforePages);
+  trace_event(payload);
+  // The application's own record of the state keeps the masked copy when masking gives one; the pages still
+  // get the payload (they hide the details themselves and can show them).
+  if (std::holds_alternative<Event::Status>(event.value)) cells_.status->replace(pass.shown());
   emit(payload);
   one_time_notices(event, settings);
-
-  if (const Notice* notice = notice_of(event)) {
-    if (const auto* pack = std::get_if<Notice::PackOn>(&notice->value)) {
-      follower_do("packs_used_add", [&] { followers_.packs_used_add(pack->id); });
-    } else if (const auto* detected = std::get_if<Notice::LanguageDetected>(&notice->value)) {
-      (void)app::core::heard_language_follow(app_, detected->language);
-    }
-  }
+  app::core::event_followers_run(followers_, pass, app::core::FollowAt::AfterPages);
 }
 
 void HostFanout::read_aloud_say(const Event::Line& line) {
@@ -175,53 +153,13 @@ void HostFanout::complete(const Event& event, json& payload, const settings::Set
       !engine::flag_is_set(cells_.paused)) {
     payload = state_event_payload();
   }
-  if (const Notice* notice = notice_of(event)) {
-    if (const auto* speed = std::get_if<Notice::TranslationSpeed>(&notice->value)) {
-      const app::core::SpeedTierAnswer answer = app::core::record_speed_tier(app_, speed->tier);
-      payload["settled"] = answer.settled;
-      payload["offer_cloud"] = answer.offer_cloud;
-    }
-  }
   if (status_is<SessionStatus::Listening>(event)) {
     if (auto basis = settings::language_basis(settings)) payload["video_language"] = std::move(*basis);
   }
-  if (string_member_is(payload, "state", "listening")) {
+  if (base::json_text_member(payload, "state") == "listening") {
     const translate::LanguagePack pack = settings::effective_languages(settings);
     payload["languages"] = languages_payload(settings, {.source = pack.source, .target = pack.target});
-    if (!state_.marker_asked) {
-      state_.marker_asked = true;
-      state_.marker_session = follower_ask(
-          "running_marker_write", [&] { return followers_.running_marker_write(usage_mode(settings)); },
-          std::optional<std::uint64_t>());
-    }
-    if (!state_.usage_run) {
-      state_.usage_run = follower_ask(
-          "usage_run_start", [&] { return followers_.usage_run_start(usage_mode(settings)); },
-          std::optional<UsageRun>());
-    }
   }
-}
-
-void HostFanout::follow(json& payload, const settings::Settings& settings, bool status) {
-  follower_do("run_notice_note", [&] { followers_.run_notice_note(payload); });
-  follower_do("run_event_note", [&] { followers_.run_event_note(payload); });
-  follower_do("usage_note_event", [&] { followers_.usage_note_event(payload); });
-  const bool mask = settings.mask_personal;
-  follower_do("phones_room_apply", [&] { followers_.phones_room_apply(payload, mask); });
-  std::optional<json> masked = follower_ask(
-      "personal_masked", [&] { return followers_.personal_masked(payload, mask); }, std::optional<json>());
-  follower_do("nearby_room_apply", [&] { followers_.nearby_room_apply(masked ? *masked : payload); });
-  follower_do("camera_caption_event", [&] { followers_.camera_caption_event(masked ? *masked : payload); });
-  follower_do("saved_notes_take_event", [&] { followers_.saved_notes_take_event(payload); });
-  follower_do("subtitles_keep_line", [&] { followers_.subtitles_keep_line(payload); });
-  trace_event(payload);
-  // The application's own records of the state and the lines keep the masked copy when masking gives one;
-  // the pages still get the payload (they hide the details themselves and can show them).
-  if (status) cells_.status->replace(masked ? *masked : payload);
-  app_.state().kept_lines.with([&](app::core::KeptLines& lines) noexcept {
-    app::core::kept_lines_add(lines, run_, payload);  // the payload gets its run
-    if (masked) app::core::kept_lines_add(lines, run_, *masked);
-  });
 }
 
 void HostFanout::one_time_notices(const Event& event, const settings::Settings& settings) {

@@ -11,14 +11,11 @@
 #include "core/app.h"
 #include "core/commands/dispatch.h"
 #include "core/state/app_state.h"
-#include "core/testing/fake_camera_writer.h"
 #include "core/testing/test_app.h"
-#include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
 #include "engine_host/testing/recording_followers.h"
-#include "privacy/personal.h"
+#include "settings/derived/speed.h"
 #include "settings/record.h"
-#include "settings/speed.h"
 #include "speech/testing/fake_speech_output.h"
 
 namespace tavro::app::engine_host {
@@ -48,9 +45,7 @@ class FanoutTest : public ::testing::Test {
  protected:
   void make(settings::Settings settings = settings::settings_default(), FanoutSetup setup = {}) {
     app = &t.make_with(std::move(settings));
-    run = app->state().kept_lines.with(
-        [](app::core::KeptLines& kept) noexcept { return app::core::kept_lines_next_run(kept); });
-    fanout.emplace(*app, *followers, app->state().engine.cells(), run, std::move(setup));
+    fanout.emplace(*app, events, app->state().engine.cells(), std::move(setup));
   }
 
   const app::core::HostCells& cells() { return app->state().engine.cells(); }
@@ -68,34 +63,48 @@ class FanoutTest : public ::testing::Test {
   app::core::testing::TestApp t;
   app::core::App* app = nullptr;
   std::shared_ptr<RecordingFollowers> followers = std::make_shared<RecordingFollowers>();
-  std::uint64_t run = 0;
+  app::core::EventFollowers events = followers->events();
   std::optional<HostFanout> fanout;
 };
 
-TEST_F(FanoutTest, ALineReachesEveryFollowerThenThePagesWithItsRunAndRaisesTheNextId) {
+TEST_F(FanoutTest, ALineReachesTheFollowersInTheirOrderThenThePagesAndRaisesTheNextId) {
   make();
   fanout->fanout_handle(line_event(41));
   const std::vector<json> sent = engine_payloads();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["kind"], "line");
-  EXPECT_EQ(sent[0]["run"], run);
-  EXPECT_THAT(followers->names(),
-              ElementsAre("current_pair_note", "run_notice_note", "run_event_note", "usage_note_event",
-                          "phones_room_apply", "personal_masked", "nearby_room_apply", "camera_caption_event",
-                          "saved_notes_take_event", "subtitles_keep_line"));
-  EXPECT_EQ(followers->named("current_pair_note")[0], "en-ko");
+  EXPECT_THAT(followers->names(), ElementsAre("phones_room_apply", "personal_masked", "nearby_room_apply",
+                                              "camera_caption_event", "saved_notes_take_event", "subtitles_keep_line"));
+  EXPECT_EQ(followers->named("saved_notes_take_event")[0], sent[0]);
   EXPECT_EQ(cells().next_line_id->load(), 42u);
-  const app::core::KeptLines kept = app->state().kept_lines.copy();
-  ASSERT_EQ(kept.lines.count(41), 1u);
-  EXPECT_EQ(kept.lines.at(41), sent[0]);
 }
 
-TEST_F(FanoutTest, ALineOfAnOlderRunIsNotKept) {
+// A follower before the pages may add to the payload: the pages and every follower after it see that.
+TEST_F(FanoutTest, WhatAFollowerAddsReachesTheFollowersAfterItAndThePages) {
+  events.insert(events.begin(), app::core::EventFollower{.name = "device", .follow = [](app::core::EventPass& pass) {
+                                                           pass.payload["device"] = "Phone 2";
+                                                         }});
   make();
-  app->state().kept_lines.with([](app::core::KeptLines& kept) noexcept { (void)app::core::kept_lines_next_run(kept); });
-  fanout->fanout_handle(line_event(3));
-  EXPECT_TRUE(app->state().kept_lines.copy().lines.empty());
-  EXPECT_EQ(engine_payloads().at(0)["run"], run);  // still marked with its own run
+  fanout->fanout_handle(line_event(1));
+  EXPECT_EQ(engine_payloads().at(0)["device"], "Phone 2");
+  EXPECT_EQ(followers->named("phones_room_apply").at(0)["payload"]["device"], "Phone 2");
+}
+
+// The followers after the pages get the payload once the pages have it, and only an event's: the end calls
+// every follower's end once.
+TEST_F(FanoutTest, TheFollowersAfterThePagesComeAfterTheEmitAndTheEndComesOnce) {
+  std::size_t emitted_before = 0;
+  events.push_back(
+      app::core::EventFollower{.name = "after",
+                               .follow = [&](app::core::EventPass&) { emitted_before = t.emitter.sent().size(); },
+                               .at = app::core::FollowAt::AfterPages});
+  make();
+  fanout->fanout_handle(engine::notice_event(Notice::PackOn{.id = "medical"}));
+  EXPECT_EQ(emitted_before, 1u);
+  EXPECT_EQ(followers->names().back(), "packs_used_add");
+  EXPECT_EQ(followers->named("packs_used_add")[0], "medical");
+  app::core::event_followers_end(events);
+  EXPECT_EQ(followers->named("events_ended").size(), 1u);
 }
 
 TEST_F(FanoutTest, TheNearbyRoomGetsTheMaskedCopyWhenMaskingGivesOne) {
@@ -146,28 +155,10 @@ TEST_F(FanoutTest, PausedOnlyByConnectedModeIsShownAsListeningWithLanguages) {
   ASSERT_EQ(engine_payloads().size(), 1u);
   EXPECT_EQ(engine_payloads()[0], expected);
   EXPECT_EQ(cells().status->copy(), std::optional<json>(expected));
-  EXPECT_EQ(followers->named("usage_run_start"), std::vector<json>{0});
 
   engine::store_flag(cells().paused, true);  // the user paused too: the pages see it
   fanout->fanout_handle(Event{Event::Status{SessionStatus::Paused{}}});
   EXPECT_EQ(engine_payloads()[1], (json{{"kind", "state"}, {"state", "paused"}}));
-}
-
-TEST_F(FanoutTest, TheFirstListeningStartsTheUsageRunAndWritesTheRunningMarkerOnce) {
-  settings::Settings settings = settings::settings_default();
-  settings.mode = "room";
-  make(settings);
-  fanout->fanout_handle(Event{Event::Status{SessionStatus::Listening{.device = "Mic"}}});
-  fanout->fanout_handle(Event{Event::Status{SessionStatus::Listening{.device = "Mic"}}});
-  EXPECT_EQ(followers->named("usage_run_start"), std::vector<json>{1});
-  EXPECT_EQ(fanout->state().usage_run->id, 7u);
-  // The marker first, then the log: the run file of a run that dies right there already says it listened.
-  EXPECT_EQ(followers->named("running_marker_write"), std::vector<json>{1});
-  EXPECT_EQ(fanout->state().marker_session, 11u);
-  const std::vector<std::string> names = followers->names();
-  EXPECT_LT(std::ranges::find(names, "running_marker_write"), std::ranges::find(names, "run_notice_note"));
-  EXPECT_TRUE(engine_payloads()[0].contains("languages"));
-  EXPECT_FALSE(engine_payloads()[0].contains("video_language"));
 }
 
 TEST_F(FanoutTest, AVideoTakenAsEnglishGetsItsLanguageBasisAndTheKoreanOfferAtEveryListening) {
@@ -182,7 +173,6 @@ TEST_F(FanoutTest, AVideoTakenAsEnglishGetsItsLanguageBasisAndTheKoreanOfferAtEv
   EXPECT_EQ(sent[0]["video_language"]["how"], "assumed");
   EXPECT_EQ(sent[1], (json{{"kind", "notice"}, {"notice", "korean-offer"}}));
   EXPECT_EQ(sent[3], sent[1]);
-  EXPECT_EQ(followers->named("usage_run_start"), std::vector<json>{2});
 }
 
 TEST_F(FanoutTest, AFailedStateNamesTheRecognizer) {
@@ -206,20 +196,6 @@ TEST_F(FanoutTest, CpuRecognitionSlowIsNotSentWhenNotArmed) {
   make();
   fanout->fanout_handle(engine::notice_event(Notice::RecognitionSlow{}));
   EXPECT_THAT(notices(), ElementsAre("recognition-slow"));
-}
-
-TEST_F(FanoutTest, TheSpeedTierNoticeCarriesWhatRecordingItDecided) {
-  make();
-  fanout->fanout_handle(engine::notice_event(Notice::TranslationSpeed{.tier = engine::SpeedTier::Slow}));
-  EXPECT_EQ(engine_payloads()[0]["settled"], false);
-  EXPECT_EQ(engine_payloads()[0]["offer_cloud"], false);
-}
-
-TEST_F(FanoutTest, PackOnIsRecordedAsUsed) {
-  make();
-  fanout->fanout_handle(engine::notice_event(Notice::PackOn{.id = "medical"}));
-  EXPECT_EQ(followers->names().back(), "packs_used_add");
-  EXPECT_EQ(followers->named("packs_used_add")[0], "medical");
 }
 
 TEST_F(FanoutTest, ReadingAloudSpeaksALineOnceNotItsRefinedOrRetranslatedVersions) {
@@ -262,106 +238,6 @@ TEST_F(FanoutTest, FinalNotesWhileFinishingEndTheLoopAndKeepTheRicherNotes) {
   EXPECT_EQ(engine_payloads().back()["final"], true);
 }
 
-// The program's own followers: with masking on, the kept lines and the slot's status hold the masked copy,
-// while the pages get the payload as it came (they hide the details themselves and can show them).
-TEST(ProgramFanout, WithMaskingOnTheRecordsKeepTheMaskedCopyAndThePagesThePayload) {
-  settings::Settings settings = settings::settings_default();
-  settings.mask_personal = true;
-  app::core::testing::TestApp t;
-  app::core::App& app = t.make_with(settings);
-  const std::uint64_t run = app.state().kept_lines.with(
-      [](app::core::KeptLines& kept) noexcept { return app::core::kept_lines_next_run(kept); });
-  ProgramFollowers followers(app);
-  HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
-  Event line = line_event(5);
-  std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
-  fanout.fanout_handle(line);
-  fanout.fanout_handle(engine::session_failure("no access to kim@example.com"));
-
-  const std::vector<json> sent = testing::engine_payloads(t.emitter);
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0]["target"], "call 010-1234-5678 now");
-  const app::core::KeptLines kept = app.state().kept_lines.copy();
-  ASSERT_EQ(kept.lines.count(5), 1u);
-  EXPECT_EQ(kept.lines.at(5)["target"], "call \u2022\u2022\u2022\u2022 now");
-  EXPECT_EQ(kept.lines.at(5)["run"], run);
-  EXPECT_EQ(kept.lines.at(5), *privacy::personal_masked(sent[0], true));
-  ASSERT_TRUE(sent[1].dump().find("kim@example.com") != std::string::npos);
-  EXPECT_EQ(app.state().engine.cells().status->copy(), privacy::personal_masked(sent[1], true));
-}
-
-TEST(ProgramFanout, WithMaskingOffTheRecordsKeepThePayloadItself) {
-  app::core::testing::TestApp t;
-  app::core::App& app = t.make_with(settings::settings_default());
-  const std::uint64_t run = app.state().kept_lines.with(
-      [](app::core::KeptLines& kept) noexcept { return app::core::kept_lines_next_run(kept); });
-  ProgramFollowers followers(app);
-  HostFanout fanout(app, followers, app.state().engine.cells(), run, {});
-  Event line = line_event(2);
-  std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
-  fanout.fanout_handle(line);
-  EXPECT_EQ(app.state().kept_lines.copy().lines.at(2), testing::engine_payloads(t.emitter).at(0));
-}
-
-// The meeting's captions reach a running virtual camera, with personal details masked while masking is on:
-// the people in the call see the camera.
-TEST(ProgramFanout, TheMeetingsCaptionsReachARunningCameraMasked) {
-  settings::Settings settings = settings::settings_default();
-  settings.mask_personal = true;
-  app::core::testing::TestApp t;
-  app::core::App& app = t.make_with(settings);
-  ProgramFollowers followers(app);
-  HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
-  fanout.fanout_handle(line_event(1));  // no camera: nothing is painted
-  int stops = 0;
-  const auto camera = std::make_shared<app::core::testing::FakeCameraWriter>(stops);
-  app.state().camera.writer.replace(camera);
-  Event line = line_event(2);
-  std::get<Event::Line>(line.value).target = "call 010-1234-5678 now";
-  fanout.fanout_handle(line);
-  fanout.fanout_handle(engine::session_failure("the microphone went"));
-  EXPECT_THAT(camera->painted, ElementsAre("call \u2022\u2022\u2022\u2022 now", "<clear>"));
-  app.state().camera.writer.replace(nullptr);  // let go while the count lives
-}
-
-// A pack the session turned on by what it heard joins the heard packs once.
-TEST(ProgramFanout, APackOnNoticeJoinsTheHeardPacksOnce) {
-  app::core::testing::TestApp t;
-  app::core::App& app = t.make_with(settings::settings_default());
-  ProgramFollowers followers(app);
-  HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
-  fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
-  fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "it"}));
-  fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
-  EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"finance", "it"}));
-}
-
-// The kept subtitles' followers reach the App's viewing hooks: the session's start, every payload, the change.
-TEST(ProgramFanout, TheSubtitlesFollowersCallTheViewingHooks) {
-  app::core::testing::TestApp t;
-  std::vector<std::string> called;
-  t.viewing.subtitles_start_at = [&](app::core::App&, std::uint64_t ms) {
-    called.push_back("start " + std::to_string(ms));
-  };
-  t.viewing.subtitles_keep_line = [&](app::core::App&, const json& payload) {
-    called.push_back("line " + payload.value("kind", std::string()));
-  };
-  t.viewing.subtitles_keeping_emit = [&](app::core::App&) { called.push_back("emit"); };
-  app::core::App& app = t.make_with(settings::settings_default());
-  ProgramFollowers followers(app);
-  HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
-  followers.subtitles_start_at(77);
-  fanout.fanout_handle(line_event(3));
-  followers.subtitles_keeping_emit();
-  EXPECT_EQ(called, (std::vector<std::string>{"start 77", "line line", "emit"}));
-
-  app::core::testing::TestApp bare;
-  ProgramFollowers without(bare.make_with(settings::settings_default()));
-  without.subtitles_start_at(1);
-  without.subtitles_keep_line(json::object());
-  without.subtitles_keeping_emit();
-}
-
 TEST(FinalNotesKept, TopicsAloneDoNotReplaceNotesWithContent) {
   const engine::MeetingNotes topics_only{.topics = {{.title = "Budget"}}};
   const engine::MeetingNotes summary{.summary = engine::NotesSummary{.text = "We agreed"}};
@@ -374,17 +250,6 @@ TEST(FinalNotesKept, TopicsAloneDoNotReplaceNotesWithContent) {
   EXPECT_EQ(final_notes_kept(topics_only, summary), summary);
   EXPECT_EQ(final_notes_kept(engine::MeetingNotes{.topics = {{.title = "Old"}}}, topics_only), topics_only);
   EXPECT_EQ(final_notes_kept(std::nullopt, topics_only), topics_only);
-}
-
-TEST(UsageMode, ByProfileThenMode) {
-  settings::Settings s = settings::settings_default();
-  EXPECT_EQ(usage_mode(s), 0);
-  s.mode = "room";
-  EXPECT_EQ(usage_mode(s), 1);
-  s.profile = "viewing";
-  EXPECT_EQ(usage_mode(s), 2);
-  s.profile = "talk";
-  EXPECT_EQ(usage_mode(s), 3);
 }
 
 // The notice "cpu-translation-slow": a sequence of notices and what each answers.

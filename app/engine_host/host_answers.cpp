@@ -8,6 +8,7 @@
 #include "core/state/status_slots.h"
 #include "engine_host/event_fanout.h"
 #include "engine_host/payloads/event_payload.h"
+#include "settings/languages/languages.h"
 
 namespace tavro::app::engine_host {
 namespace {
@@ -31,8 +32,7 @@ std::optional<base::SteadyTime> last_use(const app::core::HostCells& cells) {
 }  // namespace
 
 bool card_may_show(const settings::Settings& settings, bool allowed) {
-  return allowed && settings.profile != "viewing" &&
-         !(settings.caption_language == "same" && settings.profile != "talk");
+  return allowed && settings.profile != "viewing" && settings::captions_translated(settings);
 }
 
 std::optional<KeptLineRecords> follow_session_state(app::core::App& app, HostFollowers& followers,

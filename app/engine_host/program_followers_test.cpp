@@ -11,6 +11,7 @@
 #include "core/state/app_state.h"
 #include "core/state/status_slots.h"
 #include "core/testing/test_app.h"
+#include "meeting/record/meeting_record.h"
 #include "settings/record.h"
 
 namespace tavro::app::engine_host {
@@ -18,22 +19,13 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ProgramFollowers, PersonalMaskedIsNoneWhenOffAndAMaskedCopyWhenOn) {
-  app::core::testing::TestApp t;
-  ProgramFollowers followers(t.make_with(settings::settings_default()));
-  const json payload = {{"kind", "line"}, {"source", "mail kim@example.com"}, {"id", 3}};
-  EXPECT_EQ(followers.personal_masked(payload, false), std::nullopt);
-  EXPECT_EQ(followers.personal_masked(payload, true),
-            (json{{"kind", "line"}, {"source", "mail \u2022\u2022\u2022\u2022"}, {"id", 3}}));
-  EXPECT_EQ(payload["source"], "mail kim@example.com");
-}
-
 // The meeting record's followers keep the App's record.
 TEST(ProgramFollowers, TheMeetingRecordFollowsThePayloads) {
   app::core::testing::TestApp t;
-  ProgramFollowers followers(t.make_with(settings::settings_default()));
+  app::core::App& app = t.make_with(settings::settings_default());
+  ProgramFollowers followers(app);
   followers.meeting_record_start(5, "ko");
-  followers.saved_notes_take_event({{"kind", "line"}, {"id", 2}, {"source", "hi"}});
+  meeting::saved_notes_take_event(app, {{"kind", "line"}, {"id", 2}, {"source", "hi"}});
   EXPECT_EQ(followers.notes_status(),
             (json{{"bilingual", false}, {"error", nullptr}, {"on", false}, {"transcript", false}}));
   EXPECT_EQ(followers.kept_lines_copy()->at(2)["source"], "hi");
@@ -43,24 +35,12 @@ TEST(ProgramFollowers, TheMeetingRecordFollowsThePayloads) {
   EXPECT_TRUE(followers.kept_lines_copy()->empty());
 }
 
-TEST(ProgramFollowers, PacksUsedJoinTheHeardPacksOnce) {
-  app::core::testing::TestApp t;
-  app::core::App& app = t.make_with(app::settings::settings_default());
-  ProgramFollowers followers(app);
-  followers.packs_used_add("sports");
-  followers.packs_used_add("finance");
-  followers.packs_used_add("sports");
-  EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"sports", "finance"}));
-}
-
 // The features not built yet answer as NoFollowers does.
 TEST(ProgramFollowers, TheOthersAnswerAsNoFollowers) {
   app::core::testing::TestApp t;
   ProgramFollowers followers(t.make_with(settings::settings_default()));
   NoFollowers none;
   EXPECT_EQ(followers.ended_card_offer({.allowed = true}), none.ended_card_offer({.allowed = true}));
-  EXPECT_EQ(followers.usage_counting(), none.usage_counting());
-  EXPECT_FALSE(followers.usage_run_start(0).has_value());
 }
 
 TEST(ProgramFollowers, TheCardOfferMakesTheCardEvenWhenQuestionsMayNotBeAsked) {
@@ -77,46 +57,23 @@ TEST(ProgramFollowers, TheCardOfferMakesTheCardEvenWhenQuestionsMayNotBeAsked) {
   EXPECT_EQ(card->at("marks"), marks);
 }
 
-TEST(ProgramFollowers, TheUsageFollowersReachTheUsageHooks) {
+// The kept subtitles' followers of a meeting's start and end reach the App's viewing hooks.
+TEST(ProgramFollowers, TheSubtitlesFollowersCallTheViewingHooks) {
   app::core::testing::TestApp t;
-  std::vector<std::string> calls;
-  bool counting = true;
-  t.usage = {.take_event = [&](const json& event) { calls.push_back("event " + event.value("kind", "")); },
-             .counting = [&] { return counting; },
-             .session_end = [&] { calls.push_back("session end"); }};
+  std::vector<std::string> called;
+  t.viewing.subtitles_start_at = [&](app::core::App&, std::uint64_t ms) {
+    called.push_back("start " + std::to_string(ms));
+  };
+  t.viewing.subtitles_keeping_emit = [&](app::core::App&) { called.push_back("emit"); };
   ProgramFollowers followers(t.make_with(settings::settings_default()));
-  followers.usage_note_event(json{{"kind", "state"}});
-  EXPECT_TRUE(followers.usage_counting());
-  counting = false;
-  EXPECT_FALSE(followers.usage_counting());
-  followers.usage_session_end();
-  EXPECT_EQ(calls, (std::vector<std::string>{"event state", "session end"}));
-  // Runs are not counted: the usage records count language pairs.
-  EXPECT_FALSE(followers.usage_run_start(1).has_value());
-}
+  followers.subtitles_start_at(77);
+  followers.subtitles_keeping_emit();
+  EXPECT_EQ(called, (std::vector<std::string>{"start 77", "emit"}));
 
-TEST(ProgramFollowers, TheRunFollowersReachTheHealthHooksInTheirOrder) {
-  app::core::testing::TestApp t;
-  std::vector<std::string> calls;
-  t.health = {.event_record = [&](app::core::App&, const json& p) { calls.push_back("record " + p.value("kind", "")); },
-              .event_note = [&](app::core::App&, const json& p) { calls.push_back("note " + p.value("kind", "")); },
-              .marker_write =
-                  [&](std::uint8_t mode) {
-                    calls.push_back("marker " + std::to_string(mode));
-                    return std::uint64_t{4};
-                  },
-              .marker_end = [&](std::uint64_t session) { calls.push_back("end " + std::to_string(session)); }};
-  ProgramFollowers followers(t.make_with(settings::settings_default()));
-  EXPECT_EQ(followers.running_marker_write(2), std::optional<std::uint64_t>(4));
-  followers.run_notice_note(json{{"kind", "state"}});
-  followers.run_event_note(json{{"kind", "state"}});
-  followers.running_marker_end(4);
-  EXPECT_EQ(calls, (std::vector<std::string>{"marker 2", "record state", "note state", "end 4"}));
-  // Without the hooks: no marker is kept, nothing happens.
   app::core::testing::TestApp bare;
-  ProgramFollowers none(bare.make_with(settings::settings_default()));
-  EXPECT_EQ(none.running_marker_write(0), std::nullopt);
-  none.run_notice_note(json{{"kind", "state"}});
+  ProgramFollowers without(bare.make_with(settings::settings_default()));
+  without.subtitles_start_at(1);
+  without.subtitles_keeping_emit();
 }
 
 }  // namespace

@@ -7,13 +7,14 @@
 #include "platform/linux/proc_tcp_connections.h"
 #include "platform/process_watch.h"
 #include "privacy/privacy_commands.h"
+#include "settings/languages/languages.h"
 #include "sharing/nearby/nearby_status.h"
 
 namespace tavro::app::os {
 
 nlohmann::json privacy_features(const settings::Settings& s, const settings::Policy& policy,
                                 const FeatureFacts& facts) {
-  const bool cloud_translation = s.translation == "cloud" && (s.caption_language != "same" || s.profile == "talk");
+  const bool cloud_translation = s.translation == "cloud" && settings::captions_translated(s);
   const bool boost =
       s.boost_recognition && s.boost_recognition_consent != 0 && s.profile != "viewing" && !policy.cloud_off();
   nlohmann::json usage = nullptr;

@@ -3,6 +3,7 @@
 #include "context/glossary/pack_choice.h"
 #include "context/jargon/jargon_terms.h"
 #include "context/material/material.h"
+#include "context/screen/screen_text.h"
 #include "engine/session_config.h"
 
 namespace tavro::app::program {
@@ -18,6 +19,7 @@ core::ContextHooks program_context_hooks() {
   };
   hooks.session_material = context::material_terms_into;
   hooks.materials_clear = context::material_new_session;
+  hooks.screen_read_start = context::program_screen_read_start;
   return hooks;
 }
 

@@ -23,6 +23,7 @@
 #include "engine_host/event_fanout.h"
 #include "engine_host/listening/session_build.h"
 #include "engine_host/program_followers.h"
+#include "program/program_followers.h"
 #include "settings/record.h"
 
 namespace tavro::app::program {
@@ -122,8 +123,8 @@ TEST(ProgramContextHooks, APackOnNoticeMarksThePackAsTheSessions) {
   app::core::testing::TestApp t;
   t.context = program_context_hooks();
   app::core::App& app = t.make_with(settings::settings_default());
-  engine_host::ProgramFollowers followers(app);
-  engine_host::HostFanout fanout(app, followers, app.state().engine.cells(), 1, {});
+  app::core::EventFollowers followers = program_event_followers(app, 1);
+  engine_host::HostFanout fanout(app, followers, app.state().engine.cells(), {});
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "it"}));
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));

@@ -6,11 +6,11 @@
 #include "core/lifecycle/preview_mode.h"
 #include "core/state/closing_threads.h"
 #include "core/state/managed_records.h"
-#include "engine_host/notes_retention.h"
 #include "meeting/ended/ended_card.h"
-#include "meeting/marks/marks.h"
+#include "meeting/record/marks.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/rehearsal/rehearsal.h"
+#include "meeting/saved_notes/retention_thread.h"
 #include "os/preview/preview_answers.h"
 
 namespace tavro::app::program {
@@ -21,7 +21,7 @@ void retention_thread_start(core::App& app) {
   // Owned by the program's own changes, whose exit step wakes the loop from its rest and joins it.
   core::ClosingThreads& owner = app.records().changes;
   auto started =
-      owner.start({.name = "tavro-retention"}, [&app, &owner] { engine_host::notes_retention_loop(app, owner); });
+      owner.start({.name = "tavro-retention"}, [&app, &owner] { meeting::notes_retention_loop(app, owner); });
   if (!started) base::log_line("tavro", "failed to start the retention thread");
 }
 

@@ -6,16 +6,16 @@
 #include <utility>
 
 #include "engine/models/live_warm_share.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
+#include "settings/derived/readiness.h"
+#include "settings/derived/sound_input.h"
 #include "settings/internal/fields.h"
 #include "settings/internal/packs.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
 #include "settings/page_settings.h"
 #include "settings/patch.h"
-#include "settings/readiness.h"
 #include "settings/session/model_paths.h"
-#include "settings/sound_input.h"
 
 namespace tavro::app::settings {
 namespace {

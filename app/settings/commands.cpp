@@ -4,6 +4,7 @@
 
 #include "base/random.h"
 #include "base/text.h"
+#include "settings/derived/speed.h"
 #include "settings/internal/exists.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/languages_payload.h"
@@ -12,7 +13,6 @@
 #include "settings/policy.h"
 #include "settings/session/model_paths.h"
 #include "settings/session/voice.h"
-#include "settings/speed.h"
 #include "translate/config/server_backend.h"
 
 namespace tavro::app::settings {

@@ -5,8 +5,8 @@
 // read from a JSON object by strict rules (a value of the wrong JSON type, or a number out of range, refuses the
 // whole object; a missing key takes its default) and written in three forms of the same content: a JSON object
 // value, compact text (one line) and file text (indented). The record checks nothing beyond JSON types and the
-// ranges of its sliders (settings_clamp): a language code is taken as it comes, and each user of a key
-// applies its own rules.
+// ranges of its sliders (settings_clamp, from the settings table): a language code is taken as it comes, and each user
+// of a key applies its own rules.
 //
 //   namespace settings = tavro::app::settings;
 //   auto record = settings::settings_from_value(nlohmann::json{{"theme", "dark"}});
@@ -206,7 +206,7 @@ struct Settings {
   bool whisper = false;
   // Output device for those readings.
   std::string whisper_device;
-  // Speaking rate of those readings (the settings page offers 0.8 to 2).
+  // Speaking rate of those readings.
   double whisper_rate = 1.2;
   // Quality of the built-in voice: "fast" or "high".
   std::string voice_quality = "fast";
@@ -230,9 +230,9 @@ struct Settings {
   std::string keywords;
   // Caption text size.
   std::uint32_t caption_size = 30;
-  // Opacity of the caption background, from 0 to 1.
+  // Opacity of the caption background.
   double caption_bg = 0.9;
-  // Opacity of the whole caption window (the settings page offers 0.3 to 1).
+  // Opacity of the whole caption window.
   double window_opacity = 1.0;
   // Font of Latin letters in captions: "default", "rounded", "legible" or "dyslexic".
   std::string caption_font = "default";
@@ -256,7 +256,7 @@ struct Settings {
   bool explain_terms = true;
   // Caption length: "full", or "condensed" (fast speech trimmed like subtitles).
   std::string caption_pace = "full";
-  // Reading speed in characters per second (the settings page offers 8 to 20).
+  // Reading speed in characters per second.
   std::uint32_t reading_speed = 12;
   // Hide the windows from screen sharing and screen capture.
   bool hide_from_screen_capture = true;
@@ -333,11 +333,11 @@ struct Settings {
   bool usage_counts = false;
   // Start listening when someone talks and stop after a long silence.
   bool auto_listen = false;
-  // Minutes of silence after which automatic listening stops (the settings page offers 1 to 60).
+  // Minutes of silence after which automatic listening stops.
   std::uint32_t auto_stop_minutes = 5;
   // Load the models in the background when the program opens; null while the user has not chosen.
   std::optional<bool> prepare_at_open;
-  // Minutes the models stay loaded after Stop (the settings page offers 0 to 60).
+  // Minutes the models stay loaded after Stop.
   std::uint32_t keep_warm_minutes = 10;
   // Written by the program: the measured translation speed.
   std::string speed_tier;
@@ -374,10 +374,9 @@ Settings settings_default();
 // kind "struct Settings". The value of `cloud_api_key` never appears in an error text.
 [[nodiscard]] Result<Settings> settings_from_value(const nlohmann::json& value);
 
-// settings_clamp: every number key that has a range brought into it, a value outside becoming the nearer end:
-// caption_size 20 to 44, caption_bg 0 to 1, window_opacity 0.3 to 1, reading_speed 8 to 20, whisper_rate 0.8
-// to 2, auto_stop_minutes 1 to 60, keep_warm_minutes 0 to 60 (the settings page's sliders). The file's reader
-// and the patch apply it; settings_from_value does not.
+// settings_clamp: every number key that has a range (the settings table's, "settings/internal/fields.cpp", which
+// the pages' sliders read from the schema) brought into it, a value outside becoming the nearer end. The
+// file's reader and the patch apply it; settings_from_value does not.
 void settings_clamp(Settings& settings);
 
 // settings_to_json: the record as a JSON object value: every key (optional keys with no value as null), then

@@ -15,7 +15,7 @@ namespace tavro::app::setup {
 
 std::string_view captions_language(const settings::Settings& settings) {
   const auto pair = settings::effective_languages(settings);
-  const bool as_heard = settings.caption_language == "same" && settings.profile != "talk";
+  const bool as_heard = !settings::captions_translated(settings);
   return as_heard ? pair.source : pair.target;
 }
 

@@ -7,7 +7,7 @@
 #include "models/platform.h"
 #include "models/role_names.h"
 #include "models/space.h"
-#include "settings/readiness.h"
+#include "settings/derived/readiness.h"
 #include "setup/install_lists.h"
 
 namespace tavro::app::setup {

@@ -58,6 +58,7 @@ struct UiOptions {
   core::AccountHooks account;                     // AppParts::account
   core::AssistHooks assist;                       // AppParts::assist
   const core::MeetingPreview* preview = nullptr;  // AppParts::preview
+  core::EventFollowersMake event_followers;       // AppParts::event_followers
 };
 
 // run_app: runs the program; answers the process's exit code.

@@ -44,6 +44,16 @@ SteadyTime deadline_after(SteadyTime now, Duration d) {
   return now + d;
 }
 
+std::uint64_t wall_ms(const Clock& clock) {
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(clock.wall_now().time_since_epoch());
+  return since.count() > 0 ? static_cast<std::uint64_t>(since.count()) : 0;
+}
+
+std::uint64_t wall_seconds(const Clock& clock) {
+  const auto since = std::chrono::duration_cast<std::chrono::seconds>(clock.wall_now().time_since_epoch());
+  return since.count() > 0 ? static_cast<std::uint64_t>(since.count()) : 0;
+}
+
 float seconds_f32(Duration d) {
   if (d <= Duration::zero()) return 0.0F;
   const auto whole = std::chrono::duration_cast<std::chrono::seconds>(d);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,11 @@ SteadyTime deadline_after(SteadyTime now, Duration d);
 // seconds_f32: `d` in seconds as a 32-bit float, the whole seconds plus the nanoseconds / 1e9 (so a long span
 // keeps its fraction); 0 when `d` is negative (an instant stamped by a clock that was set back since).
 float seconds_f32(Duration d);
+
+// wall_ms, wall_seconds: `clock`'s wall time in whole milliseconds or seconds since 1970-01-01 00:00:00 UTC,
+// the fraction dropped; 0 when the clock reads earlier. What a stored or sent time stamp is written in.
+std::uint64_t wall_ms(const Clock& clock);
+std::uint64_t wall_seconds(const Clock& clock);
 
 // system_clock: the real clock (std::chrono::steady_clock and system_clock); lives for the whole process.
 Clock& system_clock();

@@ -164,5 +164,18 @@ TEST(SecondsF32Test, GivesTheSpanInSecondsAndNothingBelowZero) {
   }
 }
 
+// The manual clock starts at 2026-01-01T00:00:00Z; a clock set before 1970 reads 0, and fractions are dropped.
+TEST(WallStampTest, MillisecondsAndSecondsSince1970) {
+  ManualClock clock;
+  EXPECT_EQ(wall_ms(clock), 1'767'225'600'000u);
+  EXPECT_EQ(wall_seconds(clock), 1'767'225'600u);
+  clock.set_wall(WallTime{} + 1999ms);
+  EXPECT_EQ(wall_ms(clock), 1999u);
+  EXPECT_EQ(wall_seconds(clock), 1u);
+  clock.set_wall(WallTime{} - 5s);
+  EXPECT_EQ(wall_ms(clock), 0u);
+  EXPECT_EQ(wall_seconds(clock), 0u);
+}
+
 }  // namespace
 }  // namespace tavro::base

@@ -76,4 +76,11 @@ std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+std::string_view json_text_member(const nlohmann::json& value, std::string_view key) {
+  if (!value.is_object()) return {};
+  const auto found = value.find(key);
+  if (found == value.end() || !found->is_string()) return {};
+  return found->get_ref<const std::string&>();
+}
+
 }  // namespace tavro::base

@@ -44,4 +44,8 @@ std::string dump_json(const nlohmann::json& value, int indent = -1);
 // negative integer, a number with a fraction (4.5, also 4.0), and anything that is not a number.
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value);
 
+// json_text_member: the string member `key` of `value`; "" when `value` is no object, or the member is
+// missing or no string. The view is into `value`: keep it alive while using the text.
+std::string_view json_text_member(const nlohmann::json& value, std::string_view key);
+
 }  // namespace tavro::base

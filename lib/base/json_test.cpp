@@ -130,5 +130,15 @@ TEST(JsonUnsigned, OnlyWholeNumbersFromZeroUp) {
   }
 }
 
+TEST(JsonTextMember, OnlyAStringMemberOfAnObject) {
+  const nlohmann::json object = {{"kind", "line"}, {"id", 4}, {"empty", ""}};
+  EXPECT_EQ(json_text_member(object, "kind"), "line");
+  EXPECT_EQ(json_text_member(object, "id"), "");
+  EXPECT_EQ(json_text_member(object, "missing"), "");
+  EXPECT_EQ(json_text_member(object, "empty"), "");
+  EXPECT_EQ(json_text_member(nlohmann::json::array({"kind"}), "kind"), "");
+  EXPECT_EQ(json_text_member(nlohmann::json("kind"), "kind"), "");
+}
+
 }  // namespace
 }  // namespace tavro::base

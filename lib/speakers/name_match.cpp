@@ -43,7 +43,7 @@ bool name_like(std::span<const std::string> names, std::string_view word) {
   }
   for (const std::string& name : names) {
     std::string_view rest = name;
-    while (!(rest = internal::trim_start(rest)).empty()) {
+    while (!(rest = base::trim_white_space_start(rest)).empty()) {
       std::size_t end = 0;
       while (end < rest.size()) {
         const auto cp = base::next_code_point(rest, end);

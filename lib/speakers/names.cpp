@@ -43,7 +43,7 @@ bool is_after_break(char32_t c) { return c == U',' || c == U'.' || c == U'?' || 
 
 std::vector<std::string_view> split_space(std::string_view text) {
   std::vector<std::string_view> parts;
-  std::string_view rest = internal::trim_start(text);
+  std::string_view rest = base::trim_white_space_start(text);
   while (!rest.empty()) {
     std::size_t end = 0;
     while (end < rest.size()) {
@@ -52,7 +52,7 @@ std::vector<std::string_view> split_space(std::string_view text) {
       end += cp.size;
     }
     parts.push_back(rest.substr(0, end));
-    rest = internal::trim_start(rest.substr(end));
+    rest = base::trim_white_space_start(rest.substr(end));
   }
   return parts;
 }
@@ -75,14 +75,15 @@ Verdict judge_run(std::string_view line, const std::vector<Span>& words, std::si
     return Verdict::NoMatch;
   }
   if (first > 0 && only_space_between(line, words[first - 1].end, words[first].begin)) {
-    const auto before_previous = internal::last_char(internal::trim_end(line.substr(0, words[first - 1].begin)));
+    const auto before_previous =
+        internal::last_char(base::trim_white_space_end(line.substr(0, words[first - 1].begin)));
     if (before_previous && !is_sentence_end(*before_previous) && name_like(names, words[first - 1].of(line))) {
       return Verdict::NoMatch;
     }
   }
   if (internal::ends_possessive(words[last].of(line))) return Verdict::Mentioned;
 
-  const std::string_view before = internal::trim_end(line.substr(0, words[first].begin));
+  const std::string_view before = base::trim_white_space_end(line.substr(0, words[first].begin));
   const bool nothing_before = before.empty();
   const auto before_last = internal::last_char(before);
   const bool pb = nothing_before || is_before_break(*before_last);
@@ -92,7 +93,7 @@ Verdict judge_run(std::string_view line, const std::vector<Span>& words, std::si
       prev_counted && (internal::in_list(internal::kGreetings, prev) ||
                        (prev == "you" && first >= 2 && internal::lower(words[first - 2].of(line)) == "thank"));
   const bool filler = prev_counted && internal::in_list(internal::kFillers, prev);
-  const std::string_view after = internal::trim_start(line.substr(words[last].end));
+  const std::string_view after = base::trim_white_space_start(line.substr(words[last].end));
   const auto after_first = internal::first_char(after);
   const bool aa = !after_first || is_after_break(*after_first);
   const bool ae = !after_first || is_sentence_end(*after_first);
@@ -142,7 +143,7 @@ std::optional<NameCall> names_in_text(std::string_view line_in, std::span<const 
   // ("I'm Lucía" read as "Luc" still introduces Lucía).
   if (auto introduced = first_intro(line, false)) {
     for (const std::string& name : names) {
-      if (name_matches(*introduced, internal::trim_space(name))) return std::nullopt;
+      if (name_matches(*introduced, base::trim_white_space(name))) return std::nullopt;
     }
   }
   std::vector<Span> words;
@@ -153,7 +154,7 @@ std::optional<NameCall> names_in_text(std::string_view line_in, std::span<const 
 
   std::optional<NameCall> mention;
   for (const std::string& name : names) {
-    const std::string_view trimmed = internal::trim_space(name);
+    const std::string_view trimmed = base::trim_white_space(name);
     if (trimmed.empty()) continue;
     const std::vector<std::string_view> parts = split_space(trimmed);
     if (parts.size() > words.size()) continue;
@@ -174,7 +175,7 @@ std::vector<std::pair<std::string, std::string>> name_role_pairs(std::string_vie
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const internal::Match& match : role_pattern().all(text)) {
     const std::string name(*match.group(text, 1));
-    pairs.emplace_back(name, name + "(" + std::string(internal::trim_space(*match.group(text, 2))) + ")");
+    pairs.emplace_back(name, name + "(" + std::string(base::trim_white_space(*match.group(text, 2))) + ")");
   }
   return pairs;
 }
@@ -192,7 +193,7 @@ std::string name_roles_in_text(std::string_view spoken, std::string_view text, s
 
 std::optional<std::string> short_name(std::string_view text_in) {
   const std::string text = internal::valid_text(text_in);
-  const std::string_view trimmed = internal::trim_space(text);
+  const std::string_view trimmed = base::trim_white_space(text);
   const auto first = internal::first_char(trimmed);
   if (!first || !base::is_letter(*first)) return std::nullopt;
   std::u32string name;
@@ -226,12 +227,12 @@ std::optional<std::string> short_name(std::string_view text_in) {
 
 ReplyName name_from_reply(std::string_view reply) {
   if (reply.size() > kReplyMaxBytes) return {};
-  std::string_view text = internal::trim_space(reply);
+  std::string_view text = base::trim_white_space(reply);
   while (text.starts_with('`')) text.remove_prefix(1);
   while (text.ends_with('`')) text.remove_suffix(1);
-  text = internal::trim_space(text);
+  text = base::trim_white_space(text);
   while (text.starts_with("json")) text.remove_prefix(4);
-  text = internal::trim_space(text);
+  text = base::trim_white_space(text);
 
   const std::size_t open = text.find('{');
   const std::size_t close = text.rfind('}');
@@ -243,7 +244,7 @@ ReplyName name_from_reply(std::string_view reply) {
   if (found->is_null()) return {ReplyName::Kind::NoName, {}};
   if (!found->is_string()) return {};
   const std::string value = found->get<std::string>();
-  const std::string_view trimmed = internal::trim_space(value);
+  const std::string_view trimmed = base::trim_white_space(value);
   if (trimmed.empty() || internal::in_list(internal::kStopWords, internal::lower(trimmed))) {
     return {ReplyName::Kind::NoName, {}};
   }

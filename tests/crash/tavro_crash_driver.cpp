@@ -22,8 +22,8 @@
 #include "core/state/recent_events.h"
 #include "os/crash/crash_panic.h"
 #include "os/crash/crash_records.h"
+#include "os/crash/running_marker.h"
 #include "os/report/recent_events_log.h"
-#include "os/running/running_marker.h"
 
 namespace {
 

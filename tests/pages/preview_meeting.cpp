@@ -8,16 +8,17 @@
 #include <string_view>
 
 #include "engine_host/payloads/event_decode.h"
-#include "engine_host/preview_script.h"
+#include "os/preview/preview_script.h"
 #include "os/preview/preview_scripts.h"
 
 int main(int argc, char** argv) {
-  using namespace tavro::app::engine_host;
+  using namespace tavro::app::os;
+  using tavro::app::engine_host::event_from_payload;
   const bool rest = argc > 1 && std::string_view(argv[1]) == "rest";
   PreviewScript script(0);
   preview_sample_meeting(script);
   const std::size_t first_half = script.entries().size();
-  if (rest) tavro::app::os::preview_sample_meeting_rest(script);
+  if (rest) preview_sample_meeting_rest(script);
   std::span<const PreviewEntry> entries(script.entries());
   std::uint64_t last_ms = 0;
   if (rest) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/json.h"
 #include "base/unicode.h"
 #include "engine/notice.h"
 #include "engine_host/payloads/event_payload.h"
@@ -44,9 +45,7 @@ bool kept(const engine::Event& event) {
 }
 
 std::string_view trimmed_text(const json& record, const char* key) {
-  const auto it = record.find(key);
-  if (it == record.end() || !it->is_string()) return {};
-  return base::trim_white_space(it->get_ref<const std::string&>());
+  return base::trim_white_space(base::json_text_member(record, key));
 }
 
 }  // namespace

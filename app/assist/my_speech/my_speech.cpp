@@ -1,13 +1,16 @@
 #include "assist/my_speech/my_speech.h"
 
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "assist/camera/camera_caption.h"
 #include "assist/my_speech/event_record.h"
 #include "assist/my_speech/my_speech_voice.h"
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
 #include "core/lifecycle/preview_mode.h"
+#include "core/state/my_speech.h"
 #include "core/state/status_slots.h"
 #include "engine/mic_share.h"
 #include "runtime/accelerator.h"
@@ -96,7 +99,7 @@ void my_speech_end(core::App& app, const MySpeechRuns& runs, std::string_view la
     my_speech_halt(app);
     return;
   }
-  if (label == core::kSpeakTaker) core::camera_caption_event(app.state(), kPausedState);
+  if (label == core::kSpeakTaker) camera_caption_event(app.state(), kPausedState);
   if (!after.window_left && !me(app).meeting_only.load()) my_speech_restart(app, runs);
 }
 
@@ -119,7 +122,7 @@ void my_speech_publish(core::App& app, const core::JsonSlot& state, const core::
   Takers windows = takers->copy();
   windows.erase(std::string(core::kMeetingTaker));
   if (!windows.empty()) {
-    if (windows.contains(core::kSpeakTaker)) core::camera_caption_event(app.state(), record);
+    if (windows.contains(core::kSpeakTaker)) camera_caption_event(app.state(), record);
     for (const std::string& label : windows) (void)app.emitter().emit_to(label, "my-speech", record);
   }
   if (std::optional<json> said = as_said(record)) (void)app.emitter().emit_all("my-line", *said);
@@ -144,7 +147,7 @@ void my_speech_halt(core::App& app) {
   record.state->replace(std::nullopt);
   (void)record.reader->take();  // its thread ends as it goes
   record.voice->replace(std::nullopt);
-  core::camera_caption_event(app.state(), kPausedState);
+  camera_caption_event(app.state(), kPausedState);
 }
 
 void meeting_only_config(engine::SessionConfig& config) {
@@ -246,6 +249,14 @@ void my_speech_hooks_add(core::AssistHooks& hooks, const MySpeechRuns& runs) {
     if (app.state_registered()) my_speech_halt(app);
     if (before) before(app);
   };
+}
+
+core::EventFollower my_speech_pair_follower(core::App& app) {
+  return {.name = "my_speech_pair", .follow = [&app](core::EventPass& pass) {
+            const auto* line = std::get_if<engine::Event::Line>(&pass.event->value);
+            if (line == nullptr || pass.settings->profile == "viewing") return;
+            (void)core::my_speech_pack_update(*app.state().assist.my_speech.pack, line->pair.source);
+          }};
 }
 
 }  // namespace tavro::app::assist

@@ -14,6 +14,7 @@
 
 #include "assist/my_speech/my_speech_runs.h"
 #include "core/assist_hooks.h"
+#include "core/engine_slot/event_followers.h"
 
 namespace tavro::app::assist {
 
@@ -65,6 +66,11 @@ void my_speech_preview_spawn(core::App& app, const MySpeechRuns& runs);
 // notice_accepted above 3, profile "" or "meeting", source "system") takes my speech and starts a run when
 // none goes; otherwise "meeting" leaves.
 void my_speech_meeting_check(core::App& app, const MySpeechRuns& runs, bool on);
+
+// my_speech_pair_follower: the meeting's follower of my speech's pack: the language a line of the meeting was
+// heard in (not while the profile is "viewing") makes the pack from Korean into it (my_speech_pack_update), so
+// that my speech can answer in the language last heard from the other side.
+core::EventFollower my_speech_pair_follower(core::App& app);
 
 // my_speech_give_way: captions with `config` start: while my speech runs and their models are known not to
 // fit beside it, it halts and fails with "meeting-first".

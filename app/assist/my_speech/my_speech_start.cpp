@@ -8,7 +8,7 @@
 #include "core/app.h"
 #include "core/lifecycle/preview_mode.h"
 #include "engine/models/live_warm_share.h"
-#include "settings/readiness.h"
+#include "settings/derived/readiness.h"
 
 namespace tavro::app::assist {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/caption_window/caption_geometry.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/windows/window_open.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
 
 namespace tavro::app::assist {
 namespace {

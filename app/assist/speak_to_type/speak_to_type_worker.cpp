@@ -5,13 +5,14 @@
 #include <utility>
 
 #include "assist/speak_to_type/speak_to_type_insert.h"
+#include "base/json.h"
 #include "base/unicode.h"
 #include "core/app.h"
 #include "core/lifecycle/fatal.h"
 #include "core/lifecycle/preview_mode.h"
 #include "core/state/worker_stop.h"
+#include "settings/derived/readiness.h"
 #include "settings/policy.h"
-#include "settings/readiness.h"
 #include "setup/settings_apply.h"
 #include "translate/requests/request_tools.h"
 
@@ -22,17 +23,10 @@ using nlohmann::json;
 using Message = core::SpeakToTypeMessage;
 
 std::string trimmed_string(const json& record, const char* key) {
-  if (!record.is_object()) return {};
-  const auto at = record.find(key);
-  if (at == record.end() || !at->is_string()) return {};
-  return std::string(base::trim_white_space(at->get_ref<const std::string&>()));
+  return std::string(base::trim_white_space(base::json_text_member(record, key)));
 }
 
-std::string string_of(const json& record, const char* key) {
-  if (!record.is_object()) return {};
-  const auto at = record.find(key);
-  return at != record.end() && at->is_string() ? at->get<std::string>() : std::string();
-}
+std::string string_of(const json& record, const char* key) { return std::string(base::json_text_member(record, key)); }
 
 bool passed(const std::optional<base::SteadyTime>& deadline, base::SteadyTime now) {
   return deadline && now >= *deadline;

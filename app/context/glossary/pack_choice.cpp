@@ -1,9 +1,13 @@
 #include "context/glossary/pack_choice.h"
 
 #include <algorithm>
+#include <utility>
+#include <variant>
 
 #include "context/glossary/glossary_folder.h"
 #include "context/glossary/pack_files.h"
+#include "core/app.h"
+#include "core/state/app_state.h"
 #include "settings/languages/languages.h"
 
 namespace tavro::app::context {
@@ -60,6 +64,22 @@ std::vector<translate::GlossaryPack> glossary_terms_for_settings(const core::App
   if (!settings.auto_term_packs) return {};
   return pack_candidates(app, settings::effective_languages(settings).source, settings.term_packs,
                          settings.profile == "viewing");
+}
+
+core::EventFollower heard_packs_follower(core::App& app) {
+  return {.name = "heard_packs",
+          .follow =
+              [&app](core::EventPass& pass) {
+                const auto* notice = std::get_if<engine::Event::Notice>(&pass.event->value);
+                if (notice == nullptr) return;
+                const auto* pack = std::get_if<engine::Notice::PackOn>(&notice->notice.value);
+                if (pack == nullptr) return;
+                std::vector<std::string> ids = app.state().heard_packs.copy();
+                if (std::ranges::find(ids, pack->id) != ids.end()) return;
+                ids.push_back(pack->id);
+                app.state().heard_packs.replace(std::move(ids));
+              },
+          .at = core::FollowAt::AfterPages};
 }
 
 }  // namespace tavro::app::context

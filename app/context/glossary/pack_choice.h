@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_slot/event_followers.h"
 #include "engine/session_config.h"
 #include "settings/record.h"
 #include "translate/glossary/glossary_pack.h"
@@ -48,5 +49,10 @@ void glossary_terms_for_session(const core::App& app, engine::SessionConfig& con
 // `term_packs`, its profile); empty when `auto_term_packs` is off.
 std::vector<translate::GlossaryPack> glossary_terms_for_settings(const core::App& app,
                                                                  const settings::Settings& settings);
+
+// heard_packs_follower: the meeting's follower of the packs the running session turned on by what it heard:
+// the pack of a "pack on" notice joins AppState::heard_packs once, after the pages have the notice. Only the
+// host's thread adds, so a copy cannot miss another add.
+core::EventFollower heard_packs_follower(core::App& app);
 
 }  // namespace tavro::app::context

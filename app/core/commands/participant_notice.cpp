@@ -4,7 +4,7 @@
 #include <span>
 
 #include "assets/ui_packs.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
 #include "settings/languages/languages.h"
 
 namespace tavro::app::core {

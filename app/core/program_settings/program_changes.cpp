@@ -1,11 +1,13 @@
 #include "core/program_settings/program_changes.h"
 
+#include <variant>
+
 #include "base/log.h"
 #include "core/app.h"
 #include "core/program_settings/settings_effects.h"
 #include "settings/apply.h"
+#include "settings/derived/speed.h"
 #include "settings/languages/video_language.h"
-#include "settings/speed.h"
 
 namespace tavro::app::core {
 
@@ -43,6 +45,30 @@ SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier) {
   settings_patch_on_ui(app, reading.patch, "speed reading");  // when refused, the next reading tries again
   return {.settled = reading.decided.has_value(),
           .offer_cloud = speed_cloud_offer(reading.decided, before, settings::load_policy())};
+}
+
+EventFollower speed_tier_follower(App& app) {
+  return {.name = "speed_tier", .follow = [&app](EventPass& pass) {
+            const auto* notice = std::get_if<engine::Event::Notice>(&pass.event->value);
+            if (notice == nullptr) return;
+            const auto* speed = std::get_if<engine::Notice::TranslationSpeed>(&notice->notice.value);
+            if (speed == nullptr) return;
+            const SpeedTierAnswer answer = record_speed_tier(app, speed->tier);
+            pass.payload["settled"] = answer.settled;
+            pass.payload["offer_cloud"] = answer.offer_cloud;
+          }};
+}
+
+EventFollower heard_language_follower(App& app) {
+  return {.name = "heard_language",
+          .follow =
+              [&app](EventPass& pass) {
+                const auto* notice = std::get_if<engine::Event::Notice>(&pass.event->value);
+                if (notice == nullptr) return;
+                const auto* detected = std::get_if<engine::Notice::LanguageDetected>(&notice->notice.value);
+                if (detected != nullptr) (void)heard_language_follow(app, detected->language);
+              },
+          .at = FollowAt::AfterPages};
 }
 
 }  // namespace tavro::app::core

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "core/engine_slot/event_followers.h"
 #include "engine/notice.h"
 #include "settings/policy.h"
 #include "settings/record.h"
@@ -56,5 +57,13 @@ bool speed_cloud_offer(std::optional<engine::SpeedTier> settled, const settings:
 // (speed_reading_patch) through settings_patch_on_ui, whose outcome it does not wait for, and answers
 // whether the readings settled and speed_cloud_offer for the settings before and the policy read afresh.
 SpeedTierAnswer record_speed_tier(App& app, engine::SpeedTier tier);
+
+// speed_tier_follower: the meeting's follower of the measured translation speed: a "translation speed"
+// notice is recorded (record_speed_tier), and its payload says what that decided ("settled", "offer_cloud").
+EventFollower speed_tier_follower(App& app);
+
+// heard_language_follower: once the pages have a "language detected" notice, the video's language follows
+// what was heard (heard_language_follow).
+EventFollower heard_language_follower(App& app);
 
 }  // namespace tavro::app::core

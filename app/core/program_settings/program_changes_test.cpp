@@ -9,7 +9,7 @@
 #include "core/testing/core_inside.h"
 #include "core/testing/fake_ui_thread.h"
 #include "core/testing/test_app.h"
-#include "settings/speed.h"
+#include "settings/derived/speed.h"
 
 namespace tavro::app::core {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/app.h"
 #include "settings/apply.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
 
 namespace tavro::app::core {
 namespace {

@@ -1,10 +1,10 @@
 // The small shared slots several features read: the end-of-meeting card and the virtual camera's state, with
-// the camera's status object and its caption relay.
+// the camera's status object (the captions a running camera paints are relayed by
+// "assist/camera/camera_caption.h").
 //
 //   ended_card_set(state, card);             // the meeting features
 //   ended_ask_close(app, started);           // the host stops keeping the ended meeting open for questions
 //   camera_status(state, settings.camera, "ready");   // the camera status command's answer
-//   camera_caption_event(state, payload);    // every engine caption event, relayed to a running camera
 #pragma once
 
 #include <cstdint>
@@ -23,13 +23,6 @@ namespace tavro::app::core {
 
 class App;
 struct AppState;
-
-// CameraCaption: what a caption event asks of the camera's painter: show `text`, or clear (no text).
-struct CameraCaption {
-  std::optional<std::string> text;
-
-  friend bool operator==(const CameraCaption&, const CameraCaption&) = default;
-};
 
 // CameraWriter: a running virtual camera: its painter and its own state; letting its last owner go stops it.
 class CameraWriter {
@@ -88,12 +81,5 @@ void take_pending(AppState& state);
 // camera_status: {"enabled", "support", "on", "in_use", "webcam", "no_webcam", "error"} in that order; with
 // `enabled` off the support word is "disabled", else `support` (the camera's set-up word).
 nlohmann::ordered_json camera_status(AppState& state, bool enabled, std::string_view support);
-
-// camera_caption_of: what an engine event payload asks of the camera: "line" shows its "target" (an empty one
-// clears), "draft" shows the words of "target" without its last "masked" ones, a "state" other than
-// "listening" clears; anything else asks nothing.
-std::optional<CameraCaption> camera_caption_of(const nlohmann::json& payload);
-// camera_caption_event: camera_caption_of, carried out on a running writer under the camera's lock.
-void camera_caption_event(AppState& state, const nlohmann::json& payload);
 
 }  // namespace tavro::app::core

@@ -71,37 +71,11 @@ struct PaintingWriter final : CameraWriter {
   std::vector<std::string> painted;
 };
 
-TEST(CameraCaption, WhatEachEventAsks) {
-  using nlohmann::json;
-  struct Row {
-    json payload;
-    std::optional<CameraCaption> asked;
-  };
-  const Row rows[] = {
-      {{{"kind", "line"}, {"target", "Hello there"}}, CameraCaption{"Hello there"}},
-      {{{"kind", "line"}, {"target", ""}}, CameraCaption{}},
-      {{{"kind", "line"}, {"target", 5}}, CameraCaption{}},
-      {{{"kind", "draft"}, {"target", "one two  three four"}, {"masked", 2}}, CameraCaption{"one two"}},
-      {{{"kind", "draft"}, {"target", "one two"}}, CameraCaption{"one two"}},
-      {{{"kind", "draft"}, {"target", "one two"}, {"masked", 9}}, CameraCaption{""}},
-      {{{"kind", "state"}, {"state", "listening"}}, std::nullopt},
-      {{{"kind", "state"}, {"state", "stopped"}}, CameraCaption{}},
-      {{{"kind", "notice"}}, std::nullopt},
-      {json::array(), std::nullopt},
-  };
-  for (const Row& row : rows) EXPECT_EQ(camera_caption_of(row.payload), row.asked) << row.payload.dump();
-}
-
-TEST_F(StatusSlotsTest, CaptionEventsReachOnlyARunningWriter) {
-  camera_caption_event(app.state(), {{"kind", "line"}, {"target", "lost"}});  // no writer: nothing
-  auto writer = std::make_shared<PaintingWriter>();
-  app.state().camera.writer.replace(writer);
+TEST_F(StatusSlotsTest, ARunningWritersWebcamShowsInTheStatus) {
+  app.state().camera.writer.replace(std::make_shared<PaintingWriter>());
   EXPECT_TRUE(camera_running(app.state()));
-  camera_caption_event(app.state(), {{"kind", "draft"}, {"target", "a b c d"}, {"masked", 2}});
-  camera_caption_event(app.state(), {{"kind", "state"}, {"state", "listening"}});
-  camera_caption_event(app.state(), {{"kind", "state"}, {"state", "idle"}});
-  EXPECT_THAT(writer->painted, ::testing::ElementsAre("a b", "<clear>"));
   EXPECT_EQ(camera_status(app.state(), true, "ready")["webcam"], "Cam");
+  EXPECT_EQ(camera_status(app.state(), true, "ready")["in_use"], true);
 }
 
 TEST_F(StatusSlotsTest, TakingThePendingEndsTheRecordingOnceAndStopsTheCamera) {

@@ -4,7 +4,7 @@
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
 #include "core/windows/window_open.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
 
 namespace tavro::app::core {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/program_settings/theme.h"
 #include "core/windows/boot_watchdog.h"
 #include "core/windows/window_handlers.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
 #include "settings/record.h"
 
 namespace tavro::app::core {

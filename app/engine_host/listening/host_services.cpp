@@ -24,10 +24,9 @@
 #include "engine_host/dub_ducking.h"
 #include "engine_host/listening/shared_capture.h"
 #include "engine_host/program_followers.h"
-#include "engine_host/screen_ocr.h"
 #include "engine_host/whisper_start.h"
 #include "platform/linux/pulse_audio.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
 #ifdef TAVRO_TEST_SEAMS
 #include "engine_host/scripted/scripted_session.h"
 #endif
@@ -96,15 +95,16 @@ HostServices program_host_services(app::core::App& app) {
       .start = live_session_starter(
           [sound = app.app_sound()](const SessionStart& start) { return program_engine_services(start, sound); }),
       .followers = std::make_shared<ProgramFollowers>(app),
-      .ocr = std::make_shared<TesseractScreenOcr>(screen_windows_left_out(app.windows())),
-      .speaking = [](app::core::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
-        SpeakingRequest request = speaking_request(voice);
-        const settings::Settings settings = app.state().settings_in_force();
-        if (settings::dub_wanted(settings)) {
-          dub_ducking_prepare(app, request, settings, audio::process_loopback_supported(app.app_sound().get()));
-        }
-        return whisper_start(app, request, program_read_aloud_services());
-      }};
+      .event_followers = [](app::core::App& app, std::uint64_t run) { return app.event_followers(run); },
+      .speaking =
+          [](app::core::App& app, const Result<std::optional<settings::VoicePlan>>& voice) {
+            SpeakingRequest request = speaking_request(voice);
+            const settings::Settings settings = app.state().settings_in_force();
+            if (settings::dub_wanted(settings)) {
+              dub_ducking_prepare(app, request, settings, audio::process_loopback_supported(app.app_sound().get()));
+            }
+            return whisper_start(app, request, program_read_aloud_services());
+          }};
 #ifdef TAVRO_TEST_SEAMS
   if (auto script = test_session_path(app.env())) {
     services.start = scripted_session_starter(*script, app.emitter(), app.clock());

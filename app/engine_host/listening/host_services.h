@@ -1,6 +1,7 @@
 // HostServices: what an engine host runs its session with: the starter of the session, the features that
-// follow the meeting, the system's text recognition for the screen reader, and the start of the speaking
-// engine that reads aloud. The program's set is program_host_services; tests hand their own to
+// follow the meeting's start and end and those that follow its events, and the start of the speaking engine
+// that reads aloud; the screen is read through the App's ContextHooks (screen_read_start). The program's set
+// is program_host_services; tests hand their own to
 // engine_host_run ("engine_host/listening/host_thread.h").
 //
 //   HostServices services = program_host_services(app);
@@ -15,10 +16,10 @@
 #include <optional>
 
 #include "base/error.h"
+#include "core/engine_slot/event_followers.h"
 #include "engine/watch/watch.h"
 #include "engine_host/host_followers.h"
 #include "engine_host/listening/session_handle.h"
-#include "engine_host/screen_reader.h"
 #include "settings/session/voice.h"
 #include "speech/speech_start.h"
 
@@ -43,7 +44,8 @@ using SpeakingStart = std::function<std::optional<StartedSpeech>(
 struct HostServices {
   SessionStarter start;                      // must be set
   std::shared_ptr<HostFollowers> followers;  // must not be null
-  std::shared_ptr<ScreenOcr> ocr;            // must not be null
+  // event_followers: the list of one run's event followers; none: the run's events reach only the pages.
+  app::core::EventFollowersMake event_followers;
   SpeakingStart speaking = [](app::core::App&, const Result<std::optional<settings::VoicePlan>>&) {
     return std::optional<StartedSpeech>();
   };
@@ -52,8 +54,8 @@ struct HostServices {
 // program_host_services: the program's services. The session is the engine's (live_session_starter over
 // program_engine_services), or, in a build with test seams while TAVRO_TEST_SESSION names a file, the
 // scripted session that replays that file. The followers are ProgramFollowers ("engine_host/program_followers.h")
-// and the text recognition TesseractScreenOcr, which leaves the program's windows hidden from capture out. The speech
-// queue is started by whisper_start over speech_output_start ("engine_host/whisper_start.h").
+// and the event followers the App's (AppParts::event_followers, which app/program assembles). The speech queue
+// is started by whisper_start over speech_output_start ("engine_host/whisper_start.h").
 HostServices program_host_services(app::core::App& app);
 
 // program_watch_spawn: the auto-listen watcher as the program runs it: over the system's audio capture, with

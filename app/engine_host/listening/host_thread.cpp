@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "base/clock.h"
 #include "core/app.h"
 #include "engine/records/language_pair.h"
 #include "engine_host/event_fanout.h"
 #include "engine_host/host_answers.h"
 #include "engine_host/payloads/payload_builders.h"
-#include "engine_host/screen_text.h"
 #include "engine_host/voice_notices.h"
 #include "settings/languages/languages.h"
 
@@ -39,12 +39,6 @@ bool recorded_audio(const engine::AudioSource& source) {
   return source.kind == engine::AudioSourceKind::Recording || source.kind == engine::AudioSourceKind::RecordingLoop;
 }
 
-std::uint64_t wall_ms(base::Clock& clock) {
-  const auto since = clock.wall_now().time_since_epoch();
-  if (since.count() <= 0) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 // The host's own state for one run.
 class Host {
  public:
@@ -59,7 +53,7 @@ class Host {
         options_(std::move(run.options)),
         screen_(run.screen),
         start_{.capture = std::move(run.capture), .capture_reused = run.capture_reused},
-        run_number_(run.run) {}
+        events_(services.event_followers ? services.event_followers(app, run.run) : app::core::EventFollowers{}) {}
 
   void host_run() {
     if (host_start()) {
@@ -82,7 +76,7 @@ class Host {
     const bool paused = engine::flag_is_set(cells_.paused) || engine::flag_is_set(cells_.connected_hold);
     config_.start_paused = paused;
     fanout_.emplace(
-        app_, followers_, cells_, run_number_,
+        app_, events_, cells_,
         FanoutSetup{.recognizer = recognizer_name(config_),
                     .build = app_.state().gpu_probe.result().build,
                     .cpu_recognition_armed = settings.accelerator == "cuda" || settings.accelerator == "cpu",
@@ -107,13 +101,12 @@ class Host {
 
     if (speakers) emit({{"kind", speakers->voices ? "speakers-agreed" : "offer-speakers"}});
     speaking_start();
-    if (screen_.screen_terms || screen_.slides) {
-      auto reader = screen_read_start(app_, session_->session_controls(), screen_.screen_terms, screen_.slides,
-                                      language, *services_.ocr);
-      if (reader) reader_.emplace(std::move(*reader));
+    if (const auto& read = app_.context_hooks().screen_read_start; read && (screen_.screen_terms || screen_.slides)) {
+      reader_ = read(app_, session_->session_controls(),
+                     {.terms = screen_.screen_terms, .slides = screen_.slides, .language = language});
     }
     std::uint64_t unset = 0;
-    (void)cells_.start_ms->compare_exchange_strong(unset, wall_ms(app_.clock()));
+    (void)cells_.start_ms->compare_exchange_strong(unset, base::wall_ms(app_.clock()));
     start_ms_ = cells_.start_ms->load();
     const std::string target(settings::effective_languages(settings).target);
     follower_do("meeting_record_start", [&] {
@@ -196,16 +189,7 @@ class Host {
     if (fanout_) fanout_->speaking_set(nullptr);
     speaking_.reset();
     reader_.reset();
-    if (follower_ask(
-            "usage_counting", [&] { return followers_.usage_counting(); }, false)) {
-      follower_do("usage_session_end", [&] { followers_.usage_session_end(); });
-    }
-    if (fanout_ && fanout_->state().marker_session) {
-      follower_do("running_marker_end", [&] { followers_.running_marker_end(*fanout_->state().marker_session); });
-    }
-    if (fanout_ && fanout_->state().usage_run) {
-      follower_do("usage_run_end", [&] { followers_.usage_run_end(*fanout_->state().usage_run); });
-    }
+    app::core::event_followers_end(events_);
     cells_.voice_rotation->with([&](std::shared_ptr<speech::VoiceRotation>& held) noexcept {
       if (held && held == rotation_) held.reset();
     });
@@ -258,7 +242,7 @@ class Host {
   HostOptions options_;
   ScreenFlags screen_;
   SessionStart start_;
-  std::uint64_t run_number_ = 0;
+  app::core::EventFollowers events_;  // the run's event followers, which the fanout hands every payload
 
   std::optional<HostFanout> fanout_;
   std::unique_ptr<SessionHandle> session_;
@@ -266,7 +250,7 @@ class Host {
   std::optional<StartedSpeech> speaking_;
   std::shared_ptr<speech::VoiceRotation> rotation_;  // what this session put into the slot
   std::shared_ptr<speech::SpeechOutput> output_;
-  std::optional<ScreenReader> reader_;
+  std::unique_ptr<app::core::ScreenReading> reader_;  // the session's reading of the screen, when it asked
   std::optional<std::string> last_held_;
   std::optional<base::SteadyTime> finish_deadline_;
   std::optional<app::core::CountHold> finishing_;  // from the ask for final notes to the end of the run

@@ -18,7 +18,6 @@
 #include "engine_host/testing/fake_sessions.h"
 #include "engine_host/testing/host_app_test.h"
 #include "engine_host/testing/host_test_support.h"
-#include "engine_host/testing/no_screen_ocr.h"
 #include "engine_host/testing/recording_followers.h"
 #include "speech/testing/fake_speech_output.h"
 
@@ -43,7 +42,7 @@ class HostTest : public testing::HostAppTest {
   HostTest() {
     services.start = sessions.starter();
     services.followers = followers;
-    services.ocr = std::make_shared<NoScreenOcr>();
+    services.event_followers = followers->events_make();
   }
   ~HostTest() override {
     if (host.joinable()) {
@@ -159,9 +158,8 @@ TEST_F(HostTest, StartsTheSessionTellsTheFollowersAndEndsWhenItsEventsEnd) {
   EXPECT_EQ(followers->named("nearby_room_reset"), (std::vector<json>{true, true}));  // a recording, then the end
   EXPECT_EQ(followers->named("meeting_record_start")[0], (json{{"start_ms", kStartWallMs}, {"language", "ko"}}));
   EXPECT_EQ(followers->named("my_speech_meeting_check"), (std::vector<json>{true, false}));
-  // The marker the first "listening" wrote goes with the session's end.
-  EXPECT_EQ(followers->named("running_marker_write"), std::vector<json>{0});
-  EXPECT_EQ(followers->named("running_marker_end"), std::vector<json>{11});
+  // The run's event followers end with the session, once.
+  EXPECT_EQ(followers->named("events_ended").size(), 1u);
   EXPECT_TRUE(engine::flag_is_set(session.dropped));
   EXPECT_FALSE(cells().controls->copy());
   EXPECT_THAT(names, Not(Contains("ended_card_offer")));  // not finished: no card
@@ -325,8 +323,7 @@ TEST_F(HostTest, AFailedStartIsTheFailedStateWithTheRecognizersName) {
     FakeSessions refusing;
     refusing.refuse = "the engine has no session loop";
     auto recording = std::make_shared<RecordingFollowers>();
-    const HostServices refused{
-        .start = refusing.starter(), .followers = recording, .ocr = std::make_shared<NoScreenOcr>()};
+    const HostServices refused{.start = refusing.starter(), .followers = recording};
     auto [tx, rx] = base::unbounded_channel<app::core::GlossaryUpdate>();
     engine::SessionConfig config;
     config.recognizer_kind = c.kind;
@@ -353,8 +350,7 @@ TEST_F(HostTest, CpuRecognitionSlowIsArmedOnlyForACpuOrCudaAccelerator) {
     settings.accelerator = accelerator;
     app::core::App& app = each.make_with(settings);
     FakeSessions own;
-    const HostServices run_services{
-        .start = own.starter(), .followers = followers, .ocr = std::make_shared<NoScreenOcr>()};
+    const HostServices run_services{.start = own.starter(), .followers = followers};
     auto [tx, rx] = base::unbounded_channel<app::core::GlossaryUpdate>();
     std::thread runner([&] {
       engine_host_run(

@@ -12,7 +12,7 @@
 #include "core/lifecycle/meeting_steps.h"
 #include "engine_host/listening/live_start.h"
 #include "engine_host/listening/start_listening.h"
-#include "settings/readiness.h"
+#include "settings/derived/readiness.h"
 
 namespace tavro::app::engine_host {
 

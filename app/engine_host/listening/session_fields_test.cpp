@@ -15,9 +15,9 @@
 #include "core/testing/test_app.h"
 #include "engine/session_config.h"
 #include "engine_host/listening/session_build.h"
+#include "settings/derived/speed.h"
 #include "settings/languages/video_language.h"
 #include "settings/session/model_paths.h"
-#include "settings/speed.h"
 
 namespace tavro::app::engine_host {
 namespace {

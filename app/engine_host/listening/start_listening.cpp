@@ -14,8 +14,9 @@
 #include "core/tray/tray.h"
 #include "engine_host/listening/live_start.h"
 #include "engine_host/trace/trace_log.h"
+#include "settings/derived/readiness.h"
+#include "settings/languages/languages.h"
 #include "settings/page_settings.h"
-#include "settings/readiness.h"
 
 namespace tavro::app::engine_host {
 namespace {
@@ -47,9 +48,8 @@ MemoryCleared language_memory_clear(app::core::AppState& state) {
 
 ScreenFlags screen_flags_of(const settings::Settings& settings) {
   const bool viewing = settings.profile == "viewing";
-  const bool translated_or_talk = settings.caption_language != "same" || settings.profile == "talk";
   return {.screen_terms = settings.screen_terms && !viewing,
-          .slides = settings.slide_translation && !viewing && translated_or_talk};
+          .slides = settings.slide_translation && !viewing && settings::captions_translated(settings)};
 }
 
 void start_listening(app::core::App& app, const LiveHostBody& body) {

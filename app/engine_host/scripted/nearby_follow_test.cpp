@@ -9,8 +9,10 @@
 
 #include "base/testing/temp_folder.h"
 #include "core/program_settings/settings_effects.h"
+#include "core/sharing_hooks.h"
 #include "engine_host/program_followers.h"
 #include "engine_host/testing/scripted_host_run.h"
+#include "privacy/personal_follower.h"
 #include "settings/apply.h"
 #include "sharing/nearby/captions_answer.h"
 #include "sharing/nearby/nearby_server.h"
@@ -19,6 +21,11 @@
 
 namespace tavro::app::engine_host {
 namespace {
+
+// The program's followers of the sharing servers' rooms, with the masking between them.
+app::core::EventFollowers nearby_follow_followers(app::core::App& app, std::uint64_t) {
+  return {app::core::phones_room_follower(app), privacy::masking_follower(), app::core::nearby_room_follower(app)};
+}
 
 using nlohmann::json;
 using testing::ScriptedHostRun;
@@ -44,7 +51,7 @@ class NearbyFollowTest : public ::testing::Test {
 
   std::unique_ptr<ScriptedHostRun> run(const std::string& script) {
     return std::make_unique<ScriptedHostRun>(bench.t, bench.app(), folder.file("meeting.jsonl", script),
-                                             std::make_shared<ProgramFollowers>(bench.app()));
+                                             std::make_shared<ProgramFollowers>(bench.app()), nearby_follow_followers);
   }
   sharing::MeetingRoom room() const { return server->meeting_room.copy(); }
   std::vector<std::uint64_t> ids() const {

@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
+#include "core/sharing_hooks.h"
 #include "engine_host/program_followers.h"
 #include "engine_host/testing/scripted_host_run.h"
+#include "privacy/personal_follower.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "sharing/phones/phones_server.h"
 #include "sharing/testing/phones_testing.h"
 
 namespace tavro::app::engine_host {
 namespace {
+
+// The program's followers of the sharing servers' rooms, with the masking between them.
+app::core::EventFollowers phones_follow_followers(app::core::App& app, std::uint64_t) {
+  return {app::core::phones_room_follower(app), privacy::masking_follower(), app::core::nearby_room_follower(app)};
+}
 
 using nlohmann::json;
 using testing::ScriptedHostRun;
@@ -56,7 +63,7 @@ TEST_F(PhonesFollowTest, TheSpeakingPhonesNameReachesTheWindowsAndTheQueueTheMas
   ScriptedHostRun host(t, *app,
                        folder.file("meeting.jsonl", phones_script_line(0, 1, "call 010-1234-5678", 1) +
                                                         phones_script_line(100, 2, "bye", 2)),
-                       std::make_shared<ProgramFollowers>(*app));
+                       std::make_shared<ProgramFollowers>(*app), phones_follow_followers);
   host.advance_until([&] { return lines_sent().size() == 2; });
   host.finish();
 

@@ -14,11 +14,11 @@
 #include "base/log.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "core/state/kept_lines.h"
 #include "core/testing/test_app.h"
 #include "engine_host/listening/host_thread.h"
 #include "engine_host/program_followers.h"
 #include "engine_host/testing/host_test_support.h"
-#include "engine_host/testing/no_screen_ocr.h"
 #include "engine_host/testing/recording_followers.h"
 #include "engine_host/testing/scripted_host_run.h"
 #include "meeting/record/meeting_record.h"
@@ -252,7 +252,11 @@ TEST(ScriptedHost, AScriptedMeetingReachesThePagesThroughTheHost) {
                                        "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true}}\n");
   app::core::App& app = t.make_with(settings::settings_default());
   auto followers = std::make_shared<testing::RecordingFollowers>();
-  ScriptedHostRun host(t, app, path, followers);
+  ScriptedHostRun host(t, app, path, followers, [&followers](app::core::App& app, std::uint64_t run) {
+    app::core::EventFollowers events = followers->events();
+    events.push_back(app::core::kept_lines_follower(app, run));
+    return events;
+  });
   host.advance_until([&] { return t.emitter.sent().size() >= 3; });
   host.finish();
 
@@ -285,7 +289,9 @@ TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideThe
                       "{\"on\":\"finish\",\"event\":{\"kind\":\"notes\",\"final\":true,\"topics\":[{\"title\":\"Hi\","
                       "\"line\":1}]}}\n");
   app::core::App& app = t.make_with(settings::settings_default());
-  ScriptedHostRun host(t, app, path, std::make_shared<ProgramFollowers>(app));
+  ScriptedHostRun host(t, app, path, std::make_shared<ProgramFollowers>(app), [](app::core::App& app, std::uint64_t) {
+    return app::core::EventFollowers{meeting::saved_notes_follower(app)};
+  });
   host.advance_until([&] { return meeting::notes_line_count(app) >= 1; });
   const std::uint64_t start = app.state().engine.cells().start_ms->load();
   EXPECT_EQ(app.state().meeting_notes.copy().meeting_start, start);
@@ -314,8 +320,7 @@ TEST(ScriptedHost, ABadLineIsTheFailedStateNamingIt) {
       "meeting.jsonl", "{\"event\":{\"kind\":\"music\"}}\n{\"after_ms\":\"soon\",\"event\":{\"kind\":\"music\"}}\n");
   app::core::App& app = t.make_with(settings::settings_default());
   const HostServices services{.start = scripted_session_starter(path, app.emitter(), app.clock()),
-                              .followers = std::make_shared<testing::RecordingFollowers>(),
-                              .ocr = std::make_shared<NoScreenOcr>()};
+                              .followers = std::make_shared<testing::RecordingFollowers>()};
   auto [tx, rx] = base::unbounded_channel<app::core::GlossaryUpdate>();
   engine_host_run(app,
                   {.capture = app::core::capture_share_new(0),

@@ -1,9 +1,11 @@
-// RecordingFollowers: HostFollowers for tests. Every call is kept in order as {name, detail}: the payload for
-// the operations that take one, the arguments as a small object for the others. The answers are the test's
-// to set; `failing` names operations that throw, to show that the host goes on without them. Any thread.
+// RecordingFollowers: HostFollowers for tests, and an event list (events) whose followers stand for the
+// program's. Every call is kept in order as {name, detail}: the payload for the operations that take one, the
+// arguments as a small object for the others. The answers are the test's to set; `failing` names operations
+// that throw, to show that the host goes on without them. Any thread.
 //
 //   auto followers = std::make_shared<RecordingFollowers>();
 //   followers->card_shown = true;
+//   HostServices services{..., .followers = followers, .event_followers = followers->events_make(), ...};
 //   ... run a host ...
 //   EXPECT_EQ(followers->names(), (std::vector<std::string>{"nearby_room_reset", "notes_saving_announce", ...}));
 #pragma once
@@ -13,10 +15,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/engine_slot/event_followers.h"
 #include "engine_host/host_followers.h"
 
 namespace tavro::app::engine_host::testing {
@@ -29,16 +33,13 @@ class RecordingFollowers final : public HostFollowers {
   };
 
   // --- answers (set before the host runs) ---
-  std::optional<nlohmann::json> masked;                   // personal_masked's answer
-  bool notes_on = false;                                  // notes_status's "on"
-  std::optional<nlohmann::json> translated_notes;         // notes_translation_for's answer
-  nlohmann::json marks = nlohmann::json::array();         // notes_marks_json's answer
-  bool card_shown = false;                                // ended_card_offer's answer when allowed
-  std::optional<KeptLineRecords> kept_lines;              // kept_lines_copy's answer
-  bool counting = false;                                  // usage_counting's answer
-  std::optional<UsageRun> usage_run = UsageRun{.id = 7};  // usage_run_start's answer
-  std::optional<std::uint64_t> marker_session = 11;       // running_marker_write's answer
-  std::set<std::string> failing;                          // operations that throw
+  std::optional<nlohmann::json> masked;            // what "personal_masked" gives
+  bool notes_on = false;                           // notes_status's "on"
+  std::optional<nlohmann::json> translated_notes;  // notes_translation_for's answer
+  nlohmann::json marks = nlohmann::json::array();  // notes_marks_json's answer
+  bool card_shown = false;                         // ended_card_offer's answer when allowed
+  std::optional<KeptLineRecords> kept_lines;       // kept_lines_copy's answer
+  std::set<std::string> failing;                   // operations that throw
 
   // calls: every call so far. names: their names. named: the calls of one name.
   std::vector<Call> calls() const {
@@ -64,23 +65,13 @@ class RecordingFollowers final : public HostFollowers {
   }
 
   void nearby_room_reset(bool closed) override { note("nearby_room_reset", closed); }
-  void nearby_room_apply(const nlohmann::json& payload) override { note("nearby_room_apply", payload); }
-  void phones_room_apply(nlohmann::json& payload, bool mask) override {
-    note("phones_room_apply", {{"payload", payload}, {"mask", mask}});
-  }
-  std::optional<nlohmann::json> personal_masked(const nlohmann::json& payload, bool mask) override {
-    note("personal_masked", {{"payload", payload}, {"mask", mask}});
-    return masked;
-  }
   void materials_clear() override { note("materials_clear", nullptr); }
   void notes_saving_announce() override { note("notes_saving_announce", nullptr); }
   void meeting_record_start(std::uint64_t start_ms, const std::optional<std::string>& language) override {
     note("meeting_record_start",
          {{"start_ms", start_ms}, {"language", language ? nlohmann::json(*language) : nlohmann::json(nullptr)}});
   }
-  void saved_notes_take_event(const nlohmann::json& payload) override { note("saved_notes_take_event", payload); }
   void notes_record_reset() override { note("notes_record_reset", nullptr); }
-  void packs_used_add(const std::string& pack_id) override { note("packs_used_add", pack_id); }
   nlohmann::json notes_status() override {
     note("notes_status", nullptr);
     return {{"on", notes_on}};
@@ -105,31 +96,62 @@ class RecordingFollowers final : public HostFollowers {
   }
   void meeting_lifecycle(std::uint64_t start_ms) override { note("meeting_lifecycle", start_ms); }
   void subtitles_start_at(std::uint64_t start_ms) override { note("subtitles_start_at", start_ms); }
-  void subtitles_keep_line(const nlohmann::json& payload) override { note("subtitles_keep_line", payload); }
   void subtitles_keeping_emit() override { note("subtitles_keeping_emit", nullptr); }
   void my_speech_meeting_check(bool meeting) override { note("my_speech_meeting_check", meeting); }
-  void camera_caption_event(const nlohmann::json& payload) override { note("camera_caption_event", payload); }
-  void current_pair_note(const engine::LanguagePair& pair) override {
-    note("current_pair_note", pair.source + "-" + pair.target);
+
+  // events: an event list whose followers stand for the program's, in its order, each taking what the one it
+  // stands for takes and noting it under that name: "phones_room_apply" ({"payload", "mask"}; scripted
+  // payloads too), "personal_masked" ({"payload", "mask"}; it gives `masked`; scripted too),
+  // "nearby_room_apply" and "camera_caption_event" (what the others see; the nearby room scripted too),
+  // "saved_notes_take_event" (scripted too), "subtitles_keep_line" (heard passes and scripted payloads too)
+  // before the pages, "packs_used_add" (a pack on notice's id) after them, and "events_ended" at the end.
+  core::EventFollowers events() {
+    using core::EventFollower;
+    using core::EventPass;
+    return {
+        EventFollower{
+            .name = "phones_room_apply",
+            .follow =
+                [this](EventPass& pass) {
+                  note("phones_room_apply", {{"payload", pass.payload}, {"mask", pass.settings->mask_personal}});
+                },
+            .scripted = true},
+        EventFollower{
+            .name = "personal_masked",
+            .follow =
+                [this](EventPass& pass) {
+                  note("personal_masked", {{"payload", pass.payload}, {"mask", pass.settings->mask_personal}});
+                  pass.masked = masked;
+                },
+            .scripted = true},
+        EventFollower{.name = "nearby_room_apply",
+                      .follow = [this](EventPass& pass) { note("nearby_room_apply", pass.shown()); },
+                      .scripted = true},
+        EventFollower{.name = "camera_caption_event",
+                      .follow = [this](EventPass& pass) { note("camera_caption_event", pass.shown()); }},
+        EventFollower{.name = "saved_notes_take_event",
+                      .follow = [this](EventPass& pass) { note("saved_notes_take_event", pass.payload); },
+                      .scripted = true},
+        EventFollower{.name = "subtitles_keep_line",
+                      .follow = [this](EventPass& pass) { note("subtitles_keep_line", pass.payload); },
+                      .heard = true,
+                      .scripted = true},
+        EventFollower{.name = "packs_used_add",
+                      .follow =
+                          [this](EventPass& pass) {
+                            const auto* notice = std::get_if<engine::Event::Notice>(&pass.event->value);
+                            if (notice == nullptr) return;
+                            const auto* pack = std::get_if<engine::Notice::PackOn>(&notice->notice.value);
+                            if (pack != nullptr) note("packs_used_add", pack->id);
+                          },
+                      .at = core::FollowAt::AfterPages,
+                      .ended = [this] { note("events_ended", nullptr); }},
+    };
   }
-  void run_notice_note(const nlohmann::json& payload) override { note("run_notice_note", payload); }
-  void run_event_note(const nlohmann::json& payload) override { note("run_event_note", payload); }
-  std::optional<std::uint64_t> running_marker_write(std::uint8_t mode) override {
-    note("running_marker_write", mode);
-    return marker_session;
+  // events_make: a maker of events() for HostServices::event_followers; the followers outlive the hosts.
+  core::EventFollowersMake events_make() {
+    return [this](app::core::App&, std::uint64_t) { return events(); };
   }
-  void running_marker_end(std::uint64_t session) override { note("running_marker_end", session); }
-  void usage_note_event(const nlohmann::json& payload) override { note("usage_note_event", payload); }
-  bool usage_counting() override {
-    note("usage_counting", nullptr);
-    return counting;
-  }
-  std::optional<UsageRun> usage_run_start(std::uint8_t mode) override {
-    note("usage_run_start", mode);
-    return usage_run;
-  }
-  void usage_run_end(const UsageRun& run) override { note("usage_run_end", run.id); }
-  void usage_session_end() override { note("usage_session_end", nullptr); }
 
  private:
   void note(std::string name, nlohmann::json detail) {

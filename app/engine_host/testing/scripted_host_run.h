@@ -1,7 +1,10 @@
 // ScriptedHostRun: the real engine host running a scripted meeting (a script file, "engine_host/scripted/
-// scripted_session.h") on the test App's manual clock, with the followers the test gives.
+// scripted_session.h") on the test App's manual clock, with the followers and the event followers the test
+// gives.
 //
-//   ScriptedHostRun host(t, app, path, std::make_shared<ProgramFollowers>(app));
+//   ScriptedHostRun host(t, app, path, std::make_shared<ProgramFollowers>(app), [](App& app, std::uint64_t) {
+//     return app::core::EventFollowers{meeting::saved_notes_follower(app)};
+//   });
 //   host.advance_until([&] { return t.emitter.sent().size() >= 3; });
 //   host.finish();
 #pragma once
@@ -19,18 +22,17 @@
 #include "engine_host/listening/host_thread.h"
 #include "engine_host/scripted/scripted_session.h"
 #include "engine_host/testing/host_test_support.h"
-#include "engine_host/testing/no_screen_ocr.h"
 
 namespace tavro::app::engine_host::testing {
 
 class ScriptedHostRun {
  public:
   ScriptedHostRun(app::core::testing::TestApp& t, app::core::App& app, const std::filesystem::path& script,
-                  std::shared_ptr<HostFollowers> followers)
+                  std::shared_ptr<HostFollowers> followers, app::core::EventFollowersMake events = {})
       : t_(t) {
     const HostServices services{.start = scripted_session_starter(script, app.emitter(), app.clock()),
                                 .followers = std::move(followers),
-                                .ocr = std::make_shared<NoScreenOcr>()};
+                                .event_followers = std::move(events)};
     host_ = std::thread([this, &app, services] {
       engine_host_run(app,
                       {.capture = app::core::capture_share_new(0),

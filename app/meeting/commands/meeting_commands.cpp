@@ -10,12 +10,12 @@
 #include "meeting/commands/saved_list.h"
 #include "meeting/commands/saving_switch.h"
 #include "meeting/ended/ended_commands.h"
-#include "meeting/marks/marks.h"
+#include "meeting/record/marks.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/rehearsal/rehearsal_commands.h"
-#include "meeting/retention/notes_retention.h"
 #include "meeting/saved_notes/notes_file.h"
 #include "meeting/saved_notes/notes_folder.h"
+#include "meeting/saved_notes/notes_retention.h"
 
 namespace tavro::app::meeting {
 namespace {

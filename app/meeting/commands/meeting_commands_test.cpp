@@ -13,7 +13,7 @@
 #include "core/lifecycle/share_folder.h"
 #include "core/testing/test_app.h"
 #include "meeting/commands/notes_share.h"
-#include "meeting/retention/notes_retention.h"
+#include "meeting/saved_notes/notes_retention.h"
 #include "settings/record.h"
 
 namespace tavro::app::meeting {

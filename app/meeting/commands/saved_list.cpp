@@ -9,10 +9,10 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "base/unicode.h"
-#include "meeting/retention/notes_retention.h"
 #include "meeting/saved_notes/notes_file.h"
 #include "meeting/saved_notes/notes_folder.h"
 #include "meeting/saved_notes/notes_id.h"
+#include "meeting/saved_notes/notes_retention.h"
 
 namespace tavro::app::meeting {
 namespace {

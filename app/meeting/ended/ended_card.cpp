@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/clock.h"
 #include "base/log.h"
 #include "base/unicode.h"
 #include "core/app.h"
@@ -103,7 +104,7 @@ bool ended_card_offer(core::App& app, const EndedMeeting& meeting) {
                                                .marks = meeting.marks,
                                                .translation = meeting.translation,
                                                .start_ms = meeting.start_ms,
-                                               .ended_ms = notes_wall_ms(app),
+                                               .ended_ms = base::wall_ms(app.clock()),
                                                .saved = meeting.saved,
                                                .lines = lines});
   if (!card) {
@@ -121,7 +122,7 @@ bool ended_card_offer(core::App& app, const EndedMeeting& meeting) {
 }
 
 void ended_card_sample(core::App& app, const std::optional<json>& notes) {
-  const std::uint64_t now = notes_wall_ms(app);
+  const std::uint64_t now = base::wall_ms(app.clock());
   const std::uint64_t lines = notes_line_count(app);
   std::optional<json> card = card_of({.final_notes = notes,
                                       .marks = json::array(),

@@ -4,12 +4,13 @@
 #include <chrono>
 #include <utility>
 
+#include "base/clock.h"
 #include "core/app.h"
-#include "meeting/marks/marks.h"
+#include "meeting/record/marks.h"
 #include "meeting/record/notes_record.h"
-#include "meeting/retention/notes_retention.h"
 #include "meeting/saved_notes/notes_file.h"
 #include "meeting/saved_notes/notes_folder.h"
+#include "meeting/saved_notes/notes_retention.h"
 
 namespace tavro::app::meeting {
 namespace {
@@ -27,16 +28,10 @@ void notes_events_send(core::App& app, const NotesEvents& events) {
   if (events.marks_due) marks_emit(app);
 }
 
-std::uint64_t notes_wall_ms(core::App& app) {
-  const auto since = app.clock().wall_now().time_since_epoch();
-  if (since.count() <= 0) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 void saved_notes_take_event(core::App& app, const json& payload) {
   const settings::Settings settings = app.state().settings_in_force();
   if (settings.profile == "viewing") return;
-  const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
+  const TakeFacts facts{.mask = settings.mask_personal, .now_ms = base::wall_ms(app.clock())};
   const NotesEvents events = record_of(app).with(
       [&](core::MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
   notes_events_send(app, events);
@@ -115,7 +110,7 @@ void meeting_record_start(core::App& app, std::uint64_t start_ms, const std::opt
 std::optional<std::string> notes_saving_switch(core::App& app, const std::filesystem::path& folder, bool on,
                                                bool transcript, bool bilingual) {
   const SavingChoice choice{.folder = folder, .on = on, .transcript = transcript, .bilingual = bilingual};
-  const std::uint64_t now = notes_wall_ms(app);
+  const std::uint64_t now = base::wall_ms(app.clock());
   return record_of(app).with(
       [&](core::MeetingNotesState& record) noexcept { return notes_saving_turn(record, choice, now); });
 }
@@ -139,7 +134,7 @@ void notes_record_reset(core::App& app) {
 void saved_notes_settings_changed(core::App& app, std::span<const std::string> changed) {
   const settings::Settings settings = app.state().settings_in_force();
   if (has(changed, "mask_personal")) {
-    const TakeFacts facts{.mask = settings.mask_personal, .now_ms = notes_wall_ms(app)};
+    const TakeFacts facts{.mask = settings.mask_personal, .now_ms = base::wall_ms(app.clock())};
     const std::optional<json> failed = record_of(app).with([&](core::MeetingNotesState& record) noexcept {
       std::optional<json> status;
       if (record.mask == facts.mask) return status;
@@ -151,6 +146,12 @@ void saved_notes_settings_changed(core::App& app, std::span<const std::string> c
   }
   if (has(changed, "notes_dir") || has(changed, "notes_keep")) (void)notes_retention_pass(app);
   if (has(changed, "profile") || has(changed, "talk_language")) meeting::notes_record_reset(app);
+}
+
+core::EventFollower saved_notes_follower(core::App& app) {
+  return {.name = "saved_notes",
+          .follow = [&app](core::EventPass& pass) { saved_notes_take_event(app, pass.payload); },
+          .scripted = true};
 }
 
 }  // namespace tavro::app::meeting

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/engine_slot/event_followers.h"
 #include "core/marks/meeting_marks.h"
 #include "meeting/record/notes_record.h"
 
@@ -30,6 +31,9 @@ namespace tavro::app::meeting {
 // saved_notes_take_event: notes_take_event of one "engine" payload with the settings in force and the App's
 // wall clock; nothing while the profile is "viewing".
 void saved_notes_take_event(core::App& app, const nlohmann::json& payload);
+// saved_notes_follower: the meeting's follower of the saved notes: saved_notes_take_event of every payload as
+// the pages get it. Scripted meetings too.
+core::EventFollower saved_notes_follower(core::App& app);
 
 // notes_status: the saving status {"bilingual", "error", "on", "transcript"}.
 nlohmann::json notes_status(core::App& app);
@@ -74,9 +78,6 @@ void notes_record_reset(core::App& app);
 // the new masking; "notes_dir" or "notes_keep" runs the retention pass; "profile" or "talk_language" resets
 // the record.
 void saved_notes_settings_changed(core::App& app, std::span<const std::string> changed);
-
-// notes_wall_ms: the App's wall time in milliseconds since 1970 (0 before 1970).
-std::uint64_t notes_wall_ms(core::App& app);
 
 // notes_events_send: what a change of the record asks to tell, once its lock is let go: the saving status
 // ("notes-saving") and the marks (marks_emit).

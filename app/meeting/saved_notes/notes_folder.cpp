@@ -43,7 +43,7 @@ std::filesystem::path saved_notes_dir(core::App& app) {
 
 std::optional<std::string> notes_bilingual_language(const settings::Settings& settings) {
   if (settings.profile == "viewing") return std::nullopt;
-  if (settings.caption_language == "same" && settings.profile != "talk") return std::nullopt;
+  if (!settings::captions_translated(settings)) return std::nullopt;
   const translate::LanguagePack pair = settings::effective_languages(settings);
   for (const translate::LanguagePack& pack : translate::language_packs()) {
     if (pack.source == pair.source && pack.target == pair.target) return std::string(pack.target);

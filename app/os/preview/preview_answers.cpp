@@ -9,9 +9,9 @@
 #include "core/app.h"
 #include "engine/event.h"
 #include "engine_host/payloads/event_payload.h"
-#include "engine_host/preview_meeting.h"
-#include "engine_host/preview_script.h"
 #include "engine_host/program_followers.h"
+#include "os/preview/preview_meeting.h"
+#include "os/preview/preview_script.h"
 #include "os/preview/preview_scripts.h"
 
 namespace tavro::app::os {
@@ -59,11 +59,11 @@ json preview_recall(std::optional<std::uint64_t> line) {
 }
 
 json preview_ended_notes() {
-  return engine_host::on_engine_event(Event{Event::Notes{.notes = engine_host::preview_sample_notes(0)}});
+  return engine_host::on_engine_event(Event{Event::Notes{.notes = preview_sample_notes(0)}});
 }
 
-std::optional<json> preview_notes_at(std::span<const engine_host::PreviewEntry> played, std::uint64_t latest_line) {
-  const auto notes = std::ranges::find_if(played, [](const engine_host::PreviewEntry& entry) {
+std::optional<json> preview_notes_at(std::span<const PreviewEntry> played, std::uint64_t latest_line) {
+  const auto notes = std::ranges::find_if(played, [](const PreviewEntry& entry) {
     return entry.payload.is_object() && entry.payload.value("kind", json()) == "notes";
   });
   if (notes == played.end()) return std::nullopt;
@@ -102,13 +102,14 @@ void PreviewAnswers::preview_emit_later(core::App& app, json payload) const {
 }
 
 void PreviewAnswers::preview_meeting(core::App& app, std::uint64_t run_base, core::HostStart start) const {
-  const engine_host::PreviewMeetingScript script{
+  const PreviewMeetingScript script{
       .lines = [](const settings::Settings& settings,
                   std::uint64_t base) { return preview_meeting_script(settings, base).entries(); },
-      .fitting_notes = [](std::span<const engine_host::PreviewEntry> played,
+      .fitting_notes = [](std::span<const PreviewEntry> played,
                           std::uint64_t last_line) { return preview_notes_at(played, last_line); }};
   engine_host::ProgramFollowers followers(app);
-  engine_host::preview_meeting_thread(app, std::move(start), run_base, followers, script, last_line_);
+  core::EventFollowers events = app.event_followers(run_base);
+  preview_meeting_thread(app, std::move(start), run_base, followers, events, script, last_line_);
 }
 
 PreviewAnswers& program_preview_answers() {

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/engine_slot/meeting_preview.h"
-#include "engine_host/preview_play.h"
+#include "os/preview/preview_play.h"
 
 namespace tavro::app::os {
 
@@ -40,8 +40,7 @@ nlohmann::json preview_ended_notes();
 
 // preview_notes_at: the first "notes" payload of `played`, when its summary's last line is a whole number
 // not past `latest_line`; none in every other case (no notes, no last line, a line not reached yet).
-std::optional<nlohmann::json> preview_notes_at(std::span<const engine_host::PreviewEntry> played,
-                                               std::uint64_t latest_line);
+std::optional<nlohmann::json> preview_notes_at(std::span<const PreviewEntry> played, std::uint64_t latest_line);
 
 // PreviewAnswers: the program's preview answers. The meeting's line it answers about is the one the
 // preview's player stores in `last_line` (0: none yet). Any thread.
@@ -55,7 +54,7 @@ class PreviewAnswers final : public core::MeetingPreview {
                                 std::optional<std::uint64_t> last_line) const override;
   // preview_emit_later: emits `payload` kPreviewAnswerDelay from now on the App's clock, from a blocking task.
   void preview_emit_later(core::App& app, nlohmann::json payload) const override;
-  // preview_meeting: the preview meeting (engine_host::preview_meeting_thread) over the program's followers,
+  // preview_meeting: the preview meeting (preview_meeting_thread) over the program's followers,
   // playing preview_meeting_script and ending, when the user stopped it early, with preview_notes_at's notes.
   void preview_meeting(core::App& app, std::uint64_t run_base, core::HostStart start) const override;
 

@@ -10,7 +10,7 @@
 #include "core/app.h"
 #include "core/commands/command_bodies.h"
 #include "core/testing/test_app.h"
-#include "engine_host/preview_script.h"
+#include "os/preview/preview_script.h"
 #include "settings/record.h"
 
 namespace tavro::app::os {
@@ -72,10 +72,9 @@ TEST(PreviewNotesAt, TheFirstNotesOnceTheirLastLineIsReached) {
   auto notes = [](json last) {
     json payload = {{"kind", "notes"}, {"summary", {{"text", "x"}, {"first_line", 1}}}};
     if (!last.is_null()) payload["summary"]["last_line"] = std::move(last);
-    return engine_host::PreviewEntry{.payload = std::move(payload)};
+    return PreviewEntry{.payload = std::move(payload)};
   };
-  const std::vector<engine_host::PreviewEntry> played = {
-      {.payload = {{"kind", "line"}, {"id", 7}}}, notes(7), notes(1)};
+  const std::vector<PreviewEntry> played = {{.payload = {{"kind", "line"}, {"id", 7}}}, notes(7), notes(1)};
   EXPECT_EQ(preview_notes_at(played, 9), played[1].payload);
   EXPECT_EQ(preview_notes_at(played, 7), played[1].payload);
   EXPECT_FALSE(preview_notes_at(played, 6)) << "the first notes only, though the second are due";
@@ -89,7 +88,7 @@ TEST(PreviewEndedNotes, TheSampleNotesFromLineZero) {
   EXPECT_EQ(notes.at("kind"), "notes");
   EXPECT_EQ(notes.at("summary").at("last_line"), 2);
   EXPECT_EQ(notes.at("summary").at("text"), "(미리 보기) 3분기 매출이 12% 늘었어요.");
-  EXPECT_EQ(preview_notes_at(std::vector{engine_host::PreviewEntry{.payload = notes}}, 4), notes);
+  EXPECT_EQ(preview_notes_at(std::vector{PreviewEntry{.payload = notes}}, 4), notes);
   EXPECT_NE(notes.dump().find("금요일"), std::string::npos) << "the action's due day";
 }
 

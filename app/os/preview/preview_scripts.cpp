@@ -1,5 +1,7 @@
 #include "os/preview/preview_scripts.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -15,7 +17,6 @@ namespace {
 using engine::Event;
 using engine::Notice;
 using engine::SessionStatus;
-using engine_host::PreviewScript;
 using nlohmann::json;
 
 constexpr const char* kPreviewDevice = "Preview (no audio)";
@@ -23,7 +24,6 @@ constexpr const char* kPreviewDevice = "Preview (no audio)";
 constexpr const char* kColleague = "Wren";
 constexpr const char* kColleagueKorean = "렌";
 
-Event notice(Notice::Kind kind) { return engine::notice_event(Notice{std::move(kind)}); }
 Event status(SessionStatus status) { return engine::status_event(std::move(status)); }
 // The notices the engine has no event for, written as their payloads.
 json notice_json(const char* name, json details = json::object()) {
@@ -36,60 +36,59 @@ Event ended() { return status(SessionStatus::Failed{.code = "engine", .error = k
 // English captioned into Korean, as the first half's lines are.
 Event::Line sample_line(const PreviewScript& script, std::uint64_t n, std::string source, std::string target,
                         std::uint32_t speaker) {
-  return engine_host::caption_line_new(script.base(), n, std::move(source), std::move(target), speaker);
-}
-void line_step(PreviewScript& script, std::uint64_t delay_ms, Event::Line line) {
-  script.step(delay_ms, Event{std::move(line)});
+  return caption_line_new(script.base(), n, std::move(source), std::move(target), speaker);
 }
 
 void translation_trouble(PreviewScript& script) {
-  script.step(2500, notice(Notice::TranslationRestarting{.reason = "preview: the translation server stopped"}));
+  script.step(2500, preview_notice(Notice::TranslationRestarting{.reason = "preview: the translation server stopped"}));
   Event::Line version = sample_line(script, 8, "We'll ship version 2.3.1 next week.", "", 1);
   version.untranslated = true;
-  line_step(script, 1500, std::move(version));
-  script.step(2500, notice(Notice::TranslationRestored{}));
-  line_step(script, 3000, sample_line(script, 9, "Please keep it short.", "Please keep it short.", 2));
-  script.step(3000, notice(Notice::TranslationUnavailable{.error = "preview: the translation server could not start"}));
+  script.step_line(1500, std::move(version));
+  script.step(2500, preview_notice(Notice::TranslationRestored{}));
+  script.step_line(3000, sample_line(script, 9, "Please keep it short.", "Please keep it short.", 2));
+  script.step(
+      3000, preview_notice(Notice::TranslationUnavailable{.error = "preview: the translation server could not start"}));
   Event::Line questions = sample_line(script, 10, "Any questions so far?", "", 1);
   questions.untranslated = true;
-  line_step(script, 1500, std::move(questions));
-  script.step(3000, notice(Notice::TranslationRestored{}));
-  line_step(script, 3000, sample_line(script, 11, "Let's take five minutes.", "5분 쉬죠.", 1));
+  script.step_line(1500, std::move(questions));
+  script.step(3000, preview_notice(Notice::TranslationRestored{}));
+  script.step_line(3000, sample_line(script, 11, "Let's take five minutes.", "5분 쉬죠.", 1));
   // The same line again, refined: its better translation replaces the first.
   Event::Line refined = sample_line(script, 11, "Let's take five minutes.", "5분간 쉬었다가 하겠습니다.", 1);
   refined.via = engine::LineVia::Refined;
-  line_step(script, 2500, std::move(refined));
+  script.step_line(2500, std::move(refined));
 }
 
 void cloud_trouble(PreviewScript& script) {
-  script.step(2000, notice(Notice::CloudUnreachable{}));
-  script.step(0, notice(Notice::CloudFallback{.why = "timeout", .error = "live: no answer in time"}));
+  script.step(2000, preview_notice(Notice::CloudUnreachable{}));
+  script.step(0, preview_notice(Notice::CloudFallback{.why = "timeout", .error = "live: no answer in time"}));
   Event::Line handover =
       sample_line(script, 12, "Wren, can you take it from here?", "렌, 여기서부터 맡아 줄 수 있어요?", 1);
   handover.glossary = {{.name = kColleague, .rendering = kColleagueKorean}};
-  line_step(script, 2000, std::move(handover));
-  script.step(2500, notice(Notice::CloudRestored{}));
+  script.step_line(2000, std::move(handover));
+  script.step(2500, preview_notice(Notice::CloudRestored{}));
   for (const char* name : {"cloud-hours-used", "cloud-not-included", "cloud-in-use", "cloud-too-many-sessions"})
     script.step(2500, notice_json(name));
-  script.step(2500, notice(Notice::CloudUnavailable{.reason = "preview: no cloud key"}));
+  script.step(2500, preview_notice(Notice::CloudUnavailable{.reason = "preview: no cloud key"}));
 }
 
 void device_trouble(PreviewScript& script) {
-  script.step(2500, notice(Notice::SpeakersUnavailable{.reason = "preview: no speaker model"}));
-  script.step(2500, notice(Notice::SeparationOff{.slow = true, .error = "preview: this device cannot keep up"}));
-  script.step(2500, notice(Notice::RecognitionSkipped{.error = "preview: recognition failed"}));
-  script.step(2500, notice(Notice::AudioDropped{.frames = 12}));
-  script.step(2500, notice(Notice::RecognitionReloaded{.error = "preview: recognition kept failing"}));
-  script.step(2500, notice(Notice::RecognizerRetry{.error = "preview: the faster Korean recognizer stopped"}));
+  script.step(2500, preview_notice(Notice::SpeakersUnavailable{.reason = "preview: no speaker model"}));
+  script.step(2500,
+              preview_notice(Notice::SeparationOff{.slow = true, .error = "preview: this device cannot keep up"}));
+  script.step(2500, preview_notice(Notice::RecognitionSkipped{.error = "preview: recognition failed"}));
+  script.step(2500, preview_notice(Notice::AudioDropped{.frames = 12}));
+  script.step(2500, preview_notice(Notice::RecognitionReloaded{.error = "preview: recognition kept failing"}));
+  script.step(2500, preview_notice(Notice::RecognizerRetry{.error = "preview: the faster Korean recognizer stopped"}));
   // A slow tier is what the page offers the cloud for.
-  script.step(2500, notice(Notice::TranslationSpeed{.tier = engine::SpeedTier::Slow, .tokens_per_second = 4}));
-  script.step(2500, notice(Notice::FallingBehind{.drafts_off = true}));
-  script.step(2500, notice(Notice::CaughtUp{}));
-  script.step(2500, notice(Notice::DraftsBack{}));
-  script.step(2500, notice(Notice::AppAudio{.app = "Preview Player"}));
-  script.step(2500, notice(Notice::AppAudio{.app = "Preview Player", .alone = true}));
-  script.step(2500, notice(Notice::NoSound{.silent = false, .seconds = 10}));
-  script.step(4000, notice(Notice::NoSound{.silent = true, .seconds = 30}));
+  script.step(2500, preview_notice(Notice::TranslationSpeed{.tier = engine::SpeedTier::Slow, .tokens_per_second = 4}));
+  script.step(2500, preview_notice(Notice::FallingBehind{.drafts_off = true}));
+  script.step(2500, preview_notice(Notice::CaughtUp{}));
+  script.step(2500, preview_notice(Notice::DraftsBack{}));
+  script.step(2500, preview_notice(Notice::AppAudio{.app = "Preview Player"}));
+  script.step(2500, preview_notice(Notice::AppAudio{.app = "Preview Player", .alone = true}));
+  script.step(2500, preview_notice(Notice::NoSound{.silent = false, .seconds = 10}));
+  script.step(4000, preview_notice(Notice::NoSound{.silent = true, .seconds = 30}));
   script.step(2500, notice_json("speech-held", {{"held", true}, {"device", "Preview Speakers"}}));
   script.step(4000, notice_json("speech-held", {{"held", false}}));
   script.step(1500, notice_json("cpu-recognition-slow"));
@@ -97,7 +96,7 @@ void device_trouble(PreviewScript& script) {
   script.step(
       2500, notice_json("whisper-unavailable", {{"reason", "whisper-no-device"},
                                                 {"error", "preview: no output device matched \"Preview Speakers\""}}));
-  script.step(1500, notice(Notice::ReverseUnheard{.language = "ko"}));
+  script.step(1500, preview_notice(Notice::ReverseUnheard{.language = "ko"}));
   script.step(2500, status(SessionStatus::Waiting{.reason = "preview: the microphone was unplugged"}));
   script.step(3000, status(SessionStatus::Listening{kPreviewDevice}));
 }
@@ -105,25 +104,24 @@ void device_trouble(PreviewScript& script) {
 void last_lines(PreviewScript& script) {
   Event::Line negation = sample_line(script, 13, "We can't ship it before Friday.", "금요일 전에 출시할 수 있어요.", 2);
   negation.negation_flipped = true;  // the translation lost the "not"
-  line_step(script, 3000, std::move(negation));
-  line_step(script, 3500,
-            sample_line(script, 14, "That's all for the quarterly sync today.", "오늘 분기 회의는 여기까지예요.", 1));
+  script.step_line(3000, std::move(negation));
+  script.step_line(
+      3500, sample_line(script, 14, "That's all for the quarterly sync today.", "오늘 분기 회의는 여기까지예요.", 1));
   Event::Line churn = sample_line(script, 15, "Our LTV is up, but churn is still too high to break even this quarter.",
                                   "LTV는 올랐지만 이번 분기에 손익분기를 맞추기엔 이탈률이 아직 너무 높아요.", 2);
   churn.jargon = {{.term = "LTV", .said = "LTV", .shown = "LTV(고객 생애 가치)"},
                   {.term = "churn", .said = "churn", .shown = "이탈률"},
                   {.term = "break even", .said = "break even", .shown = "손익분기"}};
-  line_step(script, 3500, std::move(churn));
+  script.step_line(3500, std::move(churn));
   Event::Line kpi = sample_line(script, 16, "Let's make it a KPI for the next QBR and get a pre-read out by EOW.",
                                 "다음 QBR의 KPI로 삼고 이번 주 안에 사전 자료를 보내죠.", 1);
   kpi.jargon = {{.term = "KPI", .said = "KPI", .shown = "KPI"},
                 {.term = "QBR", .said = "QBR", .shown = "QBR"},
                 {.term = "EOW", .said = "EOW", .shown = "이번 주 안에"}};
-  line_step(script, 4000, std::move(kpi));
+  script.step_line(4000, std::move(kpi));
   // A number and an address of the ranges kept for examples, for the masking of personal data.
-  line_step(script, 4500,
-            sample_line(script, 17, "You can reach me at 555-0100 or wren@example.com.",
-                        "555-0100이나 wren@example.com으로 연락 주세요.", 2));
+  script.step_line(4500, sample_line(script, 17, "You can reach me at 555-0100 or wren@example.com.",
+                                     "555-0100이나 wren@example.com으로 연락 주세요.", 2));
 }
 
 struct SameLanguageLine {
@@ -170,7 +168,7 @@ PreviewScript preview_same_language_script(bool korean, std::uint64_t base) {
   const std::string pack = lang.source + "-" + lang.target;
   PreviewScript script(base);
   script.step(0, status(SessionStatus::Loading{"speech recognition"}));
-  script.step(1200, notice(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})}));
+  script.step(1200, preview_notice(Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(runtime::Cpu{})}));
   script.step(300, status(SessionStatus::Listening{kPreviewDevice}));
   std::uint64_t n = 0;
   for (const SameLanguageLine& said : korean ? kKoreanLines : kEnglishLines) {
@@ -205,7 +203,7 @@ PreviewScript preview_meeting_script(const settings::Settings& settings, std::ui
   if (!settings::captions_translated(settings))
     return preview_same_language_script(settings::effective_languages(settings).source == "ko", base);
   PreviewScript script(base);
-  engine_host::preview_sample_meeting(script);
+  preview_sample_meeting(script);
   preview_sample_meeting_rest(script);
   return script;
 }
@@ -236,8 +234,21 @@ PreviewScript preview_my_lines() {
   return script;
 }
 
+std::vector<assist::ScriptedLine> scripted_lines_of(std::span<const PreviewEntry> entries) {
+  std::vector<assist::ScriptedLine> lines;
+  lines.reserve(entries.size());
+  std::uint64_t last_ms = 0;
+  for (const PreviewEntry& entry : entries) {
+    // A script's times never go back; an entry out of order plays at once rather than wrapping around.
+    const std::uint64_t delay_ms = entry.at_ms > last_ms ? entry.at_ms - last_ms : 0;
+    lines.push_back({.record = entry.payload, .delay = std::chrono::milliseconds(delay_ms)});
+    last_ms = std::max(last_ms, entry.at_ms);
+  }
+  return lines;
+}
+
 std::vector<assist::ScriptedLine> preview_my_scripted_lines() {
-  return assist::scripted_lines_of(preview_my_lines().entries());
+  return scripted_lines_of(preview_my_lines().entries());
 }
 
 }  // namespace tavro::app::os

@@ -13,13 +13,12 @@
 namespace tavro::app::os {
 namespace {
 
-using engine_host::PreviewEntry;
 using nlohmann::json;
 
 // Step: a payload's kind (with its notice's or state's word) and its delay after the step before.
 using Step = std::pair<std::string, std::uint64_t>;
 
-std::string what(const json& payload) {
+std::string step_what(const json& payload) {
   const std::string kind = payload.at("kind");
   if (kind == "notice") return "notice " + payload.at("notice").get<std::string>();
   if (kind == "state") return "state " + payload.at("state").get<std::string>();
@@ -30,7 +29,7 @@ std::string what(const json& payload) {
 std::vector<Step> steps_of(std::span<const PreviewEntry> entries, std::uint64_t at = 0) {
   std::vector<Step> steps;
   for (const PreviewEntry& e : entries) {
-    steps.emplace_back(what(e.payload), e.at_ms - at);
+    steps.emplace_back(step_what(e.payload), e.at_ms - at);
     at = e.at_ms;
   }
   return steps;
@@ -47,7 +46,7 @@ settings::Settings with(const char* caption_language, const char* profile, const
 // A script a page could read: every payload decodes as the engine event it was made from.
 void expect_decodes(std::span<const PreviewEntry> entries, std::set<std::string> written) {
   for (const PreviewEntry& e : entries) {
-    const std::string kind = what(e.payload);
+    const std::string kind = step_what(e.payload);
     if (written.contains(kind)) continue;
     EXPECT_TRUE(engine_host::event_from_payload(e.payload).has_value()) << e.payload.dump();
   }
@@ -60,8 +59,7 @@ TEST(PreviewSameLanguageScript, FourLinesCaptionedAsHeardThenTheEnd) {
 
   for (const bool korean : {false, true}) {
     SCOPED_TRACE(korean ? "Korean" : "English");
-    const engine_host::PreviewScript script =
-        preview_meeting_script(with("same", "meeting", korean ? "ko" : "en"), 300);
+    const PreviewScript script = preview_meeting_script(with("same", "meeting", korean ? "ko" : "en"), 300);
     EXPECT_EQ(steps_of(script.entries()), golden);
     expect_decodes(script.entries(), {});
     std::vector<json> lines;
@@ -94,9 +92,9 @@ TEST(PreviewMeetingScript, TheSampleMeetingUnlessCaptionsAreInTheLanguageHeardOu
 }
 
 TEST(PreviewSampleMeeting, TheSecondHalfInOrderAndOnTime) {
-  engine_host::PreviewScript first(500);
-  engine_host::preview_sample_meeting(first);
-  const engine_host::PreviewScript whole = preview_meeting_script(with("translated", "meeting"), 500);
+  PreviewScript first(500);
+  preview_sample_meeting(first);
+  const PreviewScript whole = preview_meeting_script(with("translated", "meeting"), 500);
   ASSERT_GT(whole.entries().size(), first.entries().size());
   const std::span<const PreviewEntry> rest = std::span(whole.entries()).subspan(first.entries().size());
   const std::vector<Step> golden = {
@@ -169,7 +167,7 @@ TEST(PreviewSampleMeeting, TheSecondHalfInOrderAndOnTime) {
 }
 
 TEST(PreviewSampleMeeting, TroubleLinesCarryWhatThePagesFlag) {
-  const engine_host::PreviewScript whole = preview_meeting_script(with("translated", "meeting"), 0);
+  const PreviewScript whole = preview_meeting_script(with("translated", "meeting"), 0);
   std::vector<json> lines;
   for (const PreviewEntry& e : whole.entries())
     if (e.payload.at("kind") == "line") lines.push_back(e.payload);
@@ -188,7 +186,7 @@ TEST(PreviewSampleMeeting, TroubleLinesCarryWhatThePagesFlag) {
 }
 
 TEST(PreviewMyLines, FourOwnLinesWithTheirDelays) {
-  const engine_host::PreviewScript script = preview_my_lines();
+  const PreviewScript script = preview_my_lines();
   const std::vector<Step> golden = {
       {"state loading", 0}, {"state listening", 900}, {"partial", 1800}, {"draft", 600},
       {"line", 1400},       {"line", 3500},           {"partial", 4500}, {"draft", 600},
@@ -206,7 +204,7 @@ TEST(PreviewMyLines, FourOwnLinesWithTheirDelays) {
 // What my speech and speak-to-type play in preview mode: the same entries, each at its delay after the one
 // before, so the last plays at the script's own last time.
 TEST(PreviewMyLines, ThePreviewRunsPlayThemAtTheScriptsDelays) {
-  const engine_host::PreviewScript script = preview_my_lines();
+  const PreviewScript script = preview_my_lines();
   const std::vector<assist::ScriptedLine> lines = preview_my_scripted_lines();
   ASSERT_EQ(lines.size(), script.entries().size());
   base::Duration at{0};

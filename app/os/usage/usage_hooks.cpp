@@ -21,9 +21,6 @@ core::UsageHooks usage_hooks_over(std::shared_ptr<UsageRecords> records, tavro::
                                          .version = std::string(core::kVersionText),
                                          .client = client});
           },
-      .take_event = [records](const nlohmann::json& event) { records->usage_take_event(event); },
-      .counting = [records] { return records->counting(); },
-      .session_end = [records] { records->usage_clock_update(UsageClockChange::none()); },
   };
 }
 
@@ -33,5 +30,14 @@ std::shared_ptr<UsageRecords> program_usage_records() {
 }
 
 core::UsageHooks program_usage_hooks() { return usage_hooks_over(program_usage_records()); }
+
+core::EventFollower usage_follower(std::shared_ptr<UsageRecords> records) {
+  return {.name = "usage",
+          .follow = [records](core::EventPass& pass) { records->usage_take_event(pass.payload); },
+          .ended =
+              [records] {
+                if (records->counting()) records->usage_clock_update(UsageClockChange::none());
+              }};
+}
 
 }  // namespace tavro::app::os

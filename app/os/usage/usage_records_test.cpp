@@ -438,9 +438,16 @@ class UsageHooksTest : public cloud::fakes::ServerFixture {
     return t.make_with(in_force);
   }
   std::filesystem::path file() const { return t.home.path() / "records" / kUsageFileName; }
+  // take: one payload to the meeting's follower of the records.
+  void take(json payload) {
+    const engine::Event event = engine::session_failure("unused");
+    core::EventPass pass{.payload = payload, .event = &event};
+    follower.follow(pass);
+  }
 
   core::testing::TestApp t;
   std::shared_ptr<UsageRecords> records = std::make_shared<UsageRecords>(t.clock);
+  core::EventFollower follower = usage_follower(records);
 };
 
 TEST_F(UsageHooksTest, OffByDefaultALeftOverFileGoesAtStart) {
@@ -448,10 +455,10 @@ TEST_F(UsageHooksTest, OffByDefaultALeftOverFileGoesAtStart) {
   usage_day_write(file().parent_path(), {.day = kFirstDay, .crashes = 4});
   core::usage_records_start(app);
   EXPECT_FALSE(std::filesystem::exists(file()));
-  EXPECT_FALSE(app.usage_hooks().counting());
-  app.usage_hooks().take_event(listening("en", "ko"));
+  EXPECT_FALSE(records->counting());
+  take(listening("en", "ko"));
   t.clock.advance(seconds(60));
-  app.usage_hooks().session_end();
+  follower.ended();
   EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
@@ -459,27 +466,46 @@ TEST_F(UsageHooksTest, WithoutAnAddressCountingStaysOff) {
   core::App& app = make(/*usage_counts=*/true, /*addressed=*/false);
   usage_day_write(file().parent_path(), {.day = kFirstDay, .crashes = 4});
   core::usage_records_start(app);
-  EXPECT_FALSE(app.usage_hooks().counting());
+  EXPECT_FALSE(records->counting());
   EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
 TEST_F(UsageHooksTest, OnItCountsASessionAndSendsThroughTheAppsAddress) {
   core::App& app = make(/*usage_counts=*/true, /*addressed=*/true);
   core::usage_records_start(app);
-  ASSERT_TRUE(app.usage_hooks().counting());
-  app.usage_hooks().take_event(listening("en", "ko"));
+  ASSERT_TRUE(records->counting());
+  take(listening("en", "ko"));
   t.clock.advance(seconds(600));
-  app.usage_hooks().session_end();
+  follower.ended();
   EXPECT_EQ(usage_day_read(file().parent_path()).pair_seconds.at("en-ko"), 600u);
 
   t.clock.set_wall(t.clock.wall_now() + std::chrono::hours(24));
-  app.usage_hooks().take_event(kStopped);  // no pair: nothing changes yet
-  records->usage_count_crash();            // the first change of the new day
+  take(kStopped);                // no pair: nothing changes yet
+  records->usage_count_crash();  // the first change of the new day
   server().answer("/v1/usage", {.status = 200, .body = "{}"});
   core::usage_summary_send(app);
   ASSERT_EQ(server().requests().size(), 1u);
   EXPECT_EQ(json::parse(server().requests()[0].body)["pairs"], json::parse(R"([{"minutes":10,"pair":"en-ko"}])"));
   EXPECT_FALSE(usage_day_read(file().parent_path()).waiting);
+}
+
+// The meeting's follower of the usage records: the pair counts from the run's events, and the run's end adds
+// the pair's time and stops its clock.
+TEST_F(UsageRecordsTest, TheMeetingsFollowerCountsThePairAndTheRunsEndStopsItsClock) {
+  auto followed = std::make_shared<UsageRecords>(clock);
+  followed->folder_set(folder.path());
+  followed->usage_counts_set(true);
+  core::EventFollower follower = usage_follower(followed);
+  json payload = listening("en", "ko");
+  const engine::Event event = engine::session_failure("unused");
+  core::EventPass pass{.payload = payload, .event = &event};
+  follower.follow(pass);
+  clock.advance(std::chrono::seconds(30));
+  follower.ended();
+  EXPECT_EQ(seconds_of("en-ko"), 30u);
+  clock.advance(std::chrono::seconds(30));
+  follower.ended();  // its clock stopped with the run: nothing more is added
+  EXPECT_EQ(seconds_of("en-ko"), 30u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ nlohmann::json text_value(std::string_view text) {
 nlohmann::json languages_payload(const Settings& settings, const EffectiveCodes& languages) {
   return {{"source", text_value(languages.source)},
           {"target", text_value(languages.target)},
-          {"as_heard", settings.caption_language == "same" && settings.profile != "talk"}};
+          {"as_heard", !captions_translated(settings)}};
 }
 
 nlohmann::json languages_payload(const Settings& settings) {

@@ -9,17 +9,17 @@
 
 #include "asr/recognizer.h"
 #include "base/unicode.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
+#include "settings/derived/readiness.h"
+#include "settings/derived/recording.h"
+#include "settings/derived/sound_input.h"
+#include "settings/derived/speed.h"
 #include "settings/internal/exists.h"
 #include "settings/internal/packs.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
-#include "settings/readiness.h"
-#include "settings/recording.h"
 #include "settings/session/model_paths.h"
 #include "settings/session/session_policy.h"
-#include "settings/sound_input.h"
-#include "settings/speed.h"
 
 namespace tavro::app::settings {
 namespace {

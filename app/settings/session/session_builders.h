@@ -18,7 +18,7 @@
 namespace tavro::app::settings {
 
 // session_models: the ordinary session. The configuration's recognizer is recognizer_path
-// ("settings/readiness.h"), its translation engine `llama_server` with `translation_model`, and its items:
+// ("settings/derived/readiness.h"), its translation engine `llama_server` with `translation_model`, and its items:
 //   pack                     effective_languages
 //   turn_model               end_of_turn_model_path
 //   recognizer_kind          Whisper for a video whose language it detects (viewing_auto_detect), else by language;

@@ -7,9 +7,9 @@
 
 #include "asr/recognizer.h"
 #include "base/testing/temp_folder.h"
+#include "settings/derived/speed.h"
 #include "settings/languages/video_language.h"
 #include "settings/session/session_policy.h"
-#include "settings/speed.h"
 #include "settings/testing/fake_services.h"
 
 namespace tavro::app::settings {

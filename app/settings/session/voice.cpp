@@ -6,9 +6,9 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "models/installed.h"
-#include "settings/features.h"
+#include "settings/derived/features.h"
+#include "settings/derived/sound_input.h"
 #include "settings/languages/languages.h"
-#include "settings/sound_input.h"
 
 namespace tavro::app::settings {
 namespace {
@@ -61,7 +61,7 @@ std::map<std::string, std::string> voice_map(const StringMap& whisper_voices) {
 VoicePlan dub_voice_config(const Settings& settings, const std::filesystem::path& models_folder,
                            const models::Manifest& catalogue) {
   const translate::LanguagePack pack = effective_languages(settings);
-  const bool spoken = settings.caption_language == "same" && settings.profile != "talk";
+  const bool spoken = !captions_translated(settings);
   VoicePlan plan;
   plan.language = std::string(spoken ? pack.source : pack.target);
   for (const models::Component& component : catalogue.components) {

@@ -60,11 +60,11 @@ VoicePlan dub_voice_config(const Settings& settings, const std::filesystem::path
                            const models::Manifest& catalogue);
 
 // voice_plan: the voice of a session, in this order:
-// - a video to dub (dub_wanted, "settings/features.h"): dub_voice_config when the PC's sound can be captured
+// - a video to dub (dub_wanted, "settings/derived/features.h"): dub_voice_config when the PC's sound can be captured
 //   without the program's own (services.loopback_supported), else the error kDubUnsupported (Unsupported);
 // - `whisper` off: none;
 // - the earphone voice: dub_voice_config on the trimmed `whisper_device` (none when empty). While the PC's
-//   sound is captured (pc_sound, "settings/sound_input.h", and no `recording`: a video counts whatever
+//   sound is captured (pc_sound, "settings/derived/sound_input.h", and no `recording`: a video counts whatever
 //   `source` says) the captured device is `device` trimmed, or the default output's name when that is blank;
 //   when the earphone device is empty, or either name contains the other ignoring ASCII case, the error is
 //   kWhisperSameDevice (InvalidInput).

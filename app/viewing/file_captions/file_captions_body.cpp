@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/clock.h"
 #include "core/app.h"
 #include "core/tray/tray.h"
 #include "engine/controls.h"
@@ -149,7 +150,7 @@ class Following {
   Result<void> keep(const engine::Event& event) {
     const json payload = engine_host::on_engine_event(event);
     const bool mask = in_.app.state().settings_in_force().mask_personal;
-    if (auto failed = subtitles_add(keeper_, payload, /*viewing=*/true, mask, subtitles_wall_ms(in_.app)))
+    if (auto failed = subtitles_add(keeper_, payload, /*viewing=*/true, mask, base::wall_ms(in_.app.clock())))
       return fail(ErrorKind::Unavailable, std::move(*failed));
     return {};
   }
@@ -266,7 +267,7 @@ Result<void> file_captions_run(const RunInputs& in, const FileRunServices& servi
 
   const std::filesystem::path folder = meeting::saved_notes_dir(app);
   Keeper keeper;
-  const std::uint64_t start_ms = subtitles_wall_ms(app);
+  const std::uint64_t start_ms = base::wall_ms(app.clock());
   subtitles_start_at(keeper, start_ms);
   const std::string id = std::string(kSubtitlesPrefix) + std::to_string(start_ms);
   if (auto failed = subtitles_switch(keeper, folder, true, in.original, start_ms))

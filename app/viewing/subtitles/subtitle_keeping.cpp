@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "base/clock.h"
+#include "base/json.h"
 #include "base/unicode.h"
 #include "core/app.h"
 #include "viewing/subtitles/subtitle_files.h"
@@ -35,9 +37,7 @@ std::optional<std::uint64_t> line_id(const json& payload) {
 }
 
 std::string trimmed_text(const json& payload, const char* key) {
-  const auto text = payload.find(key);
-  if (text == payload.end() || !text->is_string()) return {};
-  return std::string(base::trim_white_space(text->get_ref<const std::string&>()));
+  return std::string(base::trim_white_space(base::json_text_member(payload, key)));
 }
 
 template <class Map>
@@ -154,16 +154,10 @@ bool subtitles_reset(Keeper& keeper) {
   return old.base.has_value();
 }
 
-std::uint64_t subtitles_wall_ms(core::App& app) {
-  const auto since = app.clock().wall_now().time_since_epoch();
-  if (since.count() <= 0) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
-
 void subtitles_keep_line(core::App& app, const json& payload) {
   const settings::Settings settings = app.state().settings_in_force();
   if (subtitles_add(app.state().subtitles, payload, settings.profile == "viewing", settings.mask_personal,
-                    subtitles_wall_ms(app))) {
+                    base::wall_ms(app.clock()))) {
     subtitles_keeping_announce(app);
   }
 }
@@ -179,8 +173,14 @@ void subtitles_keeping_announce(core::App& app) {
 core::ViewingHooks program_viewing_hooks() {
   return {.subtitles_start_at = [](core::App& app,
                                    std::uint64_t start_ms) { subtitles_start_at(app.state().subtitles, start_ms); },
-          .subtitles_keep_line = subtitles_keep_line,
           .subtitles_keeping_emit = subtitles_keeping_emit};
+}
+
+core::EventFollower subtitles_follower(core::App& app) {
+  return {.name = "subtitles",
+          .follow = [&app](core::EventPass& pass) { subtitles_keep_line(app, pass.payload); },
+          .heard = true,
+          .scripted = true};
 }
 
 }  // namespace tavro::app::viewing

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/engine_slot/event_followers.h"
 #include "core/state/guarded.h"
 #include "core/state/subtitle_keeper.h"
 #include "core/viewing_hooks.h"
@@ -68,12 +69,12 @@ bool subtitles_reset(Keeper& keeper);
 
 // --- the App's keeper (AppState::subtitles) ---
 
-// subtitles_wall_ms: the App's wall time in ms since 1970 (0 before 1970).
-std::uint64_t subtitles_wall_ms(core::App& app);
-
 // subtitles_keep_line: subtitles_add with the profile's "viewing" and the setting mask_personal in force;
 // a failed write is announced.
 void subtitles_keep_line(core::App& app, const nlohmann::json& payload);
+// subtitles_follower: the meeting's follower of the kept subtitles: subtitles_keep_line of every payload as
+// the pages get it, and of the lines' timings (the "heard" passes). Scripted meetings too.
+core::EventFollower subtitles_follower(core::App& app);
 
 // subtitles_keeping_emit: the keeper starts afresh; when keeping was on, the pages hear it is off.
 void subtitles_keeping_emit(core::App& app);

@@ -246,8 +246,14 @@ TEST_F(AppKeeper, LinesAreKeptInTheViewingProfileOnlyWithTheMaskInForce) {
   make("viewing", true);
   const core::ViewingHooks hooks = program_viewing_hooks();
   hooks.subtitles_start_at(*app, 42);
-  hooks.subtitles_keep_line(*app, heard_payload(1, 0, 1));
-  hooks.subtitles_keep_line(*app, line_payload(1, "a", "b"));
+  core::EventFollower follower = subtitles_follower(*app);
+  const settings::Settings in_force = app->state().settings_in_force();
+  json heard = heard_payload(1, 0, 1);
+  core::EventPass heard_pass{.payload = heard, .heard = true};
+  follower.follow(heard_pass);
+  json line = line_payload(1, "a", "b");
+  core::EventPass line_pass{.payload = line, .settings = &in_force};
+  follower.follow(line_pass);
   const core::SubtitleKeeper seen = app->state().subtitles.copy();
   EXPECT_EQ(seen.start, 42u);
   EXPECT_EQ(seen.cues.size(), 1u);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
 #include "meeting/saved_notes/notes_folder.h"
@@ -31,7 +32,7 @@ Result<json> subtitles_set(core::App& app, bool on, bool original) {
     }
   }
   const std::optional<std::string> failed =
-      subtitles_switch(app.state().subtitles, meeting::saved_notes_dir(app), on, original, subtitles_wall_ms(app));
+      subtitles_switch(app.state().subtitles, meeting::saved_notes_dir(app), on, original, base::wall_ms(app.clock()));
   const json status = keeping_status(app.state().subtitles);
   (void)app.emitter().emit_all(std::string(kKeepingEvent), status);
   if (failed) return fail(ErrorKind::Io, *failed);
@@ -57,7 +58,7 @@ Result<void> saved_subtitles_delete(core::App& app, std::string_view id) {
         }
       });
   if (kept && same_path(*kept, named)) {
-    (void)subtitles_switch(app.state().subtitles, folder, false, false, subtitles_wall_ms(app));
+    (void)subtitles_switch(app.state().subtitles, folder, false, false, base::wall_ms(app.clock()));
     subtitles_keeping_announce(app);
   }
   return subtitles_delete_files(folder, id);

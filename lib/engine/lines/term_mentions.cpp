@@ -40,21 +40,6 @@ std::vector<std::string> source_words(std::string_view text) {
   return words;
 }
 
-// trim_white: `text` without Unicode white space at either end.
-std::string trim_white(std::string_view text) {
-  std::size_t from = text.size();
-  std::size_t to = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const base::CodePoint cp = base::next_code_point(text, at);
-    if (!cp.valid || !base::is_white_space(cp.value)) {
-      from = std::min(from, at);
-      to = at + cp.size;
-    }
-    at += cp.size;
-  }
-  return from < to ? std::string(text.substr(from, to - from)) : std::string();
-}
-
 }  // namespace
 
 std::string strip_whitespace(std::string_view text) {
@@ -105,7 +90,8 @@ std::vector<TermMention> find_term_mentions(std::string_view source, std::string
     if (rendered) continue;
     const auto same_name = [&](const TermMention& kept) { return kept.name == name; };
     if (std::any_of(missing.begin(), missing.end(), same_name)) continue;
-    missing.push_back(TermMention{.name = name, .rendering = trim_white(inside.substr(0, inside.find('/')))});
+    missing.push_back(TermMention{
+        .name = name, .rendering = std::string(base::trim_white_space(inside.substr(0, inside.find('/'))))});
   }
   return missing;
 }

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include "base/text.h"
 #include "translate/server/curl_global.h"
 
 namespace tavro::models {
@@ -25,20 +26,6 @@ constexpr std::string_view kCannotStart = "the HTTP client could not start";
 
 long as_ms(std::chrono::milliseconds limit) {
   return static_cast<long>(std::clamp<std::int64_t>(limit.count(), 1, LONG_MAX));
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
-std::string_view trim_white(std::string_view text) {
-  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && white(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -125,7 +112,7 @@ struct DownloadClient::State {
       state->location_seen = false;
       return n;
     }
-    if (trim_white(line).empty()) {  // the end of a head
+    if (base::trim(line).empty()) {  // the end of a head
       long status = 0;
       curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &status);
       if (status >= 100 && status < 200) return n;
@@ -139,10 +126,10 @@ struct DownloadClient::State {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return n;
     const std::string_view name = line.substr(0, colon);
-    if (equals_ignoring_case(name, "location")) {
+    if (base::iequals_ascii(name, "location")) {
       state->location_seen = true;
-    } else if (equals_ignoring_case(name, "content-range")) {
-      const std::string_view value = trim_white(line.substr(colon + 1));
+    } else if (base::iequals_ascii(name, "content-range")) {
+      const std::string_view value = base::trim(line.substr(colon + 1));
       // Twice, or a value no server would send: kept as "", which no range test passes.
       state->content_range =
           state->content_range || value.size() > kMaxContentRange ? std::string() : std::string(value);

@@ -15,30 +15,7 @@ std::size_t previous_start(std::string_view text, std::size_t end) {
 
 }  // namespace
 
-std::string_view trim_start(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto cp = base::next_code_point(text, at);
-    if (!base::is_white_space(cp.value)) break;
-    at += cp.size;
-  }
-  return text.substr(at);
-}
-
-std::string_view trim_end(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0) {
-    const std::size_t start = previous_start(text, end);
-    const auto cp = base::next_code_point(text, start);
-    if (start + cp.size != end || !base::is_white_space(cp.value)) break;
-    end = start;
-  }
-  return text.substr(0, end);
-}
-
-std::string_view trim_space(std::string_view text) { return trim_end(trim_start(text)); }
-
-bool all_space(std::string_view text) { return trim_start(text).empty(); }
+bool all_space(std::string_view text) { return base::trim_white_space_start(text).empty(); }
 
 std::optional<char32_t> first_char(std::string_view text) {
   if (text.empty()) return std::nullopt;

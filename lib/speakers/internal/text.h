@@ -8,12 +8,6 @@
 
 namespace tavro::speakers::internal {
 
-// trim_space / trim_start / trim_end: without Unicode white space at both ends / the start / the end. The results
-// view the argument.
-std::string_view trim_space(std::string_view text);
-std::string_view trim_start(std::string_view text);
-std::string_view trim_end(std::string_view text);
-
 // all_space: true for an empty text or one of Unicode white space only.
 bool all_space(std::string_view text);
 

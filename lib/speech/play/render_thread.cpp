@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/text.h"
 #include "speech/play/frames.h"
 
 namespace tavro::speech {
@@ -16,11 +17,6 @@ using namespace std::chrono_literals;
 using StartReport = std::expected<std::uint32_t, OutputOpenError>;
 
 constexpr base::Duration kWait = 100ms;
-
-std::string_view trim_end(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || (s.back() >= '\t' && s.back() <= '\r'))) s.remove_suffix(1);
-  return s;
-}
 
 // Renderer: the thread's side, from the first step to the end.
 struct Renderer {
@@ -102,7 +98,7 @@ OutputOpenError render_step_error(std::string_view step, const platform::Playbac
   std::snprintf(code, sizeof code, "0x%08x", failure.code);
   std::string message(step);
   message += " in the device's own format: ";
-  message += trim_end(failure.text);
+  message += base::trim(failure.text);
   message += " (";
   message += code;
   message += ")";

@@ -9,7 +9,6 @@
 #include "base/text.h"
 #include "base/unicode.h"
 #include "translate/config/request_flag.h"
-#include "translate/internal/chars.h"
 #include "translate/server/answer_stream.h"
 #include "translate/server/chat_body.h"
 #include "translate/server/http_client.h"
@@ -39,17 +38,7 @@ constexpr auto kSlotsPoll = 250ms;
 }
 
 // Trims Unicode white space, as the model may end its answer with any kind of it.
-std::string trimmed(std::string_view text) {
-  const std::vector<internal::Char> chars = internal::chars(text);
-  std::size_t first = 0;
-  std::size_t last = chars.size();
-  while (first < last && base::is_white_space(chars[first].cp)) ++first;
-  while (last > first && base::is_white_space(chars[last - 1].cp)) --last;
-  if (first == last) return {};
-  return std::string(text.substr(chars[first].at, chars[last - 1].at + chars[last - 1].size - chars[first].at));
-}
-
-std::string clean(std::string_view text) { return trimmed(strip_end_of_turn(text)); }
+std::string clean(std::string_view text) { return std::string(base::trim_white_space(strip_end_of_turn(text))); }
 
 internal::HttpRequest chat_request(const ServerHandle& handle, std::span<const ChatMessage> messages,
                                    std::int32_t max_tokens, bool stream) {
