@@ -87,6 +87,11 @@ bool nemotron_fits_instead(const runtime::Accelerator& accelerator, std::optiona
   return *free < saturating_add(whisper_need, kHeadroomBytes) && *free >= saturating_add(nemotron_need, kHeadroomBytes);
 }
 
+bool memory_known_short(const MemoryFit& fit) {
+  const auto* shortfall = std::get_if<MemoryFit::Short>(&fit.answer);
+  return shortfall != nullptr && shortfall->known;
+}
+
 MemoryFit memory_fit_for_need(std::optional<std::uint64_t> free, std::uint64_t need) {
   if (need == 0) return {MemoryFit::Fits{}};
   const std::uint64_t wanted = saturating_add(need, kHeadroomBytes);

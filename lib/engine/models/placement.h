@@ -66,6 +66,10 @@ struct MemoryFit {
   friend bool operator==(const MemoryFit&, const MemoryFit&) = default;
 };
 
+// memory_known_short: whether `fit` is Short with free memory known. The features that start a model beside a
+// live session go ahead on Fits and on Short with free memory unknown, and report a lack of room only here.
+bool memory_known_short(const MemoryFit& fit);
+
 // PlacementNeeds: the needs that placement compares with free memory.
 struct PlacementNeeds {
   std::uint64_t recognition = 0;  // R: the main recognizer, Whisper already discounted
