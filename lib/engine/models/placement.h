@@ -26,6 +26,7 @@
 namespace tavro::engine {
 
 class KeptSlot;
+struct RecognizerKey;
 
 struct SessionConfig;  // "engine/session_config.h"
 
@@ -151,6 +152,10 @@ std::optional<std::uint64_t> question_free_memory(const MemoryQuestions& questio
 // gpu_free_megabytes: whether a model needing `need` bytes fits on `accelerator` (memory_fit_for_need).
 MemoryFit gpu_free_megabytes(const MemoryQuestions& questions, const std::optional<runtime::Accelerator>& accelerator,
                              std::uint64_t need);
+
+// lent_whisper_key: the key under which the other side's check model is kept for the Whisper a session would
+// load: its model folder, "{language}/{variant}" and `accelerator` asked, where it runs not known.
+RecognizerKey lent_whisper_key(const SessionConfig& config, const runtime::Accelerator& accelerator);
 
 // kept_check_whisper_matches: whether a session lending its Whisper (MicShareMode::Lend) finds the other
 // side's check model kept in `kept` for the same files, variant and language on `accelerator`.
