@@ -1,5 +1,5 @@
 // The settings window's own dialogs in the real program: each opens over canned answers given inside the page
-// for the commands whose owners are not built yet (the save dialog answered by the harness), takes the focus,
+// (the same report, licences and lines on every machine; the save dialog answered by the harness), takes the focus,
 // keeps it inside through Tab, closes with Escape, and leaves its screenshot beside the log.
 "use strict";
 const test = require("node:test");

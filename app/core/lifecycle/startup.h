@@ -1,7 +1,6 @@
 // The start-up order: what the set-up hook does, once, on the user interface thread, after the event loop is
-// ready and before any window exists. One list, each step one call under its owner's name; a feature not built
-// yet has its step in place as a no-op ("core/lifecycle/later_steps.h"), and owners above the core are reached
-// through the App's hooks.
+// ready and before any window exists. One list, each step one call under its owner's name; the steps whose
+// owners sit above the core are reached through the App's hooks.
 //
 //  1. an earlier release's folders moved (data_folder_migrate)   17. the tray icon
 //  2. the state folder (state_folder), asked afresh in 3, 26, 27  18. the auto-listen watcher (not in preview)
