@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cloud/cloud_url.h"
 #include "fuzz_support.h"
 #include "os/update/minisign.h"
 
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = tavro::fuzz::text_of(data, size);
   const tavro::Result<UpdateRelease> release = release_manifest_parse(text);
   if (release) {
-    TAVRO_FUZZ_CHECK(release->url.starts_with("https://"));
+    // Whatever its letter case, the address the package is fetched from is https.
+    const auto address = tavro::cloud::cloud_url_parse(release->url);
+    TAVRO_FUZZ_CHECK(address && address->scheme == "https");
     TAVRO_FUZZ_CHECK(!release->signature.empty());
     (void)minisign_signature_parse(release->signature);
     if (release->date) TAVRO_FUZZ_CHECK(release_date_parse(release_date_text(*release->date)) || true);
