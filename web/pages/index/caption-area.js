@@ -15,7 +15,7 @@
 // setTimeout and clearTimeout, so tests turn pages without waiting. The page loads caption-model.js,
 // caption-paging.js and caption-marks.js before calling it. Its answer takes the dispatcher's events (partial,
 // draft, line, discard, music, labelled, myLine) and the page's calls (showPending, showLine, relayout,
-// resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState,
+// resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState, clearPending,
 // bubblesChanged, setShowEnglish, checkGroup, captionHtml, heardHtml, marksAfter).
 function mountCaptionArea(doc, page = {}, clock = {}) {
   const RESIZE_MS = 120; // the layout follows a resize this long after its last event
@@ -192,6 +192,14 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const cur = curClasses();
     if (cur) cur.replaceChildren();
     shown = { kind: "empty" };
+  }
+
+  // clearPending: a run getting ready takes away what `cur` says while no caption has come (the start line, an
+  // action line of the run before).
+  function clearPending() {
+    if (m.lines.length || m.draft) return false;
+    emptyCur();
+    return true;
   }
 
   function reminder() {
@@ -608,6 +616,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     labelled,
     myLine,
     showPending,
+    clearPending,
     showLine,
     renderDraft,
     relayout,

@@ -163,6 +163,7 @@ function setState(e) {
 function onNotice(e) {
   const n = roomText(e.notice);
   if (n === "speakers-unavailable") el("voices").title = t("captions.speakers.unavailable");
+  else if (n === "reverse-unheard") renderFace();
   else if (n === "cpu-recognition-slow") showAction(t("captions.cpu_slow.body"), t("captions.cpu_slow.fix"), useGraphicsCard);
   else if (n === "cpu-translation-slow") showAction(t("captions.cpu_build.body"), t("captions.cpu_build.fix"), getFasterVersion);
   else if (n === "connected" || n === "connected-dropped" || n === "connected-ended") {

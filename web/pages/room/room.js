@@ -389,6 +389,12 @@ async function startUp() {
     translates: () => !sameLanguage(room.settings),
     input: () => (room.settings.source === "mic" ? "mic" : "sound"),
     showListening: () => status && status.showListening(),
+    clearPending: () => showPending(""),
+    saveWaits: null, // the head bar has no save state
+    askWaits: (on) => {
+      room.askWaits = on;
+      if (askBox) askBox.hint(on ? "ask.placeholder_warm" : null);
+    },
   });
   if (answer) {
     modeSwitch = mountPart(mountModeSwitch, el("head"), { t, esc, invoke, listen, modes: modesFor({}), say: flash });
@@ -446,6 +452,7 @@ async function startUp() {
     timeOf: () => "",
     text: (s) => personal.text(s),
   });
+  if (askBox && room.askWaits) askBox.hint("ask.placeholder_warm");
   el("dot").insertAdjacentHTML("afterend", dotsHtml());
   glow = mountPart(edgeGlow, { glow: () => el("m-glow"), dots: () => [doc.querySelector("#live-chip .p-dots")] });
   if (glow) glow.listening(false);
