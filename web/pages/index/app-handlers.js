@@ -140,8 +140,7 @@ const handlers = {
   "line": (e) => {
     areaCall("line", e);
     if (captionHistory && e.via === "retranslated" && Number.isInteger(e.id)) {
-      const before = captionHistory.fixing(e.id);
-      if (before) quiet(improveFixed(invoke, page.settings.improve === true, new Map([[e.id, before]]), e));
+      quiet(captionHistory.fixes.improve(invoke, page.settings.improve === true, e));
       captionHistory.retranslated(e.id);
     }
   },

@@ -70,6 +70,28 @@ test("twelve lines with two drafts each and five kept: one row added per line, a
   assert.equal(flow.model.lines.length, 5);
 });
 
+test("each topic's title stands over the line it starts at; a dropped line takes its title with it", async () => {
+  const p = await openRoom();
+  const host = p.doc.createElement("div");
+  const live = p.doc.createElement("div");
+  p.doc.body.append(host, live);
+  let titles = new Map();
+  const flow = p.win.mountFlow(host, live, {t: p.win.t, esc: p.win.esc, keep: 3, topics: () => titles});
+  const heads = () => Array.from(host.children).map((n) => (n.matches(".topic-head") ? "# " + n.textContent : n.dataset.id));
+  for (let id = 0; id < 3; id++) flow.onEngine(line(id));
+  titles = p.win.topicHeaders({topics: [{title: "Budget <b>", line: 1}, {title: "  ", line: 2}, {title: "Gone", line: 9}]});
+  flow.renderFlow();
+  assert.deepEqual(heads(), ["0", "# Budget <b>", "1", "2"]);
+  const box = p.doc.createElement("div");
+  box.innerHTML = flow.flowHtml();
+  assert.equal(box.innerHTML, host.innerHTML, "the rows equal a whole drawing");
+  titles = p.win.topicHeaders({topics: [{title: "Budget <b>", line: 1}, {title: "Hiring", line: 3}]});
+  flow.onEngine(line(3));
+  assert.deepEqual(heads(), ["# Budget <b>", "1", "2", "# Hiring", "3"]);
+  flow.onEngine(line(4));
+  assert.deepEqual(heads(), ["2", "# Hiring", "3", "4"], "the dropped line's title went with it");
+});
+
 test("runs with the same ids: a refined line changes its own run's row and keeps speaker and time", async () => {
   const p = await openRoom();
   p.send(line(2, {run: "own", speaker: 1}));

@@ -61,6 +61,8 @@ function notesCame(e) {
   el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.text(s));
   drawTopicBanner(el("p-topic"), currentTopic(e), t, esc);
   if (room.notesShut) el("notes-new").hidden = false;
+  // Each topic's title stands over the line it starts at.
+  if (captions && !room.sampleSaved) captions.renderFlow();
 }
 
 function foldNotes() {
@@ -130,6 +132,7 @@ const captions = mountPart(mountFlow, el("flow"), el("live"), {
     return !root.classList.contains("phone") && (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim();
   },
   meanings: () => room.meanings,
+  topics: () => topicHeaders(room.notesNow),
   busy: (line) => !!(tools && tools.busy(line)),
   voicesOn: () => !!(tools && tools.voicesOn()),
   speakers: el("speakers"),
