@@ -187,7 +187,7 @@ test("the captions window's tools", async (t) => {
     await harness.eventually("the error line", () => page.evaluate(() => !document.getElementById("sharing-error").hidden), 15000);
     await harness.painted(page);
     let shown = await page.evaluate(card);
-    assert.match(shown.error, /^Your organisation doesn't allow sharing/, JSON.stringify(shown));
+    assert.equal(shown.error, "Your administrator turned this off on this PC.", JSON.stringify(shown));
     assert.deepEqual([shown.asking, shown.on, shown.pill], [true, false, false]);
     await run.screenshot("-sharing-refused");
 

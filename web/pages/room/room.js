@@ -6,7 +6,11 @@
 "use strict";
 
 const follow = (name, handler) => quiet(listen(name, (ev) => safely(handler, ev, report)));
+// The details hidden while masking is on; a click on one shows it everywhere in the window, as in the captions.
 const personal = personalView(t, esc);
+personal.bind(doc.body);
+// One tip for the window's industry terms, their meanings from term_meanings.
+const termTips = mountPart(mountTermTips, (term) => (Object.prototype.hasOwnProperty.call(room.meanings, term) ? room.meanings[term] : ""), () => room.settings.explain_terms !== false);
 
 // applySettings: the settings record in force, applied to the whole page.
 function applySettings(s) {
@@ -33,6 +37,7 @@ function applySettings(s) {
   if (saving) saving.redraw();
   drawPrivacy();
   root.classList.toggle("no-terms", o.explain_terms === false);
+  if (o.explain_terms === false && termTips) termTips.hide();
   applyLook(o, root);
   fitFace();
   renderFace();

@@ -2,7 +2,8 @@
 // replayed start goes: the status row's end says "Almost ready" while the models load, the ask field waits for
 // the captions, the warm-up stands still once listening, and the first words take all three away. The room
 // window's status line reads each notice the engine sends while listening, one row of the table after another,
-// the first of them from the replayed meeting itself. Screenshots beside the log.
+// the first of them from the replayed meeting itself; a masked detail in its flow opens on a click and an
+// industry term explains itself on pointing, as in the captions window. Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -102,7 +103,7 @@ const NOTICES = [
 ];
 
 test("the room's status line reads every notice the engine sends while listening", async (t) => {
-  const { run, page } = await started(t, "room-notices", { profile: "meeting", mode: "room", room_view: true, source: "mic", theme: "dark" }, "room_notices.jsonl", "/room.html");
+  const { run, page } = await started(t, "room-notices", { profile: "meeting", mode: "room", room_view: true, source: "mic", theme: "dark", mask_personal: true, explain_terms: true }, "room_notices.jsonl", "/room.html");
   const line = () => page.evaluate(() => document.getElementById("state").textContent);
 
   await t.test("the replayed meeting's notice stands on the line", async () => {
@@ -119,6 +120,25 @@ test("the room's status line reads every notice the engine sends while listening
     await page.evaluate(() => window.tavroRoom.onEngine({ kind: "notice", notice: "recognition-slow", too_slow: true }));
     await harness.painted(page);
     await run.screenshot("-2-slow");
+    assert.doesNotMatch(run.errors(), /failed|Uncaught/);
+  });
+
+  await t.test("a masked detail opens on a click, and a term explains itself on pointing", async () => {
+    await harness.eventually("the line", () => page.evaluate(() => !!document.querySelector("#flow .row[data-line] .pii")), 15000);
+    const detail = () => page.evaluate(() => [...document.querySelectorAll("#flow .row[data-line] .ko .pii")].map((n) => n.textContent));
+    assert.deepEqual(await detail(), ["••••"]);
+    await page.click("#flow .row[data-line] .ko .pii");
+    assert.deepEqual(await detail(), ["010-1234-5678"], "the detail shows where the user clicked");
+    await page.hover("#flow .row[data-line] .ko .term");
+    const tip = await harness.eventually("the term's tip", () =>
+      page.evaluate(() => {
+        const box = document.querySelector(".term-tip");
+        return box && !box.hidden && box.textContent;
+      })
+    );
+    assert.ok(tip.length > 10, tip);
+    await harness.painted(page);
+    await run.screenshot("-3-detail-term");
     assert.doesNotMatch(run.errors(), /failed|Uncaught/);
   });
 });
