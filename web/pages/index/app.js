@@ -467,6 +467,8 @@ async function startUp() {
     answer = null;
     await quiet(initI18n("en", uiLanguage));
   }
+  // The marks drew their hint before the words were loaded.
+  if (marking) marking.redraw();
   status = mount(mountStatusRow, doc, {
     t: tt,
     has,
