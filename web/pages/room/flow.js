@@ -9,8 +9,13 @@
 // unavailable () → bool, english () → bool, confirmable () → bool, meanings () → map, marked (id) → bool,
 // busy (line) → bool (being translated again), voicesOn () → bool, topics () → the notes' topic titles by the
 // id of the line each starts at (topicHeaders), speakers and noSpeakers (the side column's list and its empty
-// text), keep (lines kept, KEEP unless a test asks fewer), followChanged (on), drawn () (after each drawing).
+// text), keep (lines kept, KEEP unless a test asks fewer), followChanged (on), drawn () (after each drawing);
+// those of FLOW_HOOKS must be given (needHooks).
+// The hooks whose rules the flow's Parts need: the page gives each (null where it has no such part).
+const FLOW_HOOKS = ["t", "esc", "drawn", "followChanged", "topics", "marked", "busy", "voicesOn"];
+
 function mountFlow(flow, live, opts = {}) {
+  needHooks(opts, FLOW_HOOKS, "mountFlow");
   const m = flowModel();
   const t = opts.t;
   const esc = opts.esc;
