@@ -141,4 +141,30 @@ test("the room's status line reads every notice the engine sends while listening
     await run.screenshot("-3-detail-term");
     assert.doesNotMatch(run.errors(), /failed|Uncaught/);
   });
+  // The caption events the room's side column and head take beside its flow, one by one.
+  await t.test("the room takes the speakers' offer and agreement, a name suggestion and a call", async () => {
+    const send = (e) => page.evaluate((ev) => window.tavroRoom.onEngine(ev), e);
+    const seen = () =>
+      page.evaluate(() => ({
+        consent: !document.getElementById("consent").hidden,
+        tool: !document.getElementById("voices").hidden,
+        empty: document.getElementById("no-speakers").textContent,
+        naming: document.getElementById("naming").hidden ? null : document.getElementById("naming-text").textContent,
+        call: document.getElementById("call").hidden ? null : document.getElementById("call").textContent,
+      }));
+    await send({ kind: "offer-speakers" });
+    assert.deepEqual(await seen(), { consent: true, tool: true, empty: EN.room.speakers_off, naming: null, call: null });
+    await page.evaluate(() => document.getElementById("consent").hidden = true);
+    await send({ kind: "speakers-agreed" });
+    assert.equal((await seen()).empty, EN.room.no_speakers_yet);
+    await send({ kind: "speaker-name", speaker: 1, name: "Mina (Sales)", line: 1 });
+    assert.match((await seen()).naming || "", /Mina/);
+    await send({ kind: "name-called", line: 1, addressed: true, name: "Jo" });
+    assert.match((await seen()).call || "", new RegExp(EN.captions.called.addressed.split("{")[0].trim() || "."));
+    // A retranslation this window did not ask for changes nothing.
+    await send({ kind: "not-retranslated", id: 1, why: "same" });
+    await harness.painted(page);
+    await run.screenshot("-4-side");
+    assert.doesNotMatch(run.errors(), /failed|Uncaught/);
+  });
 });
