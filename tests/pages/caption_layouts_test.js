@@ -144,7 +144,7 @@ test("the captions window's shapes", async (t) => {
     await shaped(page, { caption_position: "floating", profile: "viewing" }, () => document.documentElement.classList.contains("viewing"));
     await page.evaluate(() => {
       const card = document.getElementById("cpu-slow");
-      card.innerHTML = '<div class="txt"><b>Captions are running late</b><p>Recognition runs on the processor.</p></div><div class="btns"><button type="button" class="act">Got it</button></div>';
+      card.innerHTML = '<div class="txt"><b>Captions are running late</b><p>Recognition runs on the processor.</p></div><div class="btns"><button type="button" class="pri">Got it</button></div>';
       card.hidden = false;
     });
     await painted(page);
