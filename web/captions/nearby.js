@@ -17,13 +17,23 @@ function sharingError(err, t, has) {
   return t("captions.nearby.error.unavailable", { reason: message });
 }
 
+// refusedLook: after a refused start the way out leads and the start button steps back, so the card does not
+// offer as its main action what was just refused; a new question (`refused` false) puts them back.
+function refusedLook(start, cancel, refused) {
+  for (const button of Array.isArray(start) ? start : [start]) if (button) button.classList.toggle("pri", !refused);
+  if (cancel) cancel.classList.toggle("pri", !!refused);
+}
+
 // viewerLabels: the viewer page's words in the interface language `code` (`tr` translates in it): the
-// confirmation card's nine words, the title and the page's three states.
+// confirmation card's nine words, the title, the page's three states and its two notes on how captions are made.
 function viewerLabels(code, tr) {
   const confirmation = {};
   for (const k of CONFIRMATION_KEYS) confirmation[k] = tr("confirmation." + k);
   const out = { lang: code, confirmation, title: tr("captions.nearby.viewer.title") };
   for (const k of VIEWER_KEYS) out[k] = tr("captions.nearby.viewer." + k);
+  // How the captions are made, in the same language: without it the page would say it in the server's English.
+  out.made = tr("captions.made.text");
+  out.made_server = tr("captions.made.text_server");
   return out;
 }
 

@@ -187,12 +187,18 @@ TEST(PageLanguageRows, ListFiveLanguagesAlsoWhenAPackIsBroken) {
   EXPECT_EQ(rows[0]["confirmation"].size(), 21u);
 }
 
-TEST(ConfirmationPack, TakesTheTwoValuesOrNull) {
+TEST(ConfirmationPack, TakesTheTwoValuesOrNullAndThePagesOwnWords) {
   EXPECT_EQ(confirmation_pack("xx", "X", json::parse(R"({"captions":{"page_language":"P"},"confirmation":{"a":"b"}})")),
-            json::parse(R"({"lang":"xx","autonym":"X","page_language":"P","confirmation":{"a":"b"}})"));
+            json::parse(R"({"lang":"xx","autonym":"X","page_language":"P","confirmation":{"a":"b"},"viewer":{}})"));
   EXPECT_EQ(confirmation_pack("xx", "X", json::parse(R"({"captions":"no"})")),
-            json::parse(R"({"lang":"xx","autonym":"X","page_language":null,"confirmation":null})"));
+            json::parse(R"({"lang":"xx","autonym":"X","page_language":null,"confirmation":null,"viewer":{}})"));
   EXPECT_EQ(confirmation_pack("xx", "X", nullptr)["confirmation"], nullptr);
+  // The page's header and its note on how the captions are made follow the pack; a word that is not a text stays
+  // out.
+  const json pack = json::parse(
+      R"({"captions":{"nearby":{"viewer":{"title":"T","waiting":"W","ended":7}},"made":{"text":"M","text_server":"S"}}})");
+  EXPECT_EQ(confirmation_pack("xx", "X", pack)["viewer"],
+            json::parse(R"({"title":"T","waiting":"W","made":"M","made_server":"S"})"));
 }
 
 TEST(PageFiles, JoinTheScriptsAndSheetsWithOneEmptyLine) {
