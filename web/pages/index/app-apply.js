@@ -98,8 +98,19 @@ let termTips = null;
 const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
 const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
 
-// flash: a short message in the status row, once it is mounted.
-const flash = (text) => (status && typeof status.flash === "function" ? status.flash(text) : undefined);
+// flash: a short message in the status row, once it is mounted. The viewing band's row hides until the pointer
+// comes: while a message shows, the row stays in sight (`flashing`), so that a cancelled file is not a blank band.
+let flashShown = null;
+const flash = (text) => {
+  if (!status || typeof status.flash !== "function") return undefined;
+  const panel = el("panel");
+  if (panel) {
+    panel.classList.add("flashing");
+    clearTimeout(flashShown);
+    flashShown = setTimeout(() => panel.classList.remove("flashing"), FLASH_MS);
+  }
+  return status.flash(text);
+};
 
 // syncView: whether the panel shows its views as tabs, set again for the window's width and shape.
 const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);

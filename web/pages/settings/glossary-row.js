@@ -230,6 +230,7 @@ function mountGlossaryRow(row, page) {
   }
 
   function dialogShell(title) {
+    if (typeof toastHide === "function") toastHide();
     const veil = glossaryElement(doc, "div", "glossary-dialog-veil");
     const dialog = glossaryElement(doc, "div", "glossary-dialog");
     dialog.setAttribute("role", "dialog");
