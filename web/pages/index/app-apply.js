@@ -250,7 +250,7 @@ function applySettings(s) {
   if (page.shownMode !== null && mode !== page.shownMode) modeChanged(mode);
   page.shownMode = mode;
   for (const [id, on] of Object.entries(toolsShown(o))) setHidden(id, !on);
-  el("mini-tool").dataset.i18nTitle = o.caption_position === "mini" ? "captions.mini.off" : "captions.mini.on";
+  el("mini-tool").dataset.i18nTitle = o.caption_mini === true ? "captions.mini.off" : "captions.mini.on";
   el("mini-tool").title = tt(el("mini-tool").dataset.i18nTitle);
   if (!classes.viewing) {
     if (subtitlesCard) subtitlesCard.close();
