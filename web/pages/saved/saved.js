@@ -440,8 +440,25 @@ function savedPage(options) {
       follow("notes-expired", () => load());
       follow("settings", onSettings);
       await load();
-      const hash = o.place && typeof o.place.hash === "string" ? decodeURIComponent(o.place.hash.slice(1)) : "";
+      const asked = () => {
+        try {
+          return o.place && typeof o.place.hash === "string" ? decodeURIComponent(o.place.hash.slice(1)) : "";
+        } catch (e) {
+          return "";
+        }
+      };
+      const hash = asked();
       if (hash && state.meetings.some((m) => m.id === hash)) await openMeeting(hash);
+      // A window already open is sent to a meeting by a new fragment (the end card's library button): the
+      // meeting opens then, the list read again first when it is newer than the list shown.
+      doc.defaultView.addEventListener("hashchange", () => {
+        const id = asked();
+        if (!id) return;
+        const listed = () => state.meetings.some((m) => m.id === id);
+        Promise.resolve(listed() ? null : load())
+          .then(() => (listed() ? openMeeting(id) : null))
+          .catch(() => {});
+      });
       doc.documentElement.dataset.ready = "1";
       return { state, load, openMeeting, closeMeeting, tools, settled: () => changes, narrow };
     },
