@@ -25,15 +25,12 @@ function refusedLook(start, cancel, refused) {
 }
 
 // viewerLabels: the viewer page's words in the interface language `code` (`tr` translates in it): the
-// confirmation card's nine words, the title, the page's three states and its two notes on how captions are made.
+// confirmation card's nine words, the title and the page's three states.
 function viewerLabels(code, tr) {
   const confirmation = {};
   for (const k of CONFIRMATION_KEYS) confirmation[k] = tr("confirmation." + k);
   const out = { lang: code, confirmation, title: tr("captions.nearby.viewer.title") };
   for (const k of VIEWER_KEYS) out[k] = tr("captions.nearby.viewer." + k);
-  // How the captions are made, in the same language: without it the page would say it in the server's English.
-  out.made = tr("captions.made.text");
-  out.made_server = tr("captions.made.text_server");
   return out;
 }
 
