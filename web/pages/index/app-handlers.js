@@ -61,7 +61,7 @@ function setState(e) {
     if (page.engineState === "loading") ready.gettingReady(e.what);
     else ready.readyGone(page.engineState === "listening");
   }
-  askHint(page.engineState === "loading" ? "ask.placeholder_warm" : null);
+  askHint(page.engineState === "loading" && !lineSeen() ? "ask.placeholder_warm" : null);
   if (page.engineState === "listening") {
     page.recognitionDevice = appText(e.device);
     if (!lineSeen()) startLine();

@@ -52,6 +52,8 @@ area = mountCaptionArea(doc, {
   warmGone: () => ready && ready.warmGone(),
   lineCame: () => {
     page.linesSeen += 1;
+    // "You can ask once captions appear" is over once one has.
+    if (page.linesSeen === 1) askHint(null);
   },
   mineShown: () => ready && ready.mineShown(),
   chip: (speaker) => showChip(speaker),
