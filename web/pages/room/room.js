@@ -207,6 +207,7 @@ function onEngine(e) {
     else flowEvent(e);
   }
   if (e.kind === "line") {
+    room.runLines = runLinesAfter(room.runLines, e);
     room.linesSeen += 1;
     if (Number.isInteger(e.id)) room.lastLine = e.id;
     if (room.pending.html) showPending("");
@@ -265,6 +266,19 @@ async function markWindowed() {
 }
 function markSmall() {
   root.classList.toggle("small", roomSmall(window.innerWidth, window.innerHeight));
+}
+
+// catchUp: the lines of the newest run that the core keeps and this page lacks, drawn as the lines they were: a
+// page opened or reloaded during a meeting, or shown again after it was in the background, shows what it missed.
+async function catchUp() {
+  if (!captions) return;
+  let kept = [];
+  try {
+    kept = await call("missed_lines", { had: room.runLines.ids.size });
+  } catch (err) {
+    return;
+  }
+  for (const e of missedLinesToAdd(kept, (id, run) => !!findKept(captions.model, id, run))) safely(onEngine, e, report);
 }
 
 function flowEvent(e) {
@@ -467,6 +481,11 @@ async function startUp() {
     const e = eventOf(ev && ev.payload);
     if (e) safely(onEngine, e, report);
   }));
+  // Only a meeting under way is caught up on: the lines of one that ended stay with it.
+  if (answer && answer.listening === true) await quiet(catchUp());
+  doc.addEventListener("visibilitychange", () => {
+    if (doc.visibilityState === "visible" && END_ASK_STATES.includes(room.engineState)) quiet(catchUp());
+  });
   const fresh = roomStore ? takeNewMeeting(roomStore) : false;
 
   if (sample !== "show" && sample !== "idle") {

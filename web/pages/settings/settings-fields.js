@@ -245,6 +245,8 @@ const FIELDS = [
   { key: "my_names", kind: "text" },
   group("keywords"),
   { key: "keywords", kind: "text" },
+  group("account"),
+  { key: "account", kind: "account", sends: true, hidden: (s, caps) => !(caps && caps.usage_offered === true) },
 
   page("captions", "captions"),
   group("look"),
