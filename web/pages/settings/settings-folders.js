@@ -21,7 +21,7 @@ function settingsWhen(ms) {
   const at = new Date(Number(ms));
   if (!Number.isFinite(at.getTime())) return "";
   try {
-    return new Intl.DateTimeFormat(ui, { dateStyle: "medium", timeStyle: "short" }).format(at);
+    return new Intl.DateTimeFormat(ui, { dateStyle: "medium", timeStyle: "short", hourCycle: "h23" }).format(at);
   } catch (e) {
     return at.toISOString();
   }
