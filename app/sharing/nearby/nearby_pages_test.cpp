@@ -100,7 +100,11 @@ TEST(NearbyPage, FillsEveryPlaceholderWithTheHostsWords) {
     const std::string page = nearby_page(*server, kLook);
     EXPECT_EQ(placeholders(page), std::vector<std::string>{});
     EXPECT_EQ(count_of(page, "Live captions"), 2u) << "the title and the status";
-    EXPECT_EQ(count_of(page, html_escape(server->texts.waiting)), 2u);
+    // The packs carry each language's own words for the page too; the host's stand in two places outside them.
+    const std::size_t packs = page.find(R"(data-packs=")");
+    ASSERT_NE(packs, std::string::npos);
+    const std::string outside = page.substr(0, packs) + page.substr(page.find('"', packs + 12) + 1);
+    EXPECT_EQ(count_of(outside, html_escape(server->texts.waiting)), 2u);
     EXPECT_NE(page.find(R"(data-base="/)" + std::string(kNearbyPagesToken) + R"(/")"), std::string::npos);
     EXPECT_NE(page.find(R"(src="/)" + std::string(kNearbyPagesToken) + R"(/viewer.js")"), std::string::npos);
     EXPECT_NE(page.find(R"(data-theme="dark")"), std::string::npos);
