@@ -10,7 +10,6 @@
 #include "base/unicode.h"
 #include "context/glossary/pack_choice.h"
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/rules/no_room.h"
 #include "core/state/managed_records.h"
 #include "settings/session/session_builders.h"

@@ -36,4 +36,8 @@ void exit_steps_run(App& app, const std::vector<ExitStep>& steps);
 // on_exit: exit_steps_run(app, exit_steps()).
 void on_exit(App& app);
 
+// engine_end_within: ends the live session and waits up to 10 seconds for its host thread, on the App's
+// clock; a host still running then is let go (the step "engine", and the local data's deletion).
+void engine_end_within(App& app);
+
 }  // namespace tavro::app::core

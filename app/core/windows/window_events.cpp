@@ -1,7 +1,6 @@
 #include "core/windows/window_events.h"
 
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/theme.h"
 #include "core/windows/front.h"
 

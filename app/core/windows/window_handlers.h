@@ -27,7 +27,7 @@ struct CaptionWindowSteps {
   std::function<void()> app_bar_remove;
   std::function<void(App&)> frame_redraw;
 };
-// caption_window_steps: the program's steps ("core/lifecycle/later_steps.h").
+// caption_window_steps: the program's steps.
 CaptionWindowSteps caption_window_steps();
 
 // caption_window_events: moved: the snap follow first; moved or resized: the move stamp (Tray::moved_at) set to

@@ -62,6 +62,9 @@ const page = {
   videoLanguage: null,
   tellOffered: false,
   linesSeen: 0,
+  saveWaits: false, // the models load: the save state gives way to the words that captions come soon
+  saving: false, // this meeting's notes are saved
+  askWaits: false, // asking works once captions appear
   notesModel: "",
   earphoneNote: null,
 };
@@ -97,6 +100,10 @@ let termTips = null;
 
 const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
 const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
+
+// drawSaveState: the end of the status row: the words that captions come soon while the models load, else
+// whether this meeting is saved; nothing while watching.
+const drawSaveState = () => areaCall("drawSaveState", page.saveWaits, page.saving, page.settings.profile === "viewing");
 
 // flash: a short message in the status row, once it is mounted. The viewing band's row hides until the pointer
 // comes: while a message shows, the row stays in sight (`flashing`), so that a cancelled file is not a blank band.
@@ -244,6 +251,7 @@ function applySettings(s) {
     page.unheard = null;
     setHidden("unheard", true);
   }
+  drawSaveState();
   const mode = appModeOf(o);
   el("end-label").textContent = tt(endLabelKey(mode));
   el("end-label").dataset.i18n = endLabelKey(mode);

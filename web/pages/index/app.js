@@ -52,8 +52,6 @@ area = mountCaptionArea(doc, {
   warmGone: () => ready && ready.warmGone(),
   lineCame: () => {
     page.linesSeen += 1;
-    // "You can ask once captions appear" is over once one has.
-    if (page.linesSeen === 1) askHint(null);
   },
   mineShown: () => ready && ready.mineShown(),
   chip: (speaker) => showChip(speaker),
@@ -475,6 +473,8 @@ async function startUp() {
     answer = null;
     await quiet(initI18n("en", uiLanguage));
   }
+  // The marks drew their hint before the words were loaded.
+  if (marking) marking.redraw();
   status = mount(mountStatusRow, doc, {
     t: tt,
     has,
@@ -498,6 +498,15 @@ async function startUp() {
       translates: () => !sameLanguage(page.settings),
       input: () => (page.settings.source === "mic" ? "mic" : "sound"),
       showListening: () => status && status.showListening && status.showListening(),
+      clearPending: () => areaCall("clearPending"),
+      saveWaits: (on) => {
+        page.saveWaits = on;
+        drawSaveState();
+      },
+      askWaits: (on) => {
+        page.askWaits = on;
+        askHint(on ? "ask.placeholder_warm" : null);
+      },
     }
   );
   if (answer) {
@@ -534,7 +543,14 @@ async function startUp() {
 
   follow("settings", (ev) => safely(onSettings, ev && ev.payload, report));
   followSystemContrast(() => applyLook(page.settings, root));
-  mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged"), toast: (text) => flash(text) });
+  mount(mountSaving, el("notes-save"), el("notes-where"), {
+    changed: (state) => {
+      page.saving = !!(state && state.on);
+      drawSaveState();
+      areaCall("startChanged");
+    },
+    toast: (text) => flash(text),
+  });
   subtitlesCard =
     mount(mountSubtitles, el("subtitles-card"), el("subtitles-tool"), {
       t: tt,
@@ -572,6 +588,7 @@ async function startUp() {
     }) || null;
   askBar = mount(mountAskBar, el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
   if (askBar) setHidden("ask-bar", false);
+  if (page.askWaits) askHint("ask.placeholder_warm");
   follow("ask-meeting", () => (notesPanel ? notesPanel.askNow() : openAskView()));
   follow("mark-moment", markNow);
   follow("notes-window", (ev) => notesPanel && notesPanel.windowSaid(!!(appObject(ev && ev.payload) || {}).open));
