@@ -75,6 +75,8 @@ test("the settings window's dialogs open, hold the focus, close with Escape", as
       rowEl.className = "row";
       rowEl.id = "canned-voice-row";
       rowEl.innerHTML = '<div class="row-words"></div><div class="row-control"></div>';
+      // The test's own row opens the dialogs; out of sight, so that the screenshots show the window's rows.
+      rowEl.hidden = true;
       document.getElementById("fields").prepend(rowEl);
       const row = FIELDS.find((r) => r.key === "own_voice");
       mountOwnVoiceRow({ row, rowEl, box: rowEl.querySelector(".row-control"), invoke: cannedInvoke, settings: () => ({}), locked: false });

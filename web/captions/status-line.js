@@ -332,9 +332,11 @@ function mountStatusRow(root, ctx) {
     if (parts.state) parts.state.title = tip;
   };
   const cloudShown = () => row.settings.translation === "cloud" && !sameLanguage(row.settings);
+  // A lasting note ends a running flash: "Translation is back" beside a new failure would say both at once.
   const setNotice = (note, tip = null) => {
     row.notice = note;
     row.noticeTip = tip;
+    if (note) endFlash();
   };
 
   // stateTitle: the listening tooltip, one line each for what is known.
@@ -470,6 +472,14 @@ function mountStatusRow(root, ctx) {
       if (parts.state && parts.state.textContent === flashing.text) writeState(flashing.before);
       row.flashing = null;
     }, FLASH_MS);
+  }
+
+  function endFlash() {
+    if (flashTimer !== null) clearTimer(flashTimer);
+    flashTimer = null;
+    const flashing = row.flashing;
+    row.flashing = null;
+    if (flashing && parts.state && parts.state.textContent === flashing.text) writeState(flashing.before);
   }
 
   function drawIdle() {

@@ -512,6 +512,19 @@ test("the flash puts back the state; a state written meanwhile stays; two flashe
   assert.equal(m.text(), "captions.paused_sound");
 });
 
+test("a lasting note ends the running flash: a failure never stands beside \"Translation is back\"", () => {
+  const m = mounted();
+  m.row.state(listening);
+  m.row.notice({ kind: "notice", notice: "translation-restored" });
+  assert.equal(m.text(), "captions.notices.translation-restored");
+  m.row.notice({ kind: "notice", notice: "cloud-unreachable" });
+  assert.equal(m.text(), "captions.listening", "the flash ended with the failure");
+  assert.equal(m.chip(), "captions.cloud_unreachable");
+  assert.equal(m.timers.size, 0, "its timer went with it");
+  m.row.notice({ kind: "notice", notice: "translation-speed", tier: "slow", tokens_per_second: 4, offer_cloud: true });
+  assert.equal(m.text(), "captions.speed.cloud", "a note's own flash still shows");
+});
+
 test("the crash note flashes once per page life, after the event", () => {
   const m = mounted();
   m.row.state(listening);

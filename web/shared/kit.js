@@ -138,6 +138,12 @@ function toast(html, ms = 2200) {
   return element;
 }
 
+// toastHide: the toast goes at once: a dialog that opens over it speaks of something newer.
+function toastHide() {
+  clearTimeout(kitToast.timer);
+  if (kitToast.element) kitToast.element.classList.remove("show");
+}
+
 // paintRange: the range input's --p, its value's place between min and max in per cent, for its filled track.
 function paintRange(input) {
   const min = input.min === "" ? 0 : Number(input.min);

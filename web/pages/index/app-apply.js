@@ -105,8 +105,19 @@ const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
 // whether this meeting is saved; nothing while watching.
 const drawSaveState = () => areaCall("drawSaveState", page.saveWaits, page.saving, page.settings.profile === "viewing");
 
-// flash: a short message in the status row, once it is mounted.
-const flash = (text) => (status && typeof status.flash === "function" ? status.flash(text) : undefined);
+// flash: a short message in the status row, once it is mounted. The viewing band's row hides until the pointer
+// comes: while a message shows, the row stays in sight (`flashing`), so that a cancelled file is not a blank band.
+let flashShown = null;
+const flash = (text) => {
+  if (!status || typeof status.flash !== "function") return undefined;
+  const panel = el("panel");
+  if (panel) {
+    panel.classList.add("flashing");
+    clearTimeout(flashShown);
+    flashShown = setTimeout(() => panel.classList.remove("flashing"), FLASH_MS);
+  }
+  return status.flash(text);
+};
 
 // syncView: whether the panel shows its views as tabs, set again for the window's width and shape.
 const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);
@@ -247,7 +258,7 @@ function applySettings(s) {
   if (page.shownMode !== null && mode !== page.shownMode) modeChanged(mode);
   page.shownMode = mode;
   for (const [id, on] of Object.entries(toolsShown(o))) setHidden(id, !on);
-  el("mini-tool").dataset.i18nTitle = o.caption_position === "mini" ? "captions.mini.off" : "captions.mini.on";
+  el("mini-tool").dataset.i18nTitle = o.caption_mini === true ? "captions.mini.off" : "captions.mini.on";
   el("mini-tool").title = tt(el("mini-tool").dataset.i18nTitle);
   if (!classes.viewing) {
     if (subtitlesCard) subtitlesCard.close();

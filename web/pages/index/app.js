@@ -353,13 +353,19 @@ if (typeof ResizeObserver === "function") {
     const on = narrowClasses(panel.clientWidth);
     for (const w of widths) panel.classList.toggle(w, on.includes(w));
     fitHead(doc);
+    fitRow(doc);
   }).observe(panel);
 }
 // The header's labels are fitted again whenever the pill group changes, once the fonts load, and on
-// every view synchronisation.
-const headFit = () => fitHead(doc);
+// every view synchronisation; the status row whenever one of its words or parts changes.
+const headFit = () => {
+  fitHead(doc);
+  fitRow(doc);
+};
 if (typeof MutationObserver === "function") {
   new MutationObserver(headFit).observe(el("pill-group"), { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ["hidden", "class"] });
+  const rowFit = () => fitRow(doc);
+  new MutationObserver(rowFit).observe(doc.querySelector("header.head"), { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ["hidden"] });
 }
 if (doc.fonts && doc.fonts.ready) quiet(doc.fonts.ready.then(headFit));
 window.addEventListener("resize", () => {
