@@ -7,8 +7,8 @@
 //   followers.nearby_room_reset(false);
 //   followers.meeting_record_start(start_ms, "ko");
 //
-// The program's set is ProgramFollowers ("engine_host/program_followers.h"): the features built so far, and
-// NoFollowers' answers for the others. NoFollowers does nothing and answers "nothing", "off" or "not shown";
+// The program's set is ProgramFollowers ("engine_host/program_followers.h"), which keeps NoFollowers' answers
+// where it has nothing to do. NoFollowers does nothing and answers "nothing", "off" or "not shown";
 // tests use the recording fake ("engine_host/testing/recording_followers.h").
 // A follower that fails (throws) is dropped for that call: the host writes one line to the log and goes on
 // (follower_do, follower_ask).
@@ -78,7 +78,7 @@ class HostFollowers {
   virtual void my_speech_meeting_check(bool meeting) = 0;
 };
 
-// NoFollowers: followers whose features are not built: nothing happens, nothing is shown.
+// NoFollowers: followers that follow nothing: nothing happens, nothing is shown.
 class NoFollowers : public HostFollowers {
  public:
   void nearby_room_reset(bool) override {}

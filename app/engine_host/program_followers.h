@@ -1,11 +1,11 @@
 // ProgramFollowers: the program's followers of a meeting's start and end (program_host_services gives them to
-// every host). Each operation whose feature is built calls that feature's body; the others keep NoFollowers'
-// answers. So far built: the nearby share's confirmation gate (nearby_room_reset, through SharingHooks), the
-// meeting record with its saved notes ("meeting/record/meeting_record.h"), the end of a meeting's corrections
-// (materials_clear), the end-of-meeting card (ended_card_offer), the kept subtitles (subtitles_start_at and
-// subtitles_keeping_emit, through the App's ViewingHooks) and my speech (my_speech_meeting_check, through the
-// App's AssistHooks). The meeting's engine events go to the program's event followers instead
-// ("program/program_followers.h").
+// every host). Each operation calls its feature's body; meeting_lifecycle keeps NoFollowers' answer (the ended
+// card's questions close in the host, ended_ask_close). The features: the nearby share's confirmation gate
+// (nearby_room_reset, through SharingHooks), the meeting record with its saved notes
+// ("meeting/record/meeting_record.h"), the end of a meeting's corrections (materials_clear), the end-of-meeting
+// card (ended_card_offer), the kept subtitles (subtitles_start_at and subtitles_keeping_emit, through the App's
+// ViewingHooks) and my speech (my_speech_meeting_check, through the App's AssistHooks). The meeting's engine
+// events go to the program's event followers instead ("program/program_followers.h").
 //
 //   HostServices services{..., .followers = std::make_shared<ProgramFollowers>(app), ...};
 //

@@ -35,7 +35,7 @@ TEST(ProgramFollowers, TheMeetingRecordFollowsThePayloads) {
   EXPECT_TRUE(followers.kept_lines_copy()->empty());
 }
 
-// The features not built yet answer as NoFollowers does.
+// What the program leaves to NoFollowers answers as it does.
 TEST(ProgramFollowers, TheOthersAnswerAsNoFollowers) {
   app::core::testing::TestApp t;
   ProgramFollowers followers(t.make_with(settings::settings_default()));

@@ -92,7 +92,11 @@ void exit_steps_run(App& app, const std::vector<ExitStep>& steps) {
   }
 }
 
-void on_exit(App& app) { exit_steps_run(app, exit_steps()); }
+void on_exit(App& app) {
+  // The update's installer asks for the clean-up before the program quits, and the quit asks again.
+  if (app.records().exit_steps_ran.exchange(true)) return;
+  exit_steps_run(app, exit_steps());
+}
 
 void engine_end_within(App& app) {
   if (!app.state_registered()) return;
