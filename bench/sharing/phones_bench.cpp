@@ -18,11 +18,11 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "net/socket.h"
+#include "net/tls/tls_server.h"
 #include "sharing/common/font_file.h"
-#include "sharing/common/socket.h"
 #include "sharing/phones/phones_server.h"
 #include "sharing/phones/request/phones_request.h"
-#include "sharing/phones/tls/tls_server.h"
 #include "support/turns.h"
 
 namespace {
@@ -63,24 +63,24 @@ void reference_serve(SSL_CTX* context, const tavro::base::UniqueFd& socket, cons
 struct Site {
   Site() {
     sigpipe_block();
-    listener = tcp_listen({127, 0, 0, 1}).value();
-    port = local_port(listener).value();
-    identity = self_signed_identity({127, 0, 0, 1}).value();
+    listener = net::tcp_listen({127, 0, 0, 1}).value();
+    port = net::local_port(listener).value();
+    identity = net::self_signed_identity({127, 0, 0, 1}).value();
     server->key = "0123456789abcdef0123456789abcdef";
     server->address = "127.0.0.1:" + std::to_string(port);
     server->certificates = std::make_shared<CertificateChoice>(identity);
-    server->tls = tls_context_new(server->certificates).value();
+    server->tls = phones_tls_context(server->certificates).value();
     reference = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(reference, identity->certificate.get());
     SSL_CTX_use_PrivateKey(reference, identity->key.get());
-    const SharingReply font = font_answer(font_file(kFont));
+    const net::HttpReply font = font_answer(font_file(kFont));
     reference_answer = phones_reply_head(font) + font.body;
     request =
         "GET /" + server->key + "/fonts/" + std::string(kFont) + " HTTP/1.1\r\nHost: " + server->address + "\r\n\r\n";
     serving = std::thread([this] {
       sigpipe_block();
       while (true) {
-        std::optional<Accepted> accepted = accept_one(listener);
+        std::optional<net::Accepted> accepted = net::accept_one(listener);
         if (stopping.load()) return;
         if (!accepted) continue;
         if (ours.load()) {
@@ -100,7 +100,7 @@ struct Site {
 
   tavro::base::UniqueFd listener;
   std::uint16_t port = 0;
-  std::shared_ptr<const TlsIdentity> identity;
+  std::shared_ptr<const net::TlsIdentity> identity;
   std::shared_ptr<PhonesServer> server = std::make_shared<PhonesServer>();
   SSL_CTX* reference = nullptr;
   std::string reference_answer;

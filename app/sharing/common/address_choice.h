@@ -1,6 +1,6 @@
-// Which address a share listens on and which clients it serves: the private IPv4 ranges, the machine's
-// private interfaces, the rule that picks one address for a share and for the networks list, and the filter
-// every accepted client passes before a byte of its request is read.
+// Which address a share listens on: the machine's private interfaces and the rule that picks one address for a
+// share and for the networks list (the private ranges and the filter of the clients it serves are
+// "net/peer_check.h").
 //
 //   std::vector<NamedAddress> candidates = private_interfaces(network);
 //   AddressChoice chosen = choose_address(picked, network.route_address(), candidates);
@@ -13,18 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/asio/ip/address.hpp>
-
+#include "net/peer_check.h"
 #include "platform/network.h"
 
 namespace tavro::app::sharing {
-
-// is_private: 10/8, 172.16/12 or 192.168/16 (127/8 is not private here).
-bool is_private(const platform::Ipv4& address);
-
-// client_allowed: whether a client at `address` may be served: IPv4 from a private address or 127/8, IPv6
-// only from ::1. Anything else is closed at once.
-bool client_allowed(const boost::asio::ip::address& address);
 
 // NamedAddress: one interface's address, as the networks list shows it.
 struct NamedAddress {

@@ -15,7 +15,7 @@ TEST(AddressChoice, PrivateRangesLeaveLoopbackAndTheirNeighboursOut) {
       {{172, 15, 0, 1}, false}, {{172, 32, 0, 1}, false},    {{192, 168, 1, 10}, true}, {{192, 169, 1, 10}, false},
       {{127, 0, 0, 1}, false},  {{169, 254, 1, 1}, false},   {{8, 8, 8, 8}, false},     {{11, 0, 0, 1}, false},
   };
-  for (const auto& [address, want] : cases) EXPECT_EQ(is_private(address), want) << platform::ipv4_text(address);
+  for (const auto& [address, want] : cases) EXPECT_EQ(net::is_private(address), want) << platform::ipv4_text(address);
 }
 
 TEST(AddressChoice, ClientsFromPrivateAddressesAndThisMachineOnly) {
@@ -25,7 +25,7 @@ TEST(AddressChoice, ClientsFromPrivateAddressesAndThisMachineOnly) {
       {"::ffff:127.0.0.1", false}, {"fe80::1", false},     {"2001:db8::1", false},
   };
   for (const auto& [text, want] : cases) {
-    EXPECT_EQ(client_allowed(boost::asio::ip::make_address(text)), want) << text;
+    EXPECT_EQ(net::client_allowed(boost::asio::ip::make_address(text)), want) << text;
   }
 }
 

@@ -31,9 +31,9 @@ std::optional<std::string_view> font_file(std::string_view name) {
   return std::string_view(found->second);
 }
 
-SharingReply font_answer(std::optional<std::string_view> bytes) {
-  if (!bytes) return text_reply(kNotFound, kNotFoundText);
-  return {std::string(kOk), std::string(kFontType), std::string(*bytes)};
+net::HttpReply font_answer(std::optional<std::string_view> bytes) {
+  if (!bytes) return net::text_reply(net::kNotFound, net::kNotFoundText);
+  return {std::string(net::kOk), std::string(net::kFontType), std::string(*bytes)};
 }
 
 }  // namespace tavro::app::sharing

@@ -2,14 +2,14 @@
 // byte for byte, under the same names. A fixed table: a name is looked up, never turned into a path.
 //
 //   if (std::optional<std::string_view> font = font_file("NunitoVariable-latin.woff2")) reply.body = *font;
-//   SharingReply reply = font_answer(font_file(name));   // 200 font/woff2, or the 404 of an unknown route
+//   net::HttpReply reply = font_answer(font_file(name));   // 200 font/woff2, or the 404 of an unknown route
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string_view>
 
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
 
 namespace tavro::app::sharing {
 
@@ -32,6 +32,6 @@ std::optional<std::string_view> font_file(std::string_view name);
 
 // font_answer: "200 OK", kFontType and a copy of `bytes` (an empty font is still a font); without bytes
 // "404 Not Found" "Not found", as an unknown route.
-SharingReply font_answer(std::optional<std::string_view> bytes);
+net::HttpReply font_answer(std::optional<std::string_view> bytes);
 
 }  // namespace tavro::app::sharing

@@ -32,9 +32,9 @@ TEST(FontFile, KnowsNoOtherName) {
 
 TEST(FontAnswer, AFontIsServedAsItIsAndAMissingOneAsAnUnknownRoute) {
   EXPECT_EQ(font_answer(std::string_view("wOF2\0x", 6)),
-            (SharingReply{"200 OK", "font/woff2", std::string("wOF2\0x", 6)}));
-  EXPECT_EQ(font_answer(std::string_view()), (SharingReply{"200 OK", "font/woff2", ""}));
-  EXPECT_EQ(font_answer(std::nullopt), (SharingReply{"404 Not Found", "text/plain; charset=utf-8", "Not found"}));
+            (net::HttpReply{"200 OK", "font/woff2", std::string("wOF2\0x", 6)}));
+  EXPECT_EQ(font_answer(std::string_view()), (net::HttpReply{"200 OK", "font/woff2", ""}));
+  EXPECT_EQ(font_answer(std::nullopt), (net::HttpReply{"404 Not Found", "text/plain; charset=utf-8", "Not found"}));
 }
 
 }  // namespace

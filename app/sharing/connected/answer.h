@@ -2,7 +2,7 @@
 // request ends in. The bytes are outside input: a head that is not HTTP/1.1, a body cut short or a read that
 // failed all become one of the RequestError kinds, which say whether the link retries, joins again or ends.
 //
-//   std::expected<HttpReply, RequestError> reply = answer_parse(bytes, read_error);
+//   std::expected<PeerAnswer, RequestError> reply = answer_parse(bytes, read_error);
 //   if (!reply && request_error_class(reply.error().kind) == RequestErrorClass::Fatal) end_link();
 #pragma once
 
@@ -45,8 +45,8 @@ struct ReadError {
   bool unexpected_eof = false;  // the server closed without TLS's closing message
 };
 
-// HttpReply: the status and the body of an answer, the body cut to its Content-Length.
-struct HttpReply {
+// PeerAnswer: the status and the body of the answer another computer's server sent, the body cut to its Content-Length.
+struct PeerAnswer {
   int status = 0;
   std::string body;
 };
@@ -55,7 +55,8 @@ struct HttpReply {
 // A head that is not UTF-8 or whose status (the three characters from byte 9) is not three digits: BadAnswer.
 // A read error counts only unless it is an unexpected end after a complete body of a given Content-Length;
 // without one, a body shorter than its Content-Length gives "answer cut off".
-std::expected<HttpReply, RequestError> answer_parse(std::string_view bytes, const std::optional<ReadError>& read_error);
+std::expected<PeerAnswer, RequestError> answer_parse(std::string_view bytes,
+                                                     const std::optional<ReadError>& read_error);
 
 // keep_token_chars: the first `n` ASCII letters, digits and "-" of `text`, in order; the rest is skipped.
 std::string keep_token_chars(std::string_view text, std::size_t n);

@@ -20,7 +20,7 @@
 #include "base/testing/clock_drive.h"
 #include "fakes/cloud/fake_cloud_server.h"
 #include "fakes/cloud/test_certificates.h"
-#include "sharing/common/socket.h"
+#include "net/socket.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/phones/room/phones_room.h"
 #include "sharing/testing/connected_testing.h"
@@ -414,8 +414,8 @@ TEST(ConnectedClient, ANamedServerMustShowACertificateForItsName) {
 }
 
 TEST(ConnectedClient, AServerThatNeverAnswersFailsEachRequestAtItsTimeOut) {
-  const base::UniqueFd listener = tcp_listen({127, 0, 0, 1}).value();  // accepts, never answers
-  ClientBench bench(local_port(listener).value());
+  const base::UniqueFd listener = net::tcp_listen({127, 0, 0, 1}).value();  // accepts, never answers
+  ClientBench bench(net::local_port(listener).value());
   ClientOptions options;
   options.times = {.connect = 1000ms, .io = 50ms, .events_more = 50ms};
   bench.start({.address = "10.1.2.3:443", .host = "10.1.2.3", .room_key = std::string(32, 'a'), .pinned = true},

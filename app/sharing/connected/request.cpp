@@ -17,7 +17,7 @@
 #include <openssl/ssl.h>
 
 #include "base/child.h"
-#include "sharing/common/socket.h"
+#include "net/socket.h"
 
 namespace tavro::app::sharing {
 
@@ -50,17 +50,17 @@ timeval timeval_of(std::chrono::milliseconds d) {
 std::expected<base::UniqueFd, RequestError> tcp_connect(const ResolvedAddress& to, const RequestTimes& times,
                                                         std::chrono::milliseconds io) {
   base::UniqueFd socket(::socket(to.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!socket) return text_failure(io_error_text(errno));
+  if (!socket) return text_failure(net::io_error_text(errno));
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&to.address), to.size) != 0) {
-    if (errno != EINPROGRESS) return text_failure(io_error_text(errno));
+    if (errno != EINPROGRESS) return text_failure(net::io_error_text(errno));
     pollfd ready{.fd = socket.get(), .events = POLLOUT, .revents = 0};
     const int polled = ::poll(&ready, 1, static_cast<int>(times.connect.count()));
     if (polled == 0) return text_failure("connection timed out");
-    if (polled < 0) return text_failure(io_error_text(errno));
+    if (polled < 0) return text_failure(net::io_error_text(errno));
     int error = 0;
     socklen_t size = sizeof error;
     ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size);
-    if (error != 0) return text_failure(io_error_text(error));
+    if (error != 0) return text_failure(net::io_error_text(error));
   }
   ::fcntl(socket.get(), F_SETFL, ::fcntl(socket.get(), F_GETFL) & ~O_NONBLOCK);
   const timeval limit = timeval_of(io);
@@ -81,7 +81,7 @@ std::string tls_error_text(SSL* session, int result) {
     return text;
   }
   if (kind == SSL_ERROR_SYSCALL && errno != 0) {
-    return errno == EAGAIN || errno == EWOULDBLOCK ? "timed out" : io_error_text(errno);
+    return errno == EAGAIN || errno == EWOULDBLOCK ? "timed out" : net::io_error_text(errno);
   }
   return "TLS error " + std::to_string(kind);
 }

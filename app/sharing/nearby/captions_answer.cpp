@@ -15,8 +15,8 @@ nlohmann::json look_value(const settings::CaptionStyle& look) {
   return {{"contrast", look.contrast}, {"font", look.font}, {"spacing", look.spacing}, {"theme", look.theme}};
 }
 
-SharingReply captions_answer(const NearbyServer& server, std::optional<std::uint64_t> shown, bool server_translation,
-                             const settings::CaptionStyle& look) {
+net::HttpReply captions_answer(const NearbyServer& server, std::optional<std::uint64_t> shown, bool server_translation,
+                               const settings::CaptionStyle& look) {
   // The look is built before the lock is taken: the lock covers only the room's own state.
   nlohmann::json answer = {{"look", look_value(look)}, {"server", server_translation}};
   std::string body = server.meeting_room.read([&](const MeetingRoom& room) noexcept {
@@ -30,7 +30,7 @@ SharingReply captions_answer(const NearbyServer& server, std::optional<std::uint
     // Invalid UTF-8 (any engine text) is written as U+FFFD rather than failing the answer.
     return base::dump_json(answer);
   });
-  return {std::string(kOk), std::string(kJsonType), std::move(body)};
+  return {std::string(net::kOk), std::string(net::kJsonType), std::move(body)};
 }
 
 }  // namespace tavro::app::sharing

@@ -7,7 +7,7 @@ namespace {
 
 using nlohmann::json;
 
-json body_of(const SharingReply& reply) { return json::parse(reply.body); }
+json body_of(const net::HttpReply& reply) { return json::parse(reply.body); }
 
 std::vector<std::string> member_names(const json& object) {
   std::vector<std::string> names;
@@ -17,7 +17,7 @@ std::vector<std::string> member_names(const json& object) {
 
 TEST(CaptionsAnswer, FirstRequestOnANewShareGetsTheWholeEmptyRoom) {
   NearbyServer server;
-  const SharingReply reply = captions_answer(server, std::nullopt, false, kDefaultLook);
+  const net::HttpReply reply = captions_answer(server, std::nullopt, false, kDefaultLook);
   EXPECT_EQ(reply.status, "200 OK");
   EXPECT_EQ(reply.content_type, "application/json; charset=utf-8");
   EXPECT_EQ(reply.body, R"({"draft":null,"lines":[],"look":{"contrast":"auto","font":"default","spacing":"normal",)"
@@ -82,7 +82,7 @@ TEST(CaptionsAnswer, AnyEngineTextIsWrittenAsJson) {
   server.meeting_room.with([](MeetingRoom& room) noexcept {
     room.lines.push_back({1, "quote \" and \\ and \n and \xff", "ko"});
   });
-  const SharingReply reply = captions_answer(server, std::nullopt, false, kDefaultLook);
+  const net::HttpReply reply = captions_answer(server, std::nullopt, false, kDefaultLook);
   EXPECT_EQ(body_of(reply)["lines"][0]["text"], "quote \" and \\ and \n and \uFFFD");
   EXPECT_EQ(reply.body.find('\n'), std::string::npos);
 }

@@ -1,7 +1,7 @@
 #include "sharing/nearby/confirmation_route.h"
 
 #include "base/json.h"
-#include "sharing/common/request_values.h"
+#include "net/request_values.h"
 #include "sharing/nearby/confirmation_store.h"
 
 namespace tavro::app::sharing {
@@ -13,32 +13,32 @@ constexpr std::string_view kJoin = "confirmation/join";
 constexpr std::string_view kPoll = "confirmation/poll";
 constexpr std::string_view kAnswer = "confirmation/answer";
 
-SharingReply bad_request() { return text_reply(kBadRequest, kBadRequestText); }
+net::HttpReply bad_request() { return net::text_reply(net::kBadRequest, net::kBadRequestText); }
 
 // json_text: compact JSON; a text that is not UTF-8 is written with U+FFFD rather than failing under the lock.
 std::string json_text(const json& value) { return base::dump_json(value); }
 
-SharingReply conflict(std::string_view word) {
-  return {"409 Conflict", std::string(kJsonType), json_text(json{{"error", word}})};
+net::HttpReply conflict(std::string_view word) {
+  return {"409 Conflict", std::string(net::kJsonType), json_text(json{{"error", word}})};
 }
 
 // request_passes: the checks made before the store is looked at.
-bool request_passes(const NearbyRequest& request, const NearbyServer& server, bool post) {
+bool request_passes(const net::Request& request, const NearbyServer& server, bool post) {
   if (request.method != (post ? "POST" : "GET")) return false;
   if (post) {
-    const std::optional<std::string_view> origin = header_value(request.headers, "origin");
+    const std::optional<std::string_view> origin = net::header_value(request.headers, "origin");
     if (!origin || *origin != "http://" + server.host) return false;
-    if (header_value(request.headers, "content-type") != std::optional<std::string_view>("application/json")) {
+    if (net::header_value(request.headers, "content-type") != std::optional<std::string_view>("application/json")) {
       return false;
     }
-    if (!header_value(request.headers, "content-length")) return false;
+    if (!net::header_value(request.headers, "content-length")) return false;
   }
-  const std::optional<std::string_view> site = header_value(request.headers, "sec-fetch-site");
+  const std::optional<std::string_view> site = net::header_value(request.headers, "sec-fetch-site");
   return !site || *site == "same-origin";
 }
 
 // peer_address: the client's address; none when the connection gave none.
-std::optional<boost::asio::ip::address> peer_address(const NearbyRequest& request) {
+std::optional<boost::asio::ip::address> peer_address(const net::Request& request) {
   const boost::asio::ip::address address = request.peer.address();
   if (address.is_unspecified()) return std::nullopt;
   return address;
@@ -46,15 +46,15 @@ std::optional<boost::asio::ip::address> peer_address(const NearbyRequest& reques
 
 }  // namespace
 
-SharingReply confirmation_route(const NearbyRequest& request, NearbyServer& server, std::string_view route) {
+net::HttpReply confirmation_route(const net::Request& request, NearbyServer& server, std::string_view route) {
   const bool post = route == kJoin || route == kAnswer;
   if (!request_passes(request, server, post)) return bad_request();
-  const std::string capability(header_value(request.headers, "x-tavro-confirmation").value_or(""));
+  const std::string capability(net::header_value(request.headers, "x-tavro-confirmation").value_or(""));
   const std::optional<boost::asio::ip::address> address = peer_address(request);
   const RandomTokens tokens = &random_token;
-  return server.confirmations.with([&](ConfirmationStore& store) noexcept -> SharingReply {
+  return server.confirmations.with([&](ConfirmationStore& store) noexcept -> net::HttpReply {
     const base::SteadyTime now = server.clock->now();
-    if (!server.running.load()) return text_reply(kNotFound, kNotFoundText);
+    if (!server.running.load()) return net::text_reply(net::kNotFound, net::kNotFoundText);
     if (!server.confirmations_open.load()) return conflict(kPausedWord);
     ConfirmationOutcome outcome;
     if (route == kAnswer) {
@@ -69,7 +69,7 @@ SharingReply confirmation_route(const NearbyRequest& request, NearbyServer& serv
     }
     if (!outcome) return conflict(outcome.error());
     (*outcome)["words"] = server.texts.confirmation;
-    return json_reply(*outcome);
+    return net::json_reply(*outcome);
   });
 }
 

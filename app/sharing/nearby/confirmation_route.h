@@ -9,8 +9,8 @@
 
 #include <string_view>
 
-#include "sharing/common/sharing_reply.h"
-#include "sharing/nearby/nearby_request.h"
+#include "net/reply.h"
+#include "net/request_head.h"
 #include "sharing/nearby/nearby_server.h"
 
 namespace tavro::app::sharing {
@@ -25,6 +25,6 @@ inline constexpr std::string_view kPausedWord = "confirmations-paused";
 // "404 Not Found" while the share stops; 409 {"error":"confirmations-paused"} while the cards are closed; the
 // operation (a join's body exactly "{}" from a known address, else 400; an unknown route 400). A store word
 // answers 409 {"error": word}; a success "200 OK" with its object and "words", the cleaned confirmation words.
-SharingReply confirmation_route(const NearbyRequest& request, NearbyServer& server, std::string_view route);
+net::HttpReply confirmation_route(const net::Request& request, NearbyServer& server, std::string_view route);
 
 }  // namespace tavro::app::sharing

@@ -65,7 +65,7 @@ TEST(NearbyConnection, ClosesAMalformedRequestWithoutAByte) {
       {"a length with -", get(page_target(), "HTTP/1.1", host + "Content-Length: -1\r\n")},
       {"an empty length", get(page_target(), "HTTP/1.1", host + "Content-Length:\r\n")},
       {"a head that is not UTF-8", get(page_target("\xfe"))},
-      {"a head not ended by byte 4096", "GET / HTTP/1.1\r\nX-Pad: " + repeated("a", kHeadLimit)},
+      {"a head not ended by byte 4096", "GET / HTTP/1.1\r\nX-Pad: " + repeated("a", net::kHeadLimit)},
       {"lines ended by LF alone", "GET / HTTP/1.1\nHost: 127.0.0.1:5000\n" + repeated("X-Pad: a\n", 600)},
       {"a head cut short", "GET / HTTP/1.1\r\nHost: 127.0.0.1:5000\r\n", true},
       {"a body cut short", get(page_target(), "HTTP/1.1", host + "Content-Length: 10\r\n") + "abc", true},
@@ -109,7 +109,7 @@ TEST(NearbyConnection, AnswersTheRequestsItAccepts) {
     std::string want;
   };
   std::string exact = get(page_target(), "HTTP/1.1", std::string(kHostLine) + "X-Pad: \r\n");
-  exact.insert(exact.size() - 4, repeated("a", kHeadLimit - exact.size()));
+  exact.insert(exact.size() - 4, repeated("a", net::kHeadLimit - exact.size()));
   const std::string body_head = get(page_target(), "HTTP/1.1", std::string(kHostLine) + "Content-Length: 1024\r\n");
   const std::vector<Case> cases = {
       {"the page", get(page_target()), "HTTP/1.1 200 OK"},
@@ -124,7 +124,7 @@ TEST(NearbyConnection, AnswersTheRequestsItAccepts) {
       {"another Host", get(page_target(), "HTTP/1.1", "Host: 127.0.0.1:5001\r\n"), "HTTP/1.1 404 Not Found"},
       {"a longer Host", get(page_target(), "HTTP/1.1", "Host: 127.0.0.1:50000\r\n"), "HTTP/1.1 404 Not Found"},
   };
-  ASSERT_EQ(exact.size(), kHeadLimit);
+  ASSERT_EQ(exact.size(), net::kHeadLimit);
   for (const Case& c : cases) {
     RawConnection connection(nearby_connection_share(), false);
     const RawExchange got = connection.exchange(c.bytes);
@@ -161,14 +161,14 @@ TEST(NearbyConnection, WritesTheFixedReplyHead) {
 }
 
 TEST(ReplyHead, LetsOnlyAFontBeCached) {
-  const std::vector<std::pair<SharingReply, std::string>> cases = {
+  const std::vector<std::pair<net::HttpReply, std::string>> cases = {
       {{"200 OK", "font/woff2", "wOF2"}, "Cache-Control: private, max-age=86400\r\n"},
       {{"200 OK", "font/woff2; x", ""}, "Cache-Control: no-store\r\n"},
       {{"200 OK", "text/html; charset=utf-8", "<p>"}, "Cache-Control: no-store\r\n"},
-      {text_reply(kTooManyRequests, kTooManyRequestsText), "Cache-Control: no-store\r\n"},
+      {net::text_reply(net::kTooManyRequests, net::kTooManyRequestsText), "Cache-Control: no-store\r\n"},
   };
   for (const auto& [reply, want] : cases) {
-    const std::string head = reply_head(reply);
+    const std::string head = nearby_reply_head(reply);
     EXPECT_NE(head.find(want), std::string::npos) << head;
     EXPECT_NE(head.find("Content-Length: " + std::to_string(reply.body.size()) + "\r\n"), std::string::npos);
     EXPECT_TRUE(head.ends_with("\r\nConnection: close\r\n\r\n"));

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/json.h"
+#include "net/request_values.h"
 #include "sharing/common/font_file.h"
-#include "sharing/common/request_values.h"
 #include "sharing/nearby/captions_answer.h"
 #include "sharing/nearby/confirmation_route.h"
 #include "sharing/nearby/nearby_pages.h"
@@ -18,10 +18,10 @@ namespace {
 constexpr std::string_view kFontsPrefix = "fonts/";
 constexpr std::string_view kConfirmationPrefix = "confirmation/";
 
-SharingReply not_found() { return text_reply(kNotFound, kNotFoundText); }
+net::HttpReply not_found() { return net::text_reply(net::kNotFound, net::kNotFoundText); }
 
-SharingReply ok(std::string_view content_type, std::string body) {
-  return {std::string(kOk), std::string(content_type), std::move(body)};
+net::HttpReply ok(std::string_view content_type, std::string body) {
+  return {std::string(net::kOk), std::string(content_type), std::move(body)};
 }
 
 // token_matches: `given` is the token, every byte pair looked at once the lengths match, so the time taken
@@ -35,44 +35,45 @@ bool token_matches(std::string_view given, std::string_view token) {
 
 bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-SharingReply meeting_route(std::string_view route, std::string_view query, NearbyServer& server,
-                           const settings::CaptionStyle& look, bool server_translation) {
-  if (route.empty()) return ok(kHtmlType, nearby_page(server, look));
+net::HttpReply meeting_route(std::string_view route, std::string_view query, NearbyServer& server,
+                             const settings::CaptionStyle& look, bool server_translation) {
+  if (route.empty()) return ok(net::kHtmlType, nearby_page(server, look));
   if (route == "captions") {
-    if (const std::optional<std::string_view> viewer = query_param(query, "v")) viewer_seen(server, *viewer);
-    const std::optional<std::string_view> rev = query_param(query, "rev");
-    return captions_answer(server, rev ? parse_unsigned(*rev) : std::nullopt, server_translation, look);
+    if (const std::optional<std::string_view> viewer = net::query_param(query, "v")) viewer_seen(server, *viewer);
+    const std::optional<std::string_view> rev = net::query_param(query, "rev");
+    return captions_answer(server, rev ? net::parse_unsigned(*rev) : std::nullopt, server_translation, look);
   }
   if (const std::optional<PageFile> file = page_file(route, false))
     return ok(file->content_type, std::string(file->bytes));
   return not_found();
 }
 
-SharingReply talk_reply(TalkAnswer answer) {
-  if (answer.kind == TalkAnswer::Rejected) return text_reply(kBadRequest, kBadRequestText);
-  return ok(kJsonType, base::dump_json(answer.body));
+net::HttpReply talk_reply(TalkAnswer answer) {
+  if (answer.kind == TalkAnswer::Rejected) return net::text_reply(net::kBadRequest, net::kBadRequestText);
+  return ok(net::kJsonType, base::dump_json(answer.body));
 }
 
-SharingReply talk_route(std::string_view route, std::string_view query, NearbyServer& server,
-                        const settings::CaptionStyle& look, bool server_translation) {
+net::HttpReply talk_route(std::string_view route, std::string_view query, NearbyServer& server,
+                          const settings::CaptionStyle& look, bool server_translation) {
   Talk& talk = *server.talk;
-  if (route.empty()) return ok(kHtmlType, listener_page(talk, server.token, server.texts, server_translation, look));
+  if (route.empty())
+    return ok(net::kHtmlType, listener_page(talk, server.token, server.texts, server_translation, look));
   if (route == "audio") {
-    const std::optional<std::string_view> line = query_param(query, "line");
-    const std::uint64_t number = line ? parse_unsigned(*line).value_or(0) : 0;
-    const auto clip =
-        spoken_line_audio(talk, query_param(query, "v").value_or(""), query_param(query, "lang").value_or(""), number);
+    const std::optional<std::string_view> line = net::query_param(query, "line");
+    const std::uint64_t number = line ? net::parse_unsigned(*line).value_or(0) : 0;
+    const auto clip = spoken_line_audio(talk, net::query_param(query, "v").value_or(""),
+                                        net::query_param(query, "lang").value_or(""), number);
     if (!clip) return not_found();
-    return ok(kWavType, std::string(clip->begin(), clip->end()));
+    return ok(net::kWavType, std::string(clip->begin(), clip->end()));
   }
   if (route == "captions" || route == "hand") {
-    const std::string_view id = query_param(query, "v").value_or("");
+    const std::string_view id = net::query_param(query, "v").value_or("");
     const base::SteadyTime now = server.clock->now();
-    if (route == "hand") return talk_reply(hand_answer(*server.talk, id, query_param(query, "up") == "1", now));
-    const std::optional<std::string_view> rev = query_param(query, "rev");
+    if (route == "hand") return talk_reply(hand_answer(*server.talk, id, net::query_param(query, "up") == "1", now));
+    const std::optional<std::string_view> rev = net::query_param(query, "rev");
     TalkAnswer answer =
-        talk_captions(*server.talk, id, query_param(query, "lang").value_or(""),
-                      rev ? parse_unsigned(*rev) : std::nullopt, query_param(query, "audio") == "1", now);
+        talk_captions(*server.talk, id, net::query_param(query, "lang").value_or(""),
+                      rev ? net::parse_unsigned(*rev) : std::nullopt, net::query_param(query, "audio") == "1", now);
     if (answer.kind == TalkAnswer::Object) {
       answer.body["look"] = look_value(look);
       answer.body["server"] = server_translation;
@@ -86,7 +87,7 @@ SharingReply talk_route(std::string_view route, std::string_view query, NearbySe
 
 }  // namespace
 
-SharingReply nearby_route(const NearbyRequest& request, NearbyServer& server) {
+net::HttpReply nearby_route(const net::Request& request, NearbyServer& server) {
   const std::string_view target = request.target;
   const std::string_view path = target.substr(0, target.find('?'));
   const std::string_view query = path.size() < target.size() ? target.substr(path.size() + 1) : std::string_view();
@@ -102,7 +103,7 @@ SharingReply nearby_route(const NearbyRequest& request, NearbyServer& server) {
     return confirmation_route(request, server, route);
   }
   const std::string_view method = talk && route == "hand" ? "POST" : "GET";
-  if (request.method != method) return text_reply(kMethodNotAllowed, kReadOnlyText);
+  if (request.method != method) return net::text_reply(net::kMethodNotAllowed, kReadOnlyText);
 
   const settings::CaptionStyle look = server.look.copy();
   const bool server_translation = server.server_translation && server.server_translation->load();
@@ -140,6 +141,6 @@ std::shared_ptr<const std::vector<std::uint8_t>> spoken_line_audio(const Talk& t
   });
 }
 
-SharingReply font_route(std::string_view name) { return font_answer(font_file(name)); }
+net::HttpReply font_route(std::string_view name) { return font_answer(font_file(name)); }
 
 }  // namespace tavro::app::sharing

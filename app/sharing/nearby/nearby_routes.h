@@ -4,7 +4,7 @@
 // routes, and a route of the other mode is missing. Nothing in a target is decoded, and no target reaches a
 // file: the pages' files and the fonts are fixed tables.
 //
-//   SharingReply reply = nearby_route(request, *server);   // on the connection's thread
+//   net::HttpReply reply = nearby_route(request, *server);   // on the connection's thread
 //
 // Locks taken, never two at once: the look's, the viewer table's, the talk's listener table's and the talk
 // room's, each only for a copy or a lookup; the confirmation cards' for one whole operation of theirs
@@ -17,14 +17,17 @@
 #include <string_view>
 #include <vector>
 
-#include "sharing/common/sharing_reply.h"
-#include "sharing/nearby/nearby_request.h"
+#include "net/reply.h"
+#include "net/request_head.h"
 #include "sharing/nearby/nearby_server.h"
 
 namespace tavro::app::sharing {
 
+// The text of the 405 a request gets whose method the share does not take: every page of it only reads.
+inline constexpr std::string_view kReadOnlyText = "Read only";
+
 // nearby_route: the reply to `request` from the running share `server`.
-SharingReply nearby_route(const NearbyRequest& request, NearbyServer& server);
+net::HttpReply nearby_route(const net::Request& request, NearbyServer& server);
 
 // viewer_seen: notes that the screen `id` asked for captions now (the server's clock). An id that is empty,
 // longer than kViewerIdLimit or holds anything but ASCII letters and digits is ignored; with kViewerLimit ids
@@ -37,6 +40,6 @@ std::shared_ptr<const std::vector<std::uint8_t>> spoken_line_audio(const Talk& t
                                                                    std::string_view lang, std::uint64_t line);
 
 // font_route: the font named exactly `name` ("200 OK", "font/woff2"), else "404 Not Found".
-SharingReply font_route(std::string_view name);
+net::HttpReply font_route(std::string_view name);
 
 }  // namespace tavro::app::sharing

@@ -31,11 +31,11 @@ std::shared_ptr<NearbyServer> nearby_routes_share(bool talk, base::Clock* clock 
 
 std::string under(std::string_view route) { return "/" + std::string(kNearbyRoutesToken) + "/" + std::string(route); }
 
-SharingReply ask(NearbyServer& server, std::string_view method, std::string_view target) {
-  NearbyRequest request;
+net::HttpReply ask(NearbyServer& server, std::string_view method, std::string_view target) {
+  net::Request request;
   request.method = method;
   request.target = target;
-  request.host_header = server.host;
+  request.host = server.host;
   return nearby_route(request, server);
 }
 
@@ -48,15 +48,15 @@ struct Route {
 
 void expect_routes(NearbyServer& server, const std::vector<Route>& routes) {
   for (const Route& r : routes) {
-    const SharingReply reply = ask(server, r.method, r.target);
+    const net::HttpReply reply = ask(server, r.method, r.target);
     EXPECT_EQ(reply.status, r.status) << r.method << " " << r.target;
     if (!r.content_type.empty()) {
       EXPECT_EQ(reply.content_type, r.content_type) << r.method << " " << r.target;
     }
-    if (reply.status == kNotFound) {
+    if (reply.status == net::kNotFound) {
       EXPECT_EQ(reply.body, "Not found") << r.target;
     }
-    if (reply.status == kMethodNotAllowed) {
+    if (reply.status == net::kMethodNotAllowed) {
       EXPECT_EQ(reply.body, "Read only") << r.target;
     }
   }
@@ -126,7 +126,7 @@ TEST(NearbyRoute, ServesTheTalkRoutes) {
 TEST(NearbyRoute, ServesTheFontsInBothModes) {
   for (const bool talk : {false, true}) {
     const std::shared_ptr<NearbyServer> server = nearby_routes_share(talk);
-    const SharingReply font = ask(*server, "GET", under("fonts/NunitoVariable-latin.woff2"));
+    const net::HttpReply font = ask(*server, "GET", under("fonts/NunitoVariable-latin.woff2"));
     EXPECT_EQ(font.status, "200 OK");
     EXPECT_EQ(font.content_type, "font/woff2");
     EXPECT_EQ(font.body, font_file("NunitoVariable-latin.woff2").value());
@@ -154,7 +154,7 @@ TEST(NearbyRoute, ReadsTheRevisionRaw) {
       {"rev=-12", true}, {"rev=", true},          {"rev=1x", true},   {"", true},         {"Rev=12", true},
   };
   for (const Case& c : cases) {
-    const SharingReply reply = ask(*server, "GET", under("captions?" + c.query));
+    const net::HttpReply reply = ask(*server, "GET", under("captions?" + c.query));
     ASSERT_EQ(reply.status, "200 OK");
     EXPECT_EQ(json::parse(reply.body).contains("lines"), c.lines) << c.query;
   }
@@ -230,11 +230,11 @@ TEST(SpokenLineAudio, ServesAStoredClipToAKnownListener) {
       {.query = "line=4&v=L1&lang=ko", .body = ""},          {.query = "line=3&v=L1&lang=KO", .body = ""},
   };
   for (const Case& c : cases) {
-    const SharingReply reply = ask(*server, "GET", under("audio?" + c.query));
+    const net::HttpReply reply = ask(*server, "GET", under("audio?" + c.query));
     if (c.body.empty()) {
       EXPECT_EQ(reply.status, "404 Not Found") << c.query;
     } else {
-      EXPECT_EQ(reply, (SharingReply{"200 OK", "audio/wav", c.body})) << c.query;
+      EXPECT_EQ(reply, (net::HttpReply{"200 OK", "audio/wav", c.body})) << c.query;
     }
   }
 }

@@ -15,15 +15,15 @@
 #include "base/log.h"
 #include "base/testing/eventually.h"
 #include "engine/testing/gate.h"
+#include "net/testing/loopback_clients.h"
 #include "sharing/nearby/nearby_server.h"
-#include "sharing/testing/loopback_clients.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 using base::testing::eventually;
-using testing::closed_unanswered;
-using testing::connect_from;
+using net::testing::closed_unanswered;
+using net::testing::connect_from;
 
 boost::asio::ip::tcp::endpoint loopback(std::uint8_t last) {
   return {boost::asio::ip::address_v4((127u << 24) | last), 0};
@@ -31,10 +31,11 @@ boost::asio::ip::tcp::endpoint loopback(std::uint8_t last) {
 
 // Serving: one share's listener over a real socket on 127.0.0.1, run by the test on a thread of its own.
 struct Serving {
-  explicit Serving(ConnectionHandler handler, ThreadStart spawn = &base::spawn_thread, base::Clock* clock = nullptr) {
-    base::UniqueFd socket = tcp_listen({127, 0, 0, 1}).value();
-    EXPECT_TRUE(set_nonblocking(socket));
-    port = local_port(socket).value();
+  explicit Serving(ConnectionHandler handler, net::ThreadStart spawn = &base::spawn_thread,
+                   base::Clock* clock = nullptr) {
+    base::UniqueFd socket = net::tcp_listen({127, 0, 0, 1}).value();
+    EXPECT_TRUE(net::set_nonblocking(socket));
+    port = net::local_port(socket).value();
     if (clock != nullptr) server->clock = clock;
     listener = std::async(std::launch::async, [this, socket = std::move(socket), handler, spawn]() mutable {
       nearby_serve(std::move(socket), stop, server, nullptr, handler, spawn);
@@ -54,7 +55,7 @@ struct Serving {
   }
 
   std::shared_ptr<NearbyServer> server = std::make_shared<NearbyServer>();
-  std::shared_ptr<ShareStop> stop = std::make_shared<ShareStop>();
+  std::shared_ptr<net::ServeStop> stop = std::make_shared<net::ServeStop>();
   std::uint16_t port = 0;
   std::future<void> listener;
 };

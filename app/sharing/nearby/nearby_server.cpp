@@ -2,24 +2,15 @@
 
 #include <utility>
 
-#include "base/log.h"
 #include "base/random.h"
-#include "sharing/common/connection_admit.h"
+#include "net/connection_gate.h"
+#include "net/listener.h"
 #include "sharing/nearby/nearby_status.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 std::atomic<std::uint64_t> session_counter{0};
-
-// give_back, admit: the listener's checks and their undoing ("sharing/common/connection_admit.h").
-void give_back(NearbyServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  connection_give_back(server, server.open, peer);
-}
-
-std::optional<LimitOutcome> admit(NearbyServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  return connection_admit(server, server.open, peer);
-}
 
 }  // namespace
 
@@ -28,39 +19,33 @@ std::uint64_t nearby_session_current() { return session_counter.load(); }
 
 Result<std::string> random_token() { return base::random_hex(16); }
 
-void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
+void nearby_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop, std::shared_ptr<NearbyServer> server,
                   std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,
-                  const ThreadStart& spawn) {
+                  const net::ThreadStart& spawn) {
   base::Clock& clock = *server->clock;
   base::SteadyTime last_check = clock.now();
   NearbyStatus last_status;
-  while (stop->listening(clock)) {
-    std::optional<Accepted> accepted = accept_one(listener);
-    if (!accepted) {
-      stop->listener_sleep(clock, kAcceptPoll);
-    } else {
-      const std::optional<LimitOutcome> outcome = admit(*server, accepted->peer);
-      if (!outcome) continue;  // closed unread: straight back to the accept
-      const boost::asio::ip::tcp::endpoint peer = accepted->peer;
-      auto body = [socket = std::make_shared<base::UniqueFd>(std::move(accepted->socket)), peer, server, handler,
-                   throttled = *outcome == LimitOutcome::Throttled]() mutable {
-        handler(std::move(*socket), peer, server, throttled);
-        give_back(*server, peer);
-      };
-      auto thread = spawn({.name = "tavro-nearby-connection"}, std::move(body));
-      if (thread) {
-        thread->detach();
-      } else {
-        // The body never ran: the socket closes with it, and the count and the limiter are given back here.
-        give_back(*server, peer);
-        base::log_line("nearby", "a connection was closed: " + thread.error().message);
-      }
-    }
-    if (!stop->raised() && clock.now() - last_check >= kStatusEvery) {
-      last_check = clock.now();
-      status_check(*server, last_status, on_status);
-    }
-  }
+  const net::ListenerPace pace{
+      .idle = kAcceptPoll, .failed = kAcceptPoll, .thread = "tavro-nearby-connection", .log = "nearby", .pass = [&] {
+        if (!stop->raised() && clock.now() - last_check >= kStatusEvery) {
+          last_check = clock.now();
+          status_check(*server, last_status, on_status);
+        }
+      }};
+  const net::ConnectionGate gate{.admit =
+                                     [server](const boost::asio::ip::tcp::endpoint& peer) {
+                                       return net::connection_admit(*server, server->open, peer);
+                                     },
+                                 .give_back =
+                                     [server](const boost::asio::ip::tcp::endpoint& peer) {
+                                       net::connection_give_back(*server, server->open, peer);
+                                     }};
+  net::serve_connections(
+      listener, *stop, clock, pace, gate,
+      [server, handler](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer, bool throttled) {
+        handler(std::move(socket), peer, server, throttled);
+      },
+      spawn);
 }
 
 bool nearby_server_stop(core::NearbySlot& slot) {
@@ -75,7 +60,7 @@ bool nearby_server_end(core::NearbySlot& slot) {
   std::shared_ptr<NearbyRunning> running = slot.running.take();
   if (!running) return false;
   nearby_records_drop(*running);
-  running->stop->wind_down(running->server->clock->now() + kEndNotice);
+  running->stop->wind_down(running->server->clock->now() + net::kEndNotice);
   // An earlier share still winding down ends as this one takes its place.
   slot.ending.replace(std::move(running));
   return true;

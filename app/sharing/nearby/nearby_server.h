@@ -30,10 +30,11 @@
 #include "base/thread.h"
 #include "core/sharing_slots.h"
 #include "core/state/guarded.h"
+#include "net/listener.h"
+#include "net/rate_limit.h"
+#include "net/serve_stop.h"
+#include "net/socket.h"
 #include "settings/caption_style.h"
-#include "sharing/common/rate_limit.h"
-#include "sharing/common/share_stop.h"
-#include "sharing/common/socket.h"
 #include "sharing/nearby/confirmation_store.h"
 #include "sharing/nearby/meeting_room.h"
 #include "sharing/nearby/page_texts.h"
@@ -103,7 +104,7 @@ struct NearbyServer {
   std::uint32_t max_open = kMaxOpenConnections;
   // limiter: the per-address limiter (kNearbyRateLimit), under limiter_lock for each check and release.
   std::mutex limiter_lock;
-  RateLimit limiter = rate_limit_new(kNearbyRateLimit);
+  net::RateLimit limiter = net::rate_limit_new(net::kNearbyRateLimit);
   std::atomic<bool> running{true};  // false from the start of the stop: late requests get "404 Not Found"
   std::atomic<bool> confirmations_open{false};
   base::Clock* clock = &base::system_clock();  // the limiter's and the status checks' time
@@ -114,9 +115,6 @@ struct NearbyServer {
 using ConnectionHandler = std::function<void(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer,
                                              const std::shared_ptr<NearbyServer>& server, bool throttled)>;
 
-// ThreadStart: starts a named thread (base::spawn_thread; tests give one that refuses).
-using ThreadStart = std::function<Result<base::Thread>(base::ThreadOptions options, std::function<void()> body)>;
-
 struct NearbyRunning {
   // ~NearbyRunning: sets the stop flag before the listener is joined, so a record dropped anywhere ends its
   // listener rather than waiting for it forever.
@@ -126,7 +124,7 @@ struct NearbyRunning {
 
   std::string url;  // "http://address:port/token/"
   ShareMode mode;
-  std::shared_ptr<ShareStop> stop;  // also held by the listener thread
+  std::shared_ptr<net::ServeStop> stop;  // also held by the listener thread
   base::Thread listener;
   std::shared_ptr<NearbyServer> server;
   // voice: the sending end of the talk voice worker's channel; none without a worker. Only the room feed
@@ -149,14 +147,14 @@ std::uint64_t nearby_session_current();
 // other on a thread of its own started with `spawn` running `handler`; a refused start closes that connection
 // the same way, with one "nearby: " line. At most every kStatusEvery it checks the status (status_check,
 // "sharing/nearby/nearby_status.h"), calling `on_status` with one that changed. Closes the listener when it returns.
-void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
+void nearby_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop, std::shared_ptr<NearbyServer> server,
                   std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,
-                  const ThreadStart& spawn);
+                  const net::ThreadStart& spawn);
 
 // nearby_server_stop: takes the running share out of `slot` and stops it (no longer running, its records
 // emptied, the listener joined), and ends a share still winding down; true when one ran. Sends no event.
 bool nearby_server_stop(core::NearbySlot& slot);
-// nearby_server_end: the user's stop: as nearby_server_stop, but the listener winds down (ShareStop) in the
+// nearby_server_end: the user's stop: as nearby_server_stop, but the listener winds down (net::ServeStop) in the
 // slot's `ending`, answering every page "404 Not Found" for kEndNotice, so that open pages end within a poll.
 bool nearby_server_end(core::NearbySlot& slot);
 // nearby_server_stop_running: stops `running`, already out of its slot (nearby_server_stop's steps).

@@ -35,9 +35,9 @@ struct Listener {
 };
 
 Result<Listener> listener_open(const platform::Ipv4& address, const NearbyServices& services) {
-  base::UniqueFd socket = TAVRO_TRY(services.listen ? services.listen(address) : tcp_listen(address));
-  TAVRO_TRY(set_nonblocking(socket));
-  const std::uint16_t port = TAVRO_TRY(local_port(socket));
+  base::UniqueFd socket = TAVRO_TRY(services.listen ? services.listen(address) : net::tcp_listen(address));
+  TAVRO_TRY(net::set_nonblocking(socket));
+  const std::uint16_t port = TAVRO_TRY(net::local_port(socket));
   return Listener{std::move(socket), port};
 }
 
@@ -93,7 +93,7 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
       seam ? AddressChoice(*seam) : choose_address(picked, network.route_address(), private_interfaces(network));
   if (!chosen) return refuse(chosen.error());
   if (picked && *picked == *chosen) slot.remembered_address.replace(*chosen);
-  if (!is_private(*chosen) && *chosen != seam) return refuse(kNotPrivate);
+  if (!net::is_private(*chosen) && *chosen != seam) return refuse(kNotPrivate);
 
   // From here a failure leaves sharing off: the windows that showed the old share are told so.
   const bool stopped = nearby_server_stop(slot);
@@ -116,13 +116,13 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   server->look.replace(nearby_look(slot));
   server->clock = &app.clock();
   if (pair) server->talk = talk_build(*pair, voice_plan.voiced, mode.max);
-  const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
+  const net::ThreadStart spawn = services.spawn ? services.spawn : net::ThreadStart(&base::spawn_thread);
   std::optional<base::Sender<DubJob>> voice;
   if (server->talk && voice_plan.config) {
     voice = voice_worker_start(talk_voice_factory(services, std::move(*voice_plan.config)), server, spawn);
   }
 
-  auto stop = std::make_shared<ShareStop>();
+  auto stop = std::make_shared<net::ServeStop>();
   StatusPush on_status = nearby_on_status(app, session, mode, pair, services.listeners_changed);
   const ConnectionHandler handler = services.connection ? services.connection : ConnectionHandler(&nearby_connection);
   auto thread = spawn({.name = "tavro-nearby"}, [socket = std::make_shared<base::UniqueFd>(std::move(listener->socket)),

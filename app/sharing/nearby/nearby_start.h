@@ -14,8 +14,9 @@
 
 #include "base/error.h"
 #include "engine/records/language_pair.h"
+#include "net/listener.h"
+#include "net/socket.h"
 #include "platform/network.h"
-#include "sharing/common/socket.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/page_texts.h"
 #include "sharing/nearby/spoken_lines.h"
@@ -34,8 +35,8 @@ using ListenersChanged = std::function<void(core::App& app, const std::optional<
 // NearbyServices: what a share runs on. Empty members take the program's own.
 struct NearbyServices {
   platform::Network* network = nullptr;                                 // null: the system's network
-  std::function<Result<base::UniqueFd>(const platform::Ipv4&)> listen;  // empty: tcp_listen
-  ThreadStart spawn;                                                    // empty: base::spawn_thread
+  std::function<Result<base::UniqueFd>(const platform::Ipv4&)> listen;  // empty: net::tcp_listen
+  net::ThreadStart spawn;                                               // empty: base::spawn_thread
   ConnectionHandler connection;                                         // empty: nearby_connection
   ListenersChanged listeners_changed;                                   // empty: nothing
   // A talk's voices: those its preparation asks (system null: the program's system voices and Korean voice)

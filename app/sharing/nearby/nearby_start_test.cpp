@@ -14,8 +14,8 @@
 #include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "net/testing/loopback_clients.h"
 #include "sharing/nearby/nearby_commands.h"
-#include "sharing/testing/loopback_clients.h"
 #include "sharing/testing/nearby_bench.h"
 
 namespace tavro::app::sharing {
@@ -87,19 +87,19 @@ TEST(NearbyStart, TheUsersStopTellsTheOpenPagesThatSharingEndedThenClosesThePort
   EXPECT_EQ(bench.call("nearby_stop").value(), nullptr);
   ASSERT_EQ(bench.events().back()["on"], false);
   // The page's next poll: its connection waits for the listener's next look, one accept poll later.
-  const base::UniqueFd client = testing::connect_from(3, port);
+  const base::UniqueFd client = net::testing::connect_from(3, port);
   std::string status;
   std::thread page([&] {
-    status = testing::status_line(
+    status = net::testing::status_line(
         client, "GET /" + server->token + "/captions?v=phone&rev=-1 HTTP/1.1\r\nHost: " + server->host + "\r\n\r\n");
   });
   bench.t.clock.await_waiters(1);
   bench.t.clock.advance(kAcceptPoll);
   page.join();
   EXPECT_EQ(status, "HTTP/1.1 404 Not Found");
-  EXPECT_LT(bench.t.clock.now() - stopped, kEndNotice);
-  EXPECT_TRUE(base::testing::drive_until(bench.t.clock, kAcceptPoll, [&] { return testing::refused(port); }));
-  EXPECT_GE(bench.t.clock.now() - stopped, kEndNotice);
+  EXPECT_LT(bench.t.clock.now() - stopped, net::kEndNotice);
+  EXPECT_TRUE(base::testing::drive_until(bench.t.clock, kAcceptPoll, [&] { return net::testing::refused(port); }));
+  EXPECT_GE(bench.t.clock.now() - stopped, net::kEndNotice);
   EXPECT_EQ(bench.events().size(), 2u) << "the winding down tells the windows nothing";
 }
 
@@ -130,7 +130,7 @@ TEST(NearbyStart, ABindFailureAfterTheOldShareStoppedSendsTheOffEvent) {
   NearbyBench bench;
   ASSERT_TRUE(bench.start());
   bench.services.listen = [](const Ipv4&) -> Result<base::UniqueFd> {
-    return fail(ErrorKind::Io, io_error_text(EADDRNOTAVAIL));
+    return fail(ErrorKind::Io, net::io_error_text(EADDRNOTAVAIL));
   };
   EXPECT_EQ(nearby_start_error_of(bench.start()), "unavailable: Cannot assign requested address");
   EXPECT_EQ(bench.app().state().nearby.running.copy(), nullptr);

@@ -16,7 +16,7 @@
 #include "embedded/sharing_viewer_html.h"
 #include "embedded/sharing_viewer_js.h"
 #include "embedded/web_assets.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -48,14 +48,14 @@ const Files& files() {
 
 std::optional<PageFile> page_file(std::string_view route, bool talk) {
   const Files& f = files();
-  if (route == "tokens.css") return PageFile{page_tokens_css(), kCssType};
+  if (route == "tokens.css") return PageFile{page_tokens_css(), net::kCssType};
   if (talk) {
-    if (route == "listener.css") return PageFile{f.listener_css, kCssType};
-    if (route == "listener.js") return PageFile{f.listener_js, kScriptType};
+    if (route == "listener.css") return PageFile{f.listener_css, net::kCssType};
+    if (route == "listener.js") return PageFile{f.listener_js, net::kScriptType};
   } else {
-    if (route == "viewer.css") return PageFile{f.viewer_css, kCssType};
-    if (route == "viewer.js") return PageFile{f.viewer_js, kScriptType};
-    if (route == "confirmation-viewer.js") return PageFile{f.confirmation_js, kScriptType};
+    if (route == "viewer.css") return PageFile{f.viewer_css, net::kCssType};
+    if (route == "viewer.js") return PageFile{f.viewer_js, net::kScriptType};
+    if (route == "confirmation-viewer.js") return PageFile{f.confirmation_js, net::kScriptType};
   }
   return std::nullopt;
 }

@@ -26,7 +26,7 @@ json state(std::string word) { return {{"kind", "state"}, {"state", word}}; }
 // share_in: a running share in `slot`, its listener never started; a talk when `talk` is given.
 NearbyRunning& share_in(core::NearbySlot& slot, std::shared_ptr<Talk> talk = nullptr, base::Clock* clock = nullptr) {
   auto running = std::make_shared<NearbyRunning>();
-  running->stop = std::make_shared<ShareStop>();
+  running->stop = std::make_shared<net::ServeStop>();
   running->server = std::make_shared<NearbyServer>();
   running->server->talk = std::move(talk);
   if (clock != nullptr) running->server->clock = clock;

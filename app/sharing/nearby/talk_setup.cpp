@@ -41,7 +41,7 @@ std::shared_ptr<Talk> talk_build(const engine::LanguagePair& pair, const std::ve
 }
 
 base::Sender<DubJob> voice_worker_start(VoiceFactory factory, const std::shared_ptr<NearbyServer>& server,
-                                        const ThreadStart& spawn) {
+                                        const net::ThreadStart& spawn) {
   auto [sender, receiver] = base::unbounded_channel<DubJob>();
   std::weak_ptr<NearbyServer> weak = server;
   auto started = spawn({.name = "tavro-talk-voice"}, [factory = std::move(factory), receiver = std::move(receiver),

@@ -17,6 +17,7 @@
 
 #include "base/channel.h"
 #include "engine/records/language_pair.h"
+#include "net/listener.h"
 #include "settings/session/voice.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/spoken_lines.h"
@@ -48,6 +49,6 @@ std::shared_ptr<Talk> talk_build(const engine::LanguagePair& pair, const std::ve
 // joined) running dub_worker with `factory`, the channel's receiving end and a weak reference to `server`.
 // Answers the sending end even when the thread was refused: its jobs are then handed back and dropped.
 base::Sender<DubJob> voice_worker_start(VoiceFactory factory, const std::shared_ptr<NearbyServer>& server,
-                                        const ThreadStart& spawn);
+                                        const net::ThreadStart& spawn);
 
 }  // namespace tavro::app::sharing

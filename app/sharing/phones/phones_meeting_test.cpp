@@ -13,19 +13,19 @@
 #include "base/testing/clock_drive.h"
 #include "core/app.h"
 #include "engine/testing/phone_audio_inside.h"
+#include "net/testing/tls_client.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/phones/phones_start.h"
 #include "sharing/testing/floor_testing.h"
 #include "sharing/testing/nearby_bench.h"
 #include "sharing/testing/phone_routes_testing.h"
-#include "sharing/testing/tls_client.h"
 
 namespace tavro::app::sharing {
 namespace {
 
+using net::testing::TlsAnswer;
+using net::testing::TlsClient;
 using nlohmann::json;
-using testing::TlsAnswer;
-using testing::TlsClient;
 using namespace std::chrono_literals;
 
 // Answer: one request's status and body read as JSON (null when it is not).
@@ -60,8 +60,9 @@ struct MeetingBench : testing::NearbyBench {
     in_flight.fetch_add(1);
     const TlsAnswer got = client.exchange(request);
     in_flight.fetch_sub(1);
-    const std::string text = testing::body_of(got);
-    return {testing::status_of(got), json::parse(text, nullptr, false).is_discarded() ? json() : json::parse(text)};
+    const std::string text = net::testing::body_of(got);
+    return {net::testing::status_of(got),
+            json::parse(text, nullptr, false).is_discarded() ? json() : json::parse(text)};
   }
 
   // needs_time: whether the server waits for its clock: a client connected but not yet accepted (the listener

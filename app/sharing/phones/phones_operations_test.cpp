@@ -7,11 +7,11 @@
 
 #include "core/app.h"
 #include "core/testing/test_app.h"
+#include "net/tls/certificate_pin.h"
 #include "sharing/nearby/share_code.h"
 #include "sharing/phones/app_link.h"
 #include "sharing/phones/engine_phone_audio.h"
 #include "sharing/phones/phones_status.h"
-#include "sharing/phones/tls/certificate_pin.h"
 #include "sharing/testing/phone_routes_testing.h"
 #include "sharing/testing/phones_testing.h"
 
@@ -32,7 +32,7 @@ class PhonesOperations : public ::testing::Test {
   // trust: the running server switched to the trusted name, as the trusted-name work leaves it.
   void trust(PhonesRunning& running) {
     ASSERT_TRUE(phones_use_trusted_name(slot(), running.session, "Office.lan.example",
-                                        std::make_shared<const TlsIdentity>(TlsIdentity{{9, 9}})));
+                                        std::make_shared<const net::TlsIdentity>(net::TlsIdentity{{9, 9}})));
   }
   std::vector<json> sent(const std::string& event) const {
     std::vector<json> out;
@@ -41,7 +41,7 @@ class PhonesOperations : public ::testing::Test {
     }
     return out;
   }
-  std::string pin() const { return certificate_pin(std::vector<std::uint8_t>{1, 2, 3}); }
+  std::string pin() const { return net::certificate_pin(std::vector<std::uint8_t>{1, 2, 3}); }
 
   core::testing::TestApp t;
   core::App* app = nullptr;
@@ -112,7 +112,8 @@ TEST_F(PhonesOperations, TheAppLinkCopiedByNameOrByAddress) {
     bool by_address;
     std::string copied;
   };
-  const std::string pinned = std::string(kAddressLink) + "#k=" + certificate_pin(std::vector<std::uint8_t>{1, 2, 3});
+  const std::string pinned =
+      std::string(kAddressLink) + "#k=" + net::certificate_pin(std::vector<std::uint8_t>{1, 2, 3});
   const std::vector<Case> cases = {
       {"no trusted name", false, false, pinned},
       {"no trusted name, by address", false, true, pinned},
@@ -126,7 +127,7 @@ TEST_F(PhonesOperations, TheAppLinkCopiedByNameOrByAddress) {
     PhonesRunning& running = phones_running_in(one.state().phones, {"en", "ko"});
     if (c.trusted) {
       ASSERT_TRUE(phones_use_trusted_name(one.state().phones, running.session, "office.lan.example",
-                                          std::make_shared<const TlsIdentity>(TlsIdentity{{9}})));
+                                          std::make_shared<const net::TlsIdentity>(net::TlsIdentity{{9}})));
     }
     EXPECT_EQ(phones_copy_app_link(one, c.by_address).value(), true) << c.name;
     EXPECT_EQ(each.clipboard.written(), std::vector<std::string>{c.copied}) << c.name;

@@ -8,8 +8,8 @@
 #include "embedded/sharing_mic_js.h"
 #include "embedded/sharing_page_theme_js.h"
 #include "embedded/sharing_page_words_js.h"
+#include "net/reply.h"
 #include "sharing/common/page_fill.h"
-#include "sharing/common/sharing_reply.h"
 #include "sharing/nearby/nearby_pages.h"
 #include "sharing/phones/phones_server.h"
 
@@ -106,9 +106,9 @@ std::string phones_page(const PhonesServer& server, bool by_trusted_name) {
 
 std::optional<PageFile> phones_page_file(std::string_view route) {
   const Files& f = files();
-  if (route == "mic.js") return PageFile{f.mic_js, kScriptType};
-  if (route == "mic.css") return PageFile{f.mic_css, kCssType};
-  if (route == "tokens.css") return PageFile{page_tokens_css(), kCssType};
+  if (route == "mic.js") return PageFile{f.mic_js, net::kScriptType};
+  if (route == "mic.css") return PageFile{f.mic_css, net::kCssType};
+  if (route == "tokens.css") return PageFile{page_tokens_css(), net::kCssType};
   return std::nullopt;
 }
 

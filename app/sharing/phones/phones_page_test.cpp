@@ -109,7 +109,7 @@ TEST(PhonesPage, TheRoutesServeThePageAndItsFilesWithTheirTypes) {
       {"tokens.css", "text/css; charset=utf-8", ""},
   };
   for (const Case& c : cases) {
-    const SharingReply reply = phones_route(bench.server().routes, {bench.server(), "GET", c.route, "", "", false});
+    const net::HttpReply reply = phones_route(bench.server().routes, {bench.server(), "GET", c.route, "", "", false});
     EXPECT_EQ(reply.status, "200 OK") << c.route;
     EXPECT_EQ(reply.content_type, c.type) << c.route;
     EXPECT_FALSE(reply.body.empty()) << c.route;

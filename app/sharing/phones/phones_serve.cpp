@@ -2,45 +2,32 @@
 
 #include <utility>
 
-#include "base/log.h"
-#include "sharing/common/connection_admit.h"
+#include "net/connection_gate.h"
+#include "net/listener.h"
 
 namespace tavro::app::sharing {
 
-std::optional<LimitOutcome> phones_admit(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  return connection_admit(server, server.open_connections, peer);
+std::optional<net::LimitOutcome> phones_admit(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer) {
+  return net::connection_admit(server, server.open_connections, peer);
 }
 
 void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer) {
-  connection_give_back(server, server.open_connections, peer);
+  net::connection_give_back(server, server.open_connections, peer);
 }
 
-void phones_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<PhonesServer> server,
-                  const PhonesConnection& handler, const ThreadStart& spawn) {
-  base::Clock& clock = *server->clock;
-  while (stop->listening(clock)) {
-    auto accepted = accept_waiting(listener);
-    if (!accepted || !*accepted) {
-      stop->listener_sleep(clock, accepted ? kPhonesAcceptIdle : kPhonesAcceptFailed);
-      continue;
-    }
-    const boost::asio::ip::tcp::endpoint peer = (*accepted)->peer;
-    const std::optional<LimitOutcome> outcome = phones_admit(*server, peer);
-    if (!outcome) continue;  // closed without a byte as the socket goes
-    auto body = [socket = std::make_shared<base::UniqueFd>(std::move((*accepted)->socket)), peer, server, handler,
-                 limited = *outcome == LimitOutcome::Throttled]() mutable {
-      handler(std::move(*socket), peer, server, limited);
-      phones_give_back(*server, peer);
-    };
-    auto thread = spawn({.name = "tavro-phones-connection"}, std::move(body));
-    if (thread) {
-      thread->detach();
-    } else {
-      // The body never ran: the socket closes with it, and the count and the limiter are given back here.
-      phones_give_back(*server, peer);
-      base::log_line("phones", "a connection was closed: " + thread.error().message);
-    }
-  }
+void phones_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop, std::shared_ptr<PhonesServer> server,
+                  const PhonesConnection& handler, const net::ThreadStart& spawn) {
+  const net::ConnectionGate gate{
+      .admit = [server](const boost::asio::ip::tcp::endpoint& peer) { return phones_admit(*server, peer); },
+      .give_back = [server](const boost::asio::ip::tcp::endpoint& peer) { phones_give_back(*server, peer); }};
+  net::serve_connections(
+      listener, *stop, *server->clock,
+      {.idle = kPhonesAcceptIdle, .failed = kPhonesAcceptFailed, .thread = "tavro-phones-connection", .log = "phones"},
+      gate,
+      [server, handler](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer, bool limited) {
+        handler(std::move(socket), peer, server, limited);
+      },
+      spawn);
 }
 
 }  // namespace tavro::app::sharing

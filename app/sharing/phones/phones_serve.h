@@ -15,8 +15,9 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "base/child.h"
-#include "sharing/common/rate_limit.h"
-#include "sharing/common/share_stop.h"
+#include "net/listener.h"
+#include "net/rate_limit.h"
+#include "net/serve_stop.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/phones/phones_server.h"
 
@@ -35,7 +36,7 @@ using PhonesConnection = std::function<void(base::UniqueFd socket, const boost::
 // phones_admit: the checks of one accepted connection from `peer`, in order: the peer (client_allowed), the
 // limiter at the server's clock's now, the cap of max_open connections. Allowed or Throttled when it is to be
 // served (counted open, and open in the limiter); none when it is to be closed unread, nothing left counted.
-std::optional<LimitOutcome> phones_admit(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer);
+std::optional<net::LimitOutcome> phones_admit(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer);
 
 // phones_give_back: a served connection leaves the open count and its open request in the limiter.
 void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint& peer);
@@ -45,7 +46,7 @@ void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint
 // accept, and serves each admitted connection on a thread "tavro-phones-connection" started with `spawn`
 // running `handler`; a refused start closes that connection with one "phones: " line. Closes the listener
 // when it returns.
-void phones_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<PhonesServer> server,
-                  const PhonesConnection& handler, const ThreadStart& spawn);
+void phones_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop, std::shared_ptr<PhonesServer> server,
+                  const PhonesConnection& handler, const net::ThreadStart& spawn);
 
 }  // namespace tavro::app::sharing

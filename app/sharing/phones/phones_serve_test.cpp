@@ -15,8 +15,8 @@
 
 #include "base/testing/eventually.h"
 #include "engine/testing/gate.h"
-#include "sharing/common/socket.h"
-#include "sharing/testing/loopback_clients.h"
+#include "net/socket.h"
+#include "net/testing/loopback_clients.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -24,8 +24,8 @@ namespace {
 using base::testing::eventually;
 using boost::asio::ip::make_address;
 using boost::asio::ip::tcp;
-using testing::closed_unanswered;
-using testing::connect_from;
+using net::testing::closed_unanswered;
+using net::testing::connect_from;
 
 tcp::endpoint peer(const char* address) { return {make_address(address), 40000}; }
 
@@ -42,7 +42,7 @@ TEST(PhonesAdmit, OnlyPrivateLoopbackAndOwnPeersAreServed) {
   };
   for (const Case& c : cases) {
     PhonesServer server;
-    const std::optional<LimitOutcome> outcome = phones_admit(server, peer(c.address));
+    const std::optional<net::LimitOutcome> outcome = phones_admit(server, peer(c.address));
     EXPECT_EQ(outcome.has_value(), c.served) << c.address;
     EXPECT_EQ(server.open_connections.load(), c.served ? 1u : 0u) << c.address;
   }
@@ -69,10 +69,10 @@ TEST(PhonesAdmit, FourOpenRequestsPerAddressAndTwentyFourInAll) {
 // The 24 connections a server serves at once, the 25th closed without a byte, and a stop racing them.
 TEST(PhonesServe, TwentyFourConnectionsAreServedTheTwentyFifthClosedAndTheStopEndsTheListener) {
   auto server = std::make_shared<PhonesServer>();
-  auto stop = std::make_shared<ShareStop>();
-  base::UniqueFd socket = tcp_listen({127, 0, 0, 1}).value();
-  ASSERT_TRUE(set_nonblocking(socket));
-  const std::uint16_t port = local_port(socket).value();
+  auto stop = std::make_shared<net::ServeStop>();
+  base::UniqueFd socket = net::tcp_listen({127, 0, 0, 1}).value();
+  ASSERT_TRUE(net::set_nonblocking(socket));
+  const std::uint16_t port = net::local_port(socket).value();
   engine::testing::HoldGate gate;
   std::atomic<int> handled{0};
   std::atomic<int> limited{0};

@@ -21,7 +21,7 @@ void stopped(PhonesRunning& running, bool listener_kept) {
   PhonesServer& server = *running.server;
   server.open.store(false);
   if (running.stop) {
-    if (listener_kept) running.stop->wind_down(server.clock->now() + kEndNotice);
+    if (listener_kept) running.stop->wind_down(server.clock->now() + net::kEndNotice);
     else running.stop->raise();
   }
   // Waiting polls answer now: the joins below may take a poll's length.

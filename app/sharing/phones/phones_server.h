@@ -25,16 +25,16 @@
 #include "core/sharing_slots.h"
 #include "core/state/guarded.h"
 #include "engine/listen/phone_audio.h"
+#include "net/rate_limit.h"
+#include "net/serve_stop.h"
+#include "net/tls/tls_server.h"
 #include "platform/network.h"
 #include "sharing/common/phone_texts.h"
-#include "sharing/common/rate_limit.h"
-#include "sharing/common/share_stop.h"
 #include "sharing/phones/events/phone_events.h"
 #include "sharing/phones/floor/phones_floor.h"
 #include "sharing/phones/request/phones_routes.h"
 #include "sharing/phones/room/phones_room.h"
-#include "sharing/phones/tls/certificate_choice.h"
-#include "sharing/phones/tls/tls_server.h"
+#include "sharing/phones/trusted/certificate_choice.h"
 
 namespace tavro::app::sharing {
 
@@ -55,7 +55,7 @@ struct PhonesServer {
   PhoneTexts texts;      // cleaned once at start, read-only afterwards; `phone` is the label template
   std::shared_ptr<engine::PhoneAudio> hub;                 // where the floor feeds the phones' speech
   std::shared_ptr<CertificateChoice> certificates;         // read by the TLS layer at every handshake
-  std::shared_ptr<TlsContext> tls;                         // TLS 1.2 and 1.3 over `certificates`
+  std::shared_ptr<net::TlsContext> tls;                    // TLS 1.2 and 1.3 over `certificates`
   PhonesRoutes routes = phones_routes_new();               // read-only once the server runs
   std::shared_ptr<std::atomic<bool>> server_translation;   // the slot's flag, shared; null reads false
   std::shared_ptr<core::Guarded<std::string>> theme;       // the slot's theme word, shared; null reads "system"
@@ -66,7 +66,7 @@ struct PhonesServer {
   std::uint32_t max_open = kPhonesOpenConnections;
   // limiter: the per-address limiter (kPhonesRateLimit), under limiter_lock for each check and release.
   std::mutex limiter_lock;
-  RateLimit limiter = rate_limit_new(kPhonesRateLimit);
+  net::RateLimit limiter = net::rate_limit_new(net::kPhonesRateLimit);
   std::atomic<std::uint64_t> roster_revision{0};  // +1 on every change of the roster
   PhoneEvents events;
   std::atomic<bool> open{true};  // false from the start of the stop: late requests get "404 Not Found"
@@ -84,7 +84,7 @@ struct PhonesRunning {
   std::pair<std::string, std::string> languages;  // the meeting's spoken and target languages at start
   std::vector<base::Thread> threads;              // the listener and the watch loop, joined in this order
   std::string link;                               // "https://address:port/key/"
-  std::shared_ptr<ShareStop> stop;                // also held by the server's own threads
+  std::shared_ptr<net::ServeStop> stop;           // also held by the server's own threads
   std::shared_ptr<PhonesServer> server;
   std::vector<std::uint8_t> certificate;  // the self-signed certificate, DER
   std::string state{kTrustedOff};         // "off", "wait" or "on"; "on" stays once a trusted link is recorded
@@ -109,7 +109,7 @@ std::uint64_t phones_generation_next();
 // True when one ran; false when none did. Sends no event.
 bool phones_server_stop(core::PhonesSlot& slot);
 // phones_server_end: the user's stop: as phones_server_stop, but the listener (the first thread) winds down
-// (ShareStop) in the slot's `ending`, answering every phone "404 Not Found" for kEndNotice, so that the phone
+// (net::ServeStop) in the slot's `ending`, answering every phone "404 Not Found" for kEndNotice, so that the phone
 // pages still open say that the meeting has ended. Also ends a server still winding down before.
 bool phones_server_end(core::PhonesSlot& slot);
 

@@ -67,7 +67,7 @@ class PhonesStop : public ::testing::Test {
 };
 
 TEST_F(PhonesStop, TheFirstStopEmptiesEverythingTheSecondFindsNothing) {
-  const std::shared_ptr<ShareStop> stop = running.stop;
+  const std::shared_ptr<net::ServeStop> stop = running.stop;
   EXPECT_TRUE(phones_server_stop(slot));
   EXPECT_EQ(slot.running.copy(), nullptr);
   EXPECT_FALSE(server->open.load());

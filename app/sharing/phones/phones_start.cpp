@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
 #include "core/lifecycle/fatal.h"
+#include "net/tls/tls_server.h"
 #include "settings/apply.h"
 #include "settings/languages/languages.h"
 #include "settings/policy.h"
@@ -15,7 +16,6 @@
 #include "sharing/phones/phones_event.h"
 #include "sharing/phones/phones_threads.h"
 #include "sharing/phones/request/phones_request.h"
-#include "sharing/phones/tls/tls_server.h"
 #include "sharing/phones/watch.h"
 
 namespace tavro::app::sharing {
@@ -34,9 +34,9 @@ std::optional<platform::Ipv4> nearby_share_address(const core::NearbySlot& slot)
 // Made: the pieces of a new server that can fail, made before anything of it runs.
 struct Made {
   std::string key;
-  std::shared_ptr<const TlsIdentity> identity;
+  std::shared_ptr<const net::TlsIdentity> identity;
   std::shared_ptr<CertificateChoice> certificates;
-  std::shared_ptr<TlsContext> tls;
+  std::shared_ptr<net::TlsContext> tls;
   base::UniqueFd listener;
   std::uint16_t port = 0;
 };
@@ -44,12 +44,12 @@ struct Made {
 Result<Made> server_make(const platform::Ipv4& address, const PhonesServices& services) {
   Made made;
   made.key = TAVRO_TRY(random_token());
-  made.identity = TAVRO_TRY(self_signed_identity(address));
+  made.identity = TAVRO_TRY(net::self_signed_identity(address));
   made.certificates = std::make_shared<CertificateChoice>(made.identity);
-  made.tls = TAVRO_TRY(tls_context_new(made.certificates));
-  made.listener = TAVRO_TRY(services.listen ? services.listen(address) : tcp_listen(address));
-  TAVRO_TRY(set_nonblocking(made.listener));
-  made.port = TAVRO_TRY(local_port(made.listener));
+  made.tls = TAVRO_TRY(phones_tls_context(made.certificates));
+  made.listener = TAVRO_TRY(services.listen ? services.listen(address) : net::tcp_listen(address));
+  TAVRO_TRY(net::set_nonblocking(made.listener));
+  made.port = TAVRO_TRY(net::local_port(made.listener));
   return made;
 }
 
@@ -120,9 +120,9 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   server->theme = slot.theme;
   server->room.replace(room_new(languages));
   server->clock = &app.clock();
-  auto stop = std::make_shared<ShareStop>();
+  auto stop = std::make_shared<net::ServeStop>();
 
-  const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
+  const net::ThreadStart spawn = services.spawn ? services.spawn : net::ThreadStart(&base::spawn_thread);
   const PhonesConnection handler = services.connection ? services.connection : PhonesConnection(&connection_serve);
   auto listener = spawn({.name = "tavro-phones"},
                         [socket = std::make_shared<base::UniqueFd>(std::move(made->listener)), stop, server, handler,

@@ -12,21 +12,21 @@
 #include "base/testing/clock_drive.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "net/testing/loopback_clients.h"
+#include "net/testing/tls_client.h"
+#include "net/tls/certificate_pin.h"
 #include "sharing/nearby/share_code.h"
 #include "sharing/phones/phones_commands.h"
 #include "sharing/phones/request/phones_request.h"
-#include "sharing/phones/tls/certificate_pin.h"
-#include "sharing/testing/loopback_clients.h"
 #include "sharing/testing/nearby_bench.h"
-#include "sharing/testing/tls_client.h"
 
 namespace tavro::app::sharing {
 namespace {
 
+using net::testing::TlsAnswer;
+using net::testing::TlsClient;
 using nlohmann::json;
 using platform::Ipv4;
-using testing::TlsAnswer;
-using testing::TlsClient;
 
 // PhonesBench: the nearby bench's App and fake network, whose phones servers listen on 127.0.0.1.
 struct PhonesBench : testing::NearbyBench {
@@ -95,7 +95,7 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
   EXPECT_EQ(answer->at("on"), true);
   const std::shared_ptr<PhonesRunning> first = bench.running();
   ASSERT_TRUE(first);
-  EXPECT_EQ(answer->at("qr"), share_code_svg(url + "#k=" + certificate_pin(first->certificate)).value());
+  EXPECT_EQ(answer->at("qr"), share_code_svg(url + "#k=" + net::certificate_pin(first->certificate)).value());
   EXPECT_EQ(answer->at("address_qr"), nullptr);
   EXPECT_EQ(bench.phones_call("phones_status").value(), *answer);
   ASSERT_EQ(bench.phones_events().size(), 1u);
@@ -106,10 +106,10 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
     const auto [pin, got] = driven(bench, [&] {
       TlsClient client(first->port, {.from = 3, .version = version});
       TlsAnswer answered = client.exchange(get(url, "fonts/PretendardVariable.woff2"));
-      return std::pair{certificate_pin(client.certificate()), answered};
+      return std::pair{net::certificate_pin(client.certificate()), answered};
     });
-    EXPECT_EQ(pin, certificate_pin(first->certificate)) << version;
-    EXPECT_EQ(testing::status_of(got), "200 OK") << version;
+    EXPECT_EQ(pin, net::certificate_pin(first->certificate)) << version;
+    EXPECT_EQ(net::testing::status_of(got), "200 OK") << version;
   }
 
   // A connection of the first server whose request comes after the second start is answered 404.
@@ -121,16 +121,16 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
   EXPECT_NE(again->at("url"), url);
   EXPECT_NE(second->server->key, first->server->key);
   EXPECT_NE(second->port, first->port);
-  EXPECT_NE(certificate_pin(second->certificate), certificate_pin(first->certificate));
+  EXPECT_NE(net::certificate_pin(second->certificate), net::certificate_pin(first->certificate));
   EXPECT_EQ(second->session, first->session + 1);
   EXPECT_GT(second->generation, first->generation);
   late.send(get(url, "fonts/PretendardVariable.woff2"));
-  EXPECT_EQ(testing::status_of(late.receive()), "404 Not Found");
+  EXPECT_EQ(net::testing::status_of(late.receive()), "404 Not Found");
   const TlsAnswer fresh = driven(bench, [&] {
     TlsClient client(second->port, {.from = 5});
     return client.exchange(get(again->at("url"), "fonts/PretendardVariable.woff2"));
   });
-  EXPECT_EQ(testing::status_of(fresh), "200 OK");
+  EXPECT_EQ(net::testing::status_of(fresh), "200 OK");
 
   EXPECT_EQ(bench.phones_call("phones_stop").value(), nullptr);
   EXPECT_EQ(bench.phones_call("phones_status").value(), (json{{"on", false}}));
@@ -161,11 +161,11 @@ TEST(PhonesStart, TheUsersStopTellsThePhonesStillOpenThatTheMeetingEndedThenClos
     return got;
   });
   EXPECT_TRUE(base::testing::drive_until(bench.t.clock, std::chrono::milliseconds(1), [&] { return done.load(); }));
-  EXPECT_EQ(testing::status_of(asked.get()), "404 Not Found");
-  EXPECT_LT(bench.t.clock.now() - stopped, kEndNotice);
+  EXPECT_EQ(net::testing::status_of(asked.get()), "404 Not Found");
+  EXPECT_LT(bench.t.clock.now() - stopped, net::kEndNotice);
   EXPECT_TRUE(
-      base::testing::drive_until(bench.t.clock, kPhonesAcceptIdle, [&] { return sharing::testing::refused(port); }));
-  EXPECT_GE(bench.t.clock.now() - stopped, kEndNotice);
+      base::testing::drive_until(bench.t.clock, kPhonesAcceptIdle, [&] { return net::testing::refused(port); }));
+  EXPECT_GE(bench.t.clock.now() - stopped, net::kEndNotice);
   EXPECT_EQ(bench.phones_events().size(), 2u) << "the winding down tells the windows nothing";
 }
 
@@ -217,7 +217,7 @@ TEST(PhonesStart, TwentyFourTlsConnectionsAreServedAndTheTwentyFifthClosedUnread
   const bool shaken = driven(bench, [&] {
     for (std::uint8_t from = 2; from < 8; ++from) {
       for (int open = 0; open < 4; ++open) {
-        phones.push_back(std::make_unique<TlsClient>(running->port, testing::TlsClientOptions{.from = from}));
+        phones.push_back(std::make_unique<TlsClient>(running->port, net::testing::TlsClientOptions{.from = from}));
         if (!phones.back()->handshake()) return false;
       }
     }
@@ -226,13 +226,13 @@ TEST(PhonesStart, TwentyFourTlsConnectionsAreServedAndTheTwentyFifthClosedUnread
   ASSERT_TRUE(shaken);
   EXPECT_EQ(running->server->open_connections.load(), 24u);
   const bool refused = driven(bench, [&] {
-    const base::UniqueFd late = testing::connect_from(8, running->port);
-    return testing::closed_unanswered(late);
+    const base::UniqueFd late = net::testing::connect_from(8, running->port);
+    return net::testing::closed_unanswered(late);
   });
   EXPECT_TRUE(refused) << "the 25th connection";
   for (const auto& phone : phones) {
     phone->send(get(answer->at("url"), "fonts/PretendardVariable.woff2"));
-    EXPECT_EQ(testing::status_of(phone->receive()), "200 OK");
+    EXPECT_EQ(net::testing::status_of(phone->receive()), "200 OK");
   }
 }
 
@@ -281,7 +281,7 @@ TEST(PhonesStart, TheProfilePolicyAndAddressRefusalsKeepARunningServer) {
 TEST(PhonesStart, AFailedSocketLeavesTheServerStoppedAndThePagesTold) {
   PhonesBench bench;
   ASSERT_TRUE(bench.start());
-  bench.phones.listen = [](const Ipv4&) { return tcp_listen({203, 0, 113, 5}); };
+  bench.phones.listen = [](const Ipv4&) { return net::tcp_listen({203, 0, 113, 5}); };
   const Result<json> failed = bench.start();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "unavailable: Cannot assign requested address");

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "net/tls/certificate_pin.h"
 #include "sharing/phones/phones_server.h"
-#include "sharing/phones/tls/certificate_pin.h"
 #include "translate/packs/listener_packs.h"
 
 namespace tavro::app::sharing {
@@ -44,7 +44,7 @@ bool phones_set_state(core::PhonesSlot& slot, std::uint64_t session, std::string
 }
 
 bool phones_use_trusted_name(core::PhonesSlot& slot, std::uint64_t session, std::string_view name,
-                             std::shared_ptr<const TlsIdentity> identity) {
+                             std::shared_ptr<const net::TlsIdentity> identity) {
   const std::string lower = ascii_lower(name);
   const bool done = slot.running.with([&](Running& running) noexcept {
     PhonesRunning* found = of_session(running, session);
@@ -68,7 +68,7 @@ std::optional<PhonesJoinInfo> phones_join_info(const core::PhonesSlot& slot) {
     return PhonesJoinInfo{.link = running->trusted_link.value_or(running->link),
                           .base_link = running->link,
                           .phones = phones_roster(*running->server),
-                          .fingerprint = certificate_pin(running->certificate),
+                          .fingerprint = net::certificate_pin(running->certificate),
                           .state = running->state};
   });
 }

@@ -24,7 +24,7 @@
 #include "core/sharing_slots.h"
 #include "engine/records/language_pair.h"
 #include "platform/network.h"
-#include "sharing/phones/tls/certificate_choice.h"
+#include "sharing/phones/trusted/certificate_choice.h"
 
 namespace tavro::app::sharing {
 
@@ -35,7 +35,7 @@ struct PhonesJoinInfo {
   std::string link;         // the trusted link when recorded, else the base link
   std::string base_link;    // "https://address:port/key/"
   nlohmann::json phones;    // phones_roster
-  std::string fingerprint;  // certificate_pin of the self-signed certificate: 43 characters
+  std::string fingerprint;  // net::certificate_pin of the self-signed certificate: 43 characters
   std::string state;        // "off", "wait" or "on"
 };
 
@@ -52,7 +52,7 @@ bool phones_set_state(core::PhonesSlot& slot, std::uint64_t session, std::string
 // trusted link, and the state "on". True when done; false (the identity dropped, nothing changed) when
 // another session or none runs.
 bool phones_use_trusted_name(core::PhonesSlot& slot, std::uint64_t session, std::string_view name,
-                             std::shared_ptr<const TlsIdentity> identity);
+                             std::shared_ptr<const net::TlsIdentity> identity);
 
 // phones_join_info: the running server's join details; none when none runs.
 std::optional<PhonesJoinInfo> phones_join_info(const core::PhonesSlot& slot);

@@ -9,9 +9,9 @@
 
 #include "base/json.h"
 #include "base/testing/temp_folder.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
+#include "net/tls/certificate_pin.h"
 #include "sharing/phones/phones_server.h"
-#include "sharing/phones/tls/certificate_pin.h"
 #include "sharing/testing/phones_testing.h"
 
 namespace tavro::app::sharing {
@@ -21,8 +21,8 @@ using nlohmann::json;
 using testing::join_phone;
 using testing::phones_running_in;
 
-std::shared_ptr<const TlsIdentity> identity_of(std::vector<std::uint8_t> der) {
-  return std::make_shared<const TlsIdentity>(TlsIdentity{std::move(der)});
+std::shared_ptr<const net::TlsIdentity> identity_of(std::vector<std::uint8_t> der) {
+  return std::make_shared<const net::TlsIdentity>(net::TlsIdentity{std::move(der)});
 }
 
 // openssl_pin: the openssl program's SHA-256 of the same bytes, in Base64 made URL-safe and unpadded.
@@ -49,12 +49,12 @@ TEST(CertificatePin, IsTheOpensslDigestOfTheSameBytesInUrlSafeBase64) {
   for (const std::vector<std::uint8_t>& bytes :
        {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x30, 0x82, 0x01, 0x0a}, every_byte,
         std::vector<std::uint8_t>(5000, 0xFF)}) {
-    const std::string pin = certificate_pin(bytes);
+    const std::string pin = net::certificate_pin(bytes);
     EXPECT_EQ(pin, openssl_pin(bytes));
-    EXPECT_EQ(pin.size(), kCertificatePinLength);
+    EXPECT_EQ(pin.size(), net::kCertificatePinLength);
     EXPECT_EQ(pin.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos);
-    EXPECT_EQ(certificate_pin(bytes), pin);
+    EXPECT_EQ(net::certificate_pin(bytes), pin);
   }
 }
 
@@ -114,7 +114,8 @@ TEST(PhonesState, ATrustedNameIsLowerCasedEverywhereAndItsOnStays) {
   EXPECT_EQ(info->link, "https://pc-7_Ü.example.net:51234/k3y/");
   EXPECT_EQ(info->base_link, "https://192.168.1.20:51234/k3y/");
   EXPECT_EQ(info->state, "on");
-  EXPECT_EQ(info->fingerprint, certificate_pin(running.certificate)) << "the self-signed one's, not the trusted one's";
+  EXPECT_EQ(info->fingerprint, net::certificate_pin(running.certificate))
+      << "the self-signed one's, not the trusted one's";
 }
 
 TEST(PhonesState, JoinDetailsWithoutATrustedName) {
@@ -125,7 +126,7 @@ TEST(PhonesState, JoinDetailsWithoutATrustedName) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->link, info->base_link);
   EXPECT_EQ(info->state, "off");
-  EXPECT_EQ(info->fingerprint, certificate_pin(std::vector<std::uint8_t>{0x30, 0x82}));
+  EXPECT_EQ(info->fingerprint, net::certificate_pin(std::vector<std::uint8_t>{0x30, 0x82}));
   EXPECT_EQ(info->phones, json::parse(R"([{"lang":"en","name":"Phone 1","number":1,"status":"idle"}])"));
 }
 
@@ -159,7 +160,7 @@ TEST(PhonesList, ThePairsOfThePhonesLanguagesInTheOrderOfTheirFirstPhone) {
 }
 
 TEST(JsonReply, CompactSortedAndSafeForAnyText) {
-  const SharingReply reply = json_reply({{"token", "t\xff"}, {"number", 3}});
+  const net::HttpReply reply = net::json_reply({{"token", "t\xff"}, {"number", 3}});
   EXPECT_EQ(reply.status, "200 OK");
   EXPECT_EQ(reply.content_type, "application/json; charset=utf-8");
   EXPECT_EQ(reply.body, "{\"number\":3,\"token\":\"t\xEF\xBF\xBD\"}");

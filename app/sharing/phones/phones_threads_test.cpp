@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/eventually.h"
-#include "sharing/common/socket.h"
-#include "sharing/testing/loopback_clients.h"
+#include "net/socket.h"
+#include "net/testing/loopback_clients.h"
 
 namespace tavro::app::sharing {
 namespace {
@@ -22,10 +22,10 @@ TEST(PhonesThreads, TheListenerClosesItsSocketAndLetsGoOfTheServerWhenStopped) {
   base::ManualClock clock;
   auto server = std::make_shared<PhonesServer>();
   server->clock = &clock;
-  auto stop = std::make_shared<ShareStop>();
-  base::UniqueFd socket = tcp_listen({127, 0, 0, 1}).value();
-  ASSERT_TRUE(set_nonblocking(socket));
-  const std::uint16_t port = local_port(socket).value();
+  auto stop = std::make_shared<net::ServeStop>();
+  base::UniqueFd socket = net::tcp_listen({127, 0, 0, 1}).value();
+  ASSERT_TRUE(net::set_nonblocking(socket));
+  const std::uint16_t port = net::local_port(socket).value();
   const int fd = socket.get();
   std::atomic<int> served{0};
   auto thread = std::async(std::launch::async, [&, socket = std::move(socket), stop, server]() mutable {
@@ -36,7 +36,7 @@ TEST(PhonesThreads, TheListenerClosesItsSocketAndLetsGoOfTheServerWhenStopped) {
         },
         &base::spawn_thread);
   });
-  const base::UniqueFd client = testing::connect_from(2, port);
+  const base::UniqueFd client = net::testing::connect_from(2, port);
   // The listener idles on the manual clock between accepts: step it until the connection is served.
   ASSERT_TRUE(eventually([&] {
     clock.advance(std::chrono::milliseconds(50));
@@ -55,7 +55,7 @@ TEST(PhonesThreads, TheUpkeepEndsOnTheStopAndLetsGoOfWhatItHeld) {
   base::ManualClock clock;
   auto server = std::make_shared<PhonesServer>();
   server->clock = &clock;
-  auto stop = std::make_shared<ShareStop>();
+  auto stop = std::make_shared<net::ServeStop>();
   auto held = std::make_shared<int>(0);  // stands for the program the report holds
   auto thread =
       std::async(std::launch::async, [stop, server, report = PhonesWatchReport([held](const auto&) {})]() mutable {

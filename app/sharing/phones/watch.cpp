@@ -7,7 +7,7 @@
 
 namespace tavro::app::sharing {
 
-void phones_watch_cycle(PhonesServer& server, PhonesWatchMark& mark, const ShareStop& stop,
+void phones_watch_cycle(PhonesServer& server, PhonesWatchMark& mark, const net::ServeStop& stop,
                         const PhonesWatchReport& report) {
   const base::SteadyTime now = server.clock->now();
   const std::vector<std::uint32_t> silent =
@@ -26,7 +26,7 @@ void phones_watch_cycle(PhonesServer& server, PhonesWatchMark& mark, const Share
   mark = {.revision = revision, .speaking = speaking};
 }
 
-void phones_watch(ShareStop& stop, PhonesServer& server, const PhonesWatchReport& report) {
+void phones_watch(net::ServeStop& stop, PhonesServer& server, const PhonesWatchReport& report) {
   PhonesWatchMark mark;
   while (!stop.raised()) {
     phones_watch_cycle(server, mark, stop, report);

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
-#include "sharing/common/share_stop.h"
+#include "net/serve_stop.h"
 
 namespace tavro::app::sharing {
 
@@ -37,11 +37,11 @@ struct PhonesWatchMark {
 // leave the room and the floor (the roster revision goes up when any did), the floor is ticked into the
 // server's hub, and unless `stop` is raised by then, `report` is told the phone list when the revision or the
 // speaking phone differs from `mark`'s (always the first time), which then remembers them.
-void phones_watch_cycle(PhonesServer& server, PhonesWatchMark& mark, const ShareStop& stop,
+void phones_watch_cycle(PhonesServer& server, PhonesWatchMark& mark, const net::ServeStop& stop,
                         const PhonesWatchReport& report);
 
 // phones_watch: phones_watch_cycle every kPhonesWatchPeriod on the server's clock until `stop` is raised (looked
 // at before each cycle; the pause between two ends at once when it is).
-void phones_watch(ShareStop& stop, PhonesServer& server, const PhonesWatchReport& report);
+void phones_watch(net::ServeStop& stop, PhonesServer& server, const PhonesWatchReport& report);
 
 }  // namespace tavro::app::sharing

@@ -75,7 +75,7 @@ struct WatchBench : RouteBench {
 
   JoinedPhone ana;
   JoinedPhone ben;
-  ShareStop stop;
+  net::ServeStop stop;
   Reports reports;
   std::thread watch;
 };
@@ -125,7 +125,7 @@ TEST(PhonesWatch, PhonesTakingTurnsGiveOneReportPerChangeOfTheSpeakingPhone) {
 
 TEST(PhonesWatch, ACycleAfterTheStopReportsNothing) {
   RouteBench bench;
-  ShareStop stop;
+  net::ServeStop stop;
   stop.raise();
   Reports reports;
   PhonesWatchMark mark;

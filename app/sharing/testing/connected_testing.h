@@ -21,9 +21,9 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
+#include "net/tls/certificate_pin.h"
 #include "sharing/connected/client_shared.h"
 #include "sharing/phones/phones_start.h"
-#include "sharing/phones/tls/certificate_pin.h"
 #include "sharing/testing/nearby_bench.h"
 
 namespace tavro::app::sharing::testing {
@@ -41,7 +41,7 @@ inline ResolvedAddress loopback(std::uint16_t port) {
 }
 
 inline std::array<std::uint8_t, 32> pin_of(std::span<const std::uint8_t> der) {
-  const std::string bytes = base::base64url_decode(certificate_pin(der)).value();
+  const std::string bytes = base::base64url_decode(net::certificate_pin(der)).value();
   std::array<std::uint8_t, 32> pin{};
   std::copy(bytes.begin(), bytes.end(), pin.begin());
   return pin;
@@ -85,7 +85,7 @@ struct PhonesBench : NearbyBench {
   // link_text: the app link another computer would be given.
   std::string link_text() const {
     return "https://10.0.0.7:" + std::to_string(running->port) + "/" + running->server->key +
-           "/#k=" + certificate_pin(running->certificate);
+           "/#k=" + net::certificate_pin(running->certificate);
   }
 
   PhonesServices phones;

@@ -28,7 +28,7 @@ struct NearbyBench {
   NearbyBench() {
     network.set_interfaces({{"wlan0", platform::Ipv4{10, 0, 0, 7}, true}});
     services.network = &network;
-    services.listen = [](const platform::Ipv4&) { return tcp_listen({127, 0, 0, 1}); };
+    services.listen = [](const platform::Ipv4&) { return net::tcp_listen({127, 0, 0, 1}); };
     services.talk_voices.system = voices;
   }
 

@@ -56,7 +56,7 @@ class RouteBench {
 
   // join: `name` joins reading `lang` now; a refusal fails the test and answers number 0.
   JoinedPhone join(std::string_view name, std::string_view lang) {
-    const SharingReply reply = phones_join(*server_, "lang=" + std::string(lang), name, clock.now());
+    const net::HttpReply reply = phones_join(*server_, "lang=" + std::string(lang), name, clock.now());
     EXPECT_EQ(reply.status, "200 OK") << reply.body;
     const nlohmann::json body = json_of(reply);
     if (!body.contains("token")) return {};
@@ -64,7 +64,7 @@ class RouteBench {
   }
 
   // json_of: the reply's body read as JSON; null for one that is not.
-  static nlohmann::json json_of(const SharingReply& reply) {
+  static nlohmann::json json_of(const net::HttpReply& reply) {
     return nlohmann::json::parse(reply.body, nullptr, false).is_discarded() ? nlohmann::json()
                                                                             : nlohmann::json::parse(reply.body);
   }

@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
-#include "sharing/common/socket.h"
+#include "net/socket.h"
+#include "net/testing/tls_client.h"
+#include "net/tls/tls_server.h"
 #include "sharing/phones/phones_server.h"
 #include "sharing/phones/request/phones_request.h"
-#include "sharing/phones/tls/tls_server.h"
-#include "sharing/testing/tls_client.h"
 
 namespace tavro::app::sharing::testing {
 
@@ -44,21 +44,21 @@ struct PhonesVisit {
 class PhonesSite {
  public:
   explicit PhonesSite(PhonesRequestLimits limits = {}) : limits_(limits) {
-    listener_ = tcp_listen({127, 0, 0, 1}).value();
-    port_ = local_port(listener_).value();
-    identity_ = self_signed_identity({127, 0, 0, 1}).value();
+    listener_ = net::tcp_listen({127, 0, 0, 1}).value();
+    port_ = net::local_port(listener_).value();
+    identity_ = net::self_signed_identity({127, 0, 0, 1}).value();
     server_->key = std::string(kSiteKey);
     server_->address = "127.0.0.1:" + std::to_string(port_);
     server_->certificates = std::make_shared<CertificateChoice>(identity_);
-    server_->tls = tls_context_new(server_->certificates).value();
+    server_->tls = phones_tls_context(server_->certificates).value();
     server_->clock = &clock_;
   }
 
   // visit: a client from 127.0.0.`options.from`, accepted and served with the limiter's word `limited`.
-  PhonesVisit visit(TlsClientOptions options = {}, bool limited = false) {
+  PhonesVisit visit(net::testing::TlsClientOptions options = {}, bool limited = false) {
     PhonesVisit visit;
-    visit.client = std::make_unique<TlsClient>(port_, options);
-    std::optional<Accepted> accepted = accept_one(listener_);
+    visit.client = std::make_unique<net::testing::TlsClient>(port_, options);
+    std::optional<net::Accepted> accepted = net::accept_one(listener_);
     EXPECT_TRUE(accepted);
     if (!accepted) return visit;
     visit.handler = std::thread([socket = std::move(accepted->socket), server = server_, limited, limits = limits_,
@@ -79,7 +79,7 @@ class PhonesSite {
   std::string host() const { return server_->address; }
 
   PhonesServer& server() { return *server_; }
-  const TlsIdentity& identity() const { return *identity_; }
+  const net::TlsIdentity& identity() const { return *identity_; }
   std::uint16_t port() const { return port_; }
   base::ManualClock& clock() { return clock_; }
 
@@ -88,7 +88,7 @@ class PhonesSite {
   base::ManualClock clock_;
   base::UniqueFd listener_;
   std::uint16_t port_ = 0;
-  std::shared_ptr<const TlsIdentity> identity_;
+  std::shared_ptr<const net::TlsIdentity> identity_;
   std::shared_ptr<PhonesServer> server_ = std::make_shared<PhonesServer>();
 };
 

@@ -28,12 +28,12 @@ inline PhonesRunning& phones_running_in(core::PhonesSlot& slot, std::pair<std::s
   server->texts.phone = "Phone {n}";
   server->hub = hub ? std::move(hub) : std::make_shared<engine::PhoneAudio>();
   server->certificates =
-      std::make_shared<CertificateChoice>(std::make_shared<const TlsIdentity>(TlsIdentity{certificate}));
+      std::make_shared<CertificateChoice>(std::make_shared<const net::TlsIdentity>(net::TlsIdentity{certificate}));
   server->room.replace(room_new(languages));
   auto running = std::make_shared<PhonesRunning>();
   running->languages = std::move(languages);
   running->link = "https://192.168.1.20:51234/k3y/";
-  running->stop = std::make_shared<ShareStop>();
+  running->stop = std::make_shared<net::ServeStop>();
   running->server = server;
   running->certificate = std::move(certificate);
   running->session = phones_session_next();

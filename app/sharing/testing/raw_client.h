@@ -23,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/testing/eventually.h"
-#include "sharing/common/socket.h"
+#include "net/socket.h"
 #include "sharing/nearby/nearby_connection.h"
 
 namespace tavro::app::sharing::testing {
@@ -36,15 +36,16 @@ struct RawExchange {
 class RawConnection {
  public:
   RawConnection(std::shared_ptr<NearbyServer> server, bool throttled) {
-    base::UniqueFd listener = tcp_listen({127, 0, 0, 1}).value();
-    const std::uint16_t port = local_port(listener).value();
+    base::UniqueFd listener = net::tcp_listen({127, 0, 0, 1}).value();
+    const std::uint16_t port = net::local_port(listener).value();
     client_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(::connect(client_.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    std::optional<Accepted> accepted = accept_one(listener);  // the listener still blocks: the client is there
+    std::optional<net::Accepted> accepted =
+        net::accept_one(listener);  // the listener still blocks: the client is there
     EXPECT_TRUE(accepted);
     watch_.reset(::dup(accepted->socket.get()));
     handler_ = std::thread([socket = std::move(accepted->socket), peer = accepted->peer, server, throttled]() mutable {

@@ -1,5 +1,5 @@
-// One connection to the phones server, on its own thread: the TLS handshake, one request read in chunks of
-// kPhonesChunk under the bounds of "phones_head.h", the checks before the routes (the limiter's word, the
+// One connection to the phones server, on its own thread: the TLS handshake, one request read by the lenient
+// rules in chunks ("net/request_read.h"), the checks before the routes (the limiter's word, the
 // Host, the open flag, the key), the route table, and the answer with its fixed head, then the close notify.
 // After a refusal made while reading (400, 411, 413, 431) the rest the client still sends is read and
 // dropped, within bounds, so that closing does not reset the answer away before the client reads it.
@@ -18,9 +18,9 @@
 
 #include "base/child.h"
 #include "base/clock.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
+#include "net/request_head.h"
 #include "sharing/phones/phones_server.h"
-#include "sharing/phones/request/phones_head.h"
 
 namespace tavro::app::sharing {
 
@@ -50,9 +50,9 @@ void phones_request(base::UniqueFd socket, const std::shared_ptr<PhonesServer>& 
 // Host is neither the trusted host ("name:port") nor the address ("address:port"), both without regard to
 // ASCII case, when the server is no longer open, or when the path's first segment is not the key (compared
 // byte for byte in constant time); else phones_route over the server's routes.
-SharingReply phones_answer(PhonesServer& server, const PhonesHead& head, std::string_view body, bool limited);
+net::HttpReply phones_answer(PhonesServer& server, const net::Request& head, std::string_view body, bool limited);
 
 // phones_reply_head: the head written before `reply`'s body, ending with the blank line.
-std::string phones_reply_head(const SharingReply& reply);
+std::string phones_reply_head(const net::HttpReply& reply);
 
 }  // namespace tavro::app::sharing

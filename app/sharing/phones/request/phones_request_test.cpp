@@ -10,25 +10,25 @@
 #include <openssl/ssl.h>
 
 #include "base/testing/eventually.h"
+#include "net/tls/certificate_pin.h"
 #include "sharing/common/font_file.h"
-#include "sharing/phones/tls/certificate_pin.h"
 #include "sharing/testing/phones_site.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 using base::testing::eventually;
+using net::testing::TlsAnswer;
 using testing::PhonesSite;
 using testing::PhonesVisit;
-using testing::TlsAnswer;
 
 constexpr std::string_view kFont = "fonts/PretendardVariable.woff2";
 
 // routes_for_tests: handlers that show what reached them.
 void routes_for_tests(PhonesServer& server) {
   auto echo = [](const PhonesCall& call) {
-    return text_reply(kOk, std::string(call.route) + "|" + std::string(call.query) + "|" + std::string(call.body) +
-                               (call.by_trusted_name ? "|trusted" : "|address"));
+    return net::text_reply(net::kOk, std::string(call.route) + "|" + std::string(call.query) + "|" +
+                                         std::string(call.body) + (call.by_trusted_name ? "|trusted" : "|address"));
   };
   for (const std::string_view route : {"", "join", "captions"})
     ASSERT_TRUE(phones_route_set(server.routes, route, echo));
@@ -46,12 +46,12 @@ TEST(PhonesRequest, TlsOneTwoAndOneThreeClientsByAddressGetTheSelfSignedCertific
     ASSERT_TRUE(visit.client->handshake()) << version;
     EXPECT_EQ(visit.client->version(), version);
     EXPECT_EQ(visit.client->certificate(), site.identity().der);
-    EXPECT_EQ(certificate_pin(visit.client->certificate()), certificate_pin(site.identity().der));
+    EXPECT_EQ(net::certificate_pin(visit.client->certificate()), net::certificate_pin(site.identity().der));
     visit.client->send(site.get(kFont));
     const TlsAnswer got = visit.client->receive();
     EXPECT_TRUE(got.closed);
-    EXPECT_EQ(testing::status_of(got), "200 OK");
-    EXPECT_EQ(testing::body_of(got), *font_file("PretendardVariable.woff2"));
+    EXPECT_EQ(net::testing::status_of(got), "200 OK");
+    EXPECT_EQ(net::testing::body_of(got), *font_file("PretendardVariable.woff2"));
   }
   // TLS 1.1 is not spoken.
   PhonesVisit old = site.visit({.version = TLS1_1_VERSION});
@@ -60,7 +60,7 @@ TEST(PhonesRequest, TlsOneTwoAndOneThreeClientsByAddressGetTheSelfSignedCertific
 
 TEST(PhonesRequest, AClientAskingForTheTrustedNameIsShownTheTrustedCertificate) {
   PhonesSite site;
-  const std::shared_ptr<const TlsIdentity> trusted = self_signed_identity({127, 0, 0, 1}).value();
+  const std::shared_ptr<const net::TlsIdentity> trusted = net::self_signed_identity({127, 0, 0, 1}).value();
   certificate_choice_trust(*site.server().certificates, "pc-7.lan.example.net", trusted);
   struct Case {
     std::optional<std::string> name;
@@ -145,9 +145,9 @@ TEST(PhonesRequest, EachRequestGetsTheAnswerOfItsRow) {
   for (const Case& c : cases) {
     const TlsAnswer got = ask(site, c.bytes);
     EXPECT_TRUE(got.closed) << c.name;
-    EXPECT_EQ(testing::status_of(got), c.status) << c.name;
+    EXPECT_EQ(net::testing::status_of(got), c.status) << c.name;
     if (!c.body.empty()) {
-      EXPECT_EQ(testing::body_of(got), c.body) << c.name;
+      EXPECT_EQ(net::testing::body_of(got), c.body) << c.name;
     }
   }
 }
@@ -163,13 +163,13 @@ TEST(PhonesRequest, AHeadEndingInTheChunkThatCrossesTheBoundIsReadOneThatDoesNot
   ASSERT_TRUE(crossing.client->handshake());
   crossing.client->send(start);
   crossing.client->send("\r\n\r\n");
-  EXPECT_EQ(testing::status_of(crossing.client->receive()), "200 OK");
+  EXPECT_EQ(net::testing::status_of(crossing.client->receive()), "200 OK");
 
   PhonesVisit endless = site.visit();
   ASSERT_TRUE(endless.client->handshake());
   endless.client->send(start);
   endless.client->send("ppppp\r\n");
-  EXPECT_EQ(testing::status_of(endless.client->receive()), "431 Request Header Fields Too Large");
+  EXPECT_EQ(net::testing::status_of(endless.client->receive()), "431 Request Header Fields Too Large");
 }
 
 TEST(PhonesRequest, ALimitedPeerIsReadToTheEndThenAnswered429) {
@@ -183,8 +183,8 @@ TEST(PhonesRequest, ALimitedPeerIsReadToTheEndThenAnswered429) {
   EXPECT_FALSE(visit.served->load()) << "the answer waits for the whole body";
   visit.client->send(std::string(3000, 'a'));
   const TlsAnswer got = visit.client->receive();
-  EXPECT_EQ(testing::status_of(got), "429 Too Many Requests");
-  EXPECT_EQ(testing::body_of(got), "Too many requests");
+  EXPECT_EQ(net::testing::status_of(got), "429 Too Many Requests");
+  EXPECT_EQ(net::testing::body_of(got), "Too many requests");
 }
 
 TEST(PhonesRequest, AClientThatEndsOrStallsBeforeItsRequestIsCompleteIsClosedUnanswered) {
@@ -235,8 +235,8 @@ TEST(PhonesRequest, ATrustedHostIsAcceptedWithItsPortAndTheAddressStaysAccepted)
                          {site.host(), "200 OK", "|||address"},
                          {"127.0.0.1", "404 Not Found", "Not found"}}) {
     const TlsAnswer got = ask(site, site.request("GET", "", c.host));
-    EXPECT_EQ(testing::status_of(got), c.status) << c.host;
-    EXPECT_EQ(testing::body_of(got), c.body) << c.host;
+    EXPECT_EQ(net::testing::status_of(got), c.status) << c.host;
+    EXPECT_EQ(net::testing::body_of(got), c.body) << c.host;
   }
 }
 
@@ -245,7 +245,7 @@ TEST(PhonesRequest, AStoppingServerAnswers404ToEveryRequest) {
   routes_for_tests(site.server());
   site.server().open.store(false);
   for (const std::string& bytes : {site.get(""), site.get(kFont)}) {
-    EXPECT_EQ(testing::status_of(ask(site, bytes)), "404 Not Found");
+    EXPECT_EQ(net::testing::status_of(ask(site, bytes)), "404 Not Found");
   }
 }
 
@@ -258,7 +258,7 @@ TEST(PhonesRequest, AfterARefusalTheRestIsDrainedWithinItsBounds) {
   PhonesVisit quiet = site.visit();
   ASSERT_TRUE(quiet.client->handshake());
   quiet.client->send(refused);
-  EXPECT_EQ(testing::status_of(quiet.client->receive()), "413 Content Too Large");
+  EXPECT_EQ(net::testing::status_of(quiet.client->receive()), "413 Content Too Large");
   EXPECT_FALSE(quiet.served->load()) << "the drain waits for the client";
   site.clock().advance(std::chrono::seconds(2));
   EXPECT_TRUE(eventually([&] { return quiet.served->load(); })) << "the time bound";
@@ -266,7 +266,7 @@ TEST(PhonesRequest, AfterARefusalTheRestIsDrainedWithinItsBounds) {
   PhonesVisit talkative = site.visit();
   ASSERT_TRUE(talkative.client->handshake());
   talkative.client->send(refused);
-  EXPECT_EQ(testing::status_of(talkative.client->receive()), "413 Content Too Large");
+  EXPECT_EQ(net::testing::status_of(talkative.client->receive()), "413 Content Too Large");
   const std::string rest(12000, 'r');
   (void)::send(talkative.client->socket().get(), rest.data(), rest.size(), MSG_NOSIGNAL);
   EXPECT_TRUE(eventually([&] { return talkative.served->load(); })) << "the byte bound, the clock standing still";

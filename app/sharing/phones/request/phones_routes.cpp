@@ -17,7 +17,7 @@ constexpr std::string_view kFonts = "fonts/";
 constexpr std::string_view kGet = "GET";
 constexpr std::string_view kPost = "POST";
 
-SharingReply not_allowed() { return text_reply(kMethodNotAllowed, kMethodNotAllowedText); }
+net::HttpReply not_allowed() { return net::text_reply(net::kMethodNotAllowed, net::kMethodNotAllowedText); }
 
 }  // namespace
 
@@ -36,13 +36,13 @@ PhonesRoutes phones_routes_new() {
     routes.push_back({std::string(name), std::string(method), {}});
   }
   phones_route_set(routes, "", [](const PhonesCall& c) {
-    return SharingReply{std::string(kOk), std::string(kHtmlType), phones_page(c.server, c.by_trusted_name)};
+    return net::HttpReply{std::string(net::kOk), std::string(net::kHtmlType), phones_page(c.server, c.by_trusted_name)};
   });
   for (const std::string_view file : {"mic.js", "mic.css", "tokens.css"}) {
     phones_route_set(routes, file, [file](const PhonesCall&) {
       const std::optional<PageFile> held = phones_page_file(file);
-      if (!held) return text_reply(kNotFound, kNotFoundText);
-      return SharingReply{std::string(kOk), std::string(held->content_type), std::string(held->bytes)};
+      if (!held) return net::text_reply(net::kNotFound, net::kNotFoundText);
+      return net::HttpReply{std::string(net::kOk), std::string(held->content_type), std::string(held->bytes)};
     });
   }
   phones_route_set(routes, "join",
@@ -64,13 +64,13 @@ bool phones_route_set(PhonesRoutes& routes, std::string_view name, PhonesHandler
   return true;
 }
 
-SharingReply phones_route(const PhonesRoutes& routes, const PhonesCall& call) {
+net::HttpReply phones_route(const PhonesRoutes& routes, const PhonesCall& call) {
   if (call.route.starts_with(kFonts)) {
     if (call.method != kGet) return not_allowed();
     return font_answer(font_file(call.route.substr(kFonts.size())));
   }
   const auto found = std::ranges::find(routes, call.route, &PhonesRoute::name);
-  if (found == routes.end() || !found->handler) return text_reply(kNotFound, kNotFoundText);
+  if (found == routes.end() || !found->handler) return net::text_reply(net::kNotFound, net::kNotFoundText);
   if (call.method != found->method) return not_allowed();
   return found->handler(call);
 }

@@ -4,7 +4,7 @@
 //
 //   PhonesRoutes routes = phones_routes_new();
 //   phones_route_set(routes, "hello", hello_answer);
-//   SharingReply reply = phones_route(routes, {server, "GET", "hello", "", "", false});
+//   net::HttpReply reply = phones_route(routes, {server, "GET", "hello", "", "", false});
 #pragma once
 
 #include <functional>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
 
 namespace tavro::app::sharing {
 
@@ -30,7 +30,7 @@ struct PhonesCall {
   base::SteadyTime arrived{};    // on the server's clock, once the request had been read whole
 };
 
-using PhonesHandler = std::function<SharingReply(const PhonesCall& call)>;
+using PhonesHandler = std::function<net::HttpReply(const PhonesCall& call)>;
 
 struct PhonesRoute {
   std::string name;
@@ -50,6 +50,6 @@ bool phones_route_set(PhonesRoutes& routes, std::string_view name, PhonesHandler
 
 // phones_route: the answer of `call` by `routes`: a font for "fonts/<name>" (405 for another method), 404
 // for a route not in the table or without its handler, 405 for the other method, else the handler's.
-SharingReply phones_route(const PhonesRoutes& routes, const PhonesCall& call);
+net::HttpReply phones_route(const PhonesRoutes& routes, const PhonesCall& call);
 
 }  // namespace tavro::app::sharing

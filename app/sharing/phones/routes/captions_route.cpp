@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/request_values.h"
 #include "sharing/common/page_fill.h"
-#include "sharing/common/request_values.h"
 #include "sharing/phones/phones_server.h"
 #include "sharing/phones/routes/phone_routes.h"
 
@@ -25,10 +25,11 @@ bool room_language(const PhonesRoom& room, std::string_view lang) {
 
 }  // namespace
 
-SharingReply phones_captions(PhonesServer& server, std::string_view query, base::SteadyTime arrived) {
-  const std::string_view token = query_param(query, "d").value_or(std::string_view());
-  const std::string_view lang = query_param(query, "lang").value_or(std::string_view());
-  const std::optional<std::uint64_t> rev = parse_unsigned(query_param(query, "rev").value_or(std::string_view()));
+net::HttpReply phones_captions(PhonesServer& server, std::string_view query, base::SteadyTime arrived) {
+  const std::string_view token = net::query_param(query, "d").value_or(std::string_view());
+  const std::string_view lang = net::query_param(query, "lang").value_or(std::string_view());
+  const std::optional<std::uint64_t> rev =
+      net::parse_unsigned(net::query_param(query, "rev").value_or(std::string_view()));
   std::optional<Shown> shown = server.room.with([&](PhonesRoom& room) noexcept -> std::optional<Shown> {
     if (!lang.empty() && !room_language(room, lang)) return std::nullopt;
     PhoneEntry* phone = room_phone_by_token(room, token, arrived);
@@ -36,12 +37,12 @@ SharingReply phones_captions(PhonesServer& server, std::string_view query, base:
     if (!lang.empty()) phone->lang = std::string(lang);
     return Shown{phone->number, room_captions(room, phone->number, phone->lang, rev, server.texts.phone)};
   });
-  if (!shown) return text_reply(kForbidden, kNotAPhoneText);
+  if (!shown) return net::text_reply(net::kForbidden, kNotAPhoneText);
   nlohmann::json& answer = shown->answer;
   answer["status"] = phone_floor_status(server, shown->number);
   answer["server"] = server.server_translation && server.server_translation->load();
   answer["theme"] = server.theme ? page_theme(*server.theme) : std::string_view("system");
-  return json_reply(answer);
+  return net::json_reply(answer);
 }
 
 }  // namespace tavro::app::sharing

@@ -1,7 +1,7 @@
 // The captions route: the phone page's poll, about once a second, for the meeting's last lines in the phone's
 // reading language, its place on the floor and the server's words.
 //
-//   SharingReply shown = phones_captions(server, "d=<token>&lang=en&rev=41", arrived);
+//   net::HttpReply shown = phones_captions(server, "d=<token>&lang=en&rev=41", arrived);
 //   // {"lines": [...], "partial": null, "rev": 42, "server": false, "status": "idle", "theme": "system"}
 //
 // Takes the room's lock, lets it go, then the floor's.
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/clock.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
 
 namespace tavro::app::sharing {
 
@@ -21,6 +21,6 @@ struct PhonesServer;
 // `arrived`, a given "lang" becomes its reading language, and the answer is room_captions for its number and
 // language with "rev" (an unsigned number, "+" allowed; malformed counts as none), the label template of the
 // page words, plus "status" (its floor status word), "server" and "theme" (page_theme).
-SharingReply phones_captions(PhonesServer& server, std::string_view query, base::SteadyTime arrived);
+net::HttpReply phones_captions(PhonesServer& server, std::string_view query, base::SteadyTime arrived);
 
 }  // namespace tavro::app::sharing

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "sharing/common/request_values.h"
+#include "net/request_values.h"
 #include "sharing/phones/phones_server.h"
 #include "sharing/phones/routes/phone_routes.h"
 
@@ -25,10 +25,11 @@ PhoneEventsAfter phone_events_after(const PhoneEventList& kept, std::uint64_t la
   return got;
 }
 
-SharingReply phones_events(PhonesServer& server, std::string_view query, base::SteadyTime arrived) {
+net::HttpReply phones_events(PhonesServer& server, std::string_view query, base::SteadyTime arrived) {
   const std::optional<std::uint32_t> number = phone_by_query(server, query, arrived);
-  if (!number) return text_reply(kForbidden, kNotAPhoneText);
-  const std::uint64_t after = parse_unsigned(query_param(query, "after").value_or(std::string_view())).value_or(0);
+  if (!number) return net::text_reply(net::kForbidden, kNotAPhoneText);
+  const std::uint64_t after =
+      net::parse_unsigned(net::query_param(query, "after").value_or(std::string_view())).value_or(0);
   (void)server.events.wait_past(after, arrived + kEventsPollWait, *server.clock, server.open);
   struct Read {
     std::uint64_t last = 0;
@@ -37,11 +38,11 @@ SharingReply phones_events(PhonesServer& server, std::string_view query, base::S
   Read read = server.events.read([&](const PhoneEventList& kept, std::uint64_t last) noexcept {
     return Read{last, phone_events_after(kept, last, after)};
   });
-  return json_reply({{"seq", read.last},
-                     {"reset", read.after.reset},
-                     {"events", std::move(read.after.events)},
-                     {"status", phone_floor_status(server, *number)},
-                     {"server", server.server_translation && server.server_translation->load()}});
+  return net::json_reply({{"seq", read.last},
+                          {"reset", read.after.reset},
+                          {"events", std::move(read.after.events)},
+                          {"status", phone_floor_status(server, *number)},
+                          {"server", server.server_translation && server.server_translation->load()}});
 }
 
 }  // namespace tavro::app::sharing

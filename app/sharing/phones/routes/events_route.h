@@ -2,7 +2,7 @@
 // meeting, numbered, from its cursor on; and the pure rule of where a poll starts and whether events were
 // missed.
 //
-//   SharingReply next = phones_events(server, "d=<token>&after=41", arrived);
+//   net::HttpReply next = phones_events(server, "d=<token>&after=41", arrived);
 //   // {"events": [...], "reset": false, "seq": 44, "server": false, "status": "idle"}
 //
 // Takes the room's lock, lets it go, then the event queue's (let go while it waits), then the floor's.
@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
 #include "sharing/phones/events/phone_events.h"
 
 namespace tavro::app::sharing {
@@ -41,6 +41,6 @@ PhoneEventsAfter phone_events_after(const PhoneEventList& kept, std::uint64_t la
 // waits on the server's clock while nothing is numbered past it and the server is open, at most until
 // kEventsPollWait after `arrived`. {"events", "reset"} of phone_events_after, "seq" (the last number given),
 // "status" (the phone's floor status word) and "server".
-SharingReply phones_events(PhonesServer& server, std::string_view query, base::SteadyTime arrived);
+net::HttpReply phones_events(PhonesServer& server, std::string_view query, base::SteadyTime arrived);
 
 }  // namespace tavro::app::sharing

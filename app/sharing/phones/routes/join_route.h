@@ -1,7 +1,7 @@
 // The join route: a phone enters the meeting with a name (the body) and the language it reads, and gets the
 // secret token its later requests carry and its number.
 //
-//   SharingReply joined = phones_join(server, "lang=ko", "Ana", arrived);   // {"number": 3, "token": "…"}
+//   net::HttpReply joined = phones_join(server, "lang=ko", "Ana", arrived);   // {"number": 3, "token": "…"}
 //
 // Takes the room's lock alone. The token is never logged.
 #pragma once
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/clock.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
 
 namespace tavro::app::sharing {
 
@@ -23,6 +23,7 @@ inline constexpr std::size_t kJoinNameBytes = 200;
 // Otherwise room_join with the body as the name, `arrived` as the phone's last-seen time: joined, the roster
 // revision goes up and the answer is {"number", "token"}; with kRoomPhonesMost phones heard from lately,
 // {"full": true, "max": 8} and nothing changes.
-SharingReply phones_join(PhonesServer& server, std::string_view query, std::string_view body, base::SteadyTime arrived);
+net::HttpReply phones_join(PhonesServer& server, std::string_view query, std::string_view body,
+                           base::SteadyTime arrived);
 
 }  // namespace tavro::app::sharing

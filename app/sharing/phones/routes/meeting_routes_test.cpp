@@ -51,7 +51,7 @@ TEST(PhonesJoin, RefusesBadBodiesAndLanguagesWithFourHundred) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RouteBench bench;
-    const SharingReply reply = phones_join(bench.server(), c.query, c.body, bench.clock.now());
+    const net::HttpReply reply = phones_join(bench.server(), c.query, c.body, bench.clock.now());
     EXPECT_EQ(reply.status, c.status);
     const bool joined = c.status == "200 OK";
     if (!joined) {
@@ -82,7 +82,7 @@ TEST(PhonesJoin, TheNinthIsToldTheRoomIsFullUntilOneOfTheEightFellSilent) {
   bench.clock.advance(1s);
   std::vector<JoinedPhone> talking;
   for (int i = 0; i < 7; ++i) talking.push_back(bench.join("P" + std::to_string(i), "ko"));
-  const SharingReply full = phones_join(server, "lang=en", "Ninth", bench.clock.now());
+  const net::HttpReply full = phones_join(server, "lang=en", "Ninth", bench.clock.now());
   EXPECT_EQ(full.status, "200 OK");
   EXPECT_EQ(full.body, R"({"full":true,"max":8})");
   EXPECT_EQ(server.roster_revision.load(), 8u);
@@ -121,7 +121,7 @@ TEST(PhonesCaptions, ShowsTheLinesInThePhonesLanguageWithItsStatusAndTheServersW
 
   // The same revision again: only the revision and the server's words.
   for (const std::string& given : {std::to_string(rev), "+" + std::to_string(rev)}) {
-    const SharingReply same = phones_captions(server, ana.query("rev=" + given), bench.clock.now());
+    const net::HttpReply same = phones_captions(server, ana.query("rev=" + given), bench.clock.now());
     EXPECT_EQ(same.body, R"({"rev":)" + std::to_string(rev) + R"(,"server":false,"status":"idle","theme":"dark"})")
         << given;
   }
@@ -147,7 +147,8 @@ TEST(PhonesCaptions, AForeignLanguageOrAnUnknownTokenIsForbiddenAndChangesNothin
   bench.clock.advance(5s);
   for (const std::string& query : {ana.query("lang=ja"), ana.query("lang=EN"), "d=" + std::string(32, '0'),
                                    std::string("lang=en"), std::string()}) {
-    EXPECT_EQ(phones_captions(server, query, bench.clock.now()), text_reply(kForbidden, kNotAPhoneText)) << query;
+    EXPECT_EQ(phones_captions(server, query, bench.clock.now()), net::text_reply(net::kForbidden, kNotAPhoneText))
+        << query;
   }
   const auto [seen, lang] = server.room.read([](const PhonesRoom& room) noexcept {
     return std::pair{room.phones.at(0).last_seen, room.phones.at(0).lang};

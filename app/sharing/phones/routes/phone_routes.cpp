@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sharing/common/request_values.h"
+#include "net/request_values.h"
 #include "sharing/phones/phones_server.h"
 
 namespace tavro::app::sharing {
@@ -24,12 +24,12 @@ std::vector<float> samples_of(std::string_view bytes) {
   return samples;
 }
 
-bool flag_set(std::string_view query, std::string_view name) { return query_param(query, name) == "1"; }
+bool flag_set(std::string_view query, std::string_view name) { return net::query_param(query, name) == "1"; }
 
 }  // namespace
 
 std::optional<std::uint32_t> phone_by_query(PhonesServer& server, std::string_view query, base::SteadyTime arrived) {
-  const std::string_view token = query_param(query, "d").value_or(std::string_view());
+  const std::string_view token = net::query_param(query, "d").value_or(std::string_view());
   return server.room.with([&](PhonesRoom& room) noexcept -> std::optional<std::uint32_t> {
     if (const PhoneEntry* phone = room_phone_by_token(room, token, arrived)) return phone->number;
     return std::nullopt;
@@ -41,39 +41,39 @@ std::string_view phone_floor_status(PhonesServer& server, std::uint32_t number) 
       [&](const PhonesFloor& floor) noexcept { return floor_status_word(floor_phone_status(floor, number)); });
 }
 
-SharingReply phones_hello(PhonesServer& server) {
+net::HttpReply phones_hello(PhonesServer& server) {
   const auto languages = server.room.read(
       [](const PhonesRoom& room) noexcept { return room.languages.value_or(std::pair<std::string, std::string>{}); });
   const bool translating = server.server_translation && server.server_translation->load();
-  return json_reply({{"tavro", 1},
-                     {"pc", server.computer},
-                     {"languages", nlohmann::json::array({languages.first, languages.second})},
-                     {"server", translating}});
+  return net::json_reply({{"tavro", 1},
+                          {"pc", server.computer},
+                          {"languages", nlohmann::json::array({languages.first, languages.second})},
+                          {"server", translating}});
 }
 
-SharingReply phones_audio(PhonesServer& server, std::string_view query, std::string_view body,
-                          base::SteadyTime arrived) {
-  if (body.size() % 2 != 0) return text_reply(kBadRequest, kBadRequestText);
+net::HttpReply phones_audio(PhonesServer& server, std::string_view query, std::string_view body,
+                            base::SteadyTime arrived) {
+  if (body.size() % 2 != 0) return net::text_reply(net::kBadRequest, net::kBadRequestText);
   const std::vector<float> samples = samples_of(body);
   const std::optional<std::uint32_t> number = phone_by_query(server, query, arrived);
-  if (!number) return text_reply(kForbidden, kNotAPhoneText);
+  if (!number) return net::text_reply(net::kForbidden, kNotAPhoneText);
   const bool free = flag_set(query, "free");
   const bool end = flag_set(query, "end");
   const FloorStatus status = server.floor.with([&](PhonesFloor& floor) noexcept {
     return free ? floor_push_piece(floor, *number, samples, arrived)
                 : floor_push_turn(floor, *number, samples, end, arrived);
   });
-  return json_reply({{"status", floor_status_word(status)}});
+  return net::json_reply({{"status", floor_status_word(status)}});
 }
 
-SharingReply phones_leave(PhonesServer& server, std::string_view query, base::SteadyTime arrived) {
+net::HttpReply phones_leave(PhonesServer& server, std::string_view query, base::SteadyTime arrived) {
   const std::optional<std::uint32_t> number = phone_by_query(server, query, arrived);
   if (number) {
     server.floor.with([&](PhonesFloor& floor) noexcept { floor_drop_phone(floor, *number); });
     server.room.with([&](PhonesRoom& room) noexcept { (void)room_remove(room, *number); });
     server.roster_revision.fetch_add(1);
   }
-  return json_reply({{"left", number.has_value()}});
+  return net::json_reply({{"left", number.has_value()}});
 }
 
 }  // namespace tavro::app::sharing

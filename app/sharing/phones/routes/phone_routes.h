@@ -1,10 +1,10 @@
 // What a joined phone sends while it is in the meeting: hello (what the meeting is), a piece of its microphone
-// and leave, with the token lookup the phones' routes share. Each answers a SharingReply for the route table
+// and leave, with the token lookup the phones' routes share. Each answers a net::HttpReply for the route table
 // ("sharing/phones/request/phones_routes.h"); `arrived` is when the request had been read whole.
 //
-//   SharingReply hello = phones_hello(server);             // {"languages", "pc", "server", "tavro": 1}
-//   SharingReply heard = phones_audio(server, "d=<token>&end=1", pcm, arrived);   // {"status": "on"}
-//   SharingReply gone = phones_leave(server, "d=<token>", arrived);              // {"left": true}
+//   net::HttpReply hello = phones_hello(server);             // {"languages", "pc", "server", "tavro": 1}
+//   net::HttpReply heard = phones_audio(server, "d=<token>&end=1", pcm, arrived);   // {"status": "on"}
+//   net::HttpReply gone = phones_leave(server, "d=<token>", arrived);              // {"left": true}
 //
 // Locks: the room's, let go, then the floor's; never both at once. A query's values are the raw bytes sent.
 #pragma once
@@ -14,9 +14,12 @@
 #include <string_view>
 
 #include "base/clock.h"
-#include "sharing/common/sharing_reply.h"
+#include "net/reply.h"
 
 namespace tavro::app::sharing {
+
+// The text of the 403 a request gets whose phone is not one of this meeting.
+inline constexpr std::string_view kNotAPhoneText = "Not a phone of this meeting";
 
 struct PhonesServer;
 
@@ -29,18 +32,18 @@ std::string_view phone_floor_status(PhonesServer& server, std::uint32_t number);
 
 // phones_hello: {"languages": the room's two languages in order (two empty texts before they are set), "pc":
 // the computer's name, "server": the server-translation flag, "tavro": 1}. Renews no phone.
-SharingReply phones_hello(PhonesServer& server);
+net::HttpReply phones_hello(PhonesServer& server);
 
 // phones_audio: a piece of the phone's microphone, signed 16-bit little-endian mono samples at 16 kHz scaled by
 // 2^-15. An odd body is "400 Bad Request" before any lookup; a query whose "d" names no phone, "403 Forbidden"
 // "Not a phone of this meeting". "free=1" hands the piece to the floor as hands-free audio; otherwise it is
 // push-to-talk audio whose press "end=1" ends (only the exact value "1" counts). {"status": the phone's floor
 // status word}.
-SharingReply phones_audio(PhonesServer& server, std::string_view query, std::string_view body,
-                          base::SteadyTime arrived);
+net::HttpReply phones_audio(PhonesServer& server, std::string_view query, std::string_view body,
+                            base::SteadyTime arrived);
 
 // phones_leave: the phone of "d" leaves the floor, then the room, and the roster revision goes up; {"left":
 // true}, or {"left": false} with nothing changed when "d" names no phone.
-SharingReply phones_leave(PhonesServer& server, std::string_view query, base::SteadyTime arrived);
+net::HttpReply phones_leave(PhonesServer& server, std::string_view query, base::SteadyTime arrived);
 
 }  // namespace tavro::app::sharing

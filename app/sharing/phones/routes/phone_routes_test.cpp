@@ -45,7 +45,7 @@ TEST(PhonesHello, NamesTheMeetingAndItsLanguagesWithoutRenewingAnyPhone) {
   (void)bench.join("Ana", "en");
   bench.server().server_translation->store(true);
   bench.clock.advance(std::chrono::seconds(5));
-  const SharingReply hello = phones_hello(bench.server());
+  const net::HttpReply hello = phones_hello(bench.server());
   EXPECT_EQ(hello.status, "200 OK");
   EXPECT_EQ(hello.content_type, "application/json; charset=utf-8");
   EXPECT_EQ(hello.body, R"j({"languages":["ko","en"],"pc":"OFFICE-PC (192.168.1.20)","server":true,"tavro":1})j");
@@ -81,7 +81,7 @@ TEST(PhonesAudio, ReadsTheBodyAsSixteenBitSamplesAndAnswersTheFloorStatus) {
     SCOPED_TRACE(c.name);
     RouteBench bench;
     const JoinedPhone ana = bench.join("Ana", "en");
-    const SharingReply reply = phones_audio(bench.server(), ana.query(c.query), c.body, bench.clock.now());
+    const net::HttpReply reply = phones_audio(bench.server(), ana.query(c.query), c.body, bench.clock.now());
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.body, c.answer);
     const auto [turns, pieces] = bench.server().floor.read([](const PhonesFloor& floor) noexcept {
@@ -123,8 +123,8 @@ TEST(PhonesAudio, RefusesAnyTokenThatIsNotAPhonesAndChangesNothing) {
                                             "x=1&d=" + ana.token.substr(0, 16)};
   bench.clock.advance(std::chrono::seconds(3));
   for (const std::string& query : queries) {
-    const SharingReply reply = phones_audio(bench.server(), query, phone_routes_pcm({5}), bench.clock.now());
-    EXPECT_EQ(reply, text_reply(kForbidden, kNotAPhoneText)) << query;
+    const net::HttpReply reply = phones_audio(bench.server(), query, phone_routes_pcm({5}), bench.clock.now());
+    EXPECT_EQ(reply, net::text_reply(net::kForbidden, kNotAPhoneText)) << query;
   }
   EXPECT_TRUE(pending(bench.server()).empty());
   const base::SteadyTime seen =
@@ -143,7 +143,7 @@ TEST(PhonesLeave, LeavesTheFloorAndTheRoomOnceAndAnswersFalseAfterwards) {
   EXPECT_EQ(phones_leave(server, ana.query(), bench.clock.now()).body, R"({"left":true})");
   EXPECT_EQ(server.roster_revision.load(), revision + 1);
   EXPECT_TRUE(pending(server).empty()) << "its turn left the floor";
-  const SharingReply again = phones_leave(server, ana.query(), bench.clock.now());
+  const net::HttpReply again = phones_leave(server, ana.query(), bench.clock.now());
   EXPECT_EQ(again.status, "200 OK");
   EXPECT_EQ(again.body, R"({"left":false})");
   EXPECT_EQ(phones_leave(server, "", bench.clock.now()).body, R"({"left":false})");

@@ -53,7 +53,7 @@ bool valid_now(const LanNameRecord& record, base::Clock& clock) {
 std::expected<std::vector<std::uint8_t>, TrustedError> pending_request(LanNameRecord& record,
                                                                        const std::filesystem::path& path) {
   if (record.pending) {
-    if (auto request = signing_request(*record.pending, record.name)) {
+    if (auto request = net::signing_request(*record.pending, record.name)) {
       if (auto saved = trusted_save(path, record); !saved) return local(saved.error().message);
       return std::move(*request);
     } else {
@@ -61,11 +61,11 @@ std::expected<std::vector<std::uint8_t>, TrustedError> pending_request(LanNameRe
                      "the pending key of the trusted name is unreadable, a new one replaces it: " + request.error());
     }
   }
-  CertificateResult<std::string> key = trusted_key_new();
+  net::CertificateResult<std::string> key = net::tls_key_new();
   if (!key) return local(key.error());
   record.pending = std::move(*key);
   if (auto saved = trusted_save(path, record); !saved) return local(saved.error().message);
-  CertificateResult<std::vector<std::uint8_t>> request = signing_request(*record.pending, record.name);
+  net::CertificateResult<std::vector<std::uint8_t>> request = net::signing_request(*record.pending, record.name);
   if (!request) return local(request.error());
   return std::move(*request);
 }
@@ -101,7 +101,8 @@ std::expected<LanNameRecord, TrustedError> trusted_certificate(account::LanIdent
   for (;;) {
     if (!answer) return fallback(std::move(record), clock);
     if (answer->status == "issued" && answer->certificate) {
-      CertificateResult<LanNameRecord> issued = trusted_from_issued(record.name, *record.pending, *answer->certificate);
+      net::CertificateResult<LanNameRecord> issued =
+          trusted_from_issued(record.name, *record.pending, *answer->certificate);
       // A leaf that is not valid now would be served to phones that refuse it, in place of a working one.
       if (issued && !valid_now(*issued, clock)) issued = std::unexpected("the certificate is not valid now");
       if (!issued) {

@@ -70,7 +70,7 @@ TEST_F(TrustedBench, WithoutAFileTheKeyIsWrittenBeforeTheRequestGoesOut) {
   EXPECT_EQ(got->not_before, day(-1));
   EXPECT_EQ(got->not_after, day(89));
   EXPECT_EQ(trusted_load(path), *got);
-  EXPECT_TRUE(certified_key(got->key, got->chain));
+  EXPECT_TRUE(net::certified_key(got->key, got->chain));
 }
 
 TEST_F(TrustedBench, TheStoredNameInOtherLettersIsKeptAndANewNameStartsAfresh) {
@@ -87,7 +87,7 @@ TEST_F(TrustedBench, TheStoredNameInOtherLettersIsKeptAndANewNameStartsAfresh) {
   ASSERT_TRUE(got) << got.error().text;
   EXPECT_EQ(got->name, "pc9.lan.test");
   EXPECT_NE(got->key, "a2V5");
-  EXPECT_TRUE(certified_key(got->key, got->chain));
+  EXPECT_TRUE(net::certified_key(got->key, got->chain));
 }
 
 TEST_F(TrustedBench, RenewalIsDueWithAThirdOfTheLifetimeLeft) {

@@ -26,14 +26,14 @@ struct Issued {
 Issued issued_for(const std::string& asked, const std::string& leaf_name, std::int64_t from = kMay2030,
                   std::int64_t to = kMay2030 + 90 * kDaySeconds) {
   Issued made;
-  made.key = trusted_key_new().value();
-  made.chain = sign_request(signing_request(made.key, asked).value(), leaf_name, from, to);
+  made.key = net::tls_key_new().value();
+  made.chain = sign_request(net::signing_request(made.key, asked).value(), leaf_name, from, to);
   return made;
 }
 
 TEST(TrustedKeysTest, TheRequestHasAnEmptySubjectAndTheNameAsItsOnlyAlternativeName) {
-  const std::string key = trusted_key_new().value();
-  const std::vector<std::uint8_t> der = signing_request(key, "pc1.lan.test").value();
+  const std::string key = net::tls_key_new().value();
+  const std::vector<std::uint8_t> der = net::signing_request(key, "pc1.lan.test").value();
   const unsigned char* cursor = der.data();
   X509_REQ* request = d2i_X509_REQ(nullptr, &cursor, static_cast<long>(der.size()));
   ASSERT_NE(request, nullptr);
@@ -53,7 +53,7 @@ TEST(TrustedKeysTest, TheRequestHasAnEmptySubjectAndTheNameAsItsOnlyAlternativeN
 
   // Keys are standard Base64 with padding of a PKCS #8 form, new each time.
   EXPECT_TRUE(base::base64_decode(key));
-  EXPECT_NE(trusted_key_new().value(), key);
+  EXPECT_NE(net::tls_key_new().value(), key);
 }
 
 TEST(TrustedKeysTest, AnIssuedChainBecomesTheRecordAndAnIdentityWithItsIssuer) {
@@ -69,7 +69,7 @@ TEST(TrustedKeysTest, AnIssuedChainBecomesTheRecordAndAnIdentityWithItsIssuer) {
   EXPECT_FALSE(record->pending);
   EXPECT_FALSE(record->address);
 
-  const auto identity = certified_key(made.key, made.chain);
+  const auto identity = net::certified_key(made.key, made.chain);
   ASSERT_TRUE(identity) << identity.error();
   EXPECT_EQ((*identity)->chain.size(), 1u);  // the test CA after the leaf
   EXPECT_FALSE((*identity)->der.empty());
@@ -104,13 +104,13 @@ TEST(TrustedKeysTest, DamagedKeysAndChainsAreRefusedWithTheirReason) {
       {"another key", other.key, made.chain, "the certificate is not for this key"},
   };
   for (const Case& c : cases) {
-    const auto got = certified_key(c.key, c.chain);
+    const auto got = net::certified_key(c.key, c.chain);
     ASSERT_FALSE(got) << c.what;
     EXPECT_THAT(got.error(), StartsWith(c.error)) << c.what;
     EXPECT_THAT(got.error(), ::testing::Not(HasSubstr(made.key))) << c.what;
     EXPECT_FALSE(trusted_from_issued("pc1.lan.test", c.key, c.chain)) << c.what;
   }
-  EXPECT_TRUE(certified_key(made.key, leaf_only));
+  EXPECT_TRUE(net::certified_key(made.key, leaf_only));
 }
 
 TEST(TrustedKeysTest, ALeafForAnotherNameIsRefused) {

@@ -51,7 +51,7 @@ bool installed(core::App& app, const account::LanAccess& lan, std::uint64_t sess
     base::log_line("phones", "no trusted name: " + trusted_failure_text(record.error()));
     return false;
   }
-  auto identity = certified_key(record->key, record->chain);
+  auto identity = net::certified_key(record->key, record->chain);
   if (!identity) {
     base::log_line("phones", "no trusted name: " + identity.error());
     return false;

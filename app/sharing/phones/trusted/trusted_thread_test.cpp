@@ -17,25 +17,25 @@
 #include "base/thread.h"
 #include "core/app.h"
 #include "fakes/cloud/test_certificates.h"
+#include "net/testing/tls_client.h"
+#include "net/tls/certificate_names.h"
+#include "net/tls/certificate_pin.h"
 #include "sharing/phones/phones_commands.h"
 #include "sharing/phones/phones_start.h"
 #include "sharing/phones/phones_status.h"
-#include "sharing/phones/tls/certificate_names.h"
-#include "sharing/phones/tls/certificate_pin.h"
 #include "sharing/phones/trusted/trusted_certificate.h"
 #include "sharing/phones/trusted/trusted_keys.h"
 #include "sharing/testing/nearby_bench.h"
-#include "sharing/testing/tls_client.h"
 #include "sharing/testing/trusted_fakes.h"
 
 namespace tavro::app::sharing {
 namespace {
 
 using namespace std::chrono_literals;
+using net::testing::TlsClient;
 using nlohmann::json;
 using ::testing::Contains;
 using testing::FakeLan;
-using testing::TlsClient;
 
 // chain_verifies: whether the chain the client was shown leads to the test CA for `name`.
 bool chain_verifies(const TlsClient& client, const std::string& name) {
@@ -181,9 +181,9 @@ TEST(TrustedStart, TheTrustedNameComesIntoUseForClientsAskingForIt) {
 
   const auto [by_name, name_verified] = shown(bench, running->port, "PC1.lan.test");
   EXPECT_TRUE(name_verified);
-  EXPECT_THAT(certificate_dns_names(by_name), Contains("pc1.lan.test"));
+  EXPECT_THAT(net::certificate_dns_names(by_name), Contains("pc1.lan.test"));
   const auto [by_address, address_verified] = shown(bench, running->port, std::nullopt);
-  EXPECT_EQ(certificate_pin(by_address), certificate_pin(running->certificate));
+  EXPECT_EQ(net::certificate_pin(by_address), net::certificate_pin(running->certificate));
   EXPECT_FALSE(address_verified);
 
   EXPECT_EQ(std::filesystem::status(bench.path).permissions() & std::filesystem::perms::all,
@@ -356,7 +356,7 @@ TEST(TrustedRenewal, AStartAndARenewalWritingAtOnceLeaveAWholeFile) {
   EXPECT_EQ(broken.load(), 0);
   const auto record = trusted_load(bench.path);
   ASSERT_TRUE(record);
-  EXPECT_TRUE(certified_key(record->key, record->chain));
+  EXPECT_TRUE(net::certified_key(record->key, record->chain));
 }
 
 }  // namespace

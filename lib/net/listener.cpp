@@ -1,0 +1,39 @@
+#include "net/listener.h"
+
+#include <memory>
+#include <utility>
+
+#include "base/log.h"
+#include "net/socket.h"
+
+namespace tavro::net {
+
+void serve_connections(const base::UniqueFd& listener, ServeStop& stop, base::Clock& clock, const ListenerPace& pace,
+                       const ConnectionGate& gate, const Serve& serve, const ThreadStart& spawn) {
+  while (stop.listening(clock)) {
+    auto accepted = accept_waiting(listener);
+    if (!accepted || !*accepted) {
+      stop.listener_sleep(clock, accepted ? pace.idle : pace.failed);
+    } else {
+      const boost::asio::ip::tcp::endpoint peer = (*accepted)->peer;
+      const std::optional<LimitOutcome> outcome = gate.admit(peer);
+      if (!outcome) continue;  // closed unread as the socket goes: straight back to the accept
+      auto body = [socket = std::make_shared<base::UniqueFd>(std::move((*accepted)->socket)), peer, gate, serve,
+                   throttled = *outcome == LimitOutcome::Throttled]() mutable {
+        serve(std::move(*socket), peer, throttled);
+        gate.give_back(peer);
+      };
+      auto thread = spawn({.name = pace.thread}, std::move(body));
+      if (thread) {
+        thread->detach();
+      } else {
+        // The body never ran: the socket closes with it, and the gate is given it back here.
+        gate.give_back(peer);
+        base::log_line(pace.log, "a connection was closed: " + thread.error().message);
+      }
+    }
+    if (pace.pass) pace.pass();
+  }
+}
+
+}  // namespace tavro::net

@@ -1,0 +1,58 @@
+// A LAN server's listener: accepts its connections without blocking until its stop, closes at once those it
+// must not serve (what the gate refuses: a peer outside the private ranges, one the limiter refuses, one past
+// the cap), and serves each other one on a thread of its own, which gives the connection back to the gate when
+// it ends. The stop does not wait for those threads.
+//
+//   // on the listener thread:
+//   serve_connections(listener, *stop, clock, {.idle = 20ms, .failed = 40ms, .thread = "tavro-phones-connection",
+//                     .log = "phones"}, gate, serve, spawn);
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "base/child.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/thread.h"
+#include "net/rate_limit.h"
+#include "net/serve_stop.h"
+
+namespace tavro::net {
+
+// ThreadStart: starts a named thread running `body` (base::spawn_thread, or a test's own).
+using ThreadStart = std::function<Result<base::Thread>(base::ThreadOptions options, std::function<void()> body)>;
+
+// ConnectionGate: a server's checks of an accepted connection ("net/connection_gate.h"): admit, Allowed or Throttled
+// when it is to be served, none when it is to be closed unread; give_back once a served connection ends.
+struct ConnectionGate {
+  std::function<std::optional<LimitOutcome>(const boost::asio::ip::tcp::endpoint& peer)> admit;
+  std::function<void(const boost::asio::ip::tcp::endpoint& peer)> give_back;
+};
+
+// Serve: serves one admitted connection on its own thread to its end; `throttled` when the gate said Throttled.
+using Serve = std::function<void(base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer, bool throttled)>;
+
+// ListenerPace: the listener's pauses on its clock (after an accept that found nothing waiting, and after one
+// that failed), the name of each connection's thread, the word of the log line of a connection whose thread
+// did not start, and what the listener does besides after a pass that admitted a connection or paused (none:
+// nothing).
+struct ListenerPace {
+  base::Duration idle{};
+  base::Duration failed{};
+  std::string thread;
+  std::string log;
+  std::function<void()> pass;
+};
+
+// serve_connections: the listener thread's body, while `stop` is listening on `clock`: accepts from the
+// non-blocking `listener`, pausing as `pace` says, and serves each connection the gate admits on a thread
+// started with `spawn` running `serve`; a refused start gives the connection back and closes it with one
+// "{log}: a connection was closed: {error}" line.
+void serve_connections(const base::UniqueFd& listener, ServeStop& stop, base::Clock& clock, const ListenerPace& pace,
+                       const ConnectionGate& gate, const Serve& serve, const ThreadStart& spawn);
+
+}  // namespace tavro::net
