@@ -7,6 +7,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "core/lifecycle/share_folder.h"
+#include "core/testing/own_process.h"
 #include "core/testing/test_app.h"
 
 namespace tavro::app::core {
@@ -39,24 +40,29 @@ TEST(ExitSteps, AFailingStepDoesNotStopTheNext) {
   EXPECT_THAT(ran, ElementsAre(1, 2, 3));
 }
 
-TEST(ExitSteps, OnExitDropsTheWarmUpTwiceAndTheShareFolder) {
-  TestApp t;
-  App& app = t.make_with(settings::settings_default());
-  base::testing::TempFolder outside{"tavro-outside"};
-  outside.write("keep.txt", "mine");
-  const fs::path share = share_folder(app.folders());
-  fs::create_directories(share);
-  fs::create_directory_symlink(outside.path(), share / "link");
-  const auto generation = app.state().engine.warm().generation();
-  on_exit(app);
-  EXPECT_EQ(app.state().engine.warm().generation(), generation + 2);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(share)));
-  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+// The whole exit, in a process of its own as the program's is (testing::expect_in_own_process).
+TEST(ExitDeathTest, OnExitDropsTheWarmUpTwiceAndTheShareFolder) {
+  testing::expect_in_own_process([] {
+    TestApp t;
+    App& app = t.make_with(settings::settings_default());
+    base::testing::TempFolder outside{"tavro-outside"};
+    outside.write("keep.txt", "mine");
+    const fs::path share = share_folder(app.folders());
+    fs::create_directories(share);
+    fs::create_directory_symlink(outside.path(), share / "link");
+    const auto generation = app.state().engine.warm().generation();
+    on_exit(app);
+    EXPECT_EQ(app.state().engine.warm().generation(), generation + 2);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(share)));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+  });
 }
 
-TEST(ExitSteps, RunBeforeSetUpTheyStillEnd) {
-  TestApp t;
-  on_exit(t.make());  // no AppState yet: the warm-up steps have nothing to drop
+TEST(ExitDeathTest, RunBeforeSetUpTheyStillEnd) {
+  testing::expect_in_own_process([] {
+    TestApp t;
+    on_exit(t.make());  // no AppState yet: the warm-up steps have nothing to drop
+  });
 }
 
 }  // namespace
