@@ -7,9 +7,11 @@
 //   TEST(ExitDeathTest, ...) { expect_in_own_process([] { ...; on_exit(app); EXPECT_...; }); }
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace tavro::app::core::testing {
@@ -18,8 +20,19 @@ inline void expect_in_own_process(const std::function<void()>& body) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        body();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        // The child's failures are caught here and written where the parent shows them ("Actual msg").
+        ::testing::TestPartResultArray failures;
+        {
+          ::testing::ScopedFakeTestPartResultReporter caught(
+              ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+          body();
+        }
+        for (int i = 0; i < failures.size(); ++i) {
+          const ::testing::TestPartResult& failure = failures.GetTestPartResult(i);
+          std::fprintf(stderr, "%s:%d: %s\n", failure.file_name() != nullptr ? failure.file_name() : "?",
+                       failure.line_number(), failure.message());
+        }
+        std::exit(failures.size() > 0 ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
 }
