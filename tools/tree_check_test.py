@@ -30,6 +30,15 @@ CLEAN = {
     "lib/high/CMakeLists.txt": "tavro_library(high SOURCES\n  parts/part.cpp)\n"
                                "tavro_tests(high SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workers/worker_test.cpp)\n",
     "tools/tree-layers.txt": "# the bottom row first\n[lib/high]\nrecord\nparts/\nworkers/\n\n[app]\ncore/\nui/\n",
+    # Three commands: one a shared script sends, one the page's own script sends, one kept with its reason.
+    "app/core/commands/command_rows.h": '      {"haptic", Application, AtOnce},\n'
+                                        '      {"pause", EngineHost, AtOnce, {{"on", Bool}}},\n'
+                                        '      {"start",\n       EngineHost,\n       AtOnce},\n',
+    "web/start.html": '<script src="shared/qwebchannel.js"></script>\n<script src="shared/kit.js"></script>\n'
+                      '<script src="pages/start/start.js"></script>\n',
+    "web/shared/kit.js": 'const pause = () => invoke("pause", { on: true });  // sends "pause"\n',
+    "web/pages/start/start.js": "/* the start page */\nconst go = () => invoke('start');\n",
+    "tools/unsent-commands.txt": "# kept rows\nhaptic  # the phones' own\n",
 }
 
 # name, check, files written over the clean tree, the text a fault line holds (None: the check passes).
@@ -84,6 +93,27 @@ CASES = [
     ("a source listed by a folder above, and data", "sources",
      {"lib/high/workers/extra.cpp": "", "lib/high/testdata/sample.cpp": "",
       "lib/CMakeLists.txt": CLEAN["lib/CMakeLists.txt"] + "add_library(x high/workers/extra.cpp)\n"}, None),
+    ("clean tree", "commands", {}, None),
+    ("a new row no page sends", "commands",
+     {"app/core/commands/command_rows.h": CLEAN["app/core/commands/command_rows.h"]
+      + '      {"recall", EngineHost, AtOnce, {{"seconds", U32}}},\n'},
+     "app/core/commands/command_rows.h: recall: no page sends it"),
+    ("a row named only in a comment", "commands",
+     {"web/pages/start/start.js": "// invoke('start') when the page opens\n/* or \"start\" */\n"}, "start: no page sends it"),
+    ("a row named only by a test and a script no page loads", "commands",
+     {"web/pages/start/start.js": "", "web/pages/start/start_test.js": "invoke('start');\n",
+      "web/pages/start/later.js": "invoke('start');\n"}, "start: no page sends it"),
+    ("a row whose name is only part of a word", "commands",
+     {"web/shared/kit.js": 'invoke("pause_all");\n'}, "pause: no page sends it"),
+    ("a row named in a template string", "commands", {"web/pages/start/start.js": "invoke(`start`);\n"}, None),
+    ("a kept row that a page sends", "commands",
+     {"tools/unsent-commands.txt": CLEAN["tools/unsent-commands.txt"] + "pause  # not yet\n"},
+     "tools/unsent-commands.txt:3: pause is sent by web/shared/kit.js: drop it from the list"),
+    ("a kept name that is no row", "commands",
+     {"tools/unsent-commands.txt": CLEAN["tools/unsent-commands.txt"] + "gone  # renamed\n"},
+     "tools/unsent-commands.txt:3: gone is no row"),
+    ("a kept row without its reason", "commands", {"tools/unsent-commands.txt": "haptic\n"},
+     'tools/unsent-commands.txt:1: haptic has no reason after "#"'),
     ("the same name twice in one library", "namesakes",
      {"lib/high/workers/record.h": "namespace tavro::high::workers {\nstruct Record {};\n}\n"}, None),
 ]

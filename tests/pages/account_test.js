@@ -1,7 +1,8 @@
 // The account file of the real program: its first start makes account.json (mode 0600, no session, a new device
 // identifier) and the next start keeps that identifier; no account service is configured there (TAVRO_ACCOUNT_SERVER
-// unset), so nothing leaves the machine. Then a sign-in through the browser against a stand-in of the service,
-// with a fake xdg-open first on PATH as the browser, and the sign-out.
+// unset), so nothing leaves the machine. Then the settings window's account card against a stand-in of the
+// service, with a fake xdg-open first on PATH as the browser: Sign in, the signed-in card in English and in
+// Korean, and Sign out. Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -106,7 +107,7 @@ http.get({ host: "127.0.0.1", port, path: ${JSON.stringify("/callback?state=s&co
   return bin;
 }
 
-test("signing in through the browser records the account in the vault, and signing out ends it", async (t) => {
+test("the account card signs in through the browser, the account recorded in the vault, and signs out", async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-sign-in-"));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const keys = modelStore.certificates();
@@ -135,17 +136,30 @@ test("signing in through the browser records the account in the vault, and signi
     },
   });
   t.after(() => run.stop());
-  // The settings window, where a user reaches the account, calls the commands as its page would.
+  // The settings window's account card, on its General page, as a user reaches it.
   const live = await run.page(/^(tavro:\/\/app\/(index\.html)?|chrome-error:\/\/chromewebdata\/)$/);
   await harness.bridged(live);
   const page = await harness.openedWindow(run, live, "settings");
+  const card = () =>
+    page.evaluate(() => {
+      const button = document.getElementById("account-button");
+      const glossary = document.getElementById("account-glossary");
+      return {
+        line: document.getElementById("account-line").textContent,
+        glossary: glossary.hidden ? null : glossary.textContent,
+        button: button.hidden ? null : button.textContent,
+      };
+    });
+  await harness.eventually("the account card", async () => (await card()).button === "Sign in", 30000);
+  assert.deepEqual(await card(), { line: "Not signed in", glossary: null, button: "Sign in" });
 
-  const status = await page.evaluate(() => tavro.invoke("account_browser_sign_in", { done: "Signed in — 로그인 완료 <b>", lang: "en" }));
-  assert.deepEqual(status, { server: true, account: "someone@example.com", sign_in_off: false, team_glossary: null });
+  await page.click("#account-button");
+  await harness.eventually("signed in", async () => (await card()).line === "Signed in as someone@example.com", 30000);
+  assert.deepEqual(await card(), { line: "Signed in as someone@example.com", glossary: null, button: "Sign out" });
   assert.match(fs.readFileSync(state.openedFile, "utf8"), /^https:\/\/127\.0\.0\.1:\d+\/signin\?app_port=\d+&app_challenge=[A-Za-z0-9_-]{43}$/);
   const shown = fs.readFileSync(state.pageFile, "utf8");
   assert.ok(shown.startsWith("200\n<!doctype html>"), shown);
-  assert.ok(shown.includes("<p>Signed in — 로그인 완료 &lt;b&gt;</p>"), shown);
+  assert.ok(shown.includes("<p>You're signed in to Tavro. You can close this tab and go back to the app.</p>"), shown);
   assert.deepEqual(state.asked, ["/v2/signin/providers", "/v2/signin/redeem", "/v2/glossary"]);
 
   const record = JSON.parse(fs.readFileSync(file, "utf8"));
@@ -153,15 +167,27 @@ test("signing in through the browser records the account in the vault, and signi
   assert.equal(record.vaulted, true);
   assert.equal(record.account, "someone@example.com");
   assert.ok(!fs.readFileSync(file, "utf8").includes(state.credential));
-  assert.deepEqual(await page.evaluate(() => tavro.invoke("account_status")), status);
+  await page.evaluate(() => document.getElementById("row-account").scrollIntoView({ block: "center" }));
   await harness.painted(page);
   await run.screenshot("-signed-in");
 
-  const out = await page.evaluate(() => tavro.invoke("account_sign_out"));
-  assert.deepEqual(out, { server: true, account: null, sign_in_off: false, team_glossary: null });
+  await page.select("#row-ui_language select", "ko");
+  await harness.eventually("the window in Korean", () =>
+    page.evaluate(() => document.documentElement.lang === "ko" && document.documentElement.dataset.ready === "1").catch(() => false)
+  );
+  await harness.eventually("the card in Korean", async () => (await card()).button === "로그아웃", 30000);
+  assert.equal((await card()).line, "someone@example.com 계정으로 로그인했습니다");
+  await page.evaluate(() => document.getElementById("row-account").scrollIntoView({ block: "center" }));
+  await harness.painted(page);
+  await run.screenshot("-signed-in-ko");
+
+  await page.click("#account-button");
+  await harness.eventually("signed out", async () => (await card()).button === "로그인", 30000);
+  assert.equal((await card()).line, "로그인하지 않았습니다");
   assert.equal(state.asked.at(-1), "/v2/signout");
   assert.equal(JSON.parse(fs.readFileSync(file, "utf8")).account, null);
-  assert.equal(await page.evaluate(() => tavro.invoke("account_cancel_sign_in")), null);
+  await harness.painted(page);
+  await run.screenshot("-signed-out-ko");
   assert.equal(run.exited(), null, run.errors());
   assert.ok(!run.errors().includes(state.credential), "a log line holds the credential");
 });

@@ -1,9 +1,11 @@
 // The virtual camera in the real program over the kernel stand-in (TAVRO_TEST_CAMERA: a webcam with the test
-// picture, root/ standing for "/") and a set-up program in pkexec's place (TAVRO_TEST_CAMERA_SETUP), beside a
-// scripted online meeting: the settings window's camera row asks for approval, Approve sets the camera up and
-// the row reads Ready; camera_on starts the camera, an application that watches it gets the webcam with the
-// meeting's caption in the lower third, and the camera is no longer in use soon after it stops watching.
-// Screenshots and the watched frame (camera-frame.png) beside the log.
+// picture, root/ standing for "/") and a set-up program in pkexec's place (TAVRO_TEST_CAMERA_SETUP) that refuses
+// its first run, beside a scripted online meeting: the settings window's camera row asks for approval; the My
+// speech window's camera button sets the camera up, is refused and says why; Approve in the settings row sets it
+// up and the row reads Ready; the My speech window's button turns the camera on, an application that watches it
+// gets the webcam with the meeting's caption in the lower third, the camera is no longer in use soon after it
+// stops watching, and the button turns it off. Screenshots (English and Korean) and the watched frame
+// (camera-frame.png) beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("../../web/testing/assert.js");
@@ -48,14 +50,15 @@ test("the camera is approved in the settings window, shows the meeting's caption
   fs.mkdirSync(modules, { recursive: true });
   fs.writeFileSync(path.join(modules, "modules.dep"), "updates/dkms/v4l2loopback.ko.xz: kernel/drivers/media/v4l2-core/videodev.ko.xz\n");
   fs.writeFileSync(path.join(camera, "devices.json"), JSON.stringify({ webcams: [WEBCAM] }));
-  // pkexec's stand-in: what the helper's "register" leaves once the administrator approved: the options file,
-  // the module loaded and its device "Tavro Camera".
+  // pkexec's stand-in: its first run fails with the code 5; then what the helper's "register" leaves once the
+  // administrator approved: the options file, the module loaded and its device "Tavro Camera".
   const pkexec = path.join(folder, "pkexec");
   const loaded = JSON.stringify({ webcams: [WEBCAM], loopbacks: [{ number: 7, label: "Tavro Camera" }] });
   fs.writeFileSync(
     pkexec,
     [
       "#!/bin/sh",
+      `[ -f '${camera}/refused' ] || { : > '${camera}/refused'; exit 5; }`,
       `printf '%s\\n' "$*" > '${camera}/pkexec-args'`,
       `[ "$2" = register ] && [ -f "$1" ] || exit 64`,
       `mkdir -p '${root}/etc/modprobe.d' '${root}/sys/module/v4l2loopback'`,
@@ -85,23 +88,47 @@ test("the camera is approved in the settings window, shows the meeting's caption
       TAVRO_TEST_SESSION: path.join(__dirname, "meetings", "camera.jsonl"),
       TAVRO_TEST_CAMERA: camera,
       TAVRO_TEST_CAMERA_SETUP: pkexec,
+      TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "speak.jsonl"),
     },
   });
   t.after(() => run.stop());
   const live = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
   await harness.eventually("the captions page started", () => live.evaluate(() => document.documentElement.dataset.ready === "1"));
   const status = () => live.evaluate(() => tavro.invoke("camera_status"));
+  let settings = null;
+  let speak = null;
+  const row = () => settings.evaluate(() => ({ line: document.getElementById("camera-line").textContent, button: document.getElementById("camera-button").textContent }));
+  const shown = () =>
+    speak.evaluate(() => {
+      const button = document.getElementById("speak-camera");
+      return { button: button.hidden ? null : button.textContent, note: document.getElementById("speak-camera-note").textContent };
+    });
 
-  await t.test("the camera row asks for approval, and Approve sets the camera up", async () => {
-    const page = await harness.openedWindow(run, live, "settings");
-    await page.click('#nav [data-page="captions"]');
-    const row = () => page.evaluate(() => ({ line: document.getElementById("camera-line").textContent, button: document.getElementById("camera-button").textContent }));
+  await t.test("the settings window's camera row asks for approval", async () => {
+    settings = await harness.openedWindow(run, live, "settings");
+    await settings.click('#nav [data-page="captions"]');
     await harness.eventually("the camera row", async () => (await row()).line === "Needs your approval", 30000);
     assert.equal((await row()).button, "Approve setup");
-    await page.evaluate(() => document.getElementById("row-camera_state").scrollIntoView({ block: "center" }));
-    await harness.painted(page);
+    await settings.evaluate(() => document.getElementById("row-camera_state").scrollIntoView({ block: "center" }));
+    await harness.painted(settings);
     await run.screenshot("-approval");
+  });
 
+  await t.test("the My speech window's camera button sets the camera up, and says why the set-up was refused", async () => {
+    speak = await harness.openedWindow(run, live, "speak");
+    await harness.eventually("the camera button", async () => (await shown()).button === "Set up the camera", 30000);
+    assert.equal((await shown()).note, "Set up the Tavro camera once, then pick it in your meeting app.");
+    await speak.click("#speak-camera");
+    await harness.eventually("the refusal said", async () => (await shown()).note === "Couldn't set up the camera: tavro-camera-setup exit code 5", 30000);
+    assert.equal((await shown()).button, "Set up the camera");
+    assert.equal((await status()).on, false);
+    await harness.painted(speak);
+    await run.screenshot("-speak-refused");
+  });
+
+  await t.test("Approve in the camera row sets the camera up", async () => {
+    const page = settings;
+    await harness.eventually("the refusal in the row", async () => (await row()).line === "Couldn't approve the camera: tavro-camera-setup exit code 5", 30000);
     await page.click("#camera-button");
     await harness.eventually("the camera ready", async () => (await row()).line === "Ready", 30000);
     assert.equal((await row()).button, "Open My speech");
@@ -111,9 +138,15 @@ test("the camera is approved in the settings window, shows the meeting's caption
     await run.screenshot("-ready");
   });
 
-  await t.test("camera_on starts the camera, and a watcher sees the webcam with the meeting's caption", async () => {
-    const on = await live.evaluate(() => tavro.invoke("camera_on"));
-    assert.deepEqual(on, { enabled: true, support: "ready", on: true, in_use: false, webcam: null, no_webcam: false, error: null });
+  await t.test("the My speech window's button turns the camera on, and a watcher sees the webcam with the meeting's caption", async () => {
+    await harness.eventually("the button that turns the camera on", async () => (await shown()).button === "Show in my video", 30000);
+    assert.equal((await shown()).note, "Pick “Tavro camera” as the camera in your meeting app.");
+    await speak.click("#speak-camera");
+    await harness.eventually("the camera on", async () => (await shown()).button === "Stop showing in my video", 30000);
+    assert.equal((await shown()).note, "Your translation shows in your video.");
+    assert.deepEqual(await status(), { enabled: true, support: "ready", on: true, in_use: false, webcam: null, no_webcam: false, error: null });
+    await harness.painted(speak);
+    await run.screenshot("-speak-on");
     fs.writeFileSync(path.join(camera, "watching"), "");
     // The webcam is opened once somebody watches, so its name comes a little after "in use".
     await harness.eventually("the camera in use", async () => (await status()).in_use === true, 30000);
@@ -133,9 +166,24 @@ test("the camera is approved in the settings window, shows the meeting's caption
     const picture = pngPixels(frame);
     assert.deepEqual([picture.width, picture.height], [1280, 720]);
     fs.copyFileSync(frame, path.join(harness.logFolder, "camera-frame.png"));
+    await harness.eventually("the window says it is watched", async () => (await shown()).note === "Shown in your video", 30000);
   });
 
-  await t.test("the camera is no longer in use within 3 s of its watcher going, and camera_off stops it", async () => {
+  await t.test("in Korean the camera button and its line follow the window's new language", async () => {
+    await settings.click('#nav [data-page="general"]');
+    await settings.select("#row-ui_language select", "ko");
+    await harness.eventually("the Korean button", async () => (await shown()).button === "내 영상에 표시 중지", 30000);
+    assert.equal((await shown()).note, "내 영상에 표시 중");
+    await harness.painted(speak);
+    await run.screenshot("-speak-on-ko");
+    await harness.eventually("the settings window in Korean", () =>
+      settings.evaluate(() => document.documentElement.lang === "ko" && document.documentElement.dataset.ready === "1").catch(() => false)
+    );
+    await settings.select("#row-ui_language select", "en");
+    await harness.eventually("the English button", async () => (await shown()).button === "Stop showing in my video", 30000);
+  });
+
+  await t.test("the camera is no longer in use within 3 s of its watcher going, and the button turns it off", async () => {
     const gone = Date.now();
     fs.rmSync(path.join(camera, "watching"));
     let asked = 0;
@@ -148,7 +196,9 @@ test("the camera is approved in the settings window, shows the meeting's caption
       30000
     );
     assert.ok(asked - gone <= 3000, `in use for ${asked - gone} ms after the watcher went`);
-    const off = await live.evaluate(() => tavro.invoke("camera_off"));
-    assert.deepEqual(off, { enabled: true, support: "ready", on: false, in_use: false, webcam: null, no_webcam: false, error: null });
+    await speak.click("#speak-camera");
+    await harness.eventually("the camera off", async () => (await shown()).button === "Show in my video", 30000);
+    assert.deepEqual(await status(), { enabled: true, support: "ready", on: false, in_use: false, webcam: null, no_webcam: false, error: null });
+    assert.equal(run.exited(), null, run.errors());
   });
 });

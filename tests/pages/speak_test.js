@@ -1,6 +1,6 @@
 // My speech's window in the real program over a scripted run of the user's own speech: opening the window starts
-// my speech, the user's lines appear translated with what was said under them, Pause stops and Resume starts it
-// again. Screenshots beside the log.
+// my speech, the user's lines appear translated with what was said under them, Read aloud is switched on and
+// saved, Pause stops and Resume starts it again. Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("../../web/testing/assert.js");
@@ -45,6 +45,17 @@ test("the speak window shows the user's translated lines and pauses and resumes"
     assert.equal(await page.evaluate(() => document.title), "My speech");
     await harness.painted(page);
     await run.screenshot("-lines");
+  });
+
+  await t.test("Read aloud switches reading aloud on, and the settings keep it", async () => {
+    const pressed = () => page.evaluate(() => document.getElementById("speak-read").getAttribute("aria-pressed"));
+    assert.equal(await pressed(), "false");
+    await page.click("#speak-read");
+    await harness.eventually("Read aloud saved", () => (harness.savedSettings(run) || {}).my_speech_speak === true, 30000);
+    assert.equal(await pressed(), "true");
+    await page.click("#speak-read");
+    await harness.eventually("Read aloud off again", () => harness.savedSettings(run).my_speech_speak === false, 30000);
+    assert.equal(await pressed(), "false");
   });
 
   await t.test("Pause stops my speech and Resume starts it again from the start of its script", async () => {

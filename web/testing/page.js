@@ -211,4 +211,27 @@ async function settle(rounds = 20) {
   for (let i = 0; i < rounds; i++) await flush();
 }
 
-module.exports = { WEB, loadPage, closePages, fakeBridge, fakeMedia, assetFetch, flush, settle };
+// manualTimers: a window's setTimeout and clearTimeout on a clock that moves only by `advance(ms)`, which runs
+// the timers that came due in their order; `install` is a loadPage `prepare`.
+function manualTimers() {
+  const timers = { now: 0, pending: new Map(), next: 1 };
+  timers.install = (w) => {
+    w.setTimeout = (fn, ms = 0) => {
+      const id = timers.next++;
+      timers.pending.set(id, { at: timers.now + ms, fn });
+      return id;
+    };
+    w.clearTimeout = (id) => timers.pending.delete(id);
+  };
+  timers.advance = (ms) => {
+    timers.now += ms;
+    for (const [id, timer] of [...timers.pending].sort((a, b) => a[1].at - b[1].at)) {
+      if (timer.at > timers.now || !timers.pending.has(id)) continue;
+      timers.pending.delete(id);
+      timer.fn();
+    }
+  };
+  return timers;
+}
+
+module.exports = { WEB, loadPage, closePages, fakeBridge, fakeMedia, assetFetch, flush, settle, manualTimers };

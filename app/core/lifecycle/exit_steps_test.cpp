@@ -58,6 +58,17 @@ TEST(ExitDeathTest, OnExitDropsTheWarmUpTwiceAndTheShareFolder) {
   });
 }
 
+TEST(ExitDeathTest, TheCleanUpBeforeAnUpdateAndTheQuitAfterItRunTheStepsOnce) {
+  testing::expect_in_own_process([] {
+    TestApp t;
+    App& app = t.make_with(settings::settings_default());
+    const auto generation = app.state().engine.warm().generation();
+    on_exit(app);  // the update's clean-up before its installer
+    on_exit(app);  // the program's own quit
+    EXPECT_EQ(app.state().engine.warm().generation(), generation + 2) << "the two warm-up steps ran once";
+  });
+}
+
 TEST(ExitDeathTest, RunBeforeSetUpTheyStillEnd) {
   testing::expect_in_own_process([] {
     TestApp t;

@@ -68,6 +68,22 @@ function findKept(model, id, run) {
   return null;
 }
 
+// missedLinesToAdd: of the lines the core kept for a catch-up, those this page lacks (`has(id, run)` false), as
+// new "line" events; only the core's own lines count: each carries its run and a line id. A kept line is its
+// newest version, so one that was refined or translated again comes as a line of its own, not as a better
+// version of a line the page never had.
+function missedLinesToAdd(kept, has) {
+  const lines = Array.isArray(kept) ? kept : [];
+  return lines
+    .filter((e) => e && typeof e === "object" && e.run !== undefined && e.run !== null && Number.isInteger(e.id) && e.id >= 0)
+    .filter((e) => !has(e.id, runOf(e)))
+    .map((e) => {
+      const line = Object.assign({}, e, { kind: "line" });
+      if (line.via === "refined" || line.via === "retranslated") delete line.via;
+      return line;
+    });
+}
+
 // takeBetter: a better translation written over a kept line, which keeps its speaker, time and place.
 function takeBetter(line, e) {
   for (const k of FLOW_BETTER_FIELDS)

@@ -43,6 +43,8 @@ function roomState() {
     farPackLang: "", // the far language whose pack was asked for
     pair: { source: "en", target: "" },
     meanings: {},
+    askWaits: false, // asking works once captions appear
+    runLines: { run: null, ids: new Set() }, // the newest run this page has lines of, and their ids
   };
 }
 
@@ -137,4 +139,13 @@ function notesBodyKind(state) {
 // roomEnds: whether closing asks first (a meeting under way, no sample on screen).
 function roomEnds(state) {
   return !state.sampleSaved && endAsks(state.engineState, (state.settings || {}).profile);
+}
+
+// runLinesAfter: the newest run's line ids after a "line" event with a numbered run (the count a catch-up says
+// the page has); events of no numbered run leave it as it was.
+function runLinesAfter(runLines, e) {
+  if (!e || e.kind !== "line" || !Number.isInteger(e.run) || !Number.isInteger(e.id)) return runLines;
+  const ids = e.run === runLines.run ? new Set(runLines.ids) : new Set();
+  ids.add(e.id);
+  return { run: e.run, ids };
 }

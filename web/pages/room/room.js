@@ -6,7 +6,11 @@
 "use strict";
 
 const follow = (name, handler) => quiet(listen(name, (ev) => safely(handler, ev, report)));
+// The details hidden while masking is on; a click on one shows it everywhere in the window, as in the captions.
 const personal = personalView(t, esc);
+personal.bind(doc.body);
+// One tip for the window's industry terms, their meanings from term_meanings.
+const termTips = mountPart(mountTermTips, (term) => (Object.prototype.hasOwnProperty.call(room.meanings, term) ? room.meanings[term] : ""), () => room.settings.explain_terms !== false);
 
 // applySettings: the settings record in force, applied to the whole page.
 function applySettings(s) {
@@ -33,6 +37,7 @@ function applySettings(s) {
   if (saving) saving.redraw();
   drawPrivacy();
   root.classList.toggle("no-terms", o.explain_terms === false);
+  if (o.explain_terms === false && termTips) termTips.hide();
   applyLook(o, root);
   fitFace();
   renderFace();
@@ -61,6 +66,8 @@ function notesCame(e) {
   el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.text(s));
   drawTopicBanner(el("p-topic"), currentTopic(e), t, esc);
   if (room.notesShut) el("notes-new").hidden = false;
+  // Each topic's title stands over the line it starts at.
+  if (captions && !room.sampleSaved) captions.renderFlow();
 }
 
 function foldNotes() {
@@ -130,6 +137,7 @@ const captions = mountPart(mountFlow, el("flow"), el("live"), {
     return !root.classList.contains("phone") && (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim();
   },
   meanings: () => room.meanings,
+  topics: () => topicHeaders(room.notesNow),
   busy: (line) => !!(tools && tools.busy(line)),
   voicesOn: () => !!(tools && tools.voicesOn()),
   speakers: el("speakers"),
@@ -207,6 +215,7 @@ function onEngine(e) {
     else flowEvent(e);
   }
   if (e.kind === "line") {
+    room.runLines = runLinesAfter(room.runLines, e);
     room.linesSeen += 1;
     if (Number.isInteger(e.id)) room.lastLine = e.id;
     if (room.pending.html) showPending("");
@@ -265,6 +274,19 @@ async function markWindowed() {
 }
 function markSmall() {
   root.classList.toggle("small", roomSmall(window.innerWidth, window.innerHeight));
+}
+
+// catchUp: the lines of the newest run that the core keeps and this page lacks, drawn as the lines they were: a
+// page opened or reloaded during a meeting, or shown again after it was in the background, shows what it missed.
+async function catchUp() {
+  if (!captions) return;
+  let kept = [];
+  try {
+    kept = await call("missed_lines", { had: room.runLines.ids.size });
+  } catch (err) {
+    return;
+  }
+  for (const e of missedLinesToAdd(kept, (id, run) => !!findKept(captions.model, id, run))) safely(onEngine, e, report);
 }
 
 function flowEvent(e) {
@@ -389,6 +411,12 @@ async function startUp() {
     translates: () => !sameLanguage(room.settings),
     input: () => (room.settings.source === "mic" ? "mic" : "sound"),
     showListening: () => status && status.showListening(),
+    clearPending: () => showPending(""),
+    saveWaits: null, // the head bar has no save state
+    askWaits: (on) => {
+      room.askWaits = on;
+      if (askBox) askBox.hint(on ? "ask.placeholder_warm" : null);
+    },
   });
   if (answer) {
     modeSwitch = mountPart(mountModeSwitch, el("head"), { t, esc, invoke, listen, modes: modesFor({}), say: flash });
@@ -446,6 +474,7 @@ async function startUp() {
     timeOf: () => "",
     text: (s) => personal.text(s),
   });
+  if (askBox && room.askWaits) askBox.hint("ask.placeholder_warm");
   el("dot").insertAdjacentHTML("afterend", dotsHtml());
   glow = mountPart(edgeGlow, { glow: () => el("m-glow"), dots: () => [doc.querySelector("#live-chip .p-dots")] });
   if (glow) glow.listening(false);
@@ -467,6 +496,11 @@ async function startUp() {
     const e = eventOf(ev && ev.payload);
     if (e) safely(onEngine, e, report);
   }));
+  // Only a meeting under way is caught up on: the lines of one that ended stay with it.
+  if (answer && answer.listening === true) await quiet(catchUp());
+  doc.addEventListener("visibilitychange", () => {
+    if (doc.visibilityState === "visible" && END_ASK_STATES.includes(room.engineState)) quiet(catchUp());
+  });
   const fresh = roomStore ? takeNewMeeting(roomStore) : false;
 
   if (sample !== "show" && sample !== "idle") {

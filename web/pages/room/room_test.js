@@ -482,3 +482,29 @@ test("the program's other events: resume starts again, ask-meeting focuses the q
   watching.fire("ask-meeting", null);
   assert.notEqual(watching.doc.activeElement, watching.el("ask").querySelector("input, textarea"));
 });
+
+test("a page opened during a meeting draws the lines the core kept, and catches up again when shown", async () => {
+  const line = (id, source, over = {}) => ({ kind: "line", id, run: 3, source, target: source + " (ko)", lang: { source: "en", target: "ko" }, ...over });
+  let kept = [line(1, "First"), line(2, "Second", { via: "refined" }), { kind: "line", id: 9, source: "No run" }, line(-1, "Bad id")];
+  const listening = { settings: { ui_language: "en", profile: "meeting", mode: "room", room_view: true, source: "mic", first_meeting_heard: true }, pair: { source: "en", target: "ko" }, live_notes: true, listening: true };
+  const idle = await openRoom({ answers: { missed_lines: () => kept } });
+  assert.deepEqual(idle.sent("missed_lines"), [], "no catch-up on a meeting that is not under way");
+  const p = await openRoom({ answers: { missed_lines: () => kept, get_settings: listening } });
+  await settle();
+  const rows = () => Array.from(p.doc.querySelectorAll("#flow .row[data-line]"), (r) => r.dataset.id);
+  assert.deepEqual(p.sent("missed_lines"), [{ had: 0 }]);
+  assert.deepEqual(rows(), ["1", "2"], "the kept lines with a run and an id, in their order");
+  p.send({ kind: "state", state: "listening" });
+  p.send(line(3, "Third"));
+  kept = [line(1, "First"), line(2, "Second"), line(3, "Third"), line(4, "Fourth", { via: "retranslated" })];
+  Object.defineProperty(p.doc, "visibilityState", { value: "visible", configurable: true });
+  p.doc.dispatchEvent(new p.win.Event("visibilitychange"));
+  await settle();
+  assert.deepEqual(p.sent("missed_lines").at(-1), { had: 3 });
+  assert.deepEqual(rows(), ["1", "2", "3", "4"], "only the line it lacked is added");
+  p.send({ kind: "state", state: "stopped" });
+  p.doc.dispatchEvent(new p.win.Event("visibilitychange"));
+  await settle();
+  assert.equal(p.sent("missed_lines").length, 2, "none once the meeting stopped");
+  assert.deepEqual(p.got.errors, []);
+});

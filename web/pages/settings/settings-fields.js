@@ -245,6 +245,8 @@ const FIELDS = [
   { key: "my_names", kind: "text" },
   group("keywords"),
   { key: "keywords", kind: "text" },
+  group("account"),
+  { key: "account", kind: "account", sends: true, hidden: (s, caps) => !(caps && caps.usage_offered === true) },
 
   page("captions", "captions"),
   group("look"),
@@ -273,7 +275,7 @@ const FIELDS = [
   group("voice_main"),
   {
     key: "whisper", kind: "toggle", note: (s, caps) => (caps && typeof caps.whisper_voice_missing === "string" && caps.whisper_voice_missing ? true : false),
-    noteVars: (s, caps) => ({ language: languageName(caps.whisper_voice_missing, uiLang()) }),
+    noteVars: (s, caps) => ({ language: languageName(caps.whisper_voice_missing, uiLang(), true) }),
   },
   { key: "whisper_voice", kind: "voices", saves: ["whisper_voices"], disabled: (s) => !s.whisper },
   { key: "voice_per_speaker", kind: "toggle", disabled: (s) => !s.whisper },

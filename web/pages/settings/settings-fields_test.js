@@ -47,7 +47,7 @@ test("the desktop pages and groups, the advanced groups last on their home pages
   const pages = existing(settings(), CAPS);
   assert.deepEqual(pages.map((p) => p.id), ["general", "captions", "translation", "notes", "about"]);
   const groups = (id) => pages.find((p) => p.id === id).groups.map((g) => g.id + (g.advanced ? "*" : ""));
-  assert.deepEqual(groups("general"), ["captioning", "languages", "sound", "starting", "app", "your_name", "keywords", "shortcuts*", "devices*"]);
+  assert.deepEqual(groups("general"), ["captioning", "languages", "sound", "starting", "app", "your_name", "keywords", "account", "shortcuts*", "devices*"]);
   assert.deepEqual(groups("captions"), ["look", "readability", "place", "reading", "recognition", "voice_main", "window_moves*", "dubbing*", "my_speech*"]);
   assert.deepEqual(groups("translation"), ["where", "words", "this_meeting", "packs_auto*", "speed_memory*", "speak_to_type*", "speed*", "models*", "own_key*"]);
   assert.deepEqual(groups("notes"), ["saved_notes", "saved_subtitles", "people", "check", "improve*", "data*"]);

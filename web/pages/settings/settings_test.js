@@ -160,7 +160,7 @@ test("a locked row: dimmed, described by its reason, its control disabled, in ev
 test("hints show only on the rows that keep them and on those that send", async () => {
   const p = await open({ over: { show_advanced: true } });
   const withHint = () => Array.from(p.doc.querySelectorAll("#fields .row-hint"), (h) => h.id.replace("why-", ""));
-  assert.deepEqual(withHint(), ["my_language", "other_language", "auto_listen"]);
+  assert.deepEqual(withHint(), ["my_language", "other_language", "auto_listen", "account"]);
   p.doc.querySelector('#nav [data-page="captions"]').click();
   assert.deepEqual(withHint(), ["boost_recognition"]);
   p.doc.querySelector('#nav [data-page="translation"]').click();

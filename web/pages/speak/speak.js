@@ -1,6 +1,7 @@
 // My speech's window: the user's own lines translated, in large type, as the program's "my-speech" records
-// arrive; the listening state above them with Pause and Resume. The page starts my speech when it opens and
-// stops it on Pause. Loaded after the kit and the translation runtime.
+// arrive; the listening state above them with Read aloud, the camera button (speak-camera.js) and Pause and
+// Resume. The page starts my speech when it opens and stops it on Pause. Loaded after the kit, the translation
+// runtime and the camera button.
 //
 //   speakPage({ invoke, listen });   // what speak.html runs
 "use strict";
@@ -60,12 +61,17 @@ function speakLines(lines, record) {
   return next.slice(-SPEAK_KEPT_LINES);
 }
 
-// speakPaint: the page for its state {status, lines, running}, every text through textContent.
+// speakPaint: the page for its state {status, lines, running, readAloud}, every text through textContent.
 function speakPaint(doc, shown, tr) {
   doc.body.classList.toggle("listening", shown.status.listening);
   doc.body.classList.toggle("warn", shown.status.warn);
   doc.getElementById("speak-status-text").textContent = shown.status.text;
   doc.getElementById("speak-toggle").textContent = tr(shown.running ? "speak.pause" : "speak.resume");
+  const read = doc.getElementById("speak-read");
+  read.textContent = tr("speak.read_aloud");
+  read.title = tr("speak.read_aloud_title");
+  read.setAttribute("aria-pressed", shown.readAloud ? "true" : "false");
+  read.classList.toggle("on", shown.readAloud);
   const box = doc.getElementById("speak-lines");
   const empty = doc.getElementById("speak-empty");
   empty.textContent = tr("speak.empty");
@@ -86,13 +92,17 @@ function speakPaint(doc, shown, tr) {
   }
 }
 
-// speakPage: the page's start: the settings' language, the title, the records as they come, my speech started,
-// Pause and Resume, and the language following "settings".
+// speakPage: the page's start: the settings' language and Read aloud, the title, the records as they come, my
+// speech started, Pause and Resume, Read aloud switched, the camera button, and the language and Read aloud
+// following "settings".
 function speakPage({ invoke, listen }) {
   let state = null;
   let lines = [];
   let running = true;
-  const paint = () => speakPaint(document, { status: speakStatus(state, t), lines, running }, t);
+  let readAloud = false;
+  let switching = false; // a Read aloud switch is on its way: "settings" events do not undo it meanwhile
+  let camera = null;
+  const paint = () => speakPaint(document, { status: speakStatus(state, t), lines, running, readAloud }, t);
   const start = () => {
     running = true;
     state = null;
@@ -106,11 +116,28 @@ function speakPage({ invoke, listen }) {
     paint();
     Promise.resolve().then(() => invoke("my_speech_stop")).catch(() => {});
   });
+  document.getElementById("speak-read").addEventListener("click", () => {
+    if (switching) return;
+    switching = true;
+    readAloud = !readAloud;
+    paint();
+    Promise.resolve()
+      .then(() => invoke("my_speech_speak", { on: readAloud }))
+      .catch(() => {
+        readAloud = !readAloud; // not saved: the switch shows what holds
+      })
+      .then(() => {
+        switching = false;
+        paint();
+      });
+  });
   return invoke("get_settings")
     .catch(() => ({}))
     .then(async (answer) => {
+      const got = answer && typeof answer === "object" ? answer : {};
+      readAloud = !!(got.settings && got.settings.my_speech_speak === true);
       try {
-        await initI18nFrom(answer && typeof answer === "object" ? answer : {});
+        await initI18nFrom(got);
       } catch (e) {
         // the keys' English stays
       }
@@ -126,16 +153,23 @@ function speakPage({ invoke, listen }) {
         }
         paint();
       }).catch(() => {});
-      listen(
-        "settings",
-        followUiLanguage(
-          () => {
-            document.title = t("speak.window");
-            paint();
-          },
-          () => invoke("get_settings")
-        )
-      ).catch(() => {});
+      const language = followUiLanguage(
+        () => {
+          document.title = t("speak.window");
+          paint();
+          camera.paint();
+        },
+        () => invoke("get_settings")
+      );
+      listen("settings", (event) => {
+        const saved = event && event.payload && typeof event.payload === "object" ? event.payload : {};
+        if (!switching && typeof saved.my_speech_speak === "boolean" && saved.my_speech_speak !== readAloud) {
+          readAloud = saved.my_speech_speak;
+          paint();
+        }
+        return language(event);
+      }).catch(() => {});
+      camera = mountSpeakCamera({ invoke, doc: document, timers: window });
       await start();
       document.documentElement.dataset.ready = "1";
     });
