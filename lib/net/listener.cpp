@@ -1,6 +1,5 @@
 #include "net/listener.h"
 
-#include <memory>
 #include <utility>
 
 #include "base/log.h"
@@ -9,7 +8,7 @@
 namespace tavro::net {
 
 void serve_connections(const base::UniqueFd& listener, ServeStop& stop, base::Clock& clock, const ListenerPace& pace,
-                       const ConnectionGate& gate, const Serve& serve, const ThreadStart& spawn) {
+                       const ConnectionGate& gate, const Serve& serve, const ConnectionStart& start) {
   while (stop.listening(clock)) {
     auto accepted = accept_waiting(listener);
     if (!accepted || !*accepted) {
@@ -18,18 +17,15 @@ void serve_connections(const base::UniqueFd& listener, ServeStop& stop, base::Cl
       const boost::asio::ip::tcp::endpoint peer = (*accepted)->peer;
       const std::optional<LimitOutcome> outcome = gate.admit(peer);
       if (!outcome) continue;  // closed unread as the socket goes: straight back to the accept
-      auto body = [socket = std::make_shared<base::UniqueFd>(std::move((*accepted)->socket)), peer, gate, serve,
-                   throttled = *outcome == LimitOutcome::Throttled]() mutable {
-        serve(std::move(*socket), peer, throttled);
+      auto body = [peer, gate, serve, throttled = *outcome == LimitOutcome::Throttled](base::UniqueFd socket) {
+        serve(std::move(socket), peer, throttled);
         gate.give_back(peer);
       };
-      auto thread = spawn({.name = pace.thread}, std::move(body));
-      if (thread) {
-        thread->detach();
-      } else {
-        // The body never ran: the socket closes with it, and the gate is given it back here.
+      auto started = start({.name = pace.thread}, std::move((*accepted)->socket), std::move(body));
+      if (!started) {
+        // The body never ran: the socket is closed, and the gate is given the connection back here.
         gate.give_back(peer);
-        base::log_line(pace.log, "a connection was closed: " + thread.error().message);
+        base::log_line(pace.log, "a connection was closed: " + started.error().message);
       }
     }
     if (pace.pass) pace.pass();

@@ -1,11 +1,12 @@
 // A LAN server's listener: accepts its connections without blocking until its stop, closes at once those it
 // must not serve (what the gate refuses: a peer outside the private ranges, one the limiter refuses, one past
 // the cap), and serves each other one on a thread of its own, which gives the connection back to the gate when
-// it ends. The stop does not wait for those threads.
+// it ends. The threads are the server's: its `start` runs them and owns them (the program joins them at its exit);
+// the stop does not wait for them.
 //
 //   // on the listener thread:
 //   serve_connections(listener, *stop, clock, {.idle = 20ms, .failed = 40ms, .thread = "tavro-phones-connection",
-//                     .log = "phones"}, gate, serve, spawn);
+//                     .log = "phones"}, gate, serve, start);
 #pragma once
 
 #include <functional>
@@ -23,8 +24,10 @@
 
 namespace tavro::net {
 
-// ThreadStart: starts a named thread running `body` (base::spawn_thread, or a test's own).
-using ThreadStart = std::function<Result<base::Thread>(base::ThreadOptions options, std::function<void()> body)>;
+// ConnectionStart: runs `body` with `socket` on a thread named by `options` that the server owns; an error when
+// the thread did not start: the body has not run then, and the socket is closed.
+using ConnectionStart = std::function<Result<void>(base::ThreadOptions options, base::UniqueFd socket,
+                                                   std::function<void(base::UniqueFd socket)> body)>;
 
 // ConnectionGate: a server's checks of an accepted connection ("net/connection_gate.h"): admit, Allowed or Throttled
 // when it is to be served, none when it is to be closed unread; give_back once a served connection ends.
@@ -50,9 +53,9 @@ struct ListenerPace {
 
 // serve_connections: the listener thread's body, while `stop` is listening on `clock`: accepts from the
 // non-blocking `listener`, pausing as `pace` says, and serves each connection the gate admits on a thread
-// started with `spawn` running `serve`; a refused start gives the connection back and closes it with one
+// started with `start` running `serve`; a refused start gives the connection back and closes it with one
 // "{log}: a connection was closed: {error}" line.
 void serve_connections(const base::UniqueFd& listener, ServeStop& stop, base::Clock& clock, const ListenerPace& pace,
-                       const ConnectionGate& gate, const Serve& serve, const ThreadStart& spawn);
+                       const ConnectionGate& gate, const Serve& serve, const ConnectionStart& start);
 
 }  // namespace tavro::net

@@ -21,7 +21,7 @@ Result<std::string> random_token() { return base::random_hex(16); }
 
 void nearby_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop, std::shared_ptr<NearbyServer> server,
                   std::function<void(const NearbyStatus&)> on_status, const ConnectionHandler& handler,
-                  const net::ThreadStart& spawn) {
+                  const ThreadStart& spawn) {
   base::Clock& clock = *server->clock;
   base::SteadyTime last_check = clock.now();
   NearbyStatus last_status;
@@ -45,7 +45,7 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop,
       [server, handler](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer, bool throttled) {
         handler(std::move(socket), peer, server, throttled);
       },
-      spawn);
+      connections_start(server->connections, spawn));
 }
 
 bool nearby_server_stop(core::NearbySlot& slot) {
@@ -70,6 +70,8 @@ void nearby_server_stop_running(NearbyRunning& running) {
   nearby_records_drop(running);
   running.stop->raise();
   running.listener.join();
+  // Its channel closed with the records, the worker ends once the clip it makes is done.
+  running.voice_worker.join();
 }
 
 void nearby_records_drop(NearbyRunning& running) {

@@ -14,7 +14,6 @@
 
 #include "base/error.h"
 #include "engine/records/language_pair.h"
-#include "net/listener.h"
 #include "net/socket.h"
 #include "platform/network.h"
 #include "sharing/nearby/nearby_server.h"
@@ -36,7 +35,7 @@ using ListenersChanged = std::function<void(core::App& app, const std::optional<
 struct NearbyServices {
   platform::Network* network = nullptr;                                 // null: the system's network
   std::function<Result<base::UniqueFd>(const platform::Ipv4&)> listen;  // empty: net::tcp_listen
-  net::ThreadStart spawn;                                               // empty: base::spawn_thread
+  ThreadStart spawn;                                                    // empty: base::spawn_thread
   ConnectionHandler connection;                                         // empty: nearby_connection
   ListenersChanged listeners_changed;                                   // empty: nothing
   // A talk's voices: those its preparation asks (system null: the program's system voices and Korean voice)

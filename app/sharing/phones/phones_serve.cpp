@@ -16,7 +16,7 @@ void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint
 }
 
 void phones_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop, std::shared_ptr<PhonesServer> server,
-                  const PhonesConnection& handler, const net::ThreadStart& spawn) {
+                  const PhonesConnection& handler, const ThreadStart& spawn) {
   const net::ConnectionGate gate{
       .admit = [server](const boost::asio::ip::tcp::endpoint& peer) { return phones_admit(*server, peer); },
       .give_back = [server](const boost::asio::ip::tcp::endpoint& peer) { phones_give_back(*server, peer); }};
@@ -27,7 +27,7 @@ void phones_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop,
       [server, handler](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint& peer, bool limited) {
         handler(std::move(socket), peer, server, limited);
       },
-      spawn);
+      connections_start(server->connections, spawn));
 }
 
 }  // namespace tavro::app::sharing

@@ -120,9 +120,10 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   server->theme = slot.theme;
   server->room.replace(room_new(languages));
   server->clock = &app.clock();
+  server->connections = connections_of(slot.connections);
   auto stop = std::make_shared<net::ServeStop>();
 
-  const net::ThreadStart spawn = services.spawn ? services.spawn : net::ThreadStart(&base::spawn_thread);
+  const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
   const PhonesConnection handler = services.connection ? services.connection : PhonesConnection(&connection_serve);
   auto listener = spawn({.name = "tavro-phones"},
                         [socket = std::make_shared<base::UniqueFd>(std::move(made->listener)), stop, server, handler,

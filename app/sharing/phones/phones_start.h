@@ -15,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "net/listener.h"
 #include "net/socket.h"
 #include "platform/network.h"
 #include "sharing/common/phone_texts.h"
@@ -34,7 +33,7 @@ namespace tavro::app::sharing {
 struct PhonesServices {
   platform::Network* network = nullptr;                                 // null: the system's network
   std::function<Result<base::UniqueFd>(const platform::Ipv4&)> listen;  // empty: net::tcp_listen
-  net::ThreadStart spawn;                                               // empty: base::spawn_thread
+  ThreadStart spawn;                                                    // empty: base::spawn_thread
   PhonesConnection connection;                                          // empty: phones_request
   // report: the watch loop's report of the phone list, on its thread, with the App and the server's session;
   // empty: nobody is told (the program's report is given by the phones' own start from the page).

@@ -5,7 +5,7 @@
 namespace tavro::app::sharing {
 
 void phones_server_thread(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop,
-                          std::shared_ptr<PhonesServer> server, PhonesConnection handler, net::ThreadStart spawn) {
+                          std::shared_ptr<PhonesServer> server, PhonesConnection handler, ThreadStart spawn) {
   // phones_serve takes the socket over and closes it as its loop returns, before anything else is let go.
   phones_serve(std::move(listener), stop, server, handler, spawn);
   server.reset();

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "base/child.h"
-#include "net/listener.h"
 #include "net/serve_stop.h"
 #include "sharing/phones/phones_serve.h"
 #include "sharing/phones/phones_server.h"
@@ -20,7 +19,7 @@ namespace tavro::app::sharing {
 // phones_server_thread: phones_serve on `listener` until `stop` is raised; the listening socket is closed
 // when the loop returns, then the stop flag and the record are let go.
 void phones_server_thread(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop,
-                          std::shared_ptr<PhonesServer> server, PhonesConnection handler, net::ThreadStart spawn);
+                          std::shared_ptr<PhonesServer> server, PhonesConnection handler, ThreadStart spawn);
 
 // phones_upkeep_thread: the watch loop (phones_watch) with `report` until `stop` is raised, then the stop
 // flag, the record and the report (which holds the program) are let go.
