@@ -1,16 +1,11 @@
 #include "account/browser_sign_in.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include <openssl/sha.h>
@@ -18,6 +13,9 @@
 #include "base/base64.h"
 #include "base/random.h"
 #include "base/text.h"
+#include "net/reply.h"
+#include "net/request_read.h"
+#include "net/socket.h"
 
 namespace tavro::account {
 namespace {
@@ -28,38 +26,18 @@ constexpr std::size_t kMaxCode = 64;
 // kReadSlice: how often a request being read looks at its deadline and the cancel check.
 constexpr base::Duration kReadSlice = std::chrono::milliseconds(10);
 
-std::unexpected<Error> socket_failure(std::string_view what) {
-  std::array<char, 256> buffer{};
-  // The GNU strerror_r answers a pointer that may be its own static text rather than the buffer.
-  const char* text = strerror_r(errno, buffer.data(), buffer.size());
-  return fail(ErrorKind::Io, std::string(what) + ": " + text);
+// listener_failure: the net library's failure under the sign-in's own word.
+std::unexpected<Error> listener_failure(std::string_view what, const Error& error) {
+  return fail(ErrorKind::Io, std::string(what) + ": " + error.message);
 }
 
 Result<base::UniqueFd> loopback_listener() {
-  base::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (socket.get() < 0) return socket_failure("the sign-in listener could not be made");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(socket.get(), SOMAXCONN) != 0) {
-    return socket_failure("the sign-in listener could not be bound");
+  auto socket = net::tcp_listen({127, 0, 0, 1});
+  if (!socket) return listener_failure("the sign-in listener could not be bound", socket.error());
+  if (auto made = net::set_nonblocking(*socket); !made) {
+    return listener_failure("the sign-in listener could not be made non-blocking", made.error());
   }
-  const int flags = ::fcntl(socket.get(), F_GETFL, 0);
-  if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-    return socket_failure("the sign-in listener could not be made non-blocking");
-  }
-  return socket;
-}
-
-Result<std::uint16_t> port_of(const base::UniqueFd& socket) {
-  sockaddr_in address{};
-  socklen_t size = sizeof address;
-  if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    return socket_failure("the sign-in listener's port could not be read");
-  }
-  return ntohs(address.sin_port);
+  return std::move(*socket);
 }
 
 bool code_character(char c) {
@@ -67,72 +45,61 @@ bool code_character(char c) {
          c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-// A connection being read: its bytes so far, against one deadline for the whole request.
-enum class ReadEnd : std::uint8_t { Line, Closed, Failed, Cancelled };
+// The callback's head: read leniently, as a browser sends it; it carries no body.
+constexpr net::HeadRules kCallbackHead{.strict = false, .body_limit = 0};
 
-class RequestReader {
+// CallbackStream: a connection being read, against one deadline for the whole request, the cancel check and
+// the wait's bounds of the request line and of the headers after it (in bytes, line ends included): a read
+// that would pass a bound fails.
+class CallbackStream final : public net::Stream {
  public:
-  RequestReader(int socket, base::Clock& clock, base::SteadyTime deadline, const std::function<bool()>& cancelled)
-      : socket_(socket), clock_(clock), deadline_(deadline), cancelled_(cancelled) {}
+  CallbackStream(int socket, base::Clock& clock, base::SteadyTime deadline, const std::function<bool()>& cancelled,
+                 const SignInWaitLimits& limits)
+      : socket_(socket), clock_(clock), deadline_(deadline), cancelled_(cancelled), limits_(limits) {}
 
-  // line: the next line with its LF (or what came before the stream ended: Closed), at most `most` bytes.
-  ReadEnd line(std::size_t most, std::string& out) {
+  std::optional<std::size_t> receive(std::span<char> into) override {
     for (;;) {
-      if (const auto lf = buffered_.find('\n'); lf != std::string::npos) {
-        if (lf + 1 > most) return ReadEnd::Failed;
-        out.assign(buffered_, 0, lf + 1);
-        buffered_.erase(0, lf + 1);
-        return ReadEnd::Line;
-      }
-      if (buffered_.size() >= most) return ReadEnd::Failed;
-      if (ended_) {
-        out = std::exchange(buffered_, {});
-        return ReadEnd::Closed;
-      }
-      if (const ReadEnd more = fill(); more != ReadEnd::Line) return more;
-    }
-  }
-
- private:
-  // fill: waits for more bytes in slices of the clock, watching the deadline and the cancel check; Line when
-  // bytes came or the stream ended.
-  ReadEnd fill() {
-    std::array<char, 8192> chunk{};
-    for (;;) {
-      const ssize_t got = ::recv(socket_, chunk.data(), chunk.size(), MSG_DONTWAIT);
-      if (got > 0) {
-        buffered_.append(chunk.data(), static_cast<std::size_t>(got));
-        return ReadEnd::Line;
-      }
-      if (got == 0) {
-        ended_ = true;
-        return ReadEnd::Line;
-      }
+      const ssize_t got = ::recv(socket_, into.data(), into.size(), MSG_DONTWAIT);
+      if (got > 0) return counted(into.first(static_cast<std::size_t>(got)));
+      if (got == 0) return std::nullopt;
       if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return ReadEnd::Failed;
-      if (cancelled_ && cancelled_()) return ReadEnd::Cancelled;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return std::nullopt;
+      if (cancelled_ && cancelled_()) {
+        was_cancelled_ = true;
+        return std::nullopt;
+      }
       const base::SteadyTime now = clock_.now();
-      if (now >= deadline_) return ReadEnd::Failed;
+      if (now >= deadline_) return std::nullopt;
       clock_.sleep_until(std::min(deadline_, now + kReadSlice));
     }
+  }
+  bool send(std::string_view bytes) override { return net::send_all(socket_, bytes); }
+  bool cancelled() const { return was_cancelled_; }
+
+ private:
+  // counted: `bytes`' size, or none when they pass the line's or the headers' bound.
+  std::optional<std::size_t> counted(std::span<const char> bytes) {
+    for (const char c : bytes) {
+      if (!line_done_) {
+        if (++line_ > limits_.max_line) return std::nullopt;
+        line_done_ = c == '\n';
+      } else if (++headers_ > limits_.max_headers) {
+        return std::nullopt;
+      }
+    }
+    return bytes.size();
   }
 
   int socket_;
   base::Clock& clock_;
   base::SteadyTime deadline_;
   const std::function<bool()>& cancelled_;
-  std::string buffered_;
-  bool ended_ = false;
+  const SignInWaitLimits& limits_;
+  std::size_t line_ = 0;
+  std::size_t headers_ = 0;
+  bool line_done_ = false;
+  bool was_cancelled_ = false;
 };
-
-void send_all(int socket, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return;  // the browser went away: nothing to tell it
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-}
 
 // What serving one connection came to.
 enum class Served : std::uint8_t { NoCode, Code, Cancelled };
@@ -143,23 +110,18 @@ Served serve(base::UniqueFd connection, std::string_view done_page, base::Clock&
   const timeval send_limit{.tv_sec = 5, .tv_usec = 0};
   (void)::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
   // One deadline for the whole request, never past the wait's own: a trickle cannot stretch either.
-  RequestReader reader(connection.get(), clock,
-                       std::min(wait_deadline, base::deadline_after(clock.now(), limits.request_deadline)), cancelled);
-  std::string request_line;
-  ReadEnd end = reader.line(limits.max_line, request_line);
-  if (end == ReadEnd::Cancelled) return Served::Cancelled;
-  if (end == ReadEnd::Failed) return Served::NoCode;
-  std::size_t headers = 0;
-  while (end == ReadEnd::Line) {
-    std::string header;
-    end = reader.line(limits.max_headers - std::min(headers, limits.max_headers), header);
-    if (end == ReadEnd::Cancelled) return Served::Cancelled;
-    if (end == ReadEnd::Failed) return Served::NoCode;
-    headers += header.size();
-    if (base::trim(header).empty()) break;
-  }
-  const std::optional<std::string> found = callback_code(request_line);
-  send_all(connection.get(), callback_answer(found.has_value(), done_page));
+  CallbackStream stream(connection.get(), clock,
+                        std::min(wait_deadline, base::deadline_after(clock.now(), limits.request_deadline)), cancelled,
+                        limits);
+  const net::RequestRead read = net::request_read(
+      stream,
+      {.head = kCallbackHead, .step = net::ReadStep::Exact, .head_limit = limits.max_line + limits.max_headers});
+  if (stream.cancelled()) return Served::Cancelled;
+  // A head that never ended, or passed a bound, is closed without an answer; any other refusal is no callback.
+  if (!read.request && (!read.refusal || read.refusal->status == net::kHeadTooLarge)) return Served::NoCode;
+  const std::optional<std::string> found =
+      read.request ? callback_code(read.request->method + " " + read.request->target) : std::nullopt;
+  (void)stream.send(callback_answer(found.has_value(), done_page));
   if (!found) return Served::NoCode;
   code = *found;
   return Served::Code;
@@ -192,7 +154,9 @@ Result<PendingSignIn> browser_sign_in_start(const AccountClient& client, std::op
                                             std::optional<std::string_view> language) {
   PendingSignIn pending;
   pending.listener = TAVRO_TRY(loopback_listener());
-  pending.port = TAVRO_TRY(port_of(pending.listener));
+  auto port = net::local_port(pending.listener);
+  if (!port) return listener_failure("the sign-in listener's port could not be read", port.error());
+  pending.port = *port;
   const std::vector<std::uint8_t> bytes = TAVRO_TRY(base::random_bytes(kVerifierBytes));
   pending.verifier = base::base64url_encode(std::span<const std::uint8_t>(bytes));
   pending.address =
@@ -221,14 +185,10 @@ std::optional<std::string> callback_code(std::string_view request_line) {
 }
 
 std::string callback_answer(bool with_code, std::string_view page) {
-  const std::string_view body = with_code ? page : std::string_view("Not found");
-  std::string answer = "HTTP/1.1 ";
-  answer += with_code ? "200 OK" : "404 Not Found";
-  answer += "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: ";
-  answer += std::to_string(body.size());
-  answer += "\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nConnection: close\r\n\r\n";
-  answer += body;
-  return answer;
+  const net::HttpReply reply{.status = std::string(with_code ? net::kOk : net::kNotFound),
+                             .content_type = std::string(net::kHtmlType),
+                             .body = std::string(with_code ? page : net::kNotFoundText)};
+  return net::reply_head(reply, {"Cache-Control: no-store", "Referrer-Policy: no-referrer"}) + reply.body;
 }
 
 std::expected<SignInCode, SignInWaitError> browser_sign_in_wait(PendingSignIn pending,
@@ -240,13 +200,13 @@ std::expected<SignInCode, SignInWaitError> browser_sign_in_wait(PendingSignIn pe
   for (;;) {
     if (cancelled && cancelled()) return std::unexpected(SignInWaitError::Cancelled);
     if (clock.now() >= deadline) return std::unexpected(SignInWaitError::TimedOut);
-    base::UniqueFd connection(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection.get() < 0) {
+    std::optional<net::Accepted> accepted = net::accept_one(listener);
+    if (!accepted) {
       clock.sleep_until(std::min(deadline, clock.now() + kAcceptPause));
       continue;
     }
     std::string code;
-    switch (serve(std::move(connection), done_page, clock, deadline, cancelled, limits, code)) {
+    switch (serve(std::move(accepted->socket), done_page, clock, deadline, cancelled, limits, code)) {
       case Served::Code: return SignInCode{.code = std::move(code), .verifier = std::move(pending.verifier)};
       case Served::Cancelled: return std::unexpected(SignInWaitError::Cancelled);
       case Served::NoCode: break;

@@ -10,7 +10,8 @@
 //   auto signed_in = sign_in_complete(client, record.keys(), *code, record_sign_in);
 //
 // Any local process can connect to the port: every request is read within fixed bounds (the line, the
-// headers, one deadline for the whole request) and only a well-formed code ends the wait. A bogus but
+// headers, one deadline for the whole request) by the network library's lenient head reader ("net/request_read.h"),
+// and only a well-formed code ends the wait. A bogus but
 // well-formed code ends it too; the redeem then fails, since only this program knows the verifier.
 #pragma once
 
@@ -92,7 +93,8 @@ struct SignInWaitLimits {
 // 200 with `done_page`; the code and the verifier returned) or `cancelled` answers true (Cancelled) or
 // `limits.limit` passes on `clock` (TimedOut). `cancelled` is asked before every accept attempt (one each
 // kAcceptPause) and while a request is read. A request that is not the callback with a code is answered 404
-// and the wait goes on; one that stays incomplete past its deadline (limits.request_deadline from its accept,
+// and the wait goes on (so is a head the reader refuses, as one that declares a body); one whose head does not
+// end with CR LF CR LF, or stays incomplete past its deadline (limits.request_deadline from its accept,
 // never past the wait's own limit), has a longer line or header block than
 // the limits, or fails is closed without an answer. The listener is closed on every way out.
 [[nodiscard]] std::expected<SignInCode, SignInWaitError> browser_sign_in_wait(PendingSignIn pending,

@@ -185,6 +185,9 @@ TEST_F(SignInWaitTest, WrongRequestsAre404AndTheCodeEndsTheWait) {
   EXPECT_EQ(exchange("POST /callback?code=" + kCode32 + " HTTP/1.1\r\n\r\n"), not_found);
   EXPECT_EQ(exchange("GET /callback HTTP/1.1\r\n\r\n"), not_found);
   EXPECT_EQ(exchange("GET /callback?code=bad&code=" + kCode32 + " HTTP/1.1\r\n\r\n"), not_found);
+  EXPECT_EQ(exchange("GARBAGE\r\n\r\n"), not_found);  // not a request line at all
+  // A head the reader refuses is no callback, even with a code: the callback carries no body.
+  EXPECT_EQ(exchange("GET /callback?code=" + kCode32 + " HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc"), not_found);
   EXPECT_FALSE(done_.load());
   EXPECT_EQ(exchange("GET /callback?state=s&code=" + kCode32 + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
             callback_answer(true, page_));

@@ -24,13 +24,13 @@ timeval timeval_of(base::Duration d) {
 }
 
 // exact_head: the bytes up to and including the first CR LF CR LF, taken one at a time so that nothing after
-// the blank line leaves the socket; none when the stream failed first, or the head reached kHeadLimit bytes
+// the blank line leaves the socket; none when the stream failed first, or the head reached `limit` bytes
 // without its end (`too_large` then set).
-std::optional<std::string> exact_head(Stream& stream, bool& too_large) {
+std::optional<std::string> exact_head(Stream& stream, std::size_t limit, bool& too_large) {
   std::string head;
   head.reserve(1024);
   while (!head.ends_with("\r\n\r\n")) {
-    if (head.size() >= kHeadLimit) {
+    if (head.size() >= limit) {
       too_large = true;
       return std::nullopt;
     }
@@ -61,9 +61,10 @@ bool read_chunk(Stream& stream, std::string& buffer) {
   return true;
 }
 
-RequestRead read_exact(Stream& stream, const HeadRules& rules) {
+RequestRead read_exact(Stream& stream, const ReadRules& read) {
+  const HeadRules& rules = read.head;
   bool too_large = false;
-  const std::optional<std::string> head = exact_head(stream, too_large);
+  const std::optional<std::string> head = exact_head(stream, read.head_limit, too_large);
   if (!head) return too_large ? RequestRead{.refusal = text_reply(kHeadTooLarge, kTooLargeText)} : RequestRead{};
   std::expected<RequestHead, HttpReply> parsed = request_head_read(*head, rules);
   if (!parsed) return {.refusal = std::move(parsed.error())};
@@ -72,13 +73,14 @@ RequestRead read_exact(Stream& stream, const HeadRules& rules) {
   return {.request = std::move(request)};
 }
 
-RequestRead read_chunks(Stream& stream, const HeadRules& rules) {
+RequestRead read_chunks(Stream& stream, const ReadRules& read) {
+  const HeadRules& rules = read.head;
   std::string buffer;
   std::optional<std::size_t> end;
   while (true) {
     if (!read_chunk(stream, buffer)) return {};
     if ((end = head_end(buffer))) break;
-    if (buffer.size() >= kHeadLimit) return {.refusal = text_reply(kHeadTooLarge, kTooLargeText)};
+    if (buffer.size() >= read.head_limit) return {.refusal = text_reply(kHeadTooLarge, kTooLargeText)};
   }
   std::expected<RequestHead, HttpReply> parsed = request_head_read(std::string_view(buffer).substr(0, *end), rules);
   if (!parsed) return {.refusal = std::move(parsed.error())};
@@ -110,7 +112,7 @@ std::optional<std::size_t> DeadlineStream::receive(std::span<char> into) {
 bool DeadlineStream::send(std::string_view bytes) { return send_all(socket_, bytes); }
 
 RequestRead request_read(Stream& stream, const ReadRules& rules) {
-  return rules.step == ReadStep::Exact ? read_exact(stream, rules.head) : read_chunks(stream, rules.head);
+  return rules.step == ReadStep::Exact ? read_exact(stream, rules) : read_chunks(stream, rules);
 }
 
 void request_drain(const base::UniqueFd& socket, base::Clock& clock, base::SteadyTime deadline, std::size_t most) {

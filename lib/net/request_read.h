@@ -1,7 +1,8 @@
 // Reading one request off a connection: the stream a server reads (plain, under one deadline on the server's
 // clock; or TLS, "net/tls/tls_server.h"), the request read from it by the server's rules (a head of at most
-// kHeadLimit bytes read by request_head_read, then exactly its body), and, after a refusal, the drain of what
-// the client still sends so that closing does not reset the answer away before the client reads it.
+// head_limit bytes (kHeadLimit unless the rules say) read by request_head_read, then exactly its body), and, after a
+// refusal, the drain of what the client still sends so that closing does not reset the answer away before the client
+// reads it.
 //
 //   DeadlineStream stream(socket.get(), clock, kReadLimit);
 //   RequestRead read = request_read(stream, {.head = kStrictHead, .step = ReadStep::Exact});
@@ -51,13 +52,15 @@ class DeadlineStream final : public Stream {
 enum class ReadStep : std::uint8_t { Exact = 0, Chunks = 1 };
 inline constexpr std::size_t kReadChunk = 2048;
 
+// ReadRules: the head's rules, the read's step, and the most bytes of a head, its blank line included.
 struct ReadRules {
   HeadRules head;
   ReadStep step = ReadStep::Exact;
+  std::size_t head_limit = kHeadLimit;
 };
 
 // RequestRead: a complete request, or the answer the reading refused it with (431 for a head without its end
-// within kHeadLimit bytes, else request_head_read's), or neither: the stream ended, stalled or failed first.
+// within the rules' head_limit bytes, else request_head_read's), or neither: the stream ended, stalled or failed first.
 struct RequestRead {
   std::optional<Request> request;
   std::optional<HttpReply> refusal;
