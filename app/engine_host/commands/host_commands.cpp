@@ -15,7 +15,7 @@
 #include "settings/apply.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
-#include "sharing/nearby/talk_listeners.h"
+#include "sharing/nearby/talk/talk_listeners.h"
 
 namespace tavro::app::engine_host {
 

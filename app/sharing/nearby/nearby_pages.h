@@ -16,7 +16,7 @@
 #include "settings/caption_style.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/page_texts.h"
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 
 namespace tavro::app::sharing {
 

@@ -10,7 +10,7 @@
 #include "sharing/nearby/confirmation_route.h"
 #include "sharing/nearby/nearby_pages.h"
 #include "sharing/nearby/page_files.h"
-#include "sharing/nearby/talk_listeners.h"
+#include "sharing/nearby/talk/talk_listeners.h"
 
 namespace tavro::app::sharing {
 namespace {

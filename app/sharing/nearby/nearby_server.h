@@ -38,7 +38,7 @@
 #include "sharing/nearby/confirmation_store.h"
 #include "sharing/nearby/meeting_room.h"
 #include "sharing/nearby/page_texts.h"
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 
 namespace tavro::app::sharing {
 
@@ -78,7 +78,7 @@ struct ShareMode {
 };
 
 // The records the share's pages fill (its confirmation cards and viewer table): empty at start, emptied at stop.
-// The rooms are "sharing/nearby/meeting_room.h" and "sharing/nearby/talk_room.h", the cards
+// The rooms are "sharing/nearby/meeting_room.h" and "sharing/nearby/talk/talk_room.h", the cards
 // "sharing/nearby/confirmation_store.h".
 
 // The most screens the viewer table counts, and the longest id a screen may give.

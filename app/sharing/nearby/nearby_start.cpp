@@ -15,7 +15,7 @@
 #include "sharing/nearby/nearby_connection.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/nearby/nearby_status.h"
-#include "sharing/nearby/talk_setup.h"
+#include "sharing/nearby/talk/talk_setup.h"
 #include "speech/korean/speaker.h"
 
 namespace tavro::app::sharing {

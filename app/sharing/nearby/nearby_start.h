@@ -18,7 +18,7 @@
 #include "platform/network.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/page_texts.h"
-#include "sharing/nearby/spoken_lines.h"
+#include "sharing/nearby/talk/spoken_lines.h"
 
 namespace tavro::app::core {
 class App;

@@ -5,7 +5,7 @@
 
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/room_event.h"
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 
 namespace tavro::app::sharing {
 namespace {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/records/language_pair.h"
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 #include "translate/packs/language_pack.h"
 
 namespace tavro::app::sharing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 
 namespace tavro::app::sharing {
 

@@ -1,11 +1,11 @@
-#include "sharing/nearby/talk_listeners.h"
+#include "sharing/nearby/talk/talk_listeners.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "sharing/nearby/nearby_server.h"
-#include "sharing/nearby/talk_setup.h"
+#include "sharing/nearby/talk/talk_setup.h"
 
 namespace tavro::app::sharing {
 namespace {

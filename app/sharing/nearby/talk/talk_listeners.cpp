@@ -1,4 +1,4 @@
-#include "sharing/nearby/talk_listeners.h"
+#include "sharing/nearby/talk/talk_listeners.h"
 
 #include <algorithm>
 #include <string>

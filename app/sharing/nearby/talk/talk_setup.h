@@ -20,7 +20,7 @@
 #include "engine/records/language_pair.h"
 #include "settings/session/voice.h"
 #include "sharing/nearby/nearby_server.h"
-#include "sharing/nearby/spoken_lines.h"
+#include "sharing/nearby/talk/spoken_lines.h"
 
 namespace tavro::app::sharing {
 

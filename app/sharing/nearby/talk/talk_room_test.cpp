@@ -1,4 +1,4 @@
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 
 #include <gtest/gtest.h>
 

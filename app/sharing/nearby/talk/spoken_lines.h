@@ -1,4 +1,4 @@
-// The steps of a talk's spoken lines that its voice worker ("sharing/nearby/dub_worker.h") calls: the voice it
+// The steps of a talk's spoken lines that its voice worker ("sharing/nearby/talk/dub_worker.h") calls: the voice it
 // speaks with (TalkVoice, made once by talk_synthesizer_make), the thinning of its queue, bringing a voice's
 // samples to the clip rate, and storing a finished clip in the talk room.
 //
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 #include "speech/synthesizer.h"
 #include "speech/voice_config.h"
 

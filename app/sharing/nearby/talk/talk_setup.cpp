@@ -1,9 +1,9 @@
-#include "sharing/nearby/talk_setup.h"
+#include "sharing/nearby/talk/talk_setup.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "sharing/nearby/dub_worker.h"
+#include "sharing/nearby/talk/dub_worker.h"
 #include "sharing/phones/listeners.h"
 
 namespace tavro::app::sharing {

@@ -1,4 +1,4 @@
-#include "sharing/nearby/spoken_lines.h"
+#include "sharing/nearby/talk/spoken_lines.h"
 
 #include <cmath>
 #include <numbers>

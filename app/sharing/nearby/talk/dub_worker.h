@@ -18,7 +18,7 @@
 
 #include "base/channel.h"
 #include "sharing/nearby/nearby_server.h"
-#include "sharing/nearby/spoken_lines.h"
+#include "sharing/nearby/talk/spoken_lines.h"
 
 namespace tavro::app::sharing {
 

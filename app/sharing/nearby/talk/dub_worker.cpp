@@ -1,4 +1,4 @@
-#include "sharing/nearby/dub_worker.h"
+#include "sharing/nearby/talk/dub_worker.h"
 
 #include <algorithm>
 #include <cmath>

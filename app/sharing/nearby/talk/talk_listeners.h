@@ -20,7 +20,7 @@
 
 #include "base/clock.h"
 #include "core/sharing_slots.h"
-#include "sharing/nearby/talk_room.h"
+#include "sharing/nearby/talk/talk_room.h"
 
 namespace tavro::app::sharing {
 
