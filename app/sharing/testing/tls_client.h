@@ -57,11 +57,7 @@ inline std::string body_of(const TlsAnswer& answer) {
 class TlsClient {
  public:
   TlsClient(std::uint16_t port, TlsClientOptions options) : socket_(connect_from(options.from, port)) {
-    // A server that closed first fails the client's writes rather than killing the test with SIGPIPE.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    sigpipe_block();
     const timeval patience{.tv_sec = 20, .tv_usec = 0};
     ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     context_ = SSL_CTX_new(TLS_client_method());
@@ -84,7 +80,10 @@ class TlsClient {
   TlsClient& operator=(const TlsClient&) = delete;
 
   // handshake: true when the server finished it.
-  bool handshake() { return SSL_connect(session_) == 1; }
+  bool handshake() {
+    sigpipe_block();
+    return SSL_connect(session_) == 1;
+  }
   // version: the version agreed, e.g. TLS1_3_VERSION.
   int version() const { return SSL_version(session_); }
   bool resumed() const { return SSL_session_reused(session_) == 1; }
@@ -108,6 +107,7 @@ class TlsClient {
 
   // send: writes `bytes` through TLS; false when the server no longer takes them.
   bool send(std::string_view bytes) {
+    sigpipe_block();
     while (!bytes.empty()) {
       const int sent = SSL_write(session_, bytes.data(), static_cast<int>(bytes.size()));
       if (sent <= 0) return false;
@@ -118,6 +118,7 @@ class TlsClient {
 
   // receive: everything until the server ends the stream, or 20 s of real time.
   TlsAnswer receive() {
+    sigpipe_block();  // a read that meets a cut-off stream writes its alert to it
     TlsAnswer got;
     char buffer[4096];
     while (true) {
@@ -127,8 +128,12 @@ class TlsClient {
         continue;
       }
       const int error = SSL_get_error(session_, n);
-      got.closed =
-          error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && errno != EAGAIN && errno != EWOULDBLOCK);
+      // A server that cut the connection off (the program's exit) ends it with no close_notify: OpenSSL 3 reads
+      // that as an unexpected end of file, which is the stream's end all the same.
+      const bool cut_off =
+          error == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+      got.closed = error == SSL_ERROR_ZERO_RETURN || cut_off ||
+                   (error == SSL_ERROR_SYSCALL && errno != EAGAIN && errno != EWOULDBLOCK);
       break;
     }
     ERR_clear_error();
@@ -147,6 +152,14 @@ class TlsClient {
   const base::UniqueFd& socket() const { return socket_; }
 
  private:
+  // sigpipe_block: a server that closed first fails this thread's writes (OpenSSL writes alerts from reads too)
+  // rather than killing the test with SIGPIPE; a thread's mask, so each thread that uses the client sets it.
+  static void sigpipe_block() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  }
   base::UniqueFd socket_;
   SSL_CTX* context_ = nullptr;
   SSL* session_ = nullptr;
