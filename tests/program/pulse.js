@@ -5,15 +5,16 @@
 //   const pulse = await start();                 // pulse.server: "unix:<folder>/native"
 //   const [hello] = speech(folder, ["Hello there.", "Good morning."], 1);   // a file each, 1 s of silence around
 //   await pulse.play(hello);                     // resolves once paplay has played it all
+//   const heard = pulse.record("speakers.monitor", wav);  await heard.stop();  loudness(wav)  // RMS, 0..1
 //   pulse.kill();                                // SIGKILL, as a crashed daemon; start() again for a new one
 //   await pulse.stop();
 "use strict";
-const { spawn, execFileSync } = require("node:child_process");
+const { spawn, spawnSync, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const missing = () => ["pulseaudio", "pactl", "paplay", "espeak-ng", "sox"].filter((program) => {
+const missing = () => ["pulseaudio", "pactl", "paplay", "parec", "espeak-ng", "sox"].filter((program) => {
   try {
     execFileSync("sh", ["-c", "command -v " + program], { stdio: "ignore" });
     return false;
@@ -84,6 +85,18 @@ async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse
         player.on("error", reject);
         player.on("exit", (code) => (code === 0 ? resolve() : reject(new Error("paplay ended with " + code))));
       }),
+    // record: what plays into `source` (a sink's monitor: "earphones.monitor") written to the WAV file `wav`
+    // until stop(), which resolves once the file is complete.
+    record: (source, wav) => {
+      const recorder = spawn("parec", ["--server=" + server, "--device=" + source, "--file-format=wav", wav], { env, stdio: "ignore" });
+      const ended = new Promise((resolve) => recorder.on("exit", resolve));
+      return {
+        stop: () => {
+          recorder.kill("SIGINT");
+          return ended;
+        },
+      };
+    },
     kill: async () => {
       const at = pid();
       if (at) process.kill(at, "SIGKILL");
@@ -123,4 +136,13 @@ function speech(folder, sentences, gap) {
   });
 }
 
-module.exports = { start, speech, missing };
+// loudness: the RMS amplitude (0..1) of the WAV file `wav` over its whole length (sox's stat, which writes to
+// its standard error).
+function loudness(wav) {
+  const out = spawnSync("sox", [wav, "-n", "stat"], { encoding: "utf8", timeout: 30000 });
+  const rms = /RMS\s+amplitude:\s+([0-9.]+)/.exec(out.stderr || "");
+  if (!rms) throw new Error("sox read no level from " + wav + ": " + out.stderr);
+  return Number(rms[1]);
+}
+
+module.exports = { start, speech, missing, loudness };
