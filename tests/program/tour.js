@@ -127,10 +127,22 @@ async function scenarioData(t, around) {
   return { data, settings };
 }
 
+// roomListening: the room window's page once it listens, with the "engine" events it is sent from then on
+// gathered in `seen`, as road.captionsListening gives the captions page.
+async function roomListening(run) {
+  const room = await run.page("/room.html", 90000);
+  await harness.eventually("the room page started", () => room.evaluate(() => document.documentElement.dataset.ready === "1"), 90000);
+  const seen = [];
+  await room.exposeFunction("tourEngine", (event) => seen.push(event));
+  await room.evaluate(() => tavro.listen("engine", (event) => window.tourEngine({ payload: event.payload, at: Date.now() })));
+  await watched(run, seen, "the room listening", () => room.evaluate(() => window.tavroRoom.room.engineState === "listening"), 180000);
+  return { page: room, seen };
+}
+
 // started: tavro-tiny on a copy of the lane's store with the set-up's settings and `settings` over them, its
 // data folder that copy; `env` added to its environment. With `listening` (the default), waits for the
-// captions page and, when the settings listen at open, for listening. Gives {run, captions, seen, data}.
-async function started(t, around, name, settings = {}, { env = {}, listening = true } = {}) {
+// captions page listening (or the room's, with `room`). Gives {run, captions (or room), seen, data}.
+async function started(t, around, name, settings = {}, { env = {}, listening = true, room = false } = {}) {
   const { keys, store, daemon } = around;
   const own = await scenarioData(t, around);
   const run = await harness.start({
@@ -150,6 +162,10 @@ async function started(t, around, name, settings = {}, { env = {}, listening = t
   });
   t.after(() => run.stop());
   if (!listening) return { run, data: own.data };
+  if (room) {
+    const shown = await roomListening(run);
+    return { run, room: shown.page, seen: shown.seen, data: own.data };
+  }
   const { page, seen } = await road.captionsListening(run);
   return { run, captions: page, seen, data: own.data };
 }
