@@ -147,7 +147,7 @@ async function started(t, around, name, settings = {}, { env = {}, listening = t
   const own = await scenarioData(t, around);
   const run = await harness.start({
     name,
-    program: TINY,
+    program: process.env.TOUR_WRAP || TINY,
     settings: { ...own.settings, ...settings },
     env: {
       TAVRO_MODEL_STORE: store.address,
@@ -223,7 +223,7 @@ function watched(run, seen, what, check, timeoutMs = LINE_MS) {
   return harness.eventually(
     what,
     async () => {
-      if (run.exited()) throw harness.hopeless("the program ended:\n" + run.errors().slice(-3000));
+      if (run.exited()) throw harness.hopeless("the program ended (" + JSON.stringify(run.exited()) + "):\n" + run.errors().slice(-3000));
       const failed = seen && seen.find((e) => e.payload.kind === "state" && e.payload.state === "failed");
       if (failed) throw harness.hopeless("the session failed: " + JSON.stringify(failed.payload));
       return check();
