@@ -44,8 +44,9 @@ function alive(pid) {
 
 // start: a daemon in `folder` (a fresh one when not given; the same folder again after kill() gives the same
 // socket path, so the program's PULSE_SERVER still names it). With `earphones`, a second null sink of that name
-// whose sound loops into "speakers", as earphones that the PC's own sound hears.
-async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-")), { earphones = false } = {}) {
+// whose sound loops into "speakers", as earphones that the PC's own sound hears. With `microphone`, a null sink
+// of that name whose monitor is the default source: the user's own voice, apart from the PC's sound.
+async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-")), { earphones = false, microphone = false } = {}) {
   fs.chmodSync(folder, 0o700);
   const socket = path.join(folder, "native");
   // A killed daemon leaves its socket and its pid file (whose process may wait to be reaped): gone first.
@@ -59,6 +60,10 @@ async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse
       (earphones
         ? 'load-module module-null-sink sink_name=earphones rate=48000 channels=2 sink_properties="device.description=Earphones"\n' +
           "load-module module-loopback source=earphones.monitor sink=speakers latency_msec=60\n"
+        : "") +
+      (microphone
+        ? 'load-module module-null-sink sink_name=microphone rate=48000 channels=2 sink_properties="device.description=Microphone"\n' +
+          "set-default-source microphone.monitor\n"
         : "")
   );
   const env = daemonEnv(folder);
@@ -79,9 +84,10 @@ async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse
     server,
     pid,
     pactl: (...more) => execFileSync("pactl", ["--server=" + server, ...more], { env, encoding: "utf8", timeout: 20000 }),
-    play: (wav) =>
+    // play: `wav` played into the sink `sink` ("speakers": the PC's sound; "microphone": the user's voice).
+    play: (wav, sink = "speakers") =>
       new Promise((resolve, reject) => {
-        const player = spawn("paplay", ["--server=" + server, "--device=speakers", wav], { env, stdio: "ignore" });
+        const player = spawn("paplay", ["--server=" + server, "--device=" + sink, wav], { env, stdio: "ignore" });
         player.on("error", reject);
         player.on("exit", (code) => (code === 0 ? resolve() : reject(new Error("paplay ended with " + code))));
       }),
