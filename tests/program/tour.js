@@ -188,11 +188,12 @@ async function closeWindow(run, page) {
   await harness.eventually("the window at " + url + " closed", () => !run.browser.targets().some((x) => x.type() === "page" && x.url() === url), 30000);
 }
 
-// menuItem: the captions window's More menu opened and its item for the tool `src` (a data-src) clicked.
-async function menuItem(page, src) {
+// menuItem: the captions (or room) window's More menu opened and its item for the tool `src` clicked: the item
+// that stands for a button of the window (its data-src), or with `attribute` "data-act" one of the menu's own.
+async function menuItem(page, src, attribute = "data-src") {
   await page.click("#more-tool");
   await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
-  await page.click('#more-menu [data-src="' + src + '"]');
+  await page.click("#more-menu [" + attribute + '="' + src + '"]');
 }
 
 // settingsWindow: the settings window opened from the captions window's More menu (its Settings item).
@@ -213,6 +214,18 @@ async function settingsRow(page, key) {
   const row = await harness.eventually("the row of " + key, () => page.$("#row-" + key + ":not([hidden])"), 15000);
   await row.evaluate((e) => e.scrollIntoView({ block: "center" }));
   return row;
+}
+
+// endMeeting: the captions window's End button, and End in the question it asks while a meeting is under way.
+async function endMeeting(captions) {
+  await captions.click("#close");
+  const asked = await harness.eventually("the question or the meeting's end", () =>
+    captions.evaluate(() => {
+      if (document.querySelector('[data-choice="end"]')) return "asked";
+      return window.tavroCaptions.page.engineState !== "listening" ? "ended" : null;
+    })
+  , 15000);
+  if (asked === "asked") await captions.click('[data-choice="end"]');
 }
 
 // engineEvents: the "engine" payloads of `seen` from `from` on whose kind is `kind`.
@@ -251,4 +264,4 @@ function dataFolder(t) {
 // offer: a first run's saved settings and data folder given to the lane as its store when it has none up to date.
 const offer = (settings, data) => withLock(async () => keep(settings, data));
 
-module.exports = { firstRun, dataFolder, offer, laneStore, started, openFrom, closeWindow, menuItem, settingsWindow, settingsRow, engineEvents, watched, skip, LINE_MS, STORE };
+module.exports = { firstRun, dataFolder, offer, laneStore, started, openFrom, closeWindow, menuItem, settingsWindow, settingsRow, endMeeting, engineEvents, watched, skip, LINE_MS, STORE };
