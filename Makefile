@@ -7,6 +7,9 @@
 #                        `cmake --preset <preset> -DTAVRO_WERROR=OFF`
 #   make sanitize        every test under asan, then the tests of the threaded libraries under tsan
 #   make test-busy       the tests beside JOBS/2 busy processes, as on a loaded CI machine (tools/test-busy)
+#   make fuzz            the fuzz targets (tests/fuzz) in their own tree (build/fuzz, clang 15), each run for
+#                        FUZZ_SECONDS (60 unless given; 0: only their seed inputs), FUZZ_JOBS at once (4), or only
+#                        those FUZZ_TARGETS names (tools/fuzz)
 #   make format          reformat every C and C++ file; make format-check fails on any file that differs
 #   make package         the Debian package from the release build (build/release/tavro_<version>_amd64.deb),
 #                        checked by lintian
@@ -25,7 +28,7 @@ SANITIZE_SKIP_LABELS := web|install
 THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|account|speech|models|app|engine_host|setup|meeting|context|sharing|phones|connected|viewing|assist|os
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
-.PHONY: all setup configure build test test-busy bench sanitize format format-check run run-tiny package clean
+.PHONY: all setup configure build test test-busy bench sanitize fuzz format format-check run run-tiny package clean
 
 all: build
 
@@ -64,6 +67,13 @@ sanitize:
 
 bench: build
 	@tools/run-bench $(BUILD)
+
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz: setup
+	@cmake --preset fuzz $(WERROR_FLAG) >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@tools/fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	@clang-format -i $(SOURCES)

@@ -40,10 +40,10 @@ endif()
 # test not listed counts as 10 s and takes the lane with the fewest seconds when it is declared. Refresh a figure from build/dev/Testing/Temporary/CTestCostData.txt (tools/test-times) when a
 # test's time changes much.
 set(TAVRO_DESKTOP_TEST_SECONDS
-  program.echo_leak 51  pages.marks 46  pages.captions 45  ui.programs 36  pages.listener 31  program.road 31
-  pages.room 28  pages.viewer 28  program.road_faults 28  pages.caption_preview 27  pages.setup 23
-  pages.subtitles 22  pages.caption_layouts 21  pages.settings_rows 20  program.screen_text 20  pages.confirmation 19  pages.typing 19
-  pages.file_drop 16  pages.own_voice 15  pages.notes_window 14  pages.room_sharing 14  pages.caption_tools 13
+  program.echo_leak 51  pages.marks 46  pages.captions 45  ui.programs 36  program.road 31
+  pages.room 28  program.road_faults 28  pages.caption_preview 27  pages.listener 25  pages.setup 23
+  pages.subtitles 22  pages.viewer 21  pages.caption_layouts 21  pages.settings_rows 20  program.screen_text 20  pages.confirmation 19  pages.typing 19
+  pages.page_rules 18  pages.file_drop 16  pages.own_voice 15  pages.notes_window 14  pages.room_sharing 14  pages.caption_tools 13
   pages.first_run 13  pages.usage 13  pages.ended_card 12  pages.material 12  pages.room_flow 12  program.close 12
   pages.caption_preview_rest 11  pages.file_captions 11  pages.settings 11  pages.saved_meetings 10
   pages.caption_terms 9  pages.selection 9  pages.settings_dialogs 9  program.interrupted 9  program.listening 9

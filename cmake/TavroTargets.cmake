@@ -137,7 +137,8 @@ set(TAVRO_LIBRARIES_UNBATCHED tavro_camera tavro_numguard)
 
 # tavro_batches(<target> <size> <regex> [<option>...]): replaces the target's sources that match the regex by
 # batches of <size> of them, each compiled with the options given. A file with options of its own
-# (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach the whole batch; so does one marked
+# (COMPILE_DEFINITIONS and the like) compiles alone, as those would reach the whole batch, and so does one that
+# depends on a file it does not include (OBJECT_DEPENDS: an embedded page, which a batch would not follow); so does one marked
 # SKIP_UNITY_BUILD_INCLUSION, which a file whose options only some builds set carries in all of them, so that every
 # build makes the same batches and the compiler cache serves one build's to the next. Each batch names its files relative to itself, so that no clone's absolute path reaches the compiled
 # text or the compiler cache's key.
@@ -154,7 +155,7 @@ function(tavro_batches target size regex)
     endif()
     set(own "")
     foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS
-        SKIP_UNITY_BUILD_INCLUSION GENERATED)
+        SKIP_UNITY_BUILD_INCLUSION GENERATED OBJECT_DEPENDS)
       get_source_file_property(value "${source}" ${property})
       if(value)
         set(own "${value}")

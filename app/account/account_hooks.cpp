@@ -1,7 +1,7 @@
 #include "account/account_hooks.h"
 
 #include "account/account_state.h"
-#include "account/cloud_voice_access.h"
+#include "account/cloud_access.h"
 #include "account/service_address.h"
 #include "account/team_glossary.h"
 #include "base/log.h"
@@ -19,6 +19,7 @@ core::AccountHooks program_account_hooks() {
                 return account_state_new(app, {.roots = roots ? *roots : cloud::TrustRoots::built_in()});
               },
           .service_base_url = [](const base::EnvLookup& env) { return service_base_url(env); },
+          .cloud_access_attach = cloud_access_attach,
           .cloud_voice_start = cloud_voice_start,
           .team_glossary = team_glossary_of,
           .stop =

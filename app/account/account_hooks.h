@@ -7,8 +7,8 @@
 
 namespace tavro::app::account {
 
-// program_account_hooks: account_state_new with the program's vault and roots, service_base_url and
-// cloud_voice_start.
+// program_account_hooks: account_state_new with the program's vault and roots, service_base_url,
+// cloud_access_attach and cloud_voice_start.
 core::AccountHooks program_account_hooks();
 
 }  // namespace tavro::app::account

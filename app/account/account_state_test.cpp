@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "account/account_hooks.h"
-#include "account/cloud_voice_access.h"
+#include "account/cloud_access.h"
+#include "account/service_address.h"
 #include "account/testing/fake_vault.h"
 #include "base/files.h"
 #include "core/app.h"
@@ -267,6 +268,42 @@ TEST_F(AccountStateTest, TheCloudVoiceNeedsTheSettingTheServiceAndASession) {
   settings::VoicePlan unsigned_plan;
   cloud_voice_start(made, unsigned_plan, on);
   EXPECT_EQ(unsigned_plan.cloud_voice, nullptr);
+}
+
+// The signed-in account is the token source of cloud translation without a key of the user's own, and of
+// boosted recognition when the session asks for it; signed out, nothing is attached.
+TEST_F(AccountStateTest, CloudAccessGivesTheAccountsRouteWhereTheSessionHasNoKeyOfItsOwn) {
+  configure();
+  signed_in_file();
+  core::App& made = app();
+  const engine::BoostRoute route{.base_url = service_base_url(made.env()).value_or(""),
+                                 .credential = "the-credential",
+                                 .device = std::string(kDevice)};
+  ASSERT_EQ(account_route(made), route);
+
+  engine::SessionConfig config;
+  config.cloud = engine::CloudTranslation{.api_key = "  "};
+  cloud_access_attach(made, config, false);
+  EXPECT_EQ(config.cloud->token_service, route) << "a blank key is no key";
+  EXPECT_FALSE(config.boost_route);
+
+  engine::SessionConfig own;
+  own.cloud = engine::CloudTranslation{.api_key = "own-key"};
+  cloud_access_attach(made, own, true);
+  EXPECT_FALSE(own.cloud->token_service) << "the user's own key goes to the service itself";
+  EXPECT_EQ(own.boost_route, route);
+
+  engine::SessionConfig device;  // no cloud translation, no boost: nothing to give
+  cloud_access_attach(made, device, false);
+  EXPECT_FALSE(device.cloud || device.boost_route);
+  EXPECT_TRUE(server().requests().empty()) << "attached, not yet asked";
+
+  ASSERT_TRUE(*account_state_of(made)->with_session(
+      [](AccountRecord& record) { return account_record_clear(record).has_value(); }));
+  engine::SessionConfig signed_out;
+  signed_out.cloud = engine::CloudTranslation{};
+  cloud_access_attach(made, signed_out, true);
+  EXPECT_FALSE(signed_out.cloud->token_service || signed_out.boost_route);
 }
 
 TEST_F(AccountStateTest, NoCloudVoiceOfflineOrWithABrokenLock) {

@@ -80,7 +80,7 @@ std::string accept_languages(std::span<const std::string> system_languages) {
   return out;
 }
 
-std::vector<std::string> ui_pack_codes(const AssetLookup& assets) {
+std::vector<std::string> ui_language_codes(const AssetLookup& assets) {
   std::vector<std::string> codes;
   const nlohmann::json index = parse_asset(assets, "i18n/index.json");
   if (!index.is_array()) return codes;
@@ -118,7 +118,7 @@ nlohmann::json ui_pack_load(const AssetLookup& assets, std::string_view code) {
 
 PackPair ui_packs(const AssetLookup& assets, std::string_view ui_language,
                   std::span<const std::string> system_languages) {
-  const auto codes = ui_pack_codes(assets);
+  const auto codes = ui_language_codes(assets);
   const std::string code = ui_pack_code(codes, ui_language, system_languages);
   return {ui_pack_load(assets, code), ui_pack_load(assets, "en")};
 }

@@ -40,9 +40,9 @@ std::vector<std::string> system_ui_languages(const base::EnvLookup& env);
 // letters, digits and "-" are dropped; empty when none is left.
 std::string accept_languages(std::span<const std::string> system_languages);
 
-// ui_pack_codes: the codes listed by "i18n/index.json" (an array of {"code", "name"} objects); empty when the
+// ui_language_codes: the codes listed by "i18n/index.json" (an array of {"code", "name"} objects); empty when the
 // index is missing or unreadable.
-std::vector<std::string> ui_pack_codes(const AssetLookup& assets);
+std::vector<std::string> ui_language_codes(const AssetLookup& assets);
 
 // ui_pack_code: the code chosen from `codes`: the first candidate (`ui_language` unless empty or "auto", then
 // `system_languages`) that, lower-cased, equals a code, or whose part before the first "-" or "_" does; "en"

@@ -114,14 +114,14 @@ TEST(UiPacks, ReadsTheIndexAndBothPacksFromTheAssets) {
       {"i18n/ko.json", R"({"tray": {"quit": "Tavro 종료"}})"},
       {"i18n/ja.json", R"({"tray": {"quit": "not listed"}})"},
   });
-  EXPECT_THAT(ui_pack_codes(assets), ElementsAre("en", "ko"));
+  EXPECT_THAT(ui_language_codes(assets), ElementsAre("en", "ko"));
   PackPair packs = ui_packs(assets, "ko-KR", {});
   EXPECT_EQ(pack_text(packs.chosen, packs.english, "tray.quit"), "Tavro 종료");
   packs = ui_packs(assets, "ja", {});  // not in the index
   EXPECT_EQ(pack_text(packs.chosen, packs.english, "tray.quit"), "Quit Tavro");
 
   const auto broken = map_of({{"i18n/index.json", "[{"}, {"i18n/en.json", "not json"}});
-  EXPECT_THAT(ui_pack_codes(broken), IsEmpty());
+  EXPECT_THAT(ui_language_codes(broken), IsEmpty());
   packs = ui_packs(broken, "ko", {});
   EXPECT_TRUE(packs.chosen.is_null());
   EXPECT_TRUE(packs.english.is_null());
@@ -136,7 +136,7 @@ class ProgramPacks : public ::testing::Test {
 };
 
 TEST_F(ProgramPacks, TheCoresKeysAreTextsInEveryPack) {
-  const std::vector<std::string> codes = ui_pack_codes(assets);
+  const std::vector<std::string> codes = ui_language_codes(assets);
   EXPECT_THAT(codes, ElementsAre("en", "ko", "ja", "zh", "es"));
   const nlohmann::json english = ui_pack_load(assets, "en");
   ASSERT_TRUE(english.is_object());

@@ -7,8 +7,8 @@
 //
 // None of the desktops this program runs on has a history service it could ask (clipboard managers keep their
 // history to themselves, and the program marks its own texts for them to leave out), so
-// core::Clipboard::clipboard_history_clean gives up at once and nothing in the program calls this yet; it is
-// kept for the day a desktop offers such a service.
+// core::Clipboard::clipboard_history_clean gives up at once and nothing in the program calls this here; it
+// is the history clean-up's rule for a desktop that offers such a service.
 #pragma once
 
 #include <cstddef>

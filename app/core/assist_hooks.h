@@ -42,8 +42,7 @@ struct AssistHooks {
 
 // assist_stop: the exit step "assist": AssistHooks::stop, when set.
 void assist_stop(App& app);
-// assist_give_way: AssistHooks::give_way, when set. (The selection window's pending action, which gives way
-// too, is not built.)
+// assist_give_way: AssistHooks::give_way, when set.
 void assist_give_way(App& app, const engine::SessionConfig& config);
 // my_speech_end: AssistHooks::my_speech_end, when set.
 void my_speech_end(App& app, std::string_view label);

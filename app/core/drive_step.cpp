@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/engine_slot/engine_actions.h"
 #include "core/state/app_state.h"
+#include "core/windows/live_windows.h"
+#include "core/windows/main_window.h"
 
 namespace tavro::app::core {
 namespace {
@@ -30,7 +32,11 @@ std::optional<DriveAction> drive_action_of(std::string_view word) {
 
 void drive_step(App& app, DriveAction action) {
   switch (action) {
-    case DriveAction::Start: start_session(app); return;
+    case DriveAction::Start:
+      // As the tray's Start does, the meeting's window comes up: a driven meeting shows its captions.
+      start_session(app);
+      open_task(app, main_window(app));
+      return;
     case DriveAction::End:
       if (app.stop_listening()) app.stop_listening()(app);
       return;

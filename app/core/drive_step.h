@@ -21,9 +21,10 @@ enum class DriveAction { Start, End, Pause, Resume, Restart, Quit };
 std::optional<DriveAction> drive_action_of(std::string_view word);
 
 // drive_step: performs `action`, on the user interface thread: Start as the page command start
-// (start_session); End as the tray's end (the App's stop_listening); Pause and Resume through the App's
-// pause_listening; Restart only while a live session is present (engine_present), through the App's
-// restart_engine with the settings in force, else nothing; Quit asks the event loop to end with code 0.
+// (start_session), with the meeting's window brought up on the task runtime as the tray's Start does; End as the tray's
+// end (the App's stop_listening); Pause and Resume through the App's pause_listening; Restart only while a live session
+// is present (engine_present), through the App's restart_engine with the settings in force, else nothing; Quit asks the
+// event loop to end with code 0.
 void drive_step(App& app, DriveAction action);
 
 }  // namespace tavro::app::core

@@ -9,6 +9,7 @@
 #include "core/state/app_state.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
+#include "core/windows/main_window.h"
 
 namespace tavro::app::core {
 namespace {
@@ -64,6 +65,14 @@ TEST_F(DriveStepTest, EachStepIsTheUsersActionOfTheSameName) {
   }
   EXPECT_THAT(journal, ElementsAre("start", "pause", "resume", "restart talk", "end"));
   EXPECT_EQ(t.exit_code.load(), -1);
+}
+
+// A driven start shows the meeting as the tray's Start does: its window comes up beside the start.
+TEST_F(DriveStepTest, AStartBringsUpTheMeetingsWindow) {
+  drive_step(*app, DriveAction::Start);
+  t.tasks.run_all();
+  EXPECT_THAT(journal, ElementsAre("start"));
+  EXPECT_TRUE(t.windows.exists(main_window(*app)));
 }
 
 TEST_F(DriveStepTest, ARestartWithoutALiveSessionDoesNothing) {

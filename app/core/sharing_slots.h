@@ -26,6 +26,8 @@ namespace tavro::app::core {
 struct NearbySlot {
   // running: the running share; null while sharing is off. Taken out whole at stop.
   Guarded<std::shared_ptr<sharing::NearbyRunning>> running;
+  // ending: the share the user stopped last, while its listener tells the pages still open that it ended.
+  Guarded<std::shared_ptr<sharing::NearbyRunning>> ending;
   // server_translation: true while the settings' translation is "cloud"; shared with every running server.
   std::shared_ptr<std::atomic<bool>> server_translation = std::make_shared<std::atomic<bool>>(false);
   // look: the phone pages' look words; none until the first is stored.
@@ -39,6 +41,8 @@ struct NearbySlot {
 struct PhonesSlot {
   // running: the running phones server; null while it is off.
   Guarded<std::shared_ptr<sharing::PhonesRunning>> running;
+  // ending: the server the user stopped last, while its listener tells the phones still open that it ended.
+  Guarded<std::shared_ptr<sharing::PhonesRunning>> ending;
   // server_translation: as NearbySlot's, for the phones pages.
   std::shared_ptr<std::atomic<bool>> server_translation = std::make_shared<std::atomic<bool>>(false);
   // theme: the phones pages' theme word, "system", "light" or "dark"; shared with every running server.

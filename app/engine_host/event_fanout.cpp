@@ -6,7 +6,6 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/program_changes.h"
 #include "core/state/kept_lines.h"
 #include "engine_host/line_ids.h"

@@ -72,20 +72,22 @@ std::optional<KeptLineRecords> follow_session_state(app::core::App& app, HostFol
   return kept;
 }
 
-void keep_found_quotes(const std::optional<KeptLineRecords>& quotes, json& payload) {
-  if (!payload.is_object()) return;
-  const auto outcome = payload.find("outcome");
-  if (outcome == payload.end() || !outcome->is_string() || outcome->get_ref<const std::string&>() != "found") return;
-  if (!quotes) return;
-  json found = json::array();
-  if (const auto lines = payload.find("lines"); lines != payload.end() && lines->is_array()) {
-    for (const json& item : *lines) {
-      const auto id = base::json_unsigned(item);
-      if (!id) continue;
-      if (const auto line = quotes->find(*id); line != quotes->end()) found.push_back(line->second);
-    }
+json recall_quotes(const json& event, const KeptLineRecords& kept) {
+  json quotes = json::array();
+  const auto lines = event.find("lines");
+  if (lines == event.end() || !lines->is_array()) return quotes;
+  for (const json& item : *lines) {
+    const auto id = base::json_unsigned(item);
+    if (!id) continue;
+    if (const auto line = kept.find(*id); line != kept.end()) quotes.push_back(line->second);
   }
-  payload["quotes"] = std::move(found);
+  return quotes;
+}
+
+bool answer_found(const json& payload) {
+  if (!payload.is_object()) return false;
+  const auto outcome = payload.find("outcome");
+  return outcome != payload.end() && outcome->is_string() && outcome->get_ref<const std::string&>() == "found";
 }
 
 void host_answers_after_end(app::core::App& app, HostFollowers& followers, const app::core::HostCells& cells,
@@ -114,7 +116,7 @@ void host_answers_after_end(app::core::App& app, HostFollowers& followers, const
     auto* event = std::get_if<engine::Event>(&next);
     if (event == nullptr || !std::holds_alternative<engine::Event::Answer>(event->value)) continue;
     json payload = on_engine_event(*event);
-    keep_found_quotes(quotes, payload);
+    if (answer_found(payload)) payload["quotes"] = recall_quotes(payload, *quotes);
     const base::SteadyTime now = clock.now();
     cells.ask_link->with([now](app::core::AskLink& link) noexcept {
       if (!std::holds_alternative<app::core::AskLinkClosed>(link.state)) link.last_use = now;

@@ -61,10 +61,13 @@ bool card_may_show(const settings::Settings& settings, bool allowed);
 std::optional<KeptLineRecords> follow_session_state(app::core::App& app, HostFollowers& followers,
                                                     const SessionEnd& end);
 
-// keep_found_quotes: for an "answer" payload whose `outcome` is "found", while `quotes` holds kept lines: sets
-// `quotes` to copies of the kept lines its `lines` name, in their order (ids that are not unsigned integers,
-// or not kept, are skipped; `lines` that is no array gives an empty list). Anything else is left unchanged.
-void keep_found_quotes(const std::optional<KeptLineRecords>& quotes, nlohmann::json& payload);
+// recall_quotes: copies of the kept lines that a found answer's `lines` names, in their order; an element that
+// is no non-negative integer, or names no kept line, gives nothing; `lines` missing or no array gives an empty
+// list. The host stores the list under "quotes" of the answer, replacing what was there.
+nlohmann::json recall_quotes(const nlohmann::json& event, const KeptLineRecords& kept);
+
+// answer_found: whether an "answer" payload's `outcome` is the text "found".
+bool answer_found(const nlohmann::json& payload);
 
 // AnsweringEnd: the end of a session, for the answering phase.
 struct AnsweringEnd {

@@ -35,29 +35,25 @@ const KeptLineRecords kKept = {{3, {{"id", 3}, {"source", "three"}}}, {12, {{"id
 
 json found(json lines) { return {{"kind", "answer"}, {"outcome", "found"}, {"lines", std::move(lines)}}; }
 
-TEST(KeepFoundQuotes, QuotesTheKeptLinesInTheOrderOfTheAnswersLines) {
-  json answer = found({12, 3, 99});
-  keep_found_quotes(kKept, answer);
-  EXPECT_EQ(answer["quotes"], (json::array({kKept.at(12), kKept.at(3)})));
+TEST(RecallQuotes, QuotesTheKeptLinesInTheOrderOfTheAnswersLines) {
+  EXPECT_EQ(recall_quotes(found({12, 3, 99}), kKept), (json::array({kKept.at(12), kKept.at(3)})));
+  const KeptLineRecords one_and_three = {{1, {{"id", 1}}}, {3, {{"id", 3}}}};
+  EXPECT_EQ(recall_quotes(found({3, -1, 2.5, "4", 99, 1}), one_and_three),
+            (json::array({one_and_three.at(3), one_and_three.at(1)})));
 }
 
-TEST(KeepFoundQuotes, IdsThatAreNoLineIdsGiveAnEmptyList) {
+TEST(RecallQuotes, LinesThatAreNoListGiveAnEmptyList) {
   for (json lines : {json::array({"3", -3, 3.5}), json("3"), json(nullptr)}) {
-    json answer = found(lines);
-    answer["quotes"] = "old";
-    keep_found_quotes(kKept, answer);
-    EXPECT_EQ(answer["quotes"], json::array()) << lines.dump();
+    EXPECT_EQ(recall_quotes(found(lines), kKept), json::array()) << lines.dump();
   }
+  EXPECT_EQ(recall_quotes(json{{"kind", "answer"}, {"outcome", "found"}}, kKept), json::array());
 }
 
-TEST(KeepFoundQuotes, OtherAnswersAndAnswersWithoutACardAreLeftAlone) {
-  json not_said = {{"kind", "answer"}, {"outcome", "not-said"}, {"lines", {3}}};
-  const json before = not_said;
-  keep_found_quotes(kKept, not_said);
-  EXPECT_EQ(not_said, before);
-  json no_card = found({3});
-  keep_found_quotes(std::nullopt, no_card);
-  EXPECT_FALSE(no_card.contains("quotes"));
+TEST(RecallQuotes, OnlyAnAnswerThatFoundItsLinesIsQuoted) {
+  EXPECT_TRUE(answer_found(found({3})));
+  EXPECT_FALSE(answer_found({{"kind", "answer"}, {"outcome", "not-said"}, {"lines", {3}}}));
+  EXPECT_FALSE(answer_found({{"kind", "answer"}, {"outcome", 1}}));
+  EXPECT_FALSE(answer_found(json::array()));
 }
 
 TEST(CardMayShow, NeverWhileViewingAndWithCaptionsAsHeardOnlyInTalk) {

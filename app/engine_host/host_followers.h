@@ -8,8 +8,8 @@
 //   followers.saved_notes_take_event(payload);
 //   if (auto masked = followers.personal_masked(payload, mask)) followers.nearby_room_apply(*masked);
 //
-// The program's set is ProgramFollowers ("engine_host/program_followers.h"): the features built so far, and
-// NoFollowers' answers for the others. NoFollowers does nothing and answers "nothing", "off" or "not shown";
+// The program's set is ProgramFollowers ("engine_host/program_followers.h"), which keeps NoFollowers' answers
+// where it has nothing to do. NoFollowers does nothing and answers "nothing", "off" or "not shown";
 // tests use the recording fake ("engine_host/testing/recording_followers.h").
 // A follower that fails (throws) is dropped for that call: the host writes one line to stderr and goes on.
 #pragma once
@@ -111,7 +111,7 @@ class HostFollowers {
   virtual void usage_session_end() = 0;
 };
 
-// NoFollowers: followers whose features are not built: nothing happens, nothing is shown, counting is off.
+// NoFollowers: followers that follow nothing: nothing happens, nothing is shown, counting is off.
 class NoFollowers : public HostFollowers {
  public:
   void nearby_room_reset(bool) override {}

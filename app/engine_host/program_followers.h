@@ -1,6 +1,7 @@
 // ProgramFollowers: the program's followers of a meeting (program_host_services gives them to every host).
-// Each operation whose feature is built calls that feature's body; the others keep NoFollowers' answers, and a
-// later feature overrides its own operations here. So far built: the masking of personal details
+// Each operation calls its feature's body; usage_run_start and usage_run_end keep NoFollowers' answers (the
+// usage records count language pairs, not runs), and so does meeting_lifecycle (the ended card's questions
+// close in the host, ended_ask_close). The features: the masking of personal details
 // (personal_masked), the nearby share's room and its confirmation gate (nearby_room_apply, nearby_room_reset,
 // through SharingHooks), the phones server's room and event queue (phones_room_apply, through SharingHooks), the
 // meeting record with its saved notes ("meeting/record/meeting_record.h") the end of a meeting's corrections

@@ -53,7 +53,7 @@ TEST(ProgramFollowers, PacksUsedJoinTheHeardPacksOnce) {
   EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"sports", "finance"}));
 }
 
-// The features not built yet answer as NoFollowers does.
+// What the program leaves to NoFollowers answers as it does.
 TEST(ProgramFollowers, TheOthersAnswerAsNoFollowers) {
   app::core::testing::TestApp t;
   ProgramFollowers followers(t.make_with(settings::settings_default()));

@@ -3,18 +3,19 @@
 #include <set>
 #include <utility>
 
+#include "base/unicode.h"
 #include "core/lifecycle/fatal.h"
 #include "translate/glossary/term_candidates.h"
 
 namespace tavro::app::engine_host {
 
-std::vector<translate::GlossaryEntry> screen_terms_merge(const ScreenTermRing& ring) {
+std::vector<translate::GlossaryEntry> recent_screen_terms(const ScreenTermRing& ring) {
   std::vector<translate::GlossaryEntry> merged;
-  std::set<std::string_view> seen;  // views into `ring`, which outlives the merge
+  std::set<std::string, std::less<>> seen;  // the lower-cased texts given so far
   for (const auto& list : ring) {
     for (const translate::GlossaryEntry& term : list) {
       if (merged.size() == kScreenTermsMax) return merged;
-      if (seen.insert(term.source).second) merged.push_back(term);
+      if (seen.insert(base::to_lower(term.source)).second) merged.push_back(term);
     }
   }
   return merged;
@@ -61,7 +62,7 @@ Result<ScreenReader> screen_reader_start(ScreenReaderConfig config, engine::Cont
             if (config.terms) {
               ring.push_front(screen_terms_of(*text));
               while (ring.size() > kScreenRingSize) ring.pop_back();
-              engine::controls_set_slide_terms(controls, screen_terms_merge(ring));
+              engine::controls_set_slide_terms(controls, recent_screen_terms(ring));
             }
             if (config.slides) engine::controls_screen_text(controls, *text);
             previous = std::move(*text);

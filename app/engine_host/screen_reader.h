@@ -64,9 +64,10 @@ struct ScreenReaderConfig {
 // ScreenTermRing: the term lists of the newest readings whose text changed, newest first.
 using ScreenTermRing = std::deque<std::vector<translate::GlossaryEntry>>;
 
-// screen_terms_merge: the terms of the ring's lists, newest list first and each list in its order, each text
-// (compared byte for byte) kept once at the place of its first occurrence, at most kScreenTermsMax.
-std::vector<translate::GlossaryEntry> screen_terms_merge(const ScreenTermRing& ring);
+// recent_screen_terms: the terms of the ring's lists, newest list first and each list in its order, each text
+// kept once (compared lower-cased by full Unicode case mapping, so "KPI" and "kpi", "ÉCOLE" and "école" are
+// one term) as written at its first occurrence, at most kScreenTermsMax.
+std::vector<translate::GlossaryEntry> recent_screen_terms(const ScreenTermRing& ring);
 
 // screen_language_tag: the tag a session reads the screen in: with `slides` on, by the session's language
 // code (compared exactly): "ko" "ko-KR", "ja" "ja-JP", "zh" "zh-Hans-CN", "es" "es-ES", any other "en-US";

@@ -42,21 +42,26 @@ TEST(ScreenReaderConfig, ReadsEnglishEveryFiveSecondsUnlessTold) {
   EXPECT_EQ(config.interval, std::chrono::seconds(5));
 }
 
-TEST(ScreenTermsMerge, ATermSeenOnThreeScreensIsListedOnceWhereItWasNewest) {
+TEST(RecentScreenTerms, ATermSeenOnThreeScreensIsListedOnceWhereItWasNewest) {
   const ScreenTermRing ring = {terms({"KPI", "Budget"}), terms({"Roadmap", "KPI"}), terms({"KPI"})};
-  EXPECT_THAT(sources(screen_terms_merge(ring)), ElementsAre("KPI", "Budget", "Roadmap"));
+  EXPECT_THAT(sources(recent_screen_terms(ring)), ElementsAre("KPI", "Budget", "Roadmap"));
 }
 
-TEST(ScreenTermsMerge, TextsAreComparedByteForByte) {
-  const ScreenTermRing ring = {terms({"kpi", "KPI", "KPI ", "KPI"})};
-  EXPECT_THAT(sources(screen_terms_merge(ring)), ElementsAre("kpi", "KPI", "KPI "));
+TEST(RecentScreenTerms, TextsAreComparedLowerCasedByUnicode) {
+  const ScreenTermRing ring = {terms({"kpi", "KPI", "KPI ", "École", "МОСКВА"}), terms({"ÉCOLE", "москва", "Kpi"})};
+  EXPECT_THAT(sources(recent_screen_terms(ring)), ElementsAre("kpi", "KPI ", "École", "МОСКВА"));
 }
 
-TEST(ScreenTermsMerge, FiveHundredTermsGiveExactlyThreeHundredNewestFirst) {
+TEST(RecentScreenTerms, ATermInCapitalsOnTheNewestScreenIsKeptAsWrittenThere) {
+  const ScreenTermRing ring = {terms({"ROADMAP"}), terms({"roadmap", "Budget"})};
+  EXPECT_THAT(sources(recent_screen_terms(ring)), ElementsAre("ROADMAP", "Budget"));
+}
+
+TEST(RecentScreenTerms, FiveHundredTermsGiveExactlyThreeHundredNewestFirst) {
   ScreenTermRing ring(2);
   for (int i = 0; i < 250; ++i) ring[0].push_back({.source = "new" + std::to_string(i)});
   for (int i = 0; i < 250; ++i) ring[1].push_back({.source = "old" + std::to_string(i)});
-  const std::vector<translate::GlossaryEntry> merged = screen_terms_merge(ring);
+  const std::vector<translate::GlossaryEntry> merged = recent_screen_terms(ring);
   ASSERT_EQ(merged.size(), kScreenTermsMax);
   EXPECT_EQ(merged[0].source, "new0");
   EXPECT_EQ(merged[249].source, "new249");

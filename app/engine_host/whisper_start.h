@@ -57,7 +57,7 @@ struct ReadAloudServices {
 ReadAloudServices program_read_aloud_services();
 
 // speaking_request: the request of a session's speech-output plan: its refusal word, nothing, or the voice
-// configuration (no cloud voice and no ducking are built yet).
+// configuration with its cloud voice when the plan has one (the ducking beside it is dub_ducking.h's).
 SpeakingRequest speaking_request(const Result<std::optional<settings::VoicePlan>>& plan);
 
 // whisper_unavailable_notice: emits {kind "notice", notice "whisper-unavailable", reason `reason`}.

@@ -62,6 +62,7 @@ TEST(AboutInfo, EveryLinkedOrEmbeddedDependencyHasANotice) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> decided = {
       {"g++", {}},
       {"clang-format", {}},
+      {"clang 15, libFuzzer 15", {}},  // the fuzz targets' own tree, never carried
       {"ONNX Runtime", {"ONNX Runtime"}},
       {"llama.cpp", {"llama.cpp"}},
       {"Silero VAD", {"Silero VAD v5"}},

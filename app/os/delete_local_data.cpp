@@ -6,7 +6,7 @@
 #include "assist/own_voice/my_voice_file.h"
 #include "base/text.h"
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/exit_steps.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/remove_tree.h"
 #include "core/lifecycle/uninstall.h"

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/commands/command_rows.h"
 #include "core/commands/command_table.h"
 
 namespace tavro::app::program {
 namespace {
 
 // One command of each part, and one of each part's that runs on a pool of its own: a part left out of the list
-// answers its commands as not built.
+// would answer its commands "not available yet".
 TEST(ProgramCommandHandlers, HoldEveryPartsCommands) {
   const core::CommandHandlers& handlers = program_command_handlers();
   for (std::string_view name : {"get_settings",  "set_mode",          "open_window",        "start",
@@ -23,6 +24,12 @@ TEST(ProgramCommandHandlers, HoldEveryPartsCommands) {
     ASSERT_NE(row, nullptr);
     EXPECT_NE(handlers.find(*row), nullptr);
   }
+}
+
+// Every command of the table has its handler in the program: none answers "not available yet".
+TEST(ProgramCommandHandlers, HoldEveryCommandOfTheTable) {
+  const core::CommandHandlers& handlers = program_command_handlers();
+  for (const core::CommandRow& row : core::kCommandRows) EXPECT_NE(handlers.find(row), nullptr) << row.name;
 }
 
 }  // namespace

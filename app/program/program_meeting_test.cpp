@@ -10,7 +10,7 @@
 #include "base/thread.h"
 #include "core/app.h"
 #include "core/engine_slot/engine_actions.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/meeting_steps.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/state/managed_records.h"
 #include "core/state/status_slots.h"

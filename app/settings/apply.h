@@ -100,9 +100,8 @@ struct GpuShortfall {
 // copy of the settings), one change after the other in the order of the saves; none may apply a patch on
 // that same thread. Each call handles its own failures and reports nothing back.
 //
-// The program answers every call; those whose owners are not built yet (improvement samples, my speech,
-// nearby sharing and its room, phones, saved notes, kept subtitles, usage counting, global shortcuts) are
-// named calls that do nothing there until their owners fill them in.
+// The program answers every call (core's AppApplyEffects). missing_model_event does nothing there: the engine
+// sends no missing-model event, so there is no event to hand the pages as if it had.
 class ApplyEffects {
  public:
   virtual ~ApplyEffects() = default;

@@ -1,5 +1,6 @@
 #include "settings/commands.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/random.h"
@@ -146,26 +147,38 @@ Result<nlohmann::json> pin_other_language(SettingsInForce& in_force, SettingsFil
   return nullptr;
 }
 
-std::optional<std::string> theme_shown_line(const ThemesShown& shown, std::string_view label, std::string_view theme,
-                                            const Settings& settings, std::optional<std::string_view> system_theme,
-                                            bool log_agreement) {
-  std::optional<std::string_view> expected = system_theme;
-  if (settings.theme == "dark" || settings.theme == "light") expected = settings.theme;
-  std::string disagreeing;
-  bool agree = true;
-  for (const auto& [window, shows] : shown) {
-    if (expected ? shows != *expected : shows != shown.begin()->second) agree = false;
+ThemeReports themes_disagreeing(const ThemesShown& shown, std::optional<std::string_view> wanted) {
+  ThemeReports out;
+  if (!wanted) {
+    const bool all_one =
+        std::ranges::all_of(shown, [&](const auto& entry) { return entry.second == shown.begin()->second; });
+    if (all_one) return out;
   }
-  if (agree) {
+  for (const auto& [window, shows] : shown) {
+    if (!wanted || shows != *wanted) out.emplace_back(window, shows);
+  }
+  return out;
+}
+
+std::optional<std::string> theme_wanted(const Settings& settings, std::optional<std::string_view> system_theme) {
+  if (settings.theme == "dark" || settings.theme == "light") return settings.theme;
+  if (system_theme) return std::string(*system_theme);
+  return std::nullopt;
+}
+
+std::optional<std::string> theme_shown_line(const ThemeReports& disagreeing, std::string_view label,
+                                            std::string_view theme, const std::optional<std::string>& wanted,
+                                            bool log_agreement) {
+  if (disagreeing.empty()) {
     if (!log_agreement) return std::nullopt;
     return std::string(label) + " shows " + std::string(theme) + ", every window agrees";
   }
-  for (const auto& [window, shows] : shown) {
-    if (expected && shows == *expected) continue;
-    if (!disagreeing.empty()) disagreeing += ", ";
-    disagreeing += window + "=" + shows;
+  std::string named;
+  for (const auto& [window, shows] : disagreeing) {
+    if (!named.empty()) named += ", ";
+    named += window + "=" + shows;
   }
-  return "windows disagree, expected " + std::string(expected ? *expected : "one theme") + ": " + disagreeing;
+  return "windows disagree, expected " + (wanted ? *wanted : std::string("one theme")) + ": " + named;
 }
 
 }  // namespace tavro::app::settings

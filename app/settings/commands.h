@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -114,18 +116,27 @@ nlohmann::json other_language_pins(const Settings& settings);
 [[nodiscard]] Result<nlohmann::json> pin_other_language(SettingsInForce& in_force, SettingsFile& file,
                                                         ApplyEffects& effects, std::string_view language);
 
-// ThemesShown: window label to the theme its page last reported.
+// ThemesShown: window label to the theme its page last reported, in label order (byte order).
 using ThemesShown = std::map<std::string, std::string, std::less<>>;
+// ThemeReports: (window label, theme) pairs, in label order.
+using ThemeReports = std::vector<std::pair<std::string, std::string>>;
 
-// theme_shown_line: what theme_shown writes to the error stream after `label` reported `theme`, with
-// `shown` already holding it, as the text of the log line "theme: {text}". The expected theme is `theme` of
-// the settings when "dark" or "light", else the system theme; with neither, every window must show the same
-// one. When some disagree: "windows disagree, expected {theme or "one theme"}: {label=theme, ...}" (the
-// disagreeing windows, or every window when there is no expected theme, in label order). When all agree and
+// themes_disagreeing: with `wanted`, every entry of `shown` whose theme differs from it (compared by bytes);
+// without, none when `shown` is empty or every entry shows the same theme, else every entry.
+ThemeReports themes_disagreeing(const ThemesShown& shown, std::optional<std::string_view> wanted);
+
+// theme_wanted: the theme every window should show: the settings' `theme` when "dark" or "light", else the
+// system theme the theme follower acted on; none when the settings follow the system and the follower has
+// none (the windows then need only agree with each other).
+std::optional<std::string> theme_wanted(const Settings& settings, std::optional<std::string_view> system_theme);
+
+// theme_shown_line: what theme_shown writes to the error stream after `label` reported `theme`, as the text of
+// the log line "theme: {text}", from the disagreeing windows (themes_disagreeing) and the wanted theme. When
+// some disagree: "windows disagree, expected {wanted or "one theme"}: {label=theme, ...}". When none does and
 // `log_agreement` (the theme log, TAVRO_THEME_LOG, is on): "{label} shows {theme}, every window agrees". None
 // otherwise.
-std::optional<std::string> theme_shown_line(const ThemesShown& shown, std::string_view label, std::string_view theme,
-                                            const Settings& settings, std::optional<std::string_view> system_theme,
+std::optional<std::string> theme_shown_line(const ThemeReports& disagreeing, std::string_view label,
+                                            std::string_view theme, const std::optional<std::string>& wanted,
                                             bool log_agreement);
 
 }  // namespace tavro::app::settings

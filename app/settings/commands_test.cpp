@@ -239,55 +239,36 @@ TEST(SettingsPayload, FactsDerivedFromTheSettings) {
   EXPECT_EQ(on_cpu.at("whisper_voice_missing"), nullptr);
 }
 
-TEST(ThemeShown, ComparesEveryWindowWithTheExpectedTheme) {
-  Settings light = settings_default();
-  light.theme = "light";
-  const Settings system = settings_default();
-  struct Case {
-    const char* name;
-    ThemesShown shown;
-    const Settings* settings;
-    std::optional<std::string_view> system_theme;
-    bool log;
-    std::optional<std::string> line;
-  };
-  const Case cases[] = {
-      {"two dark windows under light settings",
-       {{"captions", "dark"}, {"settings", "dark"}},
-       &light,
-       std::nullopt,
-       false,
-       "windows disagree, expected light: captions=dark, settings=dark"},
-      {"only the window that differs is named",
-       {{"captions", "light"}, {"settings", "dark"}},
-       &light,
-       "dark",
-       false,
-       "windows disagree, expected light: settings=dark"},
-      {"the system theme when the settings follow it",
-       {{"captions", "light"}, {"settings", "dark"}},
-       &system,
-       "dark",
-       false,
-       "windows disagree, expected dark: captions=light"},
-      {"one theme when nothing is expected",
-       {{"captions", "light"}, {"settings", "dark"}},
-       &system,
-       std::nullopt,
-       false,
-       "windows disagree, expected one theme: captions=light, settings=dark"},
-      {"agreement is quiet", {{"captions", "dark"}, {"settings", "dark"}}, &system, std::nullopt, false, std::nullopt},
-      {"agreement is logged on asking",
-       {{"captions", "dark"}, {"settings", "dark"}},
-       &system,
-       "dark",
-       true,
-       "settings shows dark, every window agrees"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(theme_shown_line(c.shown, "settings", c.shown.at("settings"), *c.settings, c.system_theme, c.log), c.line)
-        << c.name;
-  }
+TEST(ThemeShown, TheWindowsThatDisagreeWithTheWantedTheme) {
+  // The record's table: "captions" shows dark (dark wanted), then "room" light (dark wanted), then
+  // "captions" light with nothing wanted.
+  ThemesShown shown = {{"captions", "dark"}};
+  EXPECT_EQ(themes_disagreeing(shown, "dark"), ThemeReports{});
+  shown["room"] = "light";
+  EXPECT_EQ(themes_disagreeing(shown, "dark"), (ThemeReports{{"room", "light"}}));
+  EXPECT_EQ(themes_disagreeing(shown, std::nullopt), (ThemeReports{{"captions", "dark"}, {"room", "light"}}));
+  shown["captions"] = "light";
+  EXPECT_EQ(themes_disagreeing(shown, std::nullopt), ThemeReports{});
+  EXPECT_EQ(themes_disagreeing({}, std::nullopt), ThemeReports{});
+  EXPECT_EQ(themes_disagreeing(shown, "dark"), (ThemeReports{{"captions", "light"}, {"room", "light"}}));
+}
+
+TEST(ThemeShown, TheWantedThemeIsTheSettingsOrTheFollowedSystemTheme) {
+  Settings settings = settings_default();
+  settings.theme = "light";
+  EXPECT_EQ(theme_wanted(settings, "dark"), "light");
+  settings.theme = "system";
+  EXPECT_EQ(theme_wanted(settings, "dark"), "dark");
+  EXPECT_EQ(theme_wanted(settings, std::nullopt), std::nullopt);
+}
+
+TEST(ThemeShown, TheLineNamesTheWindowsThatDisagree) {
+  EXPECT_EQ(theme_shown_line({{"captions", "dark"}, {"settings", "dark"}}, "settings", "dark", "light", false),
+            "windows disagree, expected light: captions=dark, settings=dark");
+  EXPECT_EQ(theme_shown_line({{"captions", "light"}, {"settings", "dark"}}, "settings", "dark", std::nullopt, false),
+            "windows disagree, expected one theme: captions=light, settings=dark");
+  EXPECT_EQ(theme_shown_line({}, "settings", "dark", std::nullopt, false), std::nullopt) << "agreement is quiet";
+  EXPECT_EQ(theme_shown_line({}, "settings", "dark", "dark", true), "settings shows dark, every window agrees");
 }
 
 }  // namespace

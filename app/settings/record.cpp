@@ -159,7 +159,11 @@ Result<Settings> settings_from_value(const json& value) {
     return std::unexpected(in::invalid_value(json(*bad), "a finite number"));
   }
   Settings settings;
-  for (const auto& [name, member] : value.items()) {
+  for (const auto& item : value.items()) {
+    // Named apart, not as a structured binding: the lambda below captures it, which clang 15 (the fuzz
+    // build's) refuses for a binding.
+    const std::string& name = item.key();
+    const json& member = item.value();
     const in::Field* field = in::find_field(name);
     if (field == nullptr) {
       settings.other.insert_or_assign(name, member);

@@ -27,7 +27,6 @@
 #include "core/lifecycle/entry.h"
 #include "core/lifecycle/exit_steps.h"
 #include "core/lifecycle/fatal.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/preview_mode.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/second_launch.h"

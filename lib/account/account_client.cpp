@@ -66,12 +66,6 @@ AccountResult<std::optional<std::string>> optional_text(const json& object, std:
   return std::optional(value.get<std::string>());
 }
 
-AccountResult<std::uint64_t> count_of(const json& answer, std::string_view name) {
-  const auto count = answer.is_object() ? base::json_unsigned(member(answer, name)) : std::nullopt;
-  if (!count) return std::unexpected(AccountError::unexpected(std::string(kNoCount)));
-  return *count;
-}
-
 // Adds the signed-in members to `extra`'s.
 AccountResult<json> signed_in_with(const SessionKeys& keys, json extra) {
   auto body = TAVRO_TRY(account_signed_in_body(keys));
@@ -99,12 +93,15 @@ AccountResult<json> account_post(const AccountClient& client, std::string_view p
     return std::unexpected(AccountError::unexpected(reply.error().display()));
   }
   if (!reply) return std::unexpected(AccountError::transport(reply.error().display()));
-  const std::uint16_t status = reply->head.status;
+  return account_answer_read(reply->head.status, reply->body);
+}
+
+AccountResult<json> account_answer_read(std::uint16_t status, std::string_view body) {
   const bool success = status >= 200 && status <= 299;
-  auto answer = cloud::reply_json(*reply);
-  if (!answer && !success && !base::is_valid_utf8(reply->body)) {
+  auto answer = cloud::json_text_parse(body);
+  if (!answer && !success && !base::is_valid_utf8(body)) {
     // A refusal whose texts hold broken bytes is still a refusal: those texts count as absent.
-    if (auto mended = cloud::json_text_parse(base::utf8_lossy(reply->body))) {
+    if (auto mended = cloud::json_text_parse(base::utf8_lossy(body))) {
       return std::unexpected(refusal(*mended, status, true));
     }
   }
@@ -119,7 +116,10 @@ AccountResult<json> account_signed_in_body(const SessionKeys& keys) {
 }
 
 AccountResult<Answer> sign_in_providers(const AccountClient& client) {
-  const json answer = TAVRO_TRY(account_post(client, "/v2/signin/providers", json::object()));
+  return providers_read(TAVRO_TRY(account_post(client, "/v2/signin/providers", json::object())));
+}
+
+AccountResult<Answer> providers_read(const json& answer) {
   const json& object = *TAVRO_TRY(object_of(answer));
   const json& providers = member(object, "providers");
   Answer out;
@@ -142,7 +142,10 @@ AccountResult<SignedIn> sign_in_redeem(const AccountClient& client, std::string_
                   {"platform", client.platform()},
                   {"verifier", std::string(verifier)},
                   {"version", client.version()}};
-  const json answer = TAVRO_TRY(account_post(client, "/v2/signin/redeem", body));
+  return signed_in_read(TAVRO_TRY(account_post(client, "/v2/signin/redeem", body)));
+}
+
+AccountResult<SignedIn> signed_in_read(const json& answer) {
   const json& object = *TAVRO_TRY(object_of(answer));
   SignedIn out;
   out.email = TAVRO_TRY(required_text(object, "email"));
@@ -160,7 +163,10 @@ AccountResult<TeamGlossary> team_glossary_fetch(const AccountClient& client, con
                                                 std::optional<std::string_view> known_version) {
   const json body =
       TAVRO_TRY(signed_in_with(keys, {{"version", known_version ? json(std::string(*known_version)) : json()}}));
-  const json answer = TAVRO_TRY(account_post(client, "/v2/glossary", body));
+  return team_glossary_read(TAVRO_TRY(account_post(client, "/v2/glossary", body)));
+}
+
+AccountResult<TeamGlossary> team_glossary_read(const json& answer) {
   const json& object = *TAVRO_TRY(object_of(answer));
   TeamGlossary out;
   out.version = TAVRO_TRY(required_text(object, "version"));
@@ -173,7 +179,10 @@ AccountResult<LanCertificate> lan_certificate_request(const AccountClient& clien
   json extra = json::object();
   if (request) extra["csr"] = base::base64url_encode(*request);
   const json body = TAVRO_TRY(signed_in_with(keys, std::move(extra)));
-  const json answer = TAVRO_TRY(account_post(client, "/v2/lan/certificate", body));
+  return lan_certificate_read(TAVRO_TRY(account_post(client, "/v2/lan/certificate", body)));
+}
+
+AccountResult<LanCertificate> lan_certificate_read(const json& answer) {
   const json& object = *TAVRO_TRY(object_of(answer));
   LanCertificate out;
   out.status = TAVRO_TRY(required_text(object, "status"));
@@ -189,7 +198,10 @@ AccountResult<LanCertificate> lan_certificate_request(const AccountClient& clien
 AccountResult<std::string> lan_name_register(const AccountClient& client, const SessionKeys& keys,
                                              std::uint32_t address) {
   const json body = TAVRO_TRY(signed_in_with(keys, {{"address", ipv4_dotted(address)}}));
-  const json answer = TAVRO_TRY(account_post(client, "/v2/lan/name", body));
+  return lan_name_read(TAVRO_TRY(account_post(client, "/v2/lan/name", body)));
+}
+
+AccountResult<std::string> lan_name_read(const json& answer) {
   const json& name = answer.is_object() ? member(answer, "name") : answer;
   if (!answer.is_object() || !name.is_string()) return std::unexpected(AccountError::unexpected("no name"));
   return name.get<std::string>();
@@ -202,21 +214,28 @@ AccountResult<void> crash_report_upload(const AccountClient& client, std::string
 }
 
 AccountResult<std::uint64_t> improve_upload(const AccountClient& client, const json& batch) {
-  const json answer = TAVRO_TRY(account_post(client, "/v2/improve", batch));
-  return count_of(answer, "stored");
+  return count_read(TAVRO_TRY(account_post(client, "/v2/improve", batch)), "stored");
 }
 
 AccountResult<std::uint64_t> improve_delete_remote(const AccountClient& client, std::string_view contributor) {
-  const json answer =
-      TAVRO_TRY(account_post(client, "/v2/improve/delete", {{"contributor", std::string(contributor)}}));
-  return count_of(answer, "deleted");
+  return count_read(TAVRO_TRY(account_post(client, "/v2/improve/delete", {{"contributor", std::string(contributor)}})),
+                    "deleted");
 }
 
 AccountResult<bool> usage_upload(const AccountClient& client, const json& summary) {
-  const json answer = TAVRO_TRY(account_post(client, "/v1/usage", summary));
+  return usage_counted_read(TAVRO_TRY(account_post(client, "/v1/usage", summary)));
+}
+
+bool usage_counted_read(const json& answer) {
   if (!answer.is_object()) return true;
   const json& counted = member(answer, "counted");
   return counted.is_boolean() ? counted.get<bool>() : true;
+}
+
+AccountResult<std::uint64_t> count_read(const json& answer, std::string_view name) {
+  const auto count = answer.is_object() ? base::json_unsigned(member(answer, name)) : std::nullopt;
+  if (!count) return std::unexpected(AccountError::unexpected(std::string(kNoCount)));
+  return *count;
 }
 
 std::string ipv4_dotted(std::uint32_t address) {

@@ -78,6 +78,10 @@ AccountClient account_client_new(std::string_view base_url, std::string platform
 [[nodiscard]] AccountResult<nlohmann::json> account_post(const AccountClient& client, std::string_view path,
                                                          const nlohmann::json& body);
 
+// account_answer_read: the reading half of account_post: the service's answer of HTTP status `status` and body
+// `body`, as account_post answers it.
+[[nodiscard]] AccountResult<nlohmann::json> account_answer_read(std::uint16_t status, std::string_view body);
+
 // SessionKeys: what a signed-in call sends of the account state: its credential (none without a session) and
 // the device identifier.
 struct SessionKeys {
@@ -141,6 +145,18 @@ struct LanCertificate {
                                                                  std::string_view contributor);
 // "/v1/usage" with the caller's summary; answers "counted" when it is a boolean, else true.
 [[nodiscard]] AccountResult<bool> usage_upload(const AccountClient& client, const nlohmann::json& summary);
+
+// The answers' readers, the second half of each call: the record in the call's JSON answer `answer`, or
+// Unexpected as the call says. providers_read: sign_in_providers'; signed_in_read: sign_in_redeem's;
+// team_glossary_read, lan_certificate_read, lan_name_read: those calls'; count_read: the whole number `name`
+// from 0 of improve_upload ("stored") and improve_delete_remote ("deleted"); usage_counted_read: usage_upload's.
+[[nodiscard]] AccountResult<Answer> providers_read(const nlohmann::json& answer);
+[[nodiscard]] AccountResult<SignedIn> signed_in_read(const nlohmann::json& answer);
+[[nodiscard]] AccountResult<TeamGlossary> team_glossary_read(const nlohmann::json& answer);
+[[nodiscard]] AccountResult<LanCertificate> lan_certificate_read(const nlohmann::json& answer);
+[[nodiscard]] AccountResult<std::string> lan_name_read(const nlohmann::json& answer);
+[[nodiscard]] AccountResult<std::uint64_t> count_read(const nlohmann::json& answer, std::string_view name);
+bool usage_counted_read(const nlohmann::json& answer);
 
 // ipv4_dotted: "a.b.c.d" of `address`, its most significant byte first.
 std::string ipv4_dotted(std::uint32_t address);

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "base/log.h"
@@ -122,16 +124,24 @@ void Thread::detach() {
   pthread_detach(handle_);
 }
 
+namespace {
+
+// refused: the failure of a start the system refused with `code` (an errno value), in the system's words.
+std::unexpected<Error> refused(int code) {
+  return fail(ErrorKind::Unavailable,
+              "failed to start a thread: " + std::error_code(code, std::generic_category()).message());
+}
+
+}  // namespace
+
 Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body) {
   pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return fail(ErrorKind::Unavailable, "failed to start a thread");
+  if (const int code = pthread_attr_init(&attr); code != 0) return refused(code);
   struct AttrGuard {
     pthread_attr_t* attr;
     ~AttrGuard() { pthread_attr_destroy(attr); }
   } attr_guard{&attr};
-  if (pthread_attr_setstacksize(&attr, options.stack_size) != 0) {
-    return fail(ErrorKind::Unavailable, "failed to start a thread");
-  }
+  if (const int code = pthread_attr_setstacksize(&attr, options.stack_size); code != 0) return refused(code);
 
   auto start = std::make_unique<Start>();
   start->name = options.name;
@@ -145,9 +155,9 @@ Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body) {
   }
   const std::uint64_t id = start->id;
   pthread_t handle;
-  if (pthread_create(&handle, &attr, &thread_main, start.get()) != 0) {
+  if (const int code = pthread_create(&handle, &attr, &thread_main, start.get()); code != 0) {
     unregister(id);
-    return fail(ErrorKind::Unavailable, "failed to start a thread");
+    return refused(code);
   }
   start.release();  // thread_main owns it now
   return Thread(handle);

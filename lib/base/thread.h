@@ -65,9 +65,9 @@ class Thread {
 };
 
 // spawn_thread: starts body on a new thread with options.name and options.stack_size. The full name is in
-// the registry before this returns. Fails with Unavailable, "failed to start a thread" when the system
-// refuses the thread (no resources, a stack size it cannot give); then nothing runs and nothing is
-// registered. Callers replace the sentence with their own.
+// the registry before this returns. Fails with Unavailable, "failed to start a thread: " and the system's own
+// words for its refusal (no resources, a stack size it cannot give: "Invalid argument"); then nothing runs and
+// nothing is registered. Callers put their own sentence before it.
 [[nodiscard]] Result<Thread> spawn_thread(ThreadOptions options, std::function<void()> body);
 
 // live_thread_names: the full names of the named threads whose bodies are running now, in start order.

@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +20,9 @@ namespace tavro::base {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::AnyOf;
 using ::testing::Contains;
+using ::testing::Eq;
 using ::testing::Not;
 
 std::string os_name_of_this_thread() {
@@ -145,7 +149,12 @@ TEST(ThreadTest, FailedStartIsAnError) {
     bool ran = false;
     auto thread = spawn_thread({.name = "tavro-never-runs", .stack_size = stack}, [&] { ran = true; });
     ASSERT_FALSE(thread);
-    EXPECT_EQ(thread.error(), (Error{ErrorKind::Unavailable, "failed to start a thread"}));
+    // The system's refusal in its own words: a stack it cannot give is an invalid argument or no memory.
+    ASSERT_EQ(thread.error().kind, ErrorKind::Unavailable);
+    EXPECT_THAT(thread.error().message,
+                AnyOf(Eq("failed to start a thread: " + std::generic_category().message(EINVAL)),
+                      Eq("failed to start a thread: " + std::generic_category().message(ENOMEM)),
+                      Eq("failed to start a thread: " + std::generic_category().message(EAGAIN))));
     EXPECT_FALSE(ran);
     EXPECT_THAT(live_thread_names(), Not(Contains("tavro-never-runs")));
   }

@@ -31,8 +31,9 @@
 // Realtime recognition over the Soniox protocol (realtime/), a session thread of its own beside the engine:
 //
 //   realtime/soniox_config.h   the session's settings and the start message
-//   realtime/recognised_text.h audio blocks and recognised tokens on the session's timeline
-//   realtime/soniox_shared.h   the record the session's thread and the engine's handle share
+//   realtime/audio_block.h     the audio blocks the engine hands the session, on the session's timeline
+//   realtime/caption_state.h   the caption state the session's thread and the engine's handle share: its
+//                              recognised pieces and how far audio was sent, asked final, final and taken
 //   realtime/soniox_results.h  the service's result messages read, stream positions mapped to the session's
 //   realtime/soniox_session.h  the session's thread: connection, audio, finalize, renewal, back-off, health
 //   realtime/sentence_end.h    sentence ends and abbreviation dots among the final pieces
@@ -58,13 +59,13 @@
 #include "cloud/http_error.h"
 #include "cloud/json_text.h"
 #include "cloud/pcm16.h"
+#include "cloud/realtime/audio_block.h"
+#include "cloud/realtime/caption_state.h"
 #include "cloud/realtime/realtime.h"
-#include "cloud/realtime/recognised_text.h"
 #include "cloud/realtime/sentence_end.h"
 #include "cloud/realtime/soniox_config.h"
 #include "cloud/realtime/soniox_results.h"
 #include "cloud/realtime/soniox_session.h"
-#include "cloud/realtime/soniox_shared.h"
 #include "cloud/stream.h"
 #include "cloud/token_source.h"
 #include "cloud/trust_roots.h"

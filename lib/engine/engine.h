@@ -92,7 +92,7 @@
 //                  (companion_links.h)
 //     listen/      the session loop (live_session_loop.h) and what it reads: audio_intake.h, capture_input.h,
 //                  recording_input.h, phone_audio.h, kept_audio_input.h, voice_gate.h, block_peaks.h,
-//                  caption_state.h, session_terms.h (the recognizers' boost words)
+//                  session_terms.h (the recognizers' boost words)
 //     watch/       the watcher that listens outside a session: watch.h
 //   start-up and the live session:
 //     startup/     the start-up's decisions (pipeline.h), the threads it starts (recognition_thread.h,

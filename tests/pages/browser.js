@@ -5,7 +5,6 @@
 //   const browser = await phone.open();                // or phone.open({ lang: "es" })
 //   const page = await phone.visit(browser, url, { width: 390, height: 844 });
 //   await phone.screenshot(page, "viewer-phone");      // <logs>/viewer-phone.png
-//   await phone.clockAhead(page, 30000);               // the page's Date.now() 30 s later (a visit's `clock`)
 //   await browser.close();
 "use strict";
 const fs = require("node:fs");
@@ -54,18 +53,8 @@ async function open({ lang, microphone, selfSigned } = {}) {
 }
 
 // visit: a new tab of `width` × `height` showing `url`, in the device appearance `scheme` ("dark" or "light").
-// With `clock`, the page's Date.now() runs on a clock the test moves ahead (clockAhead), so that a test of a
-// rule about time since the last answer need not wait that time out.
-async function visit(browser, url, { width, height, scheme = "dark", languages = "ko-KR,ko", clock = false } = {}) {
+async function visit(browser, url, { width, height, scheme = "dark", languages = "ko-KR,ko" } = {}) {
   const page = await browser.newPage();
-  if (clock) {
-    await page.evaluateOnNewDocument(() => {
-      const realNow = Date.now.bind(Date);
-      let ahead = 0;
-      Date.now = () => realNow() + ahead;
-      Object.defineProperty(window, "tavroClockAhead", { value: (ms) => (ahead += ms) });
-    });
-  }
   await page.setViewport({ width, height });
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
   await page.setExtraHTTPHeaders({ "Accept-Language": languages });
@@ -89,9 +78,5 @@ async function screenshot(page, name) {
   return file;
 }
 
-// clockAhead: moves the clock of a tab visited with `clock` ahead by `ms`; its timers keep their own pace.
-async function clockAhead(page, ms) {
-  await page.evaluate((by) => window.tavroClockAhead(by), ms);
-}
 
-module.exports = { open, visit, screenshot, clockAhead, CHROMIUM };
+module.exports = { open, visit, screenshot, CHROMIUM };

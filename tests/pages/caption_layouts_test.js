@@ -144,7 +144,7 @@ test("the captions window's shapes", async (t) => {
     await shaped(page, { caption_position: "floating", profile: "viewing" }, () => document.documentElement.classList.contains("viewing"));
     await page.evaluate(() => {
       const card = document.getElementById("cpu-slow");
-      card.innerHTML = '<div class="txt"><b>Captions are running late</b><p>Recognition runs on the processor.</p></div><div class="btns"><button type="button" class="act">Got it</button></div>';
+      card.innerHTML = '<div class="txt"><b>Captions are running late</b><p>Recognition runs on the processor.</p></div><div class="btns"><button type="button" class="pri">Got it</button></div>';
       card.hidden = false;
     });
     await painted(page);
@@ -166,12 +166,12 @@ test("the captions window's shapes", async (t) => {
   });
 
   await t.test("mini captions", async () => {
-    await shaped(page, { profile: "meeting", caption_position: "mini" }, () => document.documentElement.classList.contains("mini"));
+    await shaped(page, { profile: "meeting", caption_mini: true }, () => document.documentElement.classList.contains("mini"));
     await run.screenshot("-mini");
   });
 
   await t.test("the smallest window keeps a notice's title and buttons in its row", async () => {
-    await shaped(page, { caption_position: "floating" }, () => !document.documentElement.classList.contains("mini"));
+    await shaped(page, { caption_position: "floating", caption_mini: false }, () => !document.documentElement.classList.contains("mini"));
     await sized(page, 380, 150);
     await page.evaluate(() => {
       const card = document.getElementById("cpu-slow");

@@ -187,7 +187,7 @@ test("the captions window's tools", async (t) => {
     await harness.eventually("the error line", () => page.evaluate(() => !document.getElementById("sharing-error").hidden), 15000);
     await harness.painted(page);
     let shown = await page.evaluate(card);
-    assert.match(shown.error, /^Your organisation doesn't allow sharing/, JSON.stringify(shown));
+    assert.equal(shown.error, "Your administrator turned this off on this PC.", JSON.stringify(shown));
     assert.deepEqual([shown.asking, shown.on, shown.pill], [true, false, false]);
     await run.screenshot("-sharing-refused");
 
@@ -234,7 +234,9 @@ test("the captions window's tools", async (t) => {
     await harness.eventually("sharing off", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
     await harness.painted(page);
     await run.screenshot("-sharing-stopped");
-    assert.equal(await connectionEnd(port), "refused");
+    // For a moment the stopped share tells the pages still open that it ended; then its port closes.
+    assert.equal(replyParts(await rawGet(port, base + "captions?v=tv&rev=-1")).head[0], "HTTP/1.1 404 Not Found");
+    await harness.eventually("the port closed", async () => (await connectionEnd(port)) === "refused", 20000);
     await page.evaluate(() => {
       const card = document.getElementById("sharing");
       if (!card.hidden) document.getElementById(document.getElementById("sharing-on").hidden ? "sharing-cancel" : "sharing-hide").click();

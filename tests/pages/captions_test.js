@@ -262,8 +262,8 @@ test("a replayed meeting in the captions window, step by step, and its end", asy
     await run.screenshot("-5-merged");
   });
 
-  // (No page command ends a meeting in this build yet, so the page reloads itself as "stopped" makes it do:
-  // the ended mark and "hold" kept for the next load.)
+  // (The test reloads the page as "stopped" makes it do at a meeting's end: the ended mark and "hold" kept
+  // for the next load.)
   await t.test("reloaded at the end, the page is idle, shows nothing of the meeting and drops late events", async () => {
     await page.evaluate(() => {
       sessionStorage.setItem("tavro-meeting-ended", "1");

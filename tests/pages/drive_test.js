@@ -1,9 +1,9 @@
 // A run driven by TAVRO_DRIVE in the real program, the scripted session standing for the engine: the steps
 // start the meeting at 1 s, end it at 4 s and quit at 5 s, each not before its time after the program's start;
 // the trace log shows the commands and the meeting's lines sent to the pages, and the program ends by itself with
-// exit code 0. A screenshot of the desktop during the meeting beside the log (the start window stays: the
-// step is the start command's body, which opens no window). The run needs no page of its own, so
-// it is started here without the DevTools connection the harness waits for (the quit may come before that).
+// exit code 0. A screenshot of the desktop during the meeting beside the log: the start brings up the meeting's
+// window, as the tray's Start does. The run needs no page of its own, so it is started here without the
+// DevTools connection the harness waits for (the quit may come before that).
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   if (!settings.is_object()) settings = nlohmann::json::object();
   const std::string page = env("TAVRO_FIXTURE_PAGE").value_or("fixture.html");
   const nlohmann::json ui_language = settings.value("ui_language", nlohmann::json("auto"));
-  std::string ui_pack = app::assets::ui_pack_code(app::assets::ui_pack_codes(app::assets::asset_map_lookup(map)),
+  std::string ui_pack = app::assets::ui_pack_code(app::assets::ui_language_codes(app::assets::asset_map_lookup(map)),
                                                   ui_language.is_string() ? ui_language.get<std::string>() : "auto",
                                                   app::assets::system_ui_languages(env));
   FixtureCommands commands(events, picked, opener, std::move(settings), std::move(ui_pack));

@@ -322,6 +322,9 @@ async function stop(run) {
   while (!run.streamsClosed() && Date.now() < closing) await sleep(20);
   run.closeLog();
   fs.rmSync(run.home, { recursive: true, force: true });
+  // A page part refused at mount for a hook its page forgot (the pages' needHooks) fails the test that ran it.
+  const refused = run.errors().split("\n").find((line) => line.includes(": the page gives no "));
+  if (refused) throw new Error("a part of a page was refused at mount: " + refused.trim());
 }
 
 // bridged: the page's bridge, run in the page from the program's own scripts when the page brought none. Until

@@ -85,7 +85,7 @@ test("the listener page of a talk on phones", async (t) => {
 
   let en;
   await t.test("a Korean host's talk on an English phone speaks English, with the picker on English", async () => {
-    en = await phone.visit(english, url, { ...SIZE, languages: "en-US,en", clock: true });
+    en = await phone.visit(english, url, { ...SIZE, languages: "en-US,en" });
     const s = await shown(en);
     assert.equal(s.lang, "en");
     assert.deepEqual([s.title, s.status, s.pick, s.pickerLabel], [EN.talk.listener.title, EN.talk.listener.title, EN.talk.listener.pick, EN.page_language]);
@@ -120,7 +120,7 @@ test("the listener page of a talk on phones", async (t) => {
   });
 
   await t.test("a Spanish listener taps Listen and the Spanish lines are fetched as clips, in order", async () => {
-    const es = await phone.visit(spanish, url, { ...SIZE, languages: "es-ES,es", clock: true });
+    const es = await phone.visit(spanish, url, { ...SIZE, languages: "es-ES,es" });
     const clips = [];
     es.on("request", (r) => {
       const m = /\/audio\?v=[0-9a-z]+&lang=([a-z]+)&line=(\d+)$/.exec(r.url());
@@ -160,27 +160,19 @@ test("the listener page of a talk on phones", async (t) => {
     await phone.screenshot(en, "listener-hand");
   });
 
-  await t.test("Stop presenting ends the pages", async () => {
+  await t.test("Stop presenting ends the open pages within 2 s", async () => {
     const tabs = { en, es: (await spanish.pages()).find((p) => p.url().startsWith(url)) };
+    const stopped = Date.now();
     await page.evaluate(() => document.getElementById("talk-stop").click());
-    await harness.eventually("the talk stopped", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
-    // The stopped talk's port refuses the pages' requests: they end by the give-up rule, three failures in a row
-    // and 30 s after their last answer. Three failures show the page offline but not ended while its clock is
-    // short of that; moved past it, the next failure ends the page.
+    // The stopped talk answers the pages' next poll "404 Not Found" for a moment before its port closes.
     const ended = { en: EN.nearby.viewer.ended, es: pack("es").captions.nearby.viewer.ended };
-    const offline = { en: EN.nearby.viewer.offline, es: pack("es").captions.nearby.viewer.offline };
     for (const [name, tab] of Object.entries(tabs)) {
-      await harness.eventually(name + ": offline", async () => (await shown(tab)).dot === "dot warn", 30000);
-      const s = await shown(tab);
-      assert.equal(s.status, offline[name], name);
-      assert.notEqual(s.cur, ended[name], name + ": not before the give-up time");
-    }
-    for (const [name, tab] of Object.entries(tabs)) {
-      await phone.clockAhead(tab, 30000);
-      await harness.eventually(name + ": ended", async () => (await shown(tab)).cur === ended[name], 45000);
+      await harness.eventually(name + ": ended", async () => (await shown(tab)).cur === ended[name], 5000);
+      assert.ok(Date.now() - stopped < 2000, name + ": ended " + (Date.now() - stopped) + " ms after the stop");
       const s = await shown(tab);
       assert.deepEqual([s.prev, s.curClass, s.tools, s.list, s.note], [[], "note", false, false, null], name);
     }
+    await harness.eventually("the talk stopped", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
     await phone.screenshot(en, "listener-end");
     assert.equal(run.exited(), null, run.errors());
   });

@@ -1,5 +1,6 @@
-// The notes window in the real program over a scripted meeting: the live notes as they come, a click on an item
-// showing its lines in the caption window, the saving switch's card and saving turned on, and the end of the
+// The notes window in the real program over a scripted meeting: the live notes as they come, the window on the
+// screen and the captions window's own narrow notes column scrolling, a click on an item showing its lines in the
+// caption window, the saving switch's card and saving turned on, and the end of the
 // meeting: the window reloads and the ended meeting's late notes are not shown. Screenshots beside the log.
 "use strict";
 const test = require("node:test");
@@ -24,6 +25,29 @@ test("the notes window: live notes, lines shown, the saving switch and the meeti
     assert.equal(await page.evaluate(() => document.getElementById("notes-where").textContent), "Made on this device · not saved");
     await painted(page);
     await run.screenshot("-live");
+  });
+
+  await t.test("the notes window lies on the screen, and the captions window's narrow notes column scrolls", async () => {
+    const where = await page.evaluate(() => ({ top: window.screenY, bottom: window.screenY + window.outerHeight, screen: screen.availTop + screen.availHeight }));
+    assert.ok(where.top >= 0 && where.bottom <= where.screen, JSON.stringify(where));
+    await captions.evaluate(() => document.querySelector('#view-tabs [data-view="notes"]').click());
+    await painted(captions);
+    const column = await captions.evaluate(() => {
+      const scroll = document.getElementById("notes-scroll");
+      const before = scroll.scrollTop;
+      scroll.scrollTop = scroll.scrollHeight;
+      const save = document.getElementById("notes-save").getBoundingClientRect();
+      const notes = document.getElementById("notes").getBoundingClientRect();
+      return {
+        scrolls: scroll.scrollHeight > scroll.clientHeight && scroll.scrollTop > before,
+        saveInside: save.top >= notes.top && save.bottom <= notes.bottom + 1,
+        hint: document.getElementById("marks").textContent.trim(),
+      };
+    });
+    assert.deepEqual(column, { scrolls: true, saveInside: true, hint: "Star a line to find it again in the notes" });
+    await painted(captions);
+    await run.screenshot("-narrow-notes");
+    await captions.evaluate(() => document.querySelector('#view-tabs [data-view="captions"]').click());
   });
 
   await t.test("a click on an item shows its lines in the caption window", async () => {

@@ -3,7 +3,7 @@
 // chromium, its microphone a fake one playing espeak-ng's speech, accepts the self-signed certificate, picks
 // English, joins as "Phone 1" and holds the talk button for 1.3 s while the page says it is heard; the card
 // lists the phone while it speaks; removed from the card, the phone page says the meeting has ended; Stop clears
-// the card and the server is gone.
+// the card, tells a phone still open that the meeting has ended, and the server is gone a moment later.
 // Screenshots of the card and the phone page beside the log.
 "use strict";
 const test = require("node:test");
@@ -86,13 +86,23 @@ test("a phone joins the meeting from its browser and speaks into it", async (t) 
     await phone.screenshot(tab, "phones-ended");
   });
 
-  await t.test("Stop clears the card, and a phone that opens the link then finds no server", async () => {
+  await t.test("Stop clears the card, a phone still open says the meeting has ended, and the server goes", async () => {
+    const second = await phone.visit(browser, url, { ...SIZE, languages: "en-US,en" });
+    await second.click('#langs [data-lang="en"]');
+    await second.click("#join-button");
+    await harness.eventually("the second phone in the card", async () => (await card(page)).rows.length === 1, 20000);
+    const stopped = Date.now();
     await page.evaluate(() => document.getElementById("phones-stop").click());
+    await harness.eventually("the phone told", async () => (await mic(second)).note === EN.phones.page.ended, 5000);
+    assert.ok(Date.now() - stopped < 2500, "told " + (Date.now() - stopped) + " ms after the stop");
+    assert.notEqual((await mic(second)).status, EN.phones.page.offline);
+    await phone.screenshot(second, "phones-stopped");
     await harness.eventually("the card cleared", async () => (await card(page)).pill === null, 15000);
     const s = await card(page);
     assert.deepEqual(s.rows, []);
     assert.equal(s.hidden, true);
+    // A moment later the port closes: a phone that opens the link then finds no server.
     const late = await browser.newPage();
-    await assert.rejects(late.goto(url), /ERR_CONNECTION_REFUSED/);
+    await harness.eventually("the server gone", () => late.goto(url).then(() => false, (err) => /ERR_CONNECTION_REFUSED/.test(String(err))), 10000);
   });
 });

@@ -30,11 +30,12 @@ async function pulseDaemon(folder, sinks, microphone = null) {
   const server = "unix:" + socket;
   return {
     server,
-    // play: a paplay stream of a long tone into the sink, as an application playing sound.
+    // play: a paplay stream of a long tone into the sink, as an application playing sound, named as a player
+    // names itself to the sound server (paplay's own name is its program's).
     play(sink) {
       const wav = path.join(folder, "tone.wav");
       if (!fs.existsSync(wav)) execFileSync("sox", ["-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", "120", "sine", "440", "vol", "0.2"]);
-      return spawn("paplay", ["--server=" + server, "--device=" + sink, wav], { env, stdio: "ignore" });
+      return spawn("paplay", ["--server=" + server, "--device=" + sink, "--client-name=Music Player", wav], { env, stdio: "ignore" });
     },
     // playFile: a paplay stream of the sound file `wav` into the sink.
     playFile(sink, wav) {

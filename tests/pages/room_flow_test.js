@@ -1,8 +1,8 @@
 // The room window's caption flow in the real program, tried as a new user would: a replayed meeting whose
 // drafts sweep into lines, a refined line changing in place, two speakers named from the naming card, a
 // keyword alert, the language fix asking for a retranslation that the script answers, hostile words shown as
-// text, "What did they just say?" flashing its row, and the page reloaded during the meeting showing the lines
-// said before. Screenshots dark and light.
+// text, the notes' topics over the lines they start at, "What did they just say?" flashing its row, and the
+// page reloaded during the meeting showing the lines said before. Screenshots dark and light.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -77,6 +77,12 @@ test("the room window's caption flow through a replayed meeting", async (t) => {
     await harness.eventually("the fourth line", async () => (await rows(page)).length === 4, 20000);
     const hostile = await page.evaluate(() => document.querySelectorAll("#flow img, #flow .ko b").length);
     assert.equal(hostile, 0);
+    // The notes' topics stand over the lines they start at.
+    await harness.eventually("the topics' titles", () => page.evaluate(() => document.querySelectorAll("#flow .topic-head").length === 2), 20000);
+    const order = await page.evaluate(() =>
+      [...document.querySelectorAll("#flow .topic-head, #flow .row[data-line]")].map((n) => (n.matches(".topic-head") ? "# " + n.textContent : n.dataset.id)),
+    );
+    assert.deepEqual(order, ["# Budget", "1", "2", "# Shipping", "3", "4"]);
     await page.evaluate(() => document.querySelectorAll("#flow .row[data-line]")[2].querySelector(".p-tag").click());
     await harness.eventually("the fix's popover", () => page.evaluate(() => !!document.querySelector(".line-fix [data-lang]")));
     await harness.painted(page);

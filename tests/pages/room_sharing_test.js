@@ -131,6 +131,13 @@ test("sharing and face to face in the room window", async (t) => {
     await run.screenshot("-6-face-light");
     await page.evaluate(() => document.querySelector("#near .face-mic").click());
     await harness.eventually("the microphone chosen", async () => !(await halves(page)).hint, 10000);
+    // The other language going unheard draws both halves again.
+    const redrawn = await page.evaluate(() => {
+      const before = [document.querySelector("#near .face-lines"), document.querySelector("#far .face-lines")];
+      window.tavroRoom.onEngine({ kind: "notice", notice: "reverse-unheard", reason: "no-room", language: "ko", free_mb: 900, needed_mb: 2600 });
+      return before.map((n) => !n.isConnected);
+    });
+    assert.deepEqual(redrawn, [true, true]);
   });
 
   await t.test("a reload into Korean keeps the split", async () => {

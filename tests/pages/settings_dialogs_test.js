@@ -1,5 +1,5 @@
 // The settings window's own dialogs in the real program: each opens over canned answers given inside the page
-// for the commands whose owners are not built yet (the save dialog answered by the harness), takes the focus,
+// (the same report, licences and lines on every machine; the save dialog answered by the harness), takes the focus,
 // keeps it inside through Tab, closes with Escape, and leaves its screenshot beside the log.
 "use strict";
 const test = require("node:test");
@@ -75,6 +75,8 @@ test("the settings window's dialogs open, hold the focus, close with Escape", as
       rowEl.className = "row";
       rowEl.id = "canned-voice-row";
       rowEl.innerHTML = '<div class="row-words"></div><div class="row-control"></div>';
+      // The test's own row opens the dialogs; out of sight, so that the screenshots show the window's rows.
+      rowEl.hidden = true;
       document.getElementById("fields").prepend(rowEl);
       const row = FIELDS.find((r) => r.key === "own_voice");
       mountOwnVoiceRow({ row, rowEl, box: rowEl.querySelector(".row-control"), invoke: cannedInvoke, settings: () => ({}), locked: false });

@@ -57,8 +57,7 @@ test("the settings rows in the real program: devices, the app list, the mode car
     await run.screenshot("-devices");
   });
 
-  const appList = await page.evaluate(() => tavro.invoke("audio_apps", {}).then(() => "", (e) => String(e)));
-  await t.test("a paplay stream makes its app appear as playing", { skip: appList === "not available yet" && "the program does not list apps yet" }, async () => {
+  await t.test("a paplay stream makes its app appear as playing", async () => {
     const player = pulse.play(SINKS[0].name);
     t.after(() => player.kill("SIGTERM"));
     const apps = () =>

@@ -2,12 +2,12 @@
 // scripted session's lines come, the tool in the band opens the card, which asks first; "Keep captions" writes
 // the three files at once with the lines so far and every later line, at the script's times; "Stop keeping"
 // keeps them; the settings page lists the session and deletes it. The band reports its tools and not the
-// caption; over a tool the window takes clicks, over the caption they pass through to the video (to do: the
-// program's band loop does not turn them through here). Screenshots beside the log.
+// caption; over its status line the band takes a click, over the caption the click goes through to the window
+// under it (the video). Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("../../web/testing/assert.js");
-const { execFileSync } = require("node:child_process");
+const { execFileSync, spawn } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -124,27 +124,48 @@ test("a watched video's captions kept as subtitle files", async (t) => {
     });
   });
 
-  // The band loop of the program never turns clicks through here (not even with one 1-pixel box stored and
-  // the pointer far from it): the pointer test of the core under Xvfb is to be looked into.
-  await t.test("over a tool the band takes clicks, over the caption they pass through", { todo: "the band loop never lets clicks through under Xvfb" }, async () => {
+  // The video under the band: an X window of its own (xev) below the band that prints every button press it gets.
+  await t.test("over the caption a click reaches the window under the band, over a tool the band takes it", async () => {
     // The band: the program's largest visible window named "Tavro" (its tray and helpers are small).
     const ids = xdotool("search", "--onlyvisible", "--pid", run.child.pid, "--name", "^Tavro$").split("\n").filter(Boolean);
     const shells = ids.map((id) => Object.fromEntries(xdotool("getwindowgeometry", "--shell", id).split("\n").map((l) => l.split("="))));
     const shell = shells.sort((a, b) => b.WIDTH * b.HEIGHT - a.WIDTH * a.HEIGHT)[0];
     assert.ok(shell, "the captions window on the desktop");
+    const video = spawn("stdbuf", ["-oL", "xev", "-name", "video", "-geometry", shell.WIDTH + "x" + shell.HEIGHT + "+" + shell.X + "+" + shell.Y], {
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    t.after(() => video.kill());
+    let heard = "";
+    video.stdout.on("data", (chunk) => (heard += chunk));
+    const pressed = () => (heard.match(/^ButtonPress event/gm) || []).length;
+    await harness.eventually("the video's window shown", () => /MapNotify|Expose/.test(heard), 10000);
+    // The band keeps above the video, as over a player's window.
+    const videoId = xdotool("search", "--sync", "--onlyvisible", "--name", "^video$").split("\n").filter(Boolean)[0];
+    xdotool("windowmove", "--sync", videoId, shell.X, shell.Y);
     const at = await page.evaluate(() => {
       const middle = (node) => {
         const r = node.getBoundingClientRect();
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
       };
-      return { tool: middle(document.getElementById("more-tool")), caption: middle(document.getElementById("cur")), scale: window.devicePixelRatio };
+      window.__clicks = 0;
+      document.addEventListener("mousedown", () => (window.__clicks += 1), true);
+      return { tool: middle(document.getElementById("state")), caption: middle(document.getElementById("cur")), scale: window.devicePixelRatio };
     });
     const move = (p) => xdotool("mousemove", Math.round(Number(shell.X) + p.x * at.scale), Math.round(Number(shell.Y) + p.y * at.scale));
     const passing = () => page.evaluate(() => document.documentElement.classList.contains("pass"));
     move(at.caption);
     await harness.eventually("clicks pass through over the caption", passing, 5000);
+    await harness.painted(page);
+    await run.screenshot("-band-through");
+    xdotool("click", 1);
+    await harness.eventually("the video heard the click", () => pressed() === 1, 5000);
+    assert.equal(await page.evaluate(() => window.__clicks), 0, "the band let the click through");
+
     move(at.tool);
-    await harness.eventually("the tool takes clicks", async () => !(await passing()), 5000);
+    await harness.eventually("the band takes clicks over its status line", async () => !(await passing()), 5000);
+    xdotool("click", 1);
+    await harness.eventually("the band heard the click", () => page.evaluate(() => window.__clicks === 1), 5000);
+    assert.equal(pressed(), 1, "the video heard nothing more");
   });
 
   await t.test("stop keeps the files", async () => {

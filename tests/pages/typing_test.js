@@ -22,7 +22,8 @@ test("holding the shortcut dictates into the indicator, Tab switches the tone, E
     name: "typing",
     program: harness.programs.tavro,
     settings: { ...harness.setUpDone(folder), ui_language: "en", auto_listen: false, speak_to_type_mode: "hold" },
-    env: { TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "typing.jsonl") },
+    // The captions window starts its meeting as it opens: a quiet one, so that it shows no failure.
+    env: { TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "typing.jsonl"), TAVRO_TEST_SESSION: path.join(__dirname, "meetings", "quiet.jsonl") },
   });
   t.after(() => run.stop());
   await run.waitForLog("shortcuts: the global keys are held", 60000);
@@ -120,7 +121,8 @@ async function dictateIntoClient(t, name) {
     name,
     program: harness.programs.tavro,
     settings: { ...harness.setUpDone(folder), ui_language: "en", auto_listen: false, speak_to_type_mode: "hold" },
-    env: { TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "typing.jsonl") },
+    // The captions window starts its meeting as it opens: a quiet one, so that it shows no failure.
+    env: { TAVRO_TEST_ASSIST_SESSION: path.join(__dirname, "meetings", "typing.jsonl"), TAVRO_TEST_SESSION: path.join(__dirname, "meetings", "quiet.jsonl") },
   });
   t.after(() => run.stop());
   await run.waitForLog("shortcuts: the global keys are held", 60000);

@@ -1,7 +1,7 @@
 // The viewer page as a phone and a TV in the room open it: sharing starts from the captions window's card,
 // headless chromium opens the address at phone and TV sizes, the meeting's Korean lines appear with three
 // earlier ones above the newest, the card's pill counts the screen, a yellow-contrast look set in the settings
-// reaches the open page within a poll, and Stop sharing makes the page say that sharing has ended.
+// reaches the open page within a poll, and Stop sharing makes the pages say that sharing has ended within 2 s.
 // Screenshots of each, dark and light, beside the log. The meeting's script holds its last four lines back
 // 10 s, so that they reach the share while the pages are open.
 "use strict";
@@ -42,7 +42,7 @@ test("the viewer page on a phone and a TV", async (t) => {
 
   const tabs = {};
   const visit = async (name) => {
-    tabs[name] = await phone.visit(browser, url, { ...SIZES[name], scheme: name === "phone" ? "dark" : "light", clock: true });
+    tabs[name] = await phone.visit(browser, url, { ...SIZES[name], scheme: name === "phone" ? "dark" : "light" });
   };
 
   await t.test("one phone open: the card's pill counts one screen", async () => {
@@ -90,25 +90,18 @@ test("the viewer page on a phone and a TV", async (t) => {
     await harness.eventually("phone: light again", async () => (await shown(tabs.phone)).theme === "light", 5000);
   });
 
-  await t.test("Stop sharing makes the page say that sharing has ended", async () => {
+  await t.test("Stop sharing makes the open pages say that sharing has ended within 2 s", async () => {
+    const stopped = Date.now();
     await page.evaluate(() => document.getElementById("sharing-stop").click());
-    await harness.eventually("sharing off", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
-    // The stopped share's port refuses the pages' requests: they end by the give-up rule, three failures in a
-    // row and 30 s after their last answer. Three failures show the page offline but not ended while its clock
-    // is short of that; moved past it, the next failure ends the page.
+    // The stopped share answers the pages' next poll "404 Not Found" for a moment before its port closes.
     for (const [name, tab] of Object.entries(tabs)) {
-      await harness.eventually(name + ": offline", async () => (await shown(tab)).dot === "dot warn", 30000);
+      await harness.eventually(name + ": ended", async () => (await shown(tab)).cur === "Sharing has ended.", 5000);
+      assert.ok(Date.now() - stopped < 2000, name + ": ended " + (Date.now() - stopped) + " ms after the stop");
       const s = await shown(tab);
-      assert.equal(s.status, "Reconnecting…", name);
-      assert.notEqual(s.cur, "Sharing has ended.", name + ": not before the give-up time");
-    }
-    for (const [name, tab] of Object.entries(tabs)) {
-      await phone.clockAhead(tab, 30000);
-      await harness.eventually(name + ": ended", async () => (await shown(tab)).cur === "Sharing has ended.", 45000);
-      const s = await shown(tab);
-      assert.deepEqual([s.prev, s.curClass, s.dot], [[], "note", "dot"]);
+      assert.deepEqual([s.prev, s.curClass, s.dot, s.status], [[], "note", "dot", "Tavro · live captions"]);
       await phone.screenshot(tab, `viewer-${name}-${s.theme}-ended`);
     }
+    await harness.eventually("sharing off", () => page.evaluate(() => document.getElementById("sharing-pill").hidden), 15000);
     assert.equal(run.exited(), null, run.errors());
   });
 });

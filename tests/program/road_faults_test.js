@@ -41,6 +41,15 @@ async function failedStart(run, page, installs) {
 }
 
 // closeSheet: the models sheet closed again, back on the notice screen.
+// sheetStill: the models sheet has ended its half-second entrance, so that a screenshot shows it whole rather
+// than the page under it showing through.
+async function sheetStill(page) {
+  await harness.eventually("the sheet still", () =>
+    page.evaluate(() => [...document.querySelectorAll(".sheet")].every((s) => s.getAnimations().length === 0))
+  );
+  await harness.painted(page);
+}
+
 async function closeSheet(page) {
   await page.click('.ms [data-act="close"]');
   await harness.eventually("the sheet closed", () =>
@@ -72,7 +81,7 @@ test("a wrong digest, a cut connection and a killed sound server each show their
     assert.equal(failure.kind, "checksum", JSON.stringify(failure));
     assert.equal(failure.note, failure.own);
     assert.ok(store.faulted > 0, "the bad file was served");
-    await harness.painted(page);
+    await sheetStill(page);
     await run.screenshot("-checksum");
     await closeSheet(page);
     assert.equal(run.exited(), null, run.errors());
@@ -84,7 +93,7 @@ test("a wrong digest, a cut connection and a killed sound server each show their
     const failure = await failedStart(run, page, installs);
     assert.equal(failure.kind, "network", JSON.stringify(failure));
     assert.equal(failure.note, failure.own);
-    await harness.painted(page);
+    await sheetStill(page);
     await run.screenshot("-network");
     await closeSheet(page);
     assert.equal(run.exited(), null, run.errors());

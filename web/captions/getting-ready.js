@@ -9,7 +9,6 @@ const READY_STEPS = {
   "": { key: null, fill: 0.12 },
   "translation model": { key: "captions.ready.translation", fill: 0.4 },
   "speech recognition": { key: "captions.ready.recognition", fill: 0.72 },
-  "reverse speech recognition": { key: "captions.ready.reverse", fill: 0.9 },
 };
 
 const WARM_TITLES = {
@@ -17,6 +16,9 @@ const WARM_TITLES = {
   "speech recognition": "captions.loading_recognition",
   "recognition model": "captions.loading_recognition",
 };
+
+// The page's hooks mountGettingReady needs; each one given, or null where the page has no such part.
+const GETTING_READY_HOOKS = ["t", "escape", "uiLanguage", "target", "seen", "translates", "input", "showListening", "clearPending", "saveWaits", "askWaits"];
 
 const WARM_STEP_IDS = ["mic", "sound", "translation", "recognition", "captions"];
 const WARM_MARKS = ["done", "current", "waiting"];
@@ -200,11 +202,13 @@ function hideWarmup(element) {
 // mountGettingReady: the page's side. `parts`: bar, warmup, state (the status line's text). `ctx`: t, escape,
 // uiLanguage() and target() (the pair's target code), seen() (a caption line has shown), translates() (false for
 // same-language captions), input() ("mic" or "sound"), showListening() (the listening state of the status
-// line), and the optional stepLine (the status line names the step over the warm-up too), clearPending(),
-// saveWaits(on) (the save state gives way to the words that captions come once ready) and askWaits(on) (the ask
-// fields' hint that asking works once captions appear).
+// line), clearPending() (the caption area's pending text goes), saveWaits(on) (the save state gives way to the
+// words that captions come once ready) and askWaits(on) (the ask fields' hint that asking works once captions
+// appear); a page without such a part passes null for its hook. The optional stepLine: the status line names the
+// step over the warm-up too.
 function mountGettingReady(parts, ctx) {
   const p = parts || {};
+  needHooks(ctx, GETTING_READY_HOOKS, "mountGettingReady");
   const call = (name, ...args) => (typeof ctx[name] === "function" ? ctx[name](...args) : undefined);
   let run = { loading: false, mine: false };
   let reported = [];

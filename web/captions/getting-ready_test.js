@@ -224,6 +224,14 @@ function mounted(options = {}) {
   return { doc, ready, got, state, $, steps, text: () => $("state").textContent };
 }
 
+test("a page that forgets a hook the rules need is refused at mount; null says it has no such part", () => {
+  const parts = { bar: null, warmup: null, state: null };
+  const hooks = { t: en, escape: esc, uiLanguage: () => "en", target: () => "ko", seen: () => false, translates: () => true, input: () => "mic", showListening: () => {} };
+  assert.throws(() => g.mountGettingReady(parts, hooks), /mountGettingReady: the page gives no clearPending, saveWaits, askWaits/);
+  const ready = g.mountGettingReady(parts, { ...hooks, clearPending: () => {}, saveWaits: null, askWaits: null });
+  assert.equal(ready.gettingReady("").warmup, true);
+});
+
 test("a start: getting ready, loading steps, listening still, the first words", () => {
   const m = mounted();
   m.ready.gettingReady("");

@@ -159,6 +159,28 @@ function improveFixed(invoke, on, fixing, e) {
   return improveMark(invoke, before, e.target, e.lang);
 }
 
+// lineFixes: the lines a window is translating again from a language the user named (`fixingIds`), each with its
+// text as it was (`fixingBefore`). Every window hears every window's answers, so only its own ids count.
+function lineFixes() {
+  const fixingIds = new Set();
+  const fixingBefore = new Map(); // id -> {source, target, lang}
+  return {
+    start(line) {
+      fixingIds.add(line.id);
+      fixingBefore.set(line.id, { source: line.source, target: line.target, lang: line.lang });
+    },
+    has: (id) => fixingIds.has(id),
+    before: (id) => fixingBefore.get(id) || null,
+    // improve: this window's line translated again is offered as it was, with its new translation (improveFixed).
+    improve: (invoke, on, e) => (e && fixingIds.has(e.id) ? improveFixed(invoke, on, fixingBefore, e) : Promise.resolve(0)),
+    // end: the answer came; true when the line was this window's fix.
+    end(id) {
+      fixingBefore.delete(id);
+      return fixingIds.delete(id);
+    },
+  };
+}
+
 function fixErrorText(err) {
   return String(err && err.message ? err.message : err);
 }

@@ -17,6 +17,13 @@ function sharingError(err, t, has) {
   return t("captions.nearby.error.unavailable", { reason: message });
 }
 
+// refusedLook: after a refused start the way out leads and the start button steps back, so the card does not
+// offer as its main action what was just refused; a new question (`refused` false) puts them back.
+function refusedLook(start, cancel, refused) {
+  for (const button of Array.isArray(start) ? start : [start]) if (button) button.classList.toggle("pri", !refused);
+  if (cancel) cancel.classList.toggle("pri", !!refused);
+}
+
 // viewerLabels: the viewer page's words in the interface language `code` (`tr` translates in it): the
 // confirmation card's nine words, the title and the page's three states.
 function viewerLabels(code, tr) {

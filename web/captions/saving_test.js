@@ -1,4 +1,5 @@
-// The start line's key for what is kept of a meeting, and the saving switch's reports while it is not built.
+// The start line's key for what is kept of a meeting, and the saving switch: its reports without a page, its
+// faces and its work.
 "use strict";
 const test = require("node:test");
 const assert = require("../testing/assert.js");

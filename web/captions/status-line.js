@@ -259,12 +259,13 @@ function permissionKey(event) {
 
 // mountStatusRow: the status row of a page over the elements under `root` (by id: dot, state, note-chip,
 // note-pop, cloud, cloud-heard, pause-tool, no-sound and speech-held with their parts; a missing one is
-// skipped). `ctx`: t, has, invoke, name (a language code's name), and the optional pinnedNote(settings),
-// newestId() (the greater of the newest line and partial ids), liveStatus ({draw, state}), onNotice(event)
+// skipped). `ctx`: t, has, invoke, name (a language code's name), newestId() (the greater of the newest line and
+// partial ids), and the optional pinnedNote(settings), liveStatus ({draw, state}), onNotice(event)
 // (the page's own part of a notice), onWhisperNote(note), inline (the notice on the line itself, for a page
 // without the notes chip), startsRun(what) and clearsRunInfo(event) (a page's own rules of what a loading
 // state forgets), and the timers setTimer/clearTimer.
 function mountStatusRow(root, ctx) {
+  needHooks(ctx, ["t", "has", "invoke", "name", "newestId"], "mountStatusRow");
   const el = (id) => (root ? root.querySelector("#" + id) : null);
   const view = root && (root.defaultView || (root.ownerDocument && root.ownerDocument.defaultView));
   const setTimer = ctx.setTimer || ((fn, ms) => view.setTimeout(fn, ms));
@@ -331,9 +332,11 @@ function mountStatusRow(root, ctx) {
     if (parts.state) parts.state.title = tip;
   };
   const cloudShown = () => row.settings.translation === "cloud" && !sameLanguage(row.settings);
+  // A lasting note ends a running flash: "Translation is back" beside a new failure would say both at once.
   const setNotice = (note, tip = null) => {
     row.notice = note;
     row.noticeTip = tip;
+    if (note) endFlash();
   };
 
   // stateTitle: the listening tooltip, one line each for what is known.
@@ -471,6 +474,14 @@ function mountStatusRow(root, ctx) {
     }, FLASH_MS);
   }
 
+  function endFlash() {
+    if (flashTimer !== null) clearTimer(flashTimer);
+    flashTimer = null;
+    const flashing = row.flashing;
+    row.flashing = null;
+    if (flashing && parts.state && parts.state.textContent === flashing.text) writeState(flashing.before);
+  }
+
   function drawIdle() {
     if (row.idleText) writeState(idleLine(row.idleText, row.warm, t));
   }
@@ -567,6 +578,7 @@ function mountStatusRow(root, ctx) {
     const event = e && typeof e === "object" ? e : {};
     const n = typeof event.notice === "string" ? event.notice : "";
     const gpuTip = () => t("captions.gpu_tip", { free: slGb(event.free_mb), needed: slGb(event.needed_mb) });
+    const flashed = row.flashing;
     whisperNoteAfter(event);
     switch (n) {
       case "whisper-unavailable":
@@ -730,7 +742,11 @@ function mountStatusRow(root, ctx) {
       }
     }
     drawMarks();
-    if (row.state === "listening") drawNotes();
+    // A page that writes the notice on the line itself draws the line again, unless the notice flashed there.
+    if (row.state === "listening") {
+      if (ctx.inline && row.flashing === flashed) showListening();
+      else drawNotes();
+    }
     if (typeof ctx.onNotice === "function") ctx.onNotice(event);
   }
 

@@ -215,6 +215,7 @@ function mounted(options = {}) {
       return options.answers && name in options.answers ? Promise.resolve(options.answers[name]) : Promise.reject("failed");
     },
     pinnedNote: options.pinnedNote,
+    inline: options.inline,
     newestId: () => options.newestId || 0,
     onNotice: (e) => got.notices.push(e.notice),
     onWhisperNote: (note) => got.whisper.push(note.key),
@@ -348,6 +349,27 @@ test("every notice reaches the row: its note, its tooltip and its flash", () => 
     else assert.equal(m.chip(), before, where + ": the note stays");
     if (tip !== undefined) assert.equal(m.tip(), tip, where);
     assert.equal(m.got.notices.at(-1), fields.notice, where + ": the page hears it too");
+  }
+});
+
+// The room's head bar has no notes chip: the notice stands on the line itself, drawn again by every notice.
+test("on a page that writes the notice on its line, every notice redraws the line; a flash stays its 4 s", () => {
+  for (const [fields, key, , flash] of ROUTES) {
+    const m = mounted({ inline: true });
+    m.row.settings({ profile: "meeting", source: "mic", translation: "cloud" });
+    m.row.state(listening);
+    m.row.notice({ kind: "notice", notice: "no-cuda-build" });
+    assert.equal(m.text(), "captions.listening · captions.no_cuda");
+    const where = JSON.stringify(fields);
+    const before = m.text();
+    m.row.event(Object.assign({ kind: "notice" }, fields));
+    if (flash !== null) {
+      assert.equal(m.text(), flash, where + ": the flash shows");
+      m.run();
+    }
+    if (key === undefined) assert.equal(m.text(), before, where + ": the note stays");
+    else if (key === "") assert.equal(m.text(), "captions.listening", where + ": the note goes");
+    else assert.equal(m.text(), "captions.listening · " + key, where);
   }
 });
 
@@ -490,6 +512,19 @@ test("the flash puts back the state; a state written meanwhile stays; two flashe
   assert.equal(m.text(), "captions.paused_sound");
 });
 
+test("a lasting note ends the running flash: a failure never stands beside \"Translation is back\"", () => {
+  const m = mounted();
+  m.row.state(listening);
+  m.row.notice({ kind: "notice", notice: "translation-restored" });
+  assert.equal(m.text(), "captions.notices.translation-restored");
+  m.row.notice({ kind: "notice", notice: "cloud-unreachable" });
+  assert.equal(m.text(), "captions.listening", "the flash ended with the failure");
+  assert.equal(m.chip(), "captions.cloud_unreachable");
+  assert.equal(m.timers.size, 0, "its timer went with it");
+  m.row.notice({ kind: "notice", notice: "translation-speed", tier: "slow", tokens_per_second: 4, offer_cloud: true });
+  assert.equal(m.text(), "captions.speed.cloud", "a note's own flash still shows");
+});
+
 test("the crash note flashes once per page life, after the event", () => {
   const m = mounted();
   m.row.state(listening);
@@ -586,7 +621,7 @@ test("the row's scripts load as the page loads them, and the row mounts over the
   const state = run.document.getElementById("state");
   state.title = "Microphone (USB)";
   assert.equal(state.getAttribute("title"), "Microphone (USB)", "the state line keeps its full text from load on");
-  const row = run.window.eval("mountStatusRow(document, { t, has, invoke: () => Promise.resolve(null), setTimer: () => 0, clearTimer: () => {} })");
+  const row = run.window.eval("mountStatusRow(document, { t, has, invoke: () => Promise.resolve(null), name: () => '', newestId: () => -1, setTimer: () => 0, clearTimer: () => {} })");
   row.event({ kind: "state", state: "listening", device: "USB Mic" });
   row.event({ kind: "notice", notice: "falling-behind", drafts_off: true });
   assert.equal(run.document.querySelector("#note-chip span").textContent, "captions.behind.drafts_off");

@@ -38,6 +38,14 @@ function sender(invoke) {
   };
 }
 
+// needHooks: a part's mount refuses a page that forgot one of the hooks its rules need, rather than leave the rule
+// silently undone; a page without that part passes null for the hook.
+function needHooks(hooks, names, part) {
+  const given = hooks && typeof hooks === "object" ? hooks : {};
+  const missing = names.filter((name) => given[name] === undefined);
+  if (missing.length) throw new TypeError(part + ": the page gives no " + missing.join(", "));
+}
+
 // kitText: a text of the UI packs by key.
 function kitText(key, vars) {
   return t(key, vars);
@@ -128,6 +136,12 @@ function toast(html, ms = 2200) {
     element.classList.remove("show");
   }, ms);
   return element;
+}
+
+// toastHide: the toast goes at once: a dialog that opens over it speaks of something newer.
+function toastHide() {
+  clearTimeout(kitToast.timer);
+  if (kitToast.element) kitToast.element.classList.remove("show");
 }
 
 // paintRange: the range input's --p, its value's place between min and max in per cent, for its filled track.

@@ -250,7 +250,7 @@ function mountModeSwitch(head, options) {
 
   const drawPill = function () {
     if (pill.classList.contains("fresh")) return;
-    pill.innerHTML = modeIcon(MODE_ICONS[state.mode], "i mode-icon") + "<span>" + esc(nameOf(state.mode)) + "</span>" + MODE_CHEVRON;
+    pill.innerHTML = modeIcon(MODE_ICONS[state.mode], "i mode-icon") + "<span class=\"mode-name\">" + esc(nameOf(state.mode)) + "</span>" + MODE_CHEVRON;
   };
   const drawTip = function () {
     const tip = o.phone ? t("modes.tip_phone", { mode: nameOf(state.mode) }) : t("modes.tip", { mode: nameOf(state.mode), keys: modeKeys(o.mac, state.keys) });

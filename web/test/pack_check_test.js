@@ -57,6 +57,7 @@ const FAULTS = [
   ["a Mac voice tip without the macOS settings", (p) => set(p, "captions.whisper.no_voice_tip_mac", "Añade una voz para {language}."), /no_voice_tip_mac must name "Ajustes del Sistema"/],
   ["a Linux text sending to the macOS settings", (p) => set(p, "speak.mic_denied_linux", "El micrófono está desactivado para Tavro — permítelo en Ajustes del Sistema"), /speak\.mic_denied_linux is a Linux text and names "Ajustes del Sistema"/],
   ["a Linux voice hint without eSpeak NG", (p) => set(p, "captions.phrases.error.no_voice_linux", "Ninguna voz lee {language}."), /no_voice_linux must name "eSpeak NG"/],
+  ["a Linux typing text without XTest", (p) => set(p, "typing.permission_linux", "Permite Tavro en Accesibilidad."), /typing\.permission_linux must name "XTest"/],
   ["a plural without its one form", (p) => set(p, "time.hours_left", { other: "quedan unas {count} horas" }), /time\.hours_left must have the forms one, other/],
   ["a plain text for a plural", (p) => set(p, "settings.improve.sent", "Enviado. Gracias."), /settings\.improve\.sent is a text where English has a plural entry/],
   ["a core key turned into a group", (p) => set(p, "tray.quit", { label: "Salir" }), /tray\.quit, which the core reads, is missing or not a text/],

@@ -121,6 +121,7 @@ TEST_F(MySpeechStart, AStartWithoutAMeetingDropsTheWarmUpAndRunsKoreanIntoEnglis
   EXPECT_TRUE(configs[0].follow_other_language);
   EXPECT_FALSE(configs[0].meeting_only);
   EXPECT_EQ(configs[0].mic_share, t.app->state().mic_share);
+  EXPECT_EQ(configs[0].mic_share_mode, engine::MicShareMode::Lend) << "the run lends its recognizer to the meeting";
   EXPECT_EQ(configs[0].hush, t.app->state().hush);
 }
 

@@ -10,7 +10,6 @@
 #include "base/unicode.h"
 #include "context/glossary/pack_choice.h"
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/rules/no_room.h"
 #include "core/state/managed_records.h"
 #include "settings/session/session_builders.h"
@@ -53,9 +52,9 @@ std::expected<translate::EngineHandle, std::string> cached_engine(core::App& app
   if (app.state().engine.engine_present() && !translate::shared_engine_loaded(wanted, *services.models)) {
     const engine::MemoryFit fit =
         services.memory_fit ? services.memory_fit(app, config) : engine::model_memory_fit({.gpu = app.gpu()}, config);
-    if (const auto* shortfall = std::get_if<engine::MemoryFit::Short>(&fit.answer)) {
-      return std::unexpected(no_room_text(*shortfall));
-    }
+    // Free memory that cannot be read is no shortfall: the run goes ahead.
+    if (engine::memory_known_short(fit))
+      return std::unexpected(no_room_text(std::get<engine::MemoryFit::Short>(fit.answer)));
   }
   (void)app.emitter().emit_to("selection", "selection-loading", nullptr);
   const base::StopFlag never{false};

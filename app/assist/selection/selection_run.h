@@ -28,7 +28,7 @@ class App;
 namespace tavro::app::assist::selection {
 
 // kEngineKeep: how long the cached engine stays after the latest run.
-inline constexpr base::Duration kEngineKeep = std::chrono::seconds(180);
+inline constexpr base::Duration kEngineKeep = std::chrono::seconds(60);
 // kReleaseNotStarted: the run's error when its release thread cannot start.
 inline constexpr std::string_view kReleaseNotStarted = "the release could not start";
 

@@ -8,6 +8,7 @@
 
 #include "core/state/managed_records.h"
 #include "core/testing/core_inside.h"
+#include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "settings/session/session_builders.h"
 #include "translate/testing/server_test_support.h"
@@ -119,18 +120,35 @@ TEST_F(SelectionRunTest, NoRoomIsCheckedOnlyBesideALiveMeeting) {
   EXPECT_EQ(no_room_text({.needed_mb = 4100}), "no-room: NoRoomAlongside { free_mb: None, needed_mb: 4100 }");
 }
 
-TEST_F(SelectionRunTest, TheCacheGoesOnlyWhenTheLatestRunsCountdownEnds) {
+TEST_F(SelectionRunTest, BesideALiveMeetingOnlyAKnownShortfallRefusesTheModel) {
+  engine::MemoryFit fit{engine::MemoryFit::Short{.known = true, .free_mb = 900, .needed_mb = 4100}};
+  services.memory_fit = [&fit](core::App&, const engine::SessionConfig&) { return fit; };
+  folder.script({{"replies", {answer({"Hello."}, {"안녕하세요."})}}});
+  core::testing::HeldHost meeting(app().state().engine);
+  const auto refused = run(false, "Hello.");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "no-room: NoRoomAlongside { free_mb: Some(900), needed_mb: 4100 }");
+  EXPECT_EQ(loading_events(), 0u);
+  fit = engine::MemoryFit{engine::MemoryFit::Short{.known = false, .needed_mb = 4100}};
+  const auto outcome = run(false, "Hello.");
+  ASSERT_TRUE(outcome.has_value()) << "free memory that cannot be read is no shortfall: " << outcome.error();
+  EXPECT_EQ(loading_events(), 1u);
+}
+
+TEST_F(SelectionRunTest, TheCacheGoesSixtySecondsAfterTheLatestRun) {
   folder.script({{"replies", {answer({"Hello."}, {"안녕하세요."})}}});
   ASSERT_TRUE(run(false, "Hello.").has_value());
   t.clock.await_waiters(1);
-  t.clock.advance(std::chrono::seconds(100));
+  t.clock.advance(std::chrono::seconds(40));
   ASSERT_TRUE(run(false, "Hello.").has_value());
   t.clock.await_waiters(2);
-  t.clock.advance(std::chrono::seconds(80));  // the first countdown ends: a later run started meanwhile
+  t.clock.advance(std::chrono::seconds(20));  // the first countdown ends: a later run started meanwhile
   core::ClosingThreads& releases = app().records().selection.releases;
   ASSERT_TRUE(translate::testing::eventually([&] { return core::testing::CoreInside::running(releases) == 1; }));
   EXPECT_TRUE(cached());
-  t.clock.advance(std::chrono::seconds(100));  // the latest one ends
+  t.clock.advance(std::chrono::seconds(39));  // 59 s after the latest run
+  EXPECT_TRUE(cached());
+  t.clock.advance(std::chrono::seconds(1));  // 60 s: the latest one ends
   EXPECT_TRUE(translate::testing::eventually([&] { return !cached(); }));
   EXPECT_EQ(loading_events(), 1u);
 }

@@ -28,10 +28,13 @@ std::vector<std::string> chosen_pack_ids(const settings::Settings& settings) {
 void glossary_terms_for_translation(const core::App& app, engine::SessionConfig& config,
                                     std::span<const std::string> ids) {
   config.chosen_packs.clear();
+  config.session_names.clear();
   if (ids.empty()) return;
   for (PackFile& file : glossary_files_read(glossary_folder(app))) {
     auto* pack = std::get_if<translate::GlossaryPack>(&file.result);
-    if (pack != nullptr && listed(ids, pack->id)) config.chosen_packs.push_back(std::move(*pack));
+    if (pack == nullptr || !listed(ids, pack->id)) continue;
+    auto& into = pack->kind == translate::PackKind::Names ? config.session_names : config.chosen_packs;
+    into.push_back(std::move(*pack));
   }
 }
 

@@ -2,7 +2,7 @@
 // candidate packs it may turn on by itself when it hears their terms (`auto_term_packs`). Both are read from
 // the built-in table and the glossaries folder on every call.
 //
-//   glossary_terms_for_translation(app, config, ids);                    // config.chosen_packs
+//   glossary_terms_for_translation(app, config, ids);                    // config.chosen_packs, session_names
 //   glossary_terms_for_session(app, config, settings.auto_term_packs, settings.term_packs, viewing);
 //   std::vector<translate::GlossaryPack> now = glossary_terms_for_settings(app, settings);   // a running session's
 //
@@ -27,9 +27,9 @@ namespace tavro::app::context {
 // is "viewing".
 std::vector<std::string> chosen_pack_ids(const settings::Settings& settings);
 
-// glossary_terms_for_translation: the configuration's chosen packs become every pack that reads whose id is
-// in `ids`, in listing order (an unknown id is ignored; two user packs of one id both come). Empty `ids`
-// clear them without reading the folder.
+// glossary_terms_for_translation: every pack that reads whose id is in `ids`, in listing order (an unknown id is
+// ignored; two user packs of one id both come): the names packs become the configuration's session names, the
+// others its chosen packs. Empty `ids` clear both without reading the folder.
 void glossary_terms_for_translation(const core::App& app, engine::SessionConfig& config,
                                     std::span<const std::string> ids);
 

@@ -86,6 +86,19 @@ TEST_F(PackChoice, ChosenPacksInListingOrder) {
   EXPECT_TRUE(config.chosen_packs.empty()) << "no ids: no chosen packs, as a new configuration has";
 }
 
+// A names pack the user turned on gives the session its names, which the translation searches before the terms.
+TEST_F(PackChoice, AChosenNamesPackIsTheSessionsNames) {
+  user_file("team.txt", "# id: team\n# title: team\n# kind: names\n# version: 1\nMinsu | 민수\n");
+  engine::SessionConfig config;
+  glossary_terms_for_translation(app(), config, Ids{"business", "names", "team"});
+  EXPECT_EQ(ids_of(config.session_names), (Ids{"names", "team"}));
+  EXPECT_EQ(ids_of(config.chosen_packs), Ids{"business"});
+  EXPECT_EQ(ids_of(engine::packs_in_use(config)), (Ids{"names", "team", "business"}));
+
+  glossary_terms_for_translation(*t.app, config, Ids{});
+  EXPECT_TRUE(config.session_names.empty());
+}
+
 TEST_F(PackChoice, ChosenIdsLeaveKoreanSlangOutUnlessViewing) {
   settings::Settings settings = settings::settings_default();
   EXPECT_EQ(chosen_pack_ids(settings), (Ids{"business", "idioms"}));

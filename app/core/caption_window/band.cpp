@@ -181,7 +181,11 @@ void band_handle_set(Band& band, std::span<const BandRect> rects) {
 }
 
 CommandResult band_handle_command(const CommandContext& call) {
-  band_handle_set(band_of(call.app), band_rects_of(call.args.records("rects")));
+  Band& band = band_of(call.app);
+  band_handle_set(band, band_rects_of(call.args.records("rects")));
+  // The loop tells the page only when clicks start or stop passing through, which may be before the page
+  // listens (the window is shown first, a reload misses it): a report hears where things stand.
+  band_event(call.app, band.through.load(), band.unlocked.load());
   return nullptr;
 }
 

@@ -35,7 +35,7 @@ inline constexpr double kBandToolMargin = 6.0;
 std::vector<BandRect> band_rects_of(const nlohmann::json& rects);
 // band_handle_set: replaces the tool rectangles with those of `rects` whose four numbers are finite.
 void band_handle_set(Band& band, std::span<const BandRect> rects);
-// band_handle_command: the command band_handle (rects) → null.
+// band_handle_command: the command band_handle (rects) → null; the page then hears "band" as things stand.
 [[nodiscard]] CommandResult band_handle_command(const CommandContext& call);
 
 // band_unlock_toggle: while watching, flips `unlocked` and tells an open caption window.

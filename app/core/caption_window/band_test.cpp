@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/commands/arguments.h"
+#include "core/commands/command_table.h"
 #include "core/program_settings/program_changes.h"
 #include "core/state/managed_records.h"
 #include "core/testing/test_app.h"
@@ -110,6 +112,25 @@ TEST_F(BandWatchTest, ClicksPassThroughExceptOverTheTools) {
   cycle();
   EXPECT_FALSE(passing());
   EXPECT_EQ(bands().size(), 2U);
+}
+
+// The loop speaks only when clicks start or stop passing through, which may come before the page listens: the
+// page's report, through the program's own command, hears where things stand.
+TEST_F(BandWatchTest, APageThatReportsLateHearsThatClicksPassThrough) {
+  open_captions();
+  t.windows.set_page_pointer(PagePoint{10, 10});
+  cycle();
+  ASSERT_TRUE(passing());
+  const std::size_t told = bands().size();
+  const CommandRow* row = command_find("band_handle");
+  ASSERT_NE(row, nullptr);
+  const Result<DecodedArgs> args =
+      arguments_decode(*row, CallArguments{json{{"rects", json::parse("[[100, 20, 50, 30]]")}}});
+  ASSERT_TRUE(args);
+  ASSERT_TRUE(band_handle_command(CommandContext{app, "captions", *args}));
+  ASSERT_EQ(bands().size(), told + 1);
+  EXPECT_EQ(bands().back(), (json{{"through", true}, {"unlocked", false}}));
+  EXPECT_EQ(band().handle.copy(), (std::vector<BandRect>{{100, 20, 50, 30}}));
 }
 
 TEST_F(BandWatchTest, TheUnlockShortcutTakesClicksUntilPressedAgain) {

@@ -147,9 +147,19 @@ WmRect notes_window_rect(const WmRect& caption, const WmRect& work, double scale
   const std::int64_t high = rounded(460.0 * scale);
   const std::int64_t low = rounded(200.0 * scale);
   const std::int64_t wide = rounded(340.0 * scale);
-  const std::int64_t room = above ? top - std::int64_t{work.y} : bottom_of(work) - bottom;
-  const std::int64_t height = sat(std::max(std::min(room, high), std::min(low, high)));
-  const std::int64_t notes_top = sat(above ? top - height : bottom);
+  const std::int64_t room_above = top - std::int64_t{work.y};
+  const std::int64_t room_below = bottom_of(work) - bottom;
+  // Without room for the smallest window on its side, it goes to the other side when that has more, and it
+  // never hangs off the work area, where nobody could reach its end: it overlaps the caption window instead.
+  const std::int64_t least = std::min(low, high);
+  const std::int64_t here = above ? room_above : room_below;
+  const std::int64_t there = above ? room_below : room_above;
+  if (here < least && there > here) above = !above;
+  const std::int64_t room = above ? room_above : room_below;
+  const std::int64_t height = std::min(std::max(std::min(room, high), least), std::max<std::int64_t>(0, work.height));
+  const std::int64_t wanted_top = above ? top - height : bottom;
+  const std::int64_t notes_top =
+      std::clamp(wanted_top, std::int64_t{work.y}, std::max<std::int64_t>(work.y, bottom_of(work) - height));
   std::int64_t width = std::min(wide, right - left);
   if (width < 1) width = 0;
   return WmRect{sat(right - width), sat(notes_top), sat(width), sat(height)};

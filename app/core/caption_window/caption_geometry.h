@@ -85,7 +85,8 @@ WmRect centred_in(std::int32_t width, std::int32_t height, const WmRect& work);
 
 // notes_window_rect: the notes window beside the caption window `caption` (outer rectangle) on a monitor with
 // work area `work` and scale `scale`: sharing its right edge, at most 340 (scaled) wide and the caption
-// window's width, 200 to 460 (scaled) high, above it when `above`, else below it. 32-bit saturating.
+// window's width, 200 to 460 (scaled) high, above it when `above`, else below it; on the other side when its
+// own has no room for 200 and the other more, and always within the work area. 32-bit saturating.
 WmRect notes_window_rect(const WmRect& caption, const WmRect& work, double scale, bool above);
 // notes_window_above: the notes window goes above the caption window while watching or for a bottom strip.
 bool notes_window_above(const settings::Settings& settings);

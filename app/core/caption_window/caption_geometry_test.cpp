@@ -161,12 +161,14 @@ TEST(NotesWindowPlace, BesideTheCaptionWindow) {
   const Row rows[] = {
       {"top strip", {0, 0, 1920, 176}, 1.0, false, {1580, 176, 340, 460}},
       {"bottom strip", {0, 904, 1920, 176}, 1.0, true, {1580, 444, 340, 460}},
-      {"bottom strip, little room", {0, 100, 1920, 176}, 1.0, true, {1580, -100, 340, 200}},
+      // Without room for the smallest window on its side: the other side, never off the work area.
+      {"bottom strip, little room above", {0, 100, 1920, 176}, 1.0, true, {1580, 276, 340, 460}},
+      {"a tall window, no room either side", {0, 40, 1920, 1000}, 1.0, false, {1580, 880, 340, 200}},
       {"narrow", {500, 0, 300, 176}, 1.0, false, {500, 176, 300, 460}},
       {"no width", {500, 0, 0, 176}, 1.0, false, {500, 176, 0, 460}},
       {"scale 1.5", {0, 0, 1920, 264}, 1.5, false, {1410, 264, 510, 690}},
-      {"scale 1.5, no room", {0, 1000, 1920, 80}, 1.5, false, {1410, 1080, 510, 300}},
-      {"saturating", {2147483000, 2147483000, 2000, 2000}, 1.0, false, {2147483307, 2147483647, 340, 200}},
+      {"scale 1.5, no room below", {0, 1000, 1920, 80}, 1.5, false, {1410, 310, 510, 690}},
+      {"saturating", {2147483000, 2147483000, 2000, 2000}, 1.0, false, {2147483307, 620, 340, 460}},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(notes_window_rect(row.caption, work, row.scale, row.above), row.expected) << row.what;

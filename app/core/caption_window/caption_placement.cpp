@@ -10,6 +10,7 @@
 
 #include "core/app.h"
 #include "core/caption_window/app_bar.h"
+#include "core/caption_window/band.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
 #include "core/caption_window/caption_label.h"
@@ -88,12 +89,11 @@ void bar_record(App& app, const settings::Settings& settings, Bar bar, CaptionFo
   }
   const WmRect now = as_rect(now_geometry(*placement));
   const auto registered = form == CaptionForm::Strip && caption_docked(settings, live) ? app_bar_rect() : std::nullopt;
-  WmRect expected = registered ? *registered : screen->work;
+  // The band docks on its own rectangle (the whole screen while a video fills it), a strip on the work area.
+  const WmRect area = form == CaptionForm::Band ? band_area(app, *screen) : screen->work;
+  WmRect expected = registered ? *registered : area;
   if (!registered) {
-    // The band's own rectangle belongs to the viewing band; until then it is expected on the work area's edge.
-    expected.y = bar == Bar::Top
-                     ? screen->work.y
-                     : static_cast<std::int32_t>(std::int64_t{screen->work.y} + screen->work.height - now.height);
+    expected.y = bar == Bar::Top ? area.y : static_cast<std::int32_t>(std::int64_t{area.y} + area.height - now.height);
   }
   if (!logical || bar_moved_away(now, expected, registered.has_value())) caption_dock_in_force(app, true);
 }

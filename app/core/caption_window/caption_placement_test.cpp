@@ -197,6 +197,27 @@ TEST_F(PlacementSave, TheBandsMonitorIsRememberedUnlessTheRememberedOneIsUnplugg
   EXPECT_EQ(in_force().viewing_monitor, "VGA-9");
 }
 
+// While a video fills the band's screen the band docks on the screen's own bottom edge, below the panel that
+// bounds the work area: moved from there it is put back by the same 25-pixel rule, measured from that edge.
+TEST_F(PlacementSave, AFullScreenBandIsMeasuredFromTheScreensEdgeNotTheWorkArea) {
+  App& app = make("floating", "viewing");
+  Screen panelled = placed_monitor("DP-1", 0, 1920, 1080);
+  panelled.work.height = 1040;  // a 40-pixel panel along the bottom
+  t.windows.set_screens({{panelled}, std::optional<std::string>("DP-1")});
+  settings::Settings s = in_force();
+  s.viewing_monitor = "DP-1";  // remembered already: the save changes no setting
+  app.state().settings.replace(s);
+  app.records().band.full_screen.store(true);
+  caption_dock(app, in_force(), true);
+  ASSERT_EQ(where(), (WindowRect{0, 1080 - 176, 1920, 176}));
+  t.windows.set_geometry("captions", {0, 1080 - 176 - 20, 1920, 176});
+  caption_placement_save(app);
+  EXPECT_EQ(where(), (WindowRect{0, 1080 - 176 - 20, 1920, 176}));
+  t.windows.set_geometry("captions", {0, 1080 - 176 - 30, 1920, 176});
+  caption_placement_save(app);
+  EXPECT_EQ(where(), (WindowRect{0, 1080 - 176, 1920, 176}));
+}
+
 TEST_F(PlacementSave, NothingIsSavedWhileTheWindowIsHiddenOrMinimised) {
   App& app = make("floating");
   t.windows.set_state("captions", false, false);

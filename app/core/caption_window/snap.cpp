@@ -12,7 +12,6 @@
 #include "core/caption_window/caption_placement.h"
 #include "core/caption_window/caption_sample.h"
 #include "core/caption_window/snap_board.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/program_changes.h"
 #include "core/state/app_state.h"
 #include "core/state/closing_threads.h"

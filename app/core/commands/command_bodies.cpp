@@ -11,7 +11,6 @@
 #include "core/commands/shell_commands.h"
 #include "core/engine_slot/session_operations.h"
 #include "core/interrupted.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/devices_json.h"
 #include "core/program_settings/modes.h"
 #include "core/sharing_hooks.h"

@@ -1,7 +1,6 @@
 // The bodies of the ten commands that the dispatcher answers itself ("core/commands/dispatch_arms.h"), under their
 // owners' headings: each arm decodes its page keys and calls the one body here, which the command's owner
-// also uses where it needs the same work. Until its feature lands a body answers "not available yet" and
-// does nothing; the feature fills it in.
+// also uses where it needs the same work.
 #pragma once
 
 #include <cstdint>

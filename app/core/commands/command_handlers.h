@@ -2,9 +2,9 @@
 //
 // A handler gets the call's context (the application handle, the calling window and the decoded page keys)
 // and returns the command's reply: a JSON value (null when it has nothing to say) or an error, whose text the
-// page receives. A command of the table without a handler answers Unavailable "not available yet" once its
-// keys have been decoded; a feature that lands gives its commands their handlers by adding them to the
-// program's list in "core/command_handlers.cpp", which is checked against the table while compiling: a name
+// page receives. The program gives every command of the table its handler (app/program's list, which a test
+// holds to the table); an App given no handler for a command (a test's) answers Unavailable "not available
+// yet" once its keys have been decoded. Each part's list is checked against the table while compiling: a name
 // the table does not hold, a name given twice, or the blocking pool for a command answered at once does not
 // build.
 //
@@ -35,7 +35,7 @@ namespace tavro::app::core {
 class App;
 class AppState;
 
-// The answer of a command whose feature has not landed.
+// The answer of a command the App was given no handler for.
 inline constexpr std::string_view kNotAvailableYet = "not available yet";
 
 using CommandResult = Result<nlohmann::json>;

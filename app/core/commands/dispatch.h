@@ -14,7 +14,7 @@
 // to the user interface thread through App::post_to_ui. Replies of tasks come in the order the tasks finish.
 //
 // Every known name gets exactly one reply: the handler's value or error; a key refusal ("core/commands/arguments.h");
-// Unavailable "not available yet" for a command whose feature has not landed (after its keys were decoded);
+// Unavailable "not available yet" for a command the App has no handler for (after its keys were decoded);
 // or Internal "internal error in {command}: {what}" when the handler threw. A refused call runs nothing of
 // the command. The dispatcher keeps no state and takes no lock; the handlers reach the shared records.
 #pragma once

@@ -3,9 +3,18 @@
 #include <algorithm>
 
 namespace tavro::app::core {
+namespace {
+
+// usable: absolute and free of NUL. The system cuts a path at its first NUL, while the lexical form compared
+// here reads past it: "/etc/shadow\0/../../home/u/terms.csv" is "/home/u/terms.csv" here, "/etc/shadow" there.
+bool usable(const std::filesystem::path& path) {
+  return !path.empty() && path.is_absolute() && path.native().find('\0') == std::string::npos;
+}
+
+}  // namespace
 
 void PickedPaths::remember(std::string_view window, const std::filesystem::path& path) {
-  if (path.empty() || !path.is_absolute()) return;
+  if (!usable(path)) return;
   const std::filesystem::path normal = path.lexically_normal();
   std::lock_guard lock(mutex_);
   auto& paths = picked_[std::string(window)];
@@ -15,7 +24,7 @@ void PickedPaths::remember(std::string_view window, const std::filesystem::path&
 }
 
 bool PickedPaths::picked_path(std::string_view window, const std::filesystem::path& path) const {
-  if (path.empty() || !path.is_absolute()) return false;
+  if (!usable(path)) return false;
   const std::filesystem::path normal = path.lexically_normal();
   std::lock_guard lock(mutex_);
   const auto found = picked_.find(window);

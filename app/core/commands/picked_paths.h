@@ -27,10 +27,11 @@ class PickedPaths {
   static constexpr std::size_t kPerWindow = 64;
 
   // remember: `path` (absolute, as a dialog returned it) was picked in the window `window`. A relative or empty
-  // path is not remembered.
+  // path, or one holding a NUL byte, is not remembered.
   void remember(std::string_view window, const std::filesystem::path& path);
   // picked_path: whether `path` is one the user picked in the window `window`: the same absolute path once both
-  // are made lexically normal ("/a/./b" is "/a/b"); links are not followed.
+  // are made lexically normal ("/a/./b" is "/a/b"); links are not followed. Never for a path holding a NUL byte,
+  // which the system would cut short to another file than the one compared.
   bool picked_path(std::string_view window, const std::filesystem::path& path) const;
   // forget: drops every path of `window` (the window is gone).
   void forget(std::string_view window);

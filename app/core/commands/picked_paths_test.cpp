@@ -8,6 +8,18 @@
 namespace tavro::app::core {
 namespace {
 
+TEST(PickedPaths, APathHoldingANulIsNeverPicked) {
+  // Found by the dropped files' fuzz target: compared lexically, the path below is the picked one; opened, the
+  // system reads it up to its NUL, another file.
+  PickedPaths picked;
+  picked.remember("settings", "/home/u/glossary.xlsx");
+  using namespace std::string_literals;
+  EXPECT_FALSE(picked.picked_path("settings", "/etc/shadow\0/../../home/u/glossary.xlsx"s));
+  picked.remember("settings", "/home/u/a\0b"s);
+  EXPECT_FALSE(picked.picked_path("settings", "/home/u/a\0b"s));
+  EXPECT_FALSE(picked.picked_path("settings", "/home/u/a"));
+}
+
 TEST(PickedPaths, AcceptsOnlyWhatTheSameWindowPicked) {
   PickedPaths picked;
   picked.remember("settings", "/home/u/glossary.xlsx");

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/engine_slot/meeting_preview.h"
 #include "core/engine_slot/rehearsal_suspension.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/meeting_steps.h"
 
 namespace tavro::app::core {
 
@@ -45,6 +45,8 @@ void capture_share_release(App& app) {
   notes_saving_announce(app);
 }
 
-void start_from_handle(App& app) { start_session(app); }
+void start_session(App& app) {
+  if (app.start_listening()) app.start_listening()(app);
+}
 
 }  // namespace tavro::app::core

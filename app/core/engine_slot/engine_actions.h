@@ -30,8 +30,8 @@ void preview_host_start(App& app);
 // there was one; then, in every case, re-announces the notes-saving state.
 void capture_share_release(App& app);
 
-// start_from_handle: starts listening as the page command start does; for worker threads (the auto-listen
-// watcher's follower when it hears speech).
-void start_from_handle(App& app);
+// start_session: starts listening as the page command start does: the App's start_listening (AppParts), when it
+// has one. Any thread (the drive script's steps, the auto-listen watcher's follower when it hears speech).
+void start_session(App& app);
 
 }  // namespace tavro::app::core

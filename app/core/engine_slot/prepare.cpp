@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/preview_mode.h"
 
 namespace tavro::app::core {

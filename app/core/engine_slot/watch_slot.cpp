@@ -140,7 +140,7 @@ void auto_listen_follow(App& app, engine::Watch watch, const engine::SharedFlag&
         case engine::WatchReportKind::Problem:
         case engine::WatchReportKind::Failed: engine::store_flag(no_input, true); break;
         case engine::WatchReportKind::SpeechStarted:
-          if (!app.state().engine.engine_alive()) start_from_handle(app);
+          if (!app.state().engine.engine_alive()) start_session(app);
           break;
         case engine::WatchReportKind::SpeechEnded:
           if (app.state().engine.engine_present() && app.stop_listening()) {

@@ -7,7 +7,7 @@
 //   watch_stop(app);                  // pause, exit
 //
 // With `auto_listen` on and the set-up done, the watcher hears the session's input between sessions: 1.5 s
-// voiced within 4 s starts a session (`start_from_handle`), `auto_stop_minutes` of silence (0 counts as 1, at
+// voiced within 4 s starts a session (`start_session`), `auto_stop_minutes` of silence (0 counts as 1, at
 // most 60) ends it (`stop_listening` on the user interface thread). Any thread; starting and stopping from
 // several threads at once is safe, the last watch_start wins.
 #pragma once
@@ -95,7 +95,7 @@ std::optional<WatchStatus> watch_status(App& app);
 
 // auto_listen_follow: the follower's body: waits up to 250 ms of the App's clock at a time for a report until
 // `stop` is raised or the reports end: InputStarted clears `no_input`, Problem and Failed set it,
-// SpeechStarted starts listening (start_from_handle) unless an engine is alive, SpeechEnded (the silence of
+// SpeechStarted starts listening (start_session) unless an engine is alive, SpeechEnded (the silence of
 // `auto_stop_minutes`) ends listening (the App's stop_listening, on the user interface thread) while an engine
 // is present; after each turn that changed the watcher's state or the mark, tray_refresh on the user
 // interface thread. Drops `watch` (ending it) as it returns.

@@ -10,7 +10,6 @@
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/health_hooks.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/lifecycle/share_folder.h"
 #include "core/sharing_hooks.h"
 #include "core/state/closing_threads.h"
@@ -93,6 +92,17 @@ void exit_steps_run(App& app, const std::vector<ExitStep>& steps) {
   }
 }
 
-void on_exit(App& app) { exit_steps_run(app, exit_steps()); }
+void on_exit(App& app) {
+  // The update's installer asks for the clean-up before the program quits, and the quit asks again.
+  if (app.records().exit_steps_ran.exchange(true)) return;
+  exit_steps_run(app, exit_steps());
+}
+
+void engine_end_within(App& app) {
+  if (!app.state_registered()) return;
+  if (!app.state().engine.engine_stop_within(std::chrono::seconds(10), app.clock())) {
+    base::log_line("tavro", "the engine did not stop within 10 seconds: the program ends at once");
+  }
+}
 
 }  // namespace tavro::app::core

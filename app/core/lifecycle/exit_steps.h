@@ -33,7 +33,12 @@ std::vector<ExitStep> exit_steps();
 // exit_steps_run: runs every step in order; what a step throws is dropped and the next runs.
 void exit_steps_run(App& app, const std::vector<ExitStep>& steps);
 
-// on_exit: exit_steps_run(app, exit_steps()).
+// on_exit: exit_steps_run(app, exit_steps()), once per App: a later call (the quit after the update's own
+// clean-up before its installer) does nothing.
 void on_exit(App& app);
+
+// engine_end_within: ends the live session and waits up to 10 seconds for its host thread, on the App's
+// clock; a host still running then is let go (the step "engine", and the local data's deletion).
+void engine_end_within(App& app);
 
 }  // namespace tavro::app::core

@@ -54,6 +54,15 @@ TEST(ExitSteps, OnExitDropsTheWarmUpTwiceAndTheShareFolder) {
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
 
+TEST(ExitSteps, TheCleanUpBeforeAnUpdateAndTheQuitAfterItRunTheStepsOnce) {
+  TestApp t;
+  App& app = t.make_with(settings::settings_default());
+  const auto generation = app.state().engine.warm().generation();
+  on_exit(app);  // the update's clean-up before its installer
+  on_exit(app);  // the program's own quit
+  EXPECT_EQ(app.state().engine.warm().generation(), generation + 2) << "the two warm-up steps ran once";
+}
+
 TEST(ExitSteps, RunBeforeSetUpTheyStillEnd) {
   TestApp t;
   on_exit(t.make());  // no AppState yet: the warm-up steps have nothing to drop

@@ -14,7 +14,7 @@
 #include "core/health_hooks.h"
 #include "core/lifecycle/config_migrate.h"
 #include "core/lifecycle/folder_of.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/meeting_steps.h"
 #include "core/lifecycle/preview_mode.h"
 #include "core/lifecycle/profile_lock.h"
 #include "core/lifecycle/share_folder.h"
@@ -169,10 +169,7 @@ Result<void> app_setup(App& app) {
   update_check_schedule(app);                                                    // 21
   meeting_housekeeping(app);                                                     // 22
   if (auto account = account_state_install(app, now); !account) return account;  // 23
-  if (facts.setup_complete) {                                                    // 24
-    phone_model_log_state(now, /*asked=*/false);
-    setup_flow_start_checks(app);
-  }
+  if (facts.setup_complete) phone_model_log_state(now, /*asked=*/false);         // 24
   // 26 before 25: the translation library takes the marker's place before its runner may open the model.
   facts.in_app_marker = model_marker_take(app);  // 26
   llama::install_in_process_runner();            // 25

@@ -1,7 +1,6 @@
 // The start-up order: what the set-up hook does, once, on the user interface thread, after the event loop is
-// ready and before any window exists. One list, each step one call under its owner's name; a feature not built
-// yet has its step in place as a no-op ("core/lifecycle/later_steps.h"), and owners above the core are reached
-// through the App's hooks.
+// ready and before any window exists. One list, each step one call under its owner's name; owners above the core
+// are reached through the App's hooks.
 //
 //  1. an earlier release's folders moved (data_folder_migrate)   17. the tray icon
 //  2. the state folder (state_folder), asked afresh in 3, 26, 27  18. the auto-listen watcher (not in preview)
@@ -10,8 +9,8 @@
 //  5. the web profile reset                                       21. the update check at start
 //  6. the settings file's path                                    22. the saved notes' retention
 //  7. whether it exists; the settings read (defaults when not)    23. the account state, the glossaries
-//  8. the machine policy applied                                  24. set-up done: the phone model's line, the
-//  9. an unset prepare_at_open decided by the memory                  set-up flow's checks
+//  8. the machine policy applied                                  24. set-up done: the phone model's line (the
+//  9. an unset prepare_at_open decided by the memory                  set-up flow's start check)
 // 10. set-up complete, listen at start, first start               25. the in-process model's runner
 // 11. AppState registered (the warm-up's listener, the run facts) 26. the in-process marker taken (before 25:
 // 12. the theme watcher                                               the translation library asks for it)

@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "core/app.h"
 #include "core/assist_hooks.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/program_settings/settings_services.h"
@@ -56,25 +55,17 @@ nlohmann::json settings_readiness(App& app, const settings::Settings& settings) 
         .gpu_probe = key.gpu_probe,
         .models_folder = models_dir_resolve(app, settings, std::nullopt),
         .ui_pack =
-            assets::ui_pack_code(assets::ui_pack_codes([&app](std::string_view path) { return app.asset(path); }),
+            assets::ui_pack_code(assets::ui_language_codes([&app](std::string_view path) { return app.asset(path); }),
                                  settings.ui_language, assets::system_ui_languages(app.env()))};
     return settings::readiness_payload(settings, facts, program_settings_services(app), ProgramVoices{});
   });
 }
 
 std::optional<std::string> theme_shown_report(App& app, std::string_view label, std::string_view theme) {
-  settings::ThemesShown shown;
-  theme_shown_record().with([&](settings::ThemesShown& all) noexcept {
-    try {
-      all[std::string(label)] = std::string(theme);
-      shown = all;
-    } catch (...) {
-      shown.clear();  // out of memory: nothing to compare
-    }
-  });
-  if (shown.empty()) return std::nullopt;
-  return settings::theme_shown_line(shown, label, theme, app.state().settings_in_force(), std::nullopt,
-                                    base::trace_on(base::Trace::Theme));
+  const std::optional<std::string> wanted =
+      settings::theme_wanted(app.state().settings_in_force(), app.followed_theme().copy());
+  const settings::ThemeReports disagreeing = theme_shown_record(label, theme, wanted);
+  return settings::theme_shown_line(disagreeing, label, theme, wanted, base::trace_on(base::Trace::Theme));
 }
 
 CommandResult get_settings_command(const CommandContext& call) {

@@ -33,9 +33,9 @@ struct SettingsCommandsTest : ::testing::Test {
     settings::Settings in_force = settings::settings_default();
     in_force.cloud_api_key = "secret-key";
     t.make_with(in_force);
-    theme_shown_record().replace({});  // the record is the process's: other tests' windows leave entries
+    shown_themes().replace({});  // the record is the process's: other tests' windows leave entries
   }
-  ~SettingsCommandsTest() override { theme_shown_record().replace({}); }
+  ~SettingsCommandsTest() override { shown_themes().replace({}); }
 
   // call: the reply of the page command `name` from the window `window`.
   Result<json> call(std::string name, json args, std::string window = "settings") {
@@ -208,11 +208,17 @@ TEST_F(SettingsCommandsTest, EachReportIsRecordedBeforeTheWindowsAreCompared) {
   ASSERT_TRUE(call("save_settings", {{"patch", {{"theme", "dark"}}}}).has_value());
   EXPECT_EQ(theme_shown_report(*t.app, "captions", "dark"), std::nullopt);
   EXPECT_EQ(theme_shown_report(*t.app, "room", "light"), "windows disagree, expected dark: room=light");
-  // Following the system, the command wants no one theme: the windows need only agree with each other.
+  // Following the system before the follower acted on a theme: the windows need only agree with each other.
   ASSERT_TRUE(call("save_settings", {{"patch", {{"theme", "system"}}}}).has_value());
   EXPECT_EQ(theme_shown_report(*t.app, "captions", "light"), std::nullopt);
   EXPECT_EQ(theme_shown_report(*t.app, "captions", "dark"),
             "windows disagree, expected one theme: captions=dark, room=light");
+  // Once the follower knows the system's theme, the windows must show that one.
+  t.app->followed_theme().replace(std::string("dark"));
+  EXPECT_EQ(theme_shown_report(*t.app, "room", "dark"), std::nullopt);
+  t.app->followed_theme().replace(std::string("light"));
+  EXPECT_EQ(theme_shown_report(*t.app, "captions", "dark"),
+            "windows disagree, expected light: captions=dark, room=dark");
 }
 
 TEST(SettingsEffects, MySpeechBesideTheMeetingIsCheckedOffTheSavingThread) {

@@ -10,7 +10,7 @@
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/lifecycle/meeting_steps.h"
 #include "core/lifecycle/preview_mode.h"
 #include "core/marks/contributions.h"
 #include "core/program_settings/settings_services.h"

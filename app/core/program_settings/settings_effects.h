@@ -8,11 +8,10 @@
 // theme and the pages the system's ("core/program_settings/theme.h"), the caption window its look, the microphone its
 // voice mode, the live status words the live-activity flag, the tray its menu, the global shortcuts their keys and the
 // viewing band its lock, the kept subtitles their fresh start (through AppParts::viewing); usage counting, the
-// notes-saving announcement and the auto-listen watcher go to their steps in "core/lifecycle/later_steps.h". A profile
+// notes-saving announcement and the auto-listen watcher go to their owners' steps. A profile
 // change while a session exists is measured against the GPU's free memory (refused when the new recognizer would not
-// fit beside what is in use). The waiting improvement lines go whenever a change leaves `improve` off. The calls whose
-// owners are not built yet (my speech, phones, the window layer's placement, the background restart, the preview
-// engine, the missing-model event) do nothing here until their owners fill them in.
+// fit beside what is in use). The waiting improvement lines go whenever a change leaves `improve` off. The
+// missing-model event does nothing here: the engine sends no such event whose form the pages read.
 //
 //   AppApplyEffects effects(app);
 //   auto saved = settings::apply_settings_patch(app.state().settings, app.state().settings_file(), effects, patch);

@@ -134,9 +134,9 @@ TEST_F(ThemeTest, ASavedThemeTellsThePagesAndThemesEveryWindow) {
 TEST_F(ThemeTest, AClosedWindowsReportNoLongerCounts) {
   start("system", "light");
   ASSERT_TRUE(theme_call(t, "theme_shown", {{"theme", "dark"}}));
-  EXPECT_TRUE(theme_shown_record().read([](const auto& shown) noexcept { return shown.contains("settings"); }));
+  EXPECT_TRUE(shown_themes().read([](const auto& shown) noexcept { return shown.contains("settings"); }));
   t.windows.close("settings");
-  EXPECT_FALSE(theme_shown_record().read([](const auto& shown) noexcept { return shown.contains("settings"); }));
+  EXPECT_FALSE(shown_themes().read([](const auto& shown) noexcept { return shown.contains("settings"); }));
 }
 
 TEST(WindowEffectFor, GlassOnlyWhenAskedFor) {

@@ -145,8 +145,6 @@ class AppState {
   Guarded<std::optional<nlohmann::json>> ended_card;
   // camera: the virtual camera's message and running writer.
   CameraState camera;
-  // my_speech_pending: the pending my-speech recording; empty while none is pending.
-  Guarded<std::unique_ptr<MySpeechPending>> my_speech_pending;
   // meeting_notes: the record of the running meeting ("core/state/meeting_notes.h").
   Guarded<MeetingNotesState> meeting_notes;
   // expiry_report: the last retention report that deleted saved notes; empty until one did (memory only).

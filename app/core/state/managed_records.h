@@ -125,6 +125,8 @@ struct ManagedRecords {
   Selection selection;
   Rehearsal rehearsal;
   Connection connection;
+  // Set by the first run of the exit steps (core/lifecycle/exit_steps.h), which run once per App.
+  std::atomic<bool> exit_steps_ran{false};
   // The live level's emitter: started once per App, its thread joined when the App goes.
   std::atomic<bool> level_emitter_started{false};
   ClosingThreads level_emitter;

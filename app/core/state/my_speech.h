@@ -92,8 +92,10 @@ struct MySpeech {
   // ~MySpeech: a run still going is stopped and joined.
   ~MySpeech();
 
-  // mic_share_mode: the byte copied beside AppState's mic share into each run's configuration.
-  engine::MicShareMode mic_share_mode = engine::MicShareMode::FaceToFace;
+  // mic_share_mode: the byte copied beside AppState's mic share into each run's configuration: a run lends its
+  // Whisper, so that while the share is on (the room view across the table) the meeting's session asks it
+  // whether an utterance is in the run's language and leaves those to the run.
+  engine::MicShareMode mic_share_mode = engine::MicShareMode::Lend;
   JsonSlot state = std::make_shared<Guarded<std::optional<nlohmann::json>>>();  // the last "state" record
   JsonSlot voice = std::make_shared<Guarded<std::optional<nlohmann::json>>>();  // the last "voice" record
   TakerSet takers = std::make_shared<Guarded<std::set<std::string, std::less<>>>>();

@@ -43,10 +43,7 @@ void camera_stop(AppState& state) {
   if (writer) writer->stop();
 }
 
-void take_pending(AppState& state) {
-  camera_stop(state);
-  (void)state.my_speech_pending.take();  // ends here, after the lock
-}
+void take_pending(AppState& state) { camera_stop(state); }
 
 nlohmann::ordered_json camera_status(AppState& state, bool enabled, std::string_view support) {
   const std::shared_ptr<CameraWriter> writer = state.camera.writer.copy();

@@ -51,19 +51,6 @@ struct CameraState {
   Guarded<std::shared_ptr<CameraWriter>> writer;
 };
 
-// MySpeechPending: a pending my-speech recording, as the my-speech feature (not built yet) leaves it in
-// AppState's slot; dropping it ends the recording (`end`: its worker told to stop, its thread and parts let go).
-struct MySpeechPending {
-  std::function<void()> end;
-  MySpeechPending() = default;
-  explicit MySpeechPending(std::function<void()> ending) : end(std::move(ending)) {}
-  MySpeechPending(const MySpeechPending&) = delete;
-  MySpeechPending& operator=(const MySpeechPending&) = delete;
-  ~MySpeechPending() {
-    if (end) end();
-  }
-};
-
 // ended_card_get: a copy of the end-of-meeting card, or none. ended_card_set: replaces it (none empties it).
 std::optional<nlohmann::json> ended_card_get(AppState& state);
 void ended_card_set(AppState& state, std::optional<nlohmann::json> card);
@@ -81,9 +68,8 @@ bool camera_running(AppState& state);
 // camera_stop: takes the writer out of its slot and stops it outside the lock, waiting for its thread.
 void camera_stop(AppState& state);
 // take_pending: the "speak" window's end, before its my-speech run ends: the virtual camera is stopped as
-// camera_stop does (the call returns once its thread has ended, even while a status answer holds the writer),
-// then the pending my-speech recording is taken out of its slot and ended outside the lock; each is nothing
-// when there is none.
+// camera_stop does (the call returns once its thread has ended, even while a status answer holds the writer);
+// nothing when it does not run.
 void take_pending(AppState& state);
 // camera_status: {"enabled", "support", "on", "in_use", "webcam", "no_webcam", "error"} in that order; with
 // `enabled` off the support word is "disabled", else `support` (the camera's set-up word).

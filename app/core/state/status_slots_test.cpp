@@ -104,20 +104,16 @@ TEST_F(StatusSlotsTest, CaptionEventsReachOnlyARunningWriter) {
   EXPECT_EQ(camera_status(app.state(), true, "ready")["webcam"], "Cam");
 }
 
-TEST_F(StatusSlotsTest, TakingThePendingEndsTheRecordingOnceAndStopsTheCamera) {
-  take_pending(app.state());  // none pending, no camera: nothing
+TEST_F(StatusSlotsTest, TakingThePendingStopsTheCameraOnce) {
+  take_pending(app.state());  // no camera: nothing
   int camera_stops = 0;
   app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(camera_stops));
   // A status answer still holding the writer does not keep the camera running past the window's end.
   const std::shared_ptr<CameraWriter> held = app.state().camera.writer.copy();
-  int ends = 0;
-  app.state().my_speech_pending.replace(std::make_unique<MySpeechPending>([&ends] { ++ends; }));
   take_pending(app.state());
-  EXPECT_EQ(ends, 1);
   EXPECT_EQ(camera_stops, 1);
   EXPECT_FALSE(camera_running(app.state()));
   take_pending(app.state());
-  EXPECT_EQ(ends, 1);
   EXPECT_EQ(camera_stops, 1);
 }
 

@@ -23,7 +23,6 @@
 #include "assets/ui_packs.h"
 #include "base/error.h"
 #include "core/engine_slot/watch_slot.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/tray/tray_icon.h"
 
 namespace tavro::app::core {

@@ -4,7 +4,6 @@
 
 #include "core/app.h"
 #include "core/caption_window/app_bar.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/modes.h"
 #include "core/tray/tray.h"
 #include "core/windows/main_window.h"

@@ -9,7 +9,6 @@
 #include "core/caption_window/menu_room.h"
 #include "core/caption_window/menu_space.h"
 #include "core/caption_window/snap_board.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/windows/window_open.h"
 
 namespace tavro::app::core {

@@ -1,7 +1,6 @@
 #include "core/windows/window_events.h"
 
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/theme.h"
 #include "core/windows/front.h"
 
@@ -38,13 +37,25 @@ void WindowHandlers::forget(std::string_view label) {
   });
 }
 
-Guarded<std::map<std::string, std::string, std::less<>>>& theme_shown_record() {
-  static auto* record = new Guarded<std::map<std::string, std::string, std::less<>>>();
+Guarded<settings::ThemesShown>& shown_themes() {
+  static auto* record = new Guarded<settings::ThemesShown>();
   return *record;
 }
 
+settings::ThemeReports theme_shown_record(std::string_view label, std::string_view theme,
+                                          const std::optional<std::string>& wanted) {
+  return shown_themes().with([&](settings::ThemesShown& all) noexcept {
+    try {
+      all[std::string(label)] = std::string(theme);
+      return settings::themes_disagreeing(all, wanted);
+    } catch (...) {
+      return settings::ThemeReports{};  // out of memory: nothing to compare
+    }
+  });
+}
+
 void theme_shown_forget(std::string_view label) {
-  theme_shown_record().with([&](auto& shown) noexcept {
+  shown_themes().with([&](auto& shown) noexcept {
     const auto found = shown.find(label);
     if (found != shown.end()) shown.erase(found);
   });

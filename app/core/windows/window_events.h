@@ -14,6 +14,7 @@
 
 #include "core/state/guarded.h"
 #include "core/windows/windows.h"
+#include "settings/commands.h"
 
 namespace tavro::app::core {
 
@@ -40,8 +41,14 @@ class WindowHandlers {
   Guarded<std::map<std::string, std::vector<WindowHandler>, std::less<>>> handlers_;
 };
 
-// theme_shown_record: the process-wide record, from window label to the theme word its page last reported.
-Guarded<std::map<std::string, std::string, std::less<>>>& theme_shown_record();
+// shown_themes: the process-wide record, from window label to the theme word its page last reported.
+Guarded<settings::ThemesShown>& shown_themes();
+
+// theme_shown_record: sets the entry of `label` to `theme` and answers, in label order, the windows that
+// disagree (settings::themes_disagreeing with `wanted`), all under the record's lock. Never fails: out of
+// memory, nothing is recorded and nothing disagrees.
+settings::ThemeReports theme_shown_record(std::string_view label, std::string_view theme,
+                                          const std::optional<std::string>& wanted);
 
 // theme_shown_forget: removes the entry of `label`, so that a closed window no longer counts when the
 // windows' themes are compared.

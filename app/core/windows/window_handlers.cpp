@@ -16,7 +16,6 @@
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/rehearsal_suspension.h"
 #include "core/lifecycle/fatal.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/state/status_slots.h"
 #include "core/windows/window_open.h"
 

@@ -27,7 +27,7 @@ struct CaptionWindowSteps {
   std::function<void()> app_bar_remove;
   std::function<void(App&)> frame_redraw;
 };
-// caption_window_steps: the program's steps ("core/lifecycle/later_steps.h").
+// caption_window_steps: the program's steps.
 CaptionWindowSteps caption_window_steps();
 
 // caption_window_events: moved: the snap follow first; moved or resized: the move stamp (Tray::moved_at) set to
@@ -43,7 +43,7 @@ void setup_window_events(App& app, const WindowEvent& event);
 void ended_window_events(App& app, const WindowEvent& event);
 // settings_window_events: destroyed: an own-voice recording in progress is stopped and dropped (a task).
 void settings_window_events(App& app, const WindowEvent& event);
-// speech_window_events: destroyed: for "speak" the pending my-speech recording ends, then the my-speech run
+// speech_window_events: destroyed: for "speak" the virtual camera stops (take_pending), then the my-speech run
 // of the window `label` ends (a task).
 void speech_window_events(App& app, std::string_view label, const WindowEvent& event);
 // selection_window_events: losing the focus hides the window (it stays).

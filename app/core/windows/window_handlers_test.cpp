@@ -180,23 +180,19 @@ TEST_F(WindowHandlersTest, TheSettingsAndSpeechWindowsHandTheirEndsToTasks) {
   }
 }
 
-TEST_F(WindowHandlersTest, TheSpeakWindowsEndEndsThePendingRecordingAndStopsTheCamera) {
+TEST_F(WindowHandlersTest, TheSpeakWindowsEndStopsTheCamera) {
   struct Row {
     const char* label;
     bool ends;
   };
   for (const Row row : {Row{"room", false}, Row{"settings", false}, Row{"speak", true}}) {
     int stops = 0;
-    int ends = 0;
     app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(stops));
-    app.state().my_speech_pending.replace(std::make_unique<MySpeechPending>([&ends] { ++ends; }));
     ASSERT_TRUE(create_with(app, row.label, true, {}));
     ASSERT_TRUE(t.windows.destroy(row.label));
     t.tasks.run_all();
-    EXPECT_EQ(ends, row.ends ? 1 : 0) << row.label;
     EXPECT_EQ(stops, row.ends ? 1 : 0) << row.label;
     EXPECT_EQ(camera_running(app.state()), !row.ends) << row.label;
-    app.state().my_speech_pending.replace(nullptr);
     app.state().camera.writer.replace(nullptr);
   }
 }

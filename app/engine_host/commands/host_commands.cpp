@@ -6,7 +6,6 @@
 
 #include "core/app.h"
 #include "core/engine_slot/watch_slot.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/warm_event.h"
 #include "engine_host/commands/meeting_commands.h"

@@ -10,7 +10,6 @@
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/input_level.h"
 #include "core/engine_slot/rehearsal_suspension.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/state/file_captions.h"
 #include "core/state/status_slots.h"
 #include "core/windows/window_handlers.h"

@@ -4,7 +4,6 @@
 
 #include "core/app.h"
 #include "core/engine_slot/watch_slot.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/tray/tray.h"
 #include "engine/controls.h"
 #include "engine_host/payloads/state_payloads.h"

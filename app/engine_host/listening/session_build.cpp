@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/account_hooks.h"
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_services.h"
 #include "core/state/app_state.h"
@@ -19,6 +19,23 @@
 
 namespace tavro::app::engine_host {
 
+// Every field of the configuration is set by session_models or below, but these, left at the engine's defaults
+// for their reasons:
+//   worker_lists, glossary_flag, draft_flag, translation_pacing: carried for the worker as they are; no
+//     setting gives them, so the worker's lists start empty, its clause pass runs and drafts are not paced
+//   detection_modes, others_into_source, both_directions: no setting asks the language watch to route other
+//     languages through their packs; it keeps to the vote and the recognizer's language
+//   nemotron_folder: my speech's; here the Korean streaming recognizer is the recognizer_folder itself
+//   engine_sharing: every session shares the translation engine of its configuration
+//   system_recognizer: the program provides no recognizer of its own; cloud recognition runs beside the
+//     device (boost_route)
+//   turns, mic_share_mode: the face-to-face set-up's (by turns, lending); the share itself is attached above
+//   refine_on_device: no device refiner is installed in this program
+//   jargon_off: the pages hide the jargon notes themselves (`explain_terms`, a live key)
+//   polite, meeting_only, follow_other_language, meeting_link_wanted: the user's own speech sets them
+//   warm_share, handover, meeting_link, meeting_link_role: given at the engine slot's start (engine_slot_start)
+//   start_paused: given by the host thread, from the program's pause
+//   context_texts.slide_terms: the screen reader gives them while the session runs
 Result<app::core::SessionBuild> session_config_build(app::core::App& app, const settings::Settings& settings,
                                                      const settings::SettingsServices& services) {
   app::core::SessionBuild built;
@@ -35,9 +52,15 @@ Result<app::core::SessionBuild> session_config_build(app::core::App& app, const 
     config.cloud = engine::CloudTranslation{
         .api_key = settings.cloud_api_key, .address_override = cloud->base_url, .stronger_model = cloud->refine};
   }
-  app::core::cloud_access_attach(app, config, settings::boost_wanted(settings));
-  // The meeting context's glossary (the chosen packs, the candidates, the jargon terms), then the meeting's
-  // material, corrections and event on top of it.
+  if (const auto& attach = app.account_hooks().cloud_access_attach) {
+    attach(app, config, settings::boost_wanted(settings));
+  }
+  // The team's glossary beside the user's own; the user's own is what the context store starts with, so that
+  // recognition listens for its terms from the first line.
+  config.glossary_secondary = app::core::team_glossary(app);
+  config.context_texts.glossary_text = config.glossary_primary;
+  // The meeting context's glossary (the chosen packs, the names packs, the candidates, the jargon terms), then
+  // the meeting's material, corrections and event on top of it.
   if (const auto& glossary = app.context_hooks().session_glossary) glossary(app, config, settings);
   if (const auto& material = app.context_hooks().session_material) material(app, config);
   // The phones' audio, with the viewing recognition model when there is one.

@@ -6,10 +6,9 @@
 //   if (!built) return fail_start(settings::missing_models_reason(copy), built.error().message);
 //   engine_slot_start(app, std::move(built->setup.config), {.extras = built->setup.extras}, flags, false);
 //
-// Cloud access from the account is a step of its own ("core/lifecycle/later_steps.h") that adds nothing until
-// that feature is built; the phones' audio is the phones server's ("sharing/phones/engine_phone_audio.h"); the cloud
-// voice is the account's (AccountHooks); the ducking of a dub is the speaking request's (dub_ducking_prepare). Any
-// thread but the user interface thread (it tests the file system and reads the glossary packs).
+// Cloud access and the cloud voice are the account's (AccountHooks); the phones' audio is the phones server's
+// ("sharing/phones/engine_phone_audio.h"); the ducking of a dub is the speaking request's (dub_ducking_prepare).
+// Any thread but the user interface thread (it tests the file system and reads the glossary packs).
 #pragma once
 
 #include "base/error.h"
@@ -26,9 +25,11 @@ namespace tavro::app::engine_host {
 // session_config_build: in order: the models (settings::session_models, whose error is returned: the only
 // failure), with the session's language watch given the understood languages and whether to detect the other
 // language (SessionExtras); the process's one-microphone share and hush (AppState), shared, never copied;
-// cloud access: the cloud translation with the user's own key, then cloud_access_attach with the boost flag of
-// settings::boost_wanted; the meeting context: the chosen glossary packs of `term_packs` ("ko-slang" only while
-// viewing), the candidate packs (`auto_term_packs`) and the jargon terms of the chosen packs
+// cloud access: the cloud translation with the user's own key, then the account's token sources
+// (AccountHooks::cloud_access_attach) with the boost flag of settings::boost_wanted; the team glossary as the
+// second glossary text, and the user's glossary as the context store's first text; the meeting context: the
+// chosen glossary packs of `term_packs` ("ko-slang" only while viewing; the names packs as the session's names),
+// the candidate packs (`auto_term_packs`) and the jargon terms of the chosen packs
 // (ContextHooks::session_glossary), then the meeting's material terms (ContextHooks::session_material); the
 // phones' audio (engine_use_phone_audio, with viewing_asr_model_path when it succeeds); the speech-output plan
 // (settings::voice_plan over the models folder in force, its refusal word kept as the plan's error), which

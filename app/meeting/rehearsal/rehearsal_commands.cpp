@@ -11,7 +11,9 @@
 namespace tavro::app::meeting {
 namespace {
 
-RehearsalServices program_services(const core::App& app) { return {.settings = core::program_settings_services(app)}; }
+RehearsalServices program_services(const core::App& app) {
+  return {.settings = core::program_settings_services(app), .memory = {.gpu = app.gpu()}};
+}
 
 // reply_of: the step result, or the refusal as its JSON text.
 core::CommandResult reply_of(const RehearsalAnswer& answer) {

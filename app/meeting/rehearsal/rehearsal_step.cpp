@@ -130,7 +130,7 @@ RehearsalOutcome rehearsal_generate(core::App& app, const StepInput& input, cons
   const translate::EngineConfig& config = setup.config.translation;
   if (!handle) {
     if (app.state().engine.engine_present() && !translate::shared_engine_loaded(config, *services.models) &&
-        !engine::model_memory_fit(services.memory, setup.config).fits()) {
+        engine::memory_known_short(engine::model_memory_fit(services.memory, setup.config))) {
       return std::unexpected(Code::ModelBusy);
     }
     auto loaded = model_load_guarded(config, input, limit, clock, *services.models);

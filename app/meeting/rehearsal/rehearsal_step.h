@@ -62,7 +62,8 @@ using RehearsalChat = std::function<translate::StreamResult(const translate::Tra
 struct RehearsalServices {
   translate::TranslationModelList* models = &translate::translation_model_list();
   settings::SettingsServices settings;  // the policy and the catalogue of the local translation configuration
-  // memory: the questions of model_memory_fit; none asked (no GPU: nothing to measure) unless a test sets them.
+  // memory: the questions of model_memory_fit (the program's: the App's GPU facts). A load beside a live
+  // session is refused ("model-busy") only when free memory is known and too small.
   engine::MemoryQuestions memory;
   RehearsalChat chat = translate::chat_streaming_flagged;  // a test's scripted engine in its place
 };

@@ -18,6 +18,7 @@
 #include "core/state/managed_records.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
+#include "platform/fake/fake_gpu.h"
 #include "translate/testing/server_test_support.h"
 
 namespace tavro::app::meeting {
@@ -410,6 +411,34 @@ TEST_F(RehearsalTest, AnAnswerPastTheDeadlineStopsTheSession) {
   EXPECT_EQ(answer(2, "Late.").error(), (RehearsalError{Code::Expired, 2, 1}));
   EXPECT_TRUE(held_session->stop->load());
   EXPECT_TRUE(held_session->model->closed.load());
+}
+
+TEST_F(RehearsalTest, BesideASessionOnlyAKnownShortfallRefusesTheModel) {
+  // The step's own check, as a start beside a session the engine slot holds would meet it (the start itself
+  // refuses while that session is live).
+  core::testing::HeldHost host(app->state().engine);
+  platform::FakeGpuFacts gpu;
+  gpu.set_adapters({{.index = 0, .name = "Test GPU", .dedicated_memory = 8000 * engine::kMegabyte}});
+  gpu.set_free_memory(0, 500 * engine::kMegabyte);
+  services.memory = {
+      .gpu = &gpu, .need = [](asr::RecognizerKind, const std::filesystem::path&) { return 2000 * engine::kMegabyte; }};
+  auto setup = rehearsal_step_config(*app, services);
+  ASSERT_TRUE(setup.has_value());
+  const StepInput input{.request = {{"scenario", "Budget review"}},
+                        .id = 1,
+                        .generation = 1,
+                        .stop = stop_new(),
+                        .model = std::make_shared<RehearsalModel>(),
+                        .deadline = t.clock.now() + 300s};
+  const base::SteadyTime limit = t.clock.now() + 60s;
+  EXPECT_EQ(rehearsal_generate(*app, input, *setup, limit, services).error(), Code::ModelBusy)
+      << "500 MB free for 2,600 MB";
+  EXPECT_TRUE(chat.sent().empty());
+
+  services.memory.gpu = nullptr;  // free memory that cannot be read is no reason to refuse
+  chat.script({reply(kQuestions)});
+  EXPECT_TRUE(rehearsal_generate(*app, input, *setup, limit, services).has_value());
+  EXPECT_EQ(chat.sent().size(), 1u);
 }
 
 TEST(RehearsalResult, RemainingCountsWholeSecondsAndStopsAtZero) {

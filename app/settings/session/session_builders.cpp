@@ -100,6 +100,18 @@ std::uint8_t tier_byte(std::optional<engine::SpeedTier> tier) {
   return tier ? static_cast<std::uint8_t>(*tier) : engine::kSpeedTierUnset;
 }
 
+// live_notes_wanted: live notes in every translated meeting, unless a speed reading says the translation is
+// too slow for them (notes_slow, which the pages show as captions only).
+bool live_notes_wanted(const Settings& settings) {
+  return is_meeting(settings) && captions_translated(settings) && !notes_slow(settings);
+}
+
+// other_side_heard: a translated meeting heard through the microphone hears both sides of the room: the
+// people speaking the meeting's language and those answering in the other one.
+bool other_side_heard(const Settings& settings) {
+  return is_meeting(settings) && captions_translated(settings) && !pc_sound(settings);
+}
+
 Policy policy_of(const SettingsServices& services) { return services.policy ? services.policy() : load_policy(); }
 
 SessionSetup new_setup(const fs::path& recognizer, const Settings& settings) {
@@ -164,7 +176,13 @@ Result<SessionSetup> session_models(const Settings& settings, const SettingsServ
   extras.fast_enough = speed.fast_enough;
   extras.meeting_model = meeting_whisper_model(settings);
   if (extras.meeting_model.state == MeetingModel::State::Found) config.check_model_folder = extras.meeting_model.path;
-  extras.separation_folder = separation_wanted(settings);
+  config.notes = live_notes_wanted(settings);
+  config.other_side = other_side_heard(settings);
+  config.separation_folder = separation_wanted(settings);
+  config.separate_voices = config.separation_folder.has_value();
+  // A watch that may switch the recognizer's language leaves it in the session's own at a clean end, so that a
+  // recognizer kept warm starts the next session in the language it was loaded for.
+  config.language_reset = detect_other_language(settings);
 
   policy_to_session(policy_of(services), setup);
   return setup;

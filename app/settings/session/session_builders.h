@@ -42,6 +42,10 @@ namespace tavro::app::settings {
 //   english_fallback_folder  `asr_fallback` unless blank or absent
 //   spanish_fallback_folder  viewing_asr_model_path when it succeeds (the viewing recognizer)
 //   check_model_folder       the path of a Found meeting_whisper_model
+//   notes                    a meeting (is_meeting) with translated captions, unless notes_slow
+//   other_side               a meeting with translated captions heard through the microphone (not pc_sound)
+//   separation_folder        separation_wanted; separate_voices with it
+//   language_reset           detect_other_language
 // and the extras of SessionExtras.
 // Fails with NotFound "<key> not found" for the first of missing_model_keys, with the error of
 // recognizer_path ("viewing_asr_model not found..."), or with the error of read_recording.

@@ -83,7 +83,10 @@ json summary(const SessionSetup& setup) {
       {"viewing_pack_agrees", e.viewing_pack_agrees},
       {"fast_enough", e.fast_enough},
       {"meeting_model", static_cast<int>(e.meeting_model.state)},
-      {"separation", text(e.separation_folder)},
+      {"separation", c.separate_voices ? text(c.separation_folder) : "off"},
+      {"notes", c.notes},
+      {"other_side", c.other_side},
+      {"language_reset", c.language_reset},
   };
 }
 
@@ -174,7 +177,10 @@ TEST_F(SessionBuilders, AMeetingTakesEveryItemFromTheSettings) {
                 {"viewing_pack_agrees", false},
                 {"fast_enough", true},
                 {"meeting_model", 2},
-                {"separation", "none"},
+                {"separation", "off"},
+                {"notes", true},
+                {"other_side", false},
+                {"language_reset", true},
             }));
 }
 

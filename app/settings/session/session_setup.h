@@ -47,8 +47,6 @@ struct SessionExtras {
   // meeting_whisper_model; with Found its path is also the configuration's check_model_folder. The engine
   // host tells the user about WantedButMissing.
   MeetingModel meeting_model;
-  // separation_wanted: the folder of the voice separation that the session loop's separation step loads.
-  std::optional<std::filesystem::path> separation_folder;
 
   friend bool operator==(const SessionExtras&, const SessionExtras&) = default;
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
+#include "core/engine_slot/engine_actions.h"
 #include "core/state/app_state.h"
 #include "core/state/worker_stop.h"
 #include "engine/controls.h"

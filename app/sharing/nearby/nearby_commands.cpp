@@ -36,7 +36,7 @@ nlohmann::json network_rows(const std::vector<NamedAddress>& interfaces, const s
 void nearby_stop_and_emit(core::App& app) {
   // Only the pairs the phones still ask for stay (none while no phones server runs).
   core::session_targets_update(app.state().engine, phones_list(app.state().phones));
-  if (nearby_server_stop(app.state().nearby)) nearby_emit_off(app);
+  if (nearby_server_end(app.state().nearby)) nearby_emit_off(app);
 }
 
 core::CommandResult nearby_start_command(const core::CommandContext& call, const NearbyServices& services) {

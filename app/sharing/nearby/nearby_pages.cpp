@@ -77,10 +77,18 @@ std::string base_path(std::string_view token) { return "/" + std::string(token) 
 }  // namespace
 
 json confirmation_pack(std::string_view lang, std::string_view autonym, const json& pack) {
+  // The page's own words in this language, so that a phone that picks it reads one language from top to bottom.
+  json viewer = json::object();
+  for (const std::string_view word : {"title", "waiting", "ended", "offline"})
+    if (const json& text = value_at(pack, {"captions", "nearby", "viewer", word}); text.is_string())
+      viewer[std::string(word)] = text;
+  for (const auto& [word, key] : {std::pair{"made", "text"}, std::pair{"made_server", "text_server"}})
+    if (const json& text = value_at(pack, {"captions", "made", key}); text.is_string()) viewer[word] = text;
   return {{"lang", lang},
           {"autonym", autonym},
           {"page_language", value_at(pack, {"captions", "page_language"})},
-          {"confirmation", value_at(pack, {"confirmation"})}};
+          {"confirmation", value_at(pack, {"confirmation"})},
+          {"viewer", std::move(viewer)}};
 }
 
 json page_language_rows(const assets::AssetLookup& assets) {

@@ -22,7 +22,9 @@ namespace tavro::app::sharing {
 
 // confirmation_pack: one language's words for the viewer page's confirmation panel: {"lang", "autonym",
 // "page_language" (the pack's captions.page_language), "confirmation" (the pack's confirmation section)}, a
-// value the pack lacks (or a pack that is null: unreadable) being null.
+// value the pack lacks (or a pack that is null: unreadable) being null; and "viewer", the page's own words in
+// that language (title, waiting, ended and offline of captions.nearby.viewer, made and made_server of
+// captions.made), each only when the pack has it.
 nlohmann::json confirmation_pack(std::string_view lang, std::string_view autonym, const nlohmann::json& pack);
 
 // page_language_rows: the confirmation packs of the five UI languages in the order en, es, ko, ja, zh, each

@@ -100,7 +100,11 @@ TEST(NearbyPage, FillsEveryPlaceholderWithTheHostsWords) {
     const std::string page = nearby_page(*server, kLook);
     EXPECT_EQ(placeholders(page), std::vector<std::string>{});
     EXPECT_EQ(count_of(page, "Live captions"), 2u) << "the title and the status";
-    EXPECT_EQ(count_of(page, html_escape(server->texts.waiting)), 2u);
+    // The packs carry each language's own words for the page too; the host's stand in two places outside them.
+    const std::size_t packs = page.find(R"(data-packs=")");
+    ASSERT_NE(packs, std::string::npos);
+    const std::string outside = page.substr(0, packs) + page.substr(page.find('"', packs + 12) + 1);
+    EXPECT_EQ(count_of(outside, html_escape(server->texts.waiting)), 2u);
     EXPECT_NE(page.find(R"(data-base="/)" + std::string(kNearbyPagesToken) + R"(/")"), std::string::npos);
     EXPECT_NE(page.find(R"(src="/)" + std::string(kNearbyPagesToken) + R"(/viewer.js")"), std::string::npos);
     EXPECT_NE(page.find(R"(data-theme="dark")"), std::string::npos);
@@ -187,12 +191,18 @@ TEST(PageLanguageRows, ListFiveLanguagesAlsoWhenAPackIsBroken) {
   EXPECT_EQ(rows[0]["confirmation"].size(), 21u);
 }
 
-TEST(ConfirmationPack, TakesTheTwoValuesOrNull) {
+TEST(ConfirmationPack, TakesTheTwoValuesOrNullAndThePagesOwnWords) {
   EXPECT_EQ(confirmation_pack("xx", "X", json::parse(R"({"captions":{"page_language":"P"},"confirmation":{"a":"b"}})")),
-            json::parse(R"({"lang":"xx","autonym":"X","page_language":"P","confirmation":{"a":"b"}})"));
+            json::parse(R"({"lang":"xx","autonym":"X","page_language":"P","confirmation":{"a":"b"},"viewer":{}})"));
   EXPECT_EQ(confirmation_pack("xx", "X", json::parse(R"({"captions":"no"})")),
-            json::parse(R"({"lang":"xx","autonym":"X","page_language":null,"confirmation":null})"));
+            json::parse(R"({"lang":"xx","autonym":"X","page_language":null,"confirmation":null,"viewer":{}})"));
   EXPECT_EQ(confirmation_pack("xx", "X", nullptr)["confirmation"], nullptr);
+  // The page's header and its note on how the captions are made follow the pack; a word that is not a text stays
+  // out.
+  const json pack = json::parse(
+      R"({"captions":{"nearby":{"viewer":{"title":"T","waiting":"W","ended":7}},"made":{"text":"M","text_server":"S"}}})");
+  EXPECT_EQ(confirmation_pack("xx", "X", pack)["viewer"],
+            json::parse(R"({"title":"T","waiting":"W","made":"M","made_server":"S"})"));
 }
 
 TEST(PageFiles, JoinTheScriptsAndSheetsWithOneEmptyLine) {

@@ -34,10 +34,10 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
   base::Clock& clock = *server->clock;
   base::SteadyTime last_check = clock.now();
   NearbyStatus last_status;
-  while (!stop->raised()) {
+  while (stop->listening(clock)) {
     std::optional<Accepted> accepted = accept_one(listener);
     if (!accepted) {
-      stop->sleep(clock, kAcceptPoll);
+      stop->listener_sleep(clock, kAcceptPoll);
     } else {
       const std::optional<LimitOutcome> outcome = admit(*server, accepted->peer);
       if (!outcome) continue;  // closed unread: straight back to the accept
@@ -64,13 +64,30 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
 }
 
 bool nearby_server_stop(core::NearbySlot& slot) {
+  slot.ending.replace(nullptr);  // a share winding down ends at once
   std::shared_ptr<NearbyRunning> running = slot.running.take();
   if (!running) return false;
   nearby_server_stop_running(*running);
   return true;
 }
 
+bool nearby_server_end(core::NearbySlot& slot) {
+  std::shared_ptr<NearbyRunning> running = slot.running.take();
+  if (!running) return false;
+  nearby_records_drop(*running);
+  running->stop->wind_down(running->server->clock->now() + kEndNotice);
+  // An earlier share still winding down ends as this one takes its place.
+  slot.ending.replace(std::move(running));
+  return true;
+}
+
 void nearby_server_stop_running(NearbyRunning& running) {
+  nearby_records_drop(running);
+  running.stop->raise();
+  running.listener.join();
+}
+
+void nearby_records_drop(NearbyRunning& running) {
   NearbyServer& server = *running.server;
   server.running.store(false);
   // The voice worker's channel closes now, whoever still holds the record: the worker ends once it has spoken.
@@ -82,8 +99,6 @@ void nearby_server_stop_running(NearbyRunning& running) {
     server.talk->listeners.replace({});
   }
   server.viewers.replace({});
-  running.stop->raise();
-  running.listener.join();
 }
 
 void nearby_look_set(core::NearbySlot& slot, const settings::CaptionStyle& look) {

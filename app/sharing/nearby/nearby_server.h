@@ -154,10 +154,15 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
                   const ThreadStart& spawn);
 
 // nearby_server_stop: takes the running share out of `slot` and stops it (no longer running, its records
-// emptied, the listener joined); true when one ran. Sends no event.
+// emptied, the listener joined), and ends a share still winding down; true when one ran. Sends no event.
 bool nearby_server_stop(core::NearbySlot& slot);
+// nearby_server_end: the user's stop: as nearby_server_stop, but the listener winds down (ShareStop) in the
+// slot's `ending`, answering every page "404 Not Found" for kEndNotice, so that open pages end within a poll.
+bool nearby_server_end(core::NearbySlot& slot);
 // nearby_server_stop_running: stops `running`, already out of its slot (nearby_server_stop's steps).
 void nearby_server_stop_running(NearbyRunning& running);
+// nearby_records_drop: the share no longer runs: the voice worker's channel closed and its records emptied.
+void nearby_records_drop(NearbyRunning& running);
 
 // nearby_look_set: stores `look` in the slot and in the running share, whose next page carries it.
 void nearby_look_set(core::NearbySlot& slot, const settings::CaptionStyle& look);

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/clock_drive.h"
 #include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "sharing/nearby/nearby_commands.h"
+#include "sharing/testing/loopback_clients.h"
 #include "sharing/testing/nearby_bench.h"
 
 namespace tavro::app::sharing {
@@ -72,6 +74,33 @@ TEST(NearbyStart, AnswersTheAddressAndCodeAndTellsEveryWindow) {
   // Nothing runs: the stop answers null and tells nobody.
   EXPECT_EQ(bench.call("nearby_stop").value(), nullptr);
   EXPECT_EQ(bench.events().size(), 3u);
+}
+
+// The user's Stop: the pages still open ask once more and hear "404 Not Found", so they say that sharing has
+// ended within a poll instead of giving up half a minute later; then the port closes.
+TEST(NearbyStart, TheUsersStopTellsTheOpenPagesThatSharingEndedThenClosesThePort) {
+  NearbyBench bench;
+  ASSERT_TRUE(bench.start());
+  const std::uint16_t port = bench.port();
+  const std::shared_ptr<NearbyServer> server = bench.app().state().nearby.running.copy()->server;
+  const base::SteadyTime stopped = bench.t.clock.now();
+  EXPECT_EQ(bench.call("nearby_stop").value(), nullptr);
+  ASSERT_EQ(bench.events().back()["on"], false);
+  // The page's next poll: its connection waits for the listener's next look, one accept poll later.
+  const base::UniqueFd client = testing::connect_from(3, port);
+  std::string status;
+  std::thread page([&] {
+    status = testing::status_line(
+        client, "GET /" + server->token + "/captions?v=phone&rev=-1 HTTP/1.1\r\nHost: " + server->host + "\r\n\r\n");
+  });
+  bench.t.clock.await_waiters(1);
+  bench.t.clock.advance(kAcceptPoll);
+  page.join();
+  EXPECT_EQ(status, "HTTP/1.1 404 Not Found");
+  EXPECT_LT(bench.t.clock.now() - stopped, kEndNotice);
+  EXPECT_TRUE(base::testing::drive_until(bench.t.clock, kAcceptPoll, [&] { return testing::refused(port); }));
+  EXPECT_GE(bench.t.clock.now() - stopped, kEndNotice);
+  EXPECT_EQ(bench.events().size(), 2u) << "the winding down tells the windows nothing";
 }
 
 // Every start past the profile and policy checks raises the counter, so the "off" after a failed start
@@ -254,6 +283,7 @@ TEST(NearbyStart, StartsStopsAndConnectionsRace) {
   }
   done = true;
   for (std::thread& thread : others) thread.join();
+  (void)nearby_server_stop(app.state().nearby);  // the exit's stop: the last share winding down ends at once
   EXPECT_TRUE(base::testing::eventually([&] { return running.load() == 0; }));
   EXPECT_EQ(app.state().nearby.running.copy(), nullptr);
   const auto events = bench.events();

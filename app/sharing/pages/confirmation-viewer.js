@@ -27,6 +27,37 @@ var ConfirmationViewer = (function () {
     return pack && isObject(pack.confirmation) ? pack.confirmation : null;
   }
 
+  // The page's own words a pack may carry, by the root attribute each lives in (the viewer reads them there).
+  var PAGE_WORDS = [
+    ["title", "data-title"],
+    ["waiting", "data-waiting"],
+    ["ended", "data-ended"],
+    ["offline", "data-offline"],
+    ["made", "data-made-local"],
+    ["made_server", "data-made-server"],
+  ];
+
+  // pageWords: the page's header, its note on how the captions are made and its waiting and ended lines in the
+  // pack's language, so that the page does not speak two languages at once; a word the pack lacks stays.
+  function pageWords(doc, pack) {
+    var words = pack && isObject(pack.viewer) ? pack.viewer : null;
+    if (!words) return;
+    var root = doc.documentElement;
+    var shown = [doc.getElementById("status"), doc.getElementById("made"), doc.getElementById("cur")];
+    for (var i = 0; i < PAGE_WORDS.length; i++) {
+      var word = words[PAGE_WORDS[i][0]];
+      if (!isText(word) || !word) continue;
+      var before = root.getAttribute(PAGE_WORDS[i][1]);
+      if (PAGE_WORDS[i][0] === "title" && before === null) before = doc.title;
+      root.setAttribute(PAGE_WORDS[i][1], word);
+      for (var j = 0; j < shown.length; j++) {
+        if (shown[j] && before !== null && shown[j].textContent === before) shown[j].textContent = word;
+      }
+      if (PAGE_WORDS[i][0] === "title") doc.title = word;
+    }
+    if (isText(pack.lang) && pack.lang) root.setAttribute("lang", pack.lang);
+  }
+
   // confirmState: a page load's state; `pack` (the chosen one, or null) gives the first words.
   function confirmState(packs, pack) {
     var words = packWords(pack);
@@ -177,6 +208,7 @@ var ConfirmationViewer = (function () {
     var base = root.getAttribute("data-base") || "";
     var packs = PageWords.packs(root);
     var state = confirmState(packs, PageWords.choose(packs, PageWords.preferred(win.navigator)));
+    pageWords(doc, state.pack);
     var section = doc.createElement("section");
     section.id = "confirmation";
     section.setAttribute("aria-live", "polite");
@@ -201,6 +233,7 @@ var ConfirmationViewer = (function () {
       },
       pick: function (pack) {
         state.pack = pack;
+        pageWords(doc, pack);
         var words = packWords(pack);
         if (words) {
           state.words = words;
@@ -291,6 +324,7 @@ var ConfirmationViewer = (function () {
     confirmWords: confirmWords,
     confirmDraw: confirmDraw,
     confirmRequest: confirmRequest,
+    pageWords: pageWords,
     start: start,
   };
 })();

@@ -170,6 +170,23 @@ test("a browser in Korean with ko, en and es packs: Korean words, then Spanish a
   assert.equal(page.code(), pack("es").confirmation.code + ": a1b2c3d4", "a picked pack keeps its words");
 });
 
+test("the page's header, its note on how captions are made and its waiting line follow the pack", () => {
+  const page = open({ languages: ["ko-KR", "ko"], packs: [pack("ko"), pack("en")] });
+  const words = pack("ko").viewer;
+  const header = () => [page.doc.getElementById("status").textContent, page.doc.getElementById("made").textContent, page.doc.getElementById("cur").textContent];
+  assert.ok(words.title && words.made && words.waiting, JSON.stringify(words));
+  // The built page's host translates on a server: the note says so in the pack's words.
+  assert.deepEqual(header(), [words.title, words.made_server, words.waiting], "a Korean browser reads the whole page in Korean");
+  assert.equal(page.doc.documentElement.getAttribute("lang"), "ko");
+  assert.equal(page.doc.documentElement.getAttribute("data-made-local"), words.made, "and would say the other note so");
+  page.receive();
+  page.last().answer(200, joined());
+  page.pick("en");
+  const english = pack("en").viewer;
+  assert.deepEqual(header(), [english.title, english.made_server, english.waiting]);
+  assert.equal(page.doc.title, english.title);
+});
+
 test("a page without packs takes the server's words, and English for those it lacks", () => {
   const page = open({ packs: [] });
   assert.deepEqual(page.texts(), ["Receive confirmation cards"]);

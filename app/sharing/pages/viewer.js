@@ -30,7 +30,11 @@
     if (el) el.textContent = text;
   }
 
-  var title = status ? status.textContent : "";
+  // The header's words: the page's language may change them (data-title, set by the confirmation controls).
+  var firstTitle = status ? status.textContent : "";
+  function title() {
+    return word("title") || firstTitle;
+  }
   var viewer = Math.random().toString(36).slice(2, 12) || "v";
   var shown = -1;
   var failures = 0;
@@ -39,7 +43,7 @@
 
   function live() {
     if (dot) dot.className = "dot on";
-    setText(status, title);
+    setText(status, title());
   }
 
   function reconnecting() {
@@ -58,7 +62,7 @@
     }
     doc.dispatchEvent(event);
     if (dot) dot.className = "dot";
-    setText(status, title);
+    setText(status, title());
     if (prev) prev.textContent = "";
     if (cur) {
       cur.className = "note";

@@ -19,7 +19,7 @@ void phones_engine_refresh(core::App& app) {
 }
 
 bool phones_stop(core::App& app) {
-  if (!phones_server_stop(app.state().phones)) return false;
+  if (!phones_server_end(app.state().phones)) return false;
   core::session_targets_update(app.state().engine, {});
   phones_emit(app, phones_session_current(), false, nlohmann::json::array());
   phones_engine_refresh(app);

@@ -18,10 +18,10 @@ void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint
 void phones_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<PhonesServer> server,
                   const PhonesConnection& handler, const ThreadStart& spawn) {
   base::Clock& clock = *server->clock;
-  while (!stop->raised()) {
+  while (stop->listening(clock)) {
     auto accepted = accept_waiting(listener);
     if (!accepted || !*accepted) {
-      stop->sleep(clock, accepted ? kPhonesAcceptIdle : kPhonesAcceptFailed);
+      stop->listener_sleep(clock, accepted ? kPhonesAcceptIdle : kPhonesAcceptFailed);
       continue;
     }
     const boost::asio::ip::tcp::endpoint peer = (*accepted)->peer;

@@ -12,21 +12,43 @@ std::uint64_t phones_session_next() { return session_counter.fetch_add(1) + 1; }
 std::uint64_t phones_session_current() { return session_counter.load(); }
 std::uint64_t phones_generation_next() { return generation_counter.fetch_add(1) + 1; }
 
+namespace {
+
+// stopped: the server closes and its threads end (the listener too unless it winds down, `listener_kept`);
+// then, with no thread of it left but its connections and that listener (which find it closed), its records
+// are reset.
+void stopped(PhonesRunning& running, bool listener_kept) {
+  PhonesServer& server = *running.server;
+  server.open.store(false);
+  if (running.stop) {
+    if (listener_kept) running.stop->wind_down(server.clock->now() + kEndNotice);
+    else running.stop->raise();
+  }
+  // Waiting polls answer now: the joins below may take a poll's length.
+  server.events.clear();
+  for (std::size_t at = listener_kept ? 1 : 0; at < running.threads.size(); ++at) running.threads[at].join();
+  server.floor.replace(server_tables_new());
+  server.room.replace(room_new(running.languages));
+  if (server.hub) engine::shared_buffers_reset(*server.hub);
+}
+
+}  // namespace
+
 bool phones_server_stop(core::PhonesSlot& slot) {
+  slot.ending.replace(nullptr);  // a server winding down ends at once
   // Emptied first: every later call with the old session answers none or false.
   std::shared_ptr<PhonesRunning> running = slot.running.take();
   if (!running) return false;
-  PhonesServer& server = *running->server;
-  server.open.store(false);
-  if (running->stop) running->stop->raise();
-  // Waiting polls answer now: the joins below may take a poll's length.
-  server.events.clear();
-  for (base::Thread& thread : running->threads) thread.join();
-  // Only now, with no thread of this server left but its connections (which find it closed), are its
-  // records reset.
-  server.floor.replace(server_tables_new());
-  server.room.replace(room_new(running->languages));
-  if (server.hub) engine::shared_buffers_reset(*server.hub);
+  stopped(*running, false);
+  return true;
+}
+
+bool phones_server_end(core::PhonesSlot& slot) {
+  std::shared_ptr<PhonesRunning> running = slot.running.take();
+  if (!running) return false;
+  stopped(*running, running->stop && !running->threads.empty());
+  // An earlier server still winding down ends as this one takes its place.
+  slot.ending.replace(std::move(running));
   return true;
 }
 

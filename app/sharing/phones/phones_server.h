@@ -105,8 +105,12 @@ std::uint64_t phones_generation_next();
 // phones_server_stop: takes the running server out of `slot` and stops it, in this order: no longer open,
 // the stop flag raised, the event queue emptied (its count back to 0) and every waiting poll woken, the
 // threads joined one by one, then the floor, the room (keeping the server's languages) and the phones' audio
-// emptied. Connection threads are not waited for. True when one ran; false, changing nothing, when none did.
-// Sends no event.
+// emptied, and a server still winding down (phones_server_end) ends. Connection threads are not waited for.
+// True when one ran; false when none did. Sends no event.
 bool phones_server_stop(core::PhonesSlot& slot);
+// phones_server_end: the user's stop: as phones_server_stop, but the listener (the first thread) winds down
+// (ShareStop) in the slot's `ending`, answering every phone "404 Not Found" for kEndNotice, so that the phone
+// pages still open say that the meeting has ended. Also ends a server still winding down before.
+bool phones_server_end(core::PhonesSlot& slot);
 
 }  // namespace tavro::app::sharing

@@ -16,6 +16,7 @@
 #include "sharing/phones/phones_commands.h"
 #include "sharing/phones/request/phones_request.h"
 #include "sharing/phones/tls/certificate_pin.h"
+#include "sharing/testing/loopback_clients.h"
 #include "sharing/testing/nearby_bench.h"
 #include "sharing/testing/tls_client.h"
 
@@ -138,6 +139,34 @@ TEST(PhonesStart, ServesOverTlsUnderTheJoinDetailsAndAnotherStartReplacesIt) {
   EXPECT_EQ(bench.phones_events()[2]["session"], second->session);
   EXPECT_EQ(bench.phones_call("phones_stop").value(), nullptr);
   EXPECT_EQ(bench.phones_events().size(), 3u) << "nothing ran: nobody is told";
+}
+
+// The user's Stop: a phone still open polls once more and hears "404 Not Found", so its page says that the
+// meeting has ended rather than "Reconnecting…"; then the port closes. The clock moves a millisecond at a time
+// while the phone asks, far less than the wind-down's seconds.
+TEST(PhonesStart, TheUsersStopTellsThePhonesStillOpenThatTheMeetingEndedThenClosesThePort) {
+  PhonesBench bench;
+  const Result<json> answer = bench.start();
+  ASSERT_TRUE(answer) << answer.error().message;
+  const std::string url = answer->at("url");
+  const std::uint16_t port = bench.running()->port;
+  const base::SteadyTime stopped = bench.t.clock.now();
+  EXPECT_EQ(bench.phones_call("phones_stop").value(), nullptr);
+  ASSERT_EQ(bench.phones_events().back()["on"], false);
+  std::atomic<bool> done{false};
+  auto asked = std::async(std::launch::async, [&] {
+    TlsClient phone(port, {.from = 3});
+    TlsAnswer got = phone.exchange(get(url, "captions?d=1&lang=ko"));
+    done.store(true);
+    return got;
+  });
+  EXPECT_TRUE(base::testing::drive_until(bench.t.clock, std::chrono::milliseconds(1), [&] { return done.load(); }));
+  EXPECT_EQ(testing::status_of(asked.get()), "404 Not Found");
+  EXPECT_LT(bench.t.clock.now() - stopped, kEndNotice);
+  EXPECT_TRUE(
+      base::testing::drive_until(bench.t.clock, kPhonesAcceptIdle, [&] { return sharing::testing::refused(port); }));
+  EXPECT_GE(bench.t.clock.now() - stopped, kEndNotice);
+  EXPECT_EQ(bench.phones_events().size(), 2u) << "the winding down tells the windows nothing";
 }
 
 // The card's commands on a stopped server answer their "nothing runs" values; a number that is no unsigned 32-bit

@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
-#include "core/lifecycle/later_steps.h"
 #include "core/tray/tray.h"
 #include "engine/controls.h"
 #include "engine/event.h"

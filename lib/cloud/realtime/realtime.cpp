@@ -10,14 +10,13 @@ namespace {
 
 template <class Pieces>
 void drop_below(Pieces& pieces, std::uint64_t position) {
-  std::erase_if(pieces, [position](const CloudPiece& piece) { return cloud_piece_key(piece) < position; });
+  std::erase_if(pieces, [position](const Piece& piece) { return piece_key(piece) < position; });
 }
 
 }  // namespace
 
-Realtime::Realtime(base::Sender<AudioBlock> audio, std::shared_ptr<SonioxShared> shared,
-                   std::optional<base::Thread> worker, base::Duration longest_wait, base::Duration lead,
-                   base::Clock& clock)
+Realtime::Realtime(base::Sender<AudioBlock> audio, std::shared_ptr<Shared> shared, std::optional<base::Thread> worker,
+                   base::Duration longest_wait, base::Duration lead, base::Clock& clock)
     : audio(std::move(audio)),
       shared(std::move(shared)),
       worker(std::move(worker)),
@@ -48,7 +47,7 @@ std::optional<base::Thread> realtime_thread_start(std::string_view name, std::fu
 Realtime realtime_spawn(SonioxConfig config, std::shared_ptr<TokenSource> tokens, SonioxStatusCallback on_status,
                         base::Clock& clock, const RealtimeThreadStart& start) {
   auto [audio, receiver] = base::unbounded_channel<AudioBlock>();
-  auto shared = std::make_shared<SonioxShared>();
+  auto shared = std::make_shared<Shared>();
   const base::Duration longest_wait = config.longest_wait;
   const base::Duration lead = config.lead;
   auto body = [config = std::move(config), tokens = std::move(tokens), shared, on_status = std::move(on_status),
@@ -69,92 +68,92 @@ void soniox_samples(Realtime& realtime, std::uint64_t position, std::span<const 
 bool soniox_is_live(const Realtime& realtime) {
   if (!realtime.shared) return false;
   std::lock_guard lock(realtime.shared->mutex);
-  return realtime.shared->since.has_value();
+  return realtime.shared->state.since.has_value();
 }
 
 void soniox_clear(const Realtime& realtime) {
   if (!realtime.shared) return;
-  SonioxShared& shared = *realtime.shared;
+  Shared& shared = *realtime.shared;
   std::lock_guard lock(shared.mutex);
-  shared.finals.clear();
-  shared.partials.clear();
-  shared.endpoints.clear();
+  shared.state.finals.clear();
+  shared.state.partial.clear();
+  shared.state.endpoints.clear();
 }
 
 void soniox_consume(const Realtime& realtime, std::uint64_t t) {
   if (!realtime.shared) return;
-  SonioxShared& shared = *realtime.shared;
+  Shared& shared = *realtime.shared;
   std::lock_guard lock(shared.mutex);
-  shared.taken_to = std::max(shared.taken_to, t);
-  drop_below(shared.finals, t);
-  drop_below(shared.partials, t);
-  while (!shared.endpoints.empty() && shared.endpoints.front() <= t) shared.endpoints.pop_front();
+  shared.state.taken_to = std::max(shared.state.taken_to, t);
+  drop_below(shared.state.finals, t);
+  drop_below(shared.state.partial, t);
+  while (!shared.state.endpoints.empty() && shared.state.endpoints.front() <= t) shared.state.endpoints.pop_front();
 }
 
-std::optional<std::vector<CloudPiece>> soniox_words(const Realtime& realtime, std::uint64_t from, std::uint64_t to,
-                                                    bool finalize) {
+std::optional<std::vector<Piece>> soniox_words(const Realtime& realtime, std::uint64_t from, std::uint64_t to,
+                                               bool finalize) {
   if (!realtime.shared) return std::nullopt;
-  SonioxShared& shared = *realtime.shared;
+  Shared& shared = *realtime.shared;
   std::unique_lock lock(shared.mutex);
-  if (!shared.since || *shared.since > from) return std::nullopt;
+  if (!shared.state.since || *shared.state.since > from) return std::nullopt;
   const std::uint64_t lead = duration_samples(realtime.lead);
   const std::uint64_t start = from > lead ? from - lead : 0;
-  const std::uint64_t generation = shared.generation;
+  const std::uint64_t connection = shared.state.session;
   const auto copy_from = [&](std::uint64_t lower, std::uint64_t upper, auto& out, const auto& pieces) {
-    for (const CloudPiece& piece : pieces) {
-      const std::uint64_t key = cloud_piece_key(piece);
+    for (const Piece& piece : pieces) {
+      const std::uint64_t key = piece_key(piece);
       if (key >= lower && key < upper) out.push_back(piece);
     }
   };
 
-  std::vector<CloudPiece> pieces;
+  std::vector<Piece> pieces;
   if (!finalize) {
-    const std::uint64_t lower = std::max(shared.taken_to, start);
-    drop_below(shared.finals, start);
-    copy_from(lower, UINT64_MAX, pieces, shared.finals);
-    copy_from(lower, UINT64_MAX, pieces, shared.partials);
+    const std::uint64_t lower = std::max(shared.state.taken_to, start);
+    drop_below(shared.state.finals, start);
+    copy_from(lower, UINT64_MAX, pieces, shared.state.finals);
+    copy_from(lower, UINT64_MAX, pieces, shared.state.partial);
     return pieces;
   }
 
-  shared.finalize_to = std::max(shared.finalize_to, to);
+  shared.state.finalize_to = std::max(shared.state.finalize_to, to);
   base::Clock& clock = *realtime.clock;
   const base::SteadyTime deadline = base::deadline_after(clock.now(), realtime.longest_wait);
-  const auto moved_on = [&] { return shared.generation != generation || !shared.since; };
-  while (shared.final_to < to) {
+  const auto moved_on = [&] { return shared.state.session != connection || !shared.state.since; };
+  while (shared.state.final_to < to) {
     if (moved_on()) return std::nullopt;
     const base::SteadyTime now = clock.now();
     if (now >= deadline) break;
     shared.changed.wait_for(lock, std::min<base::Duration>(deadline - now, kFinalizeStep));
   }
   if (moved_on()) return std::nullopt;
-  drop_below(shared.finals, start);
-  while (!shared.finals.empty() && cloud_piece_key(shared.finals.front()) < to) {
-    pieces.push_back(std::move(shared.finals.front()));
-    shared.finals.pop_front();
+  drop_below(shared.state.finals, start);
+  while (!shared.state.finals.empty() && piece_key(shared.state.finals.front()) < to) {
+    pieces.push_back(std::move(shared.state.finals.front()));
+    shared.state.finals.pop_front();
   }
-  if (shared.final_to < to) copy_from(std::max(shared.taken_to, start), to, pieces, shared.partials);
-  shared.taken_to = std::max(shared.taken_to, to);
+  if (shared.state.final_to < to) copy_from(std::max(shared.state.taken_to, start), to, pieces, shared.state.partial);
+  shared.state.taken_to = std::max(shared.state.taken_to, to);
   return pieces;
 }
 
 std::optional<std::uint64_t> soniox_cut_point(const Realtime& realtime, std::uint64_t from, std::uint64_t to) {
   if (!realtime.shared) return std::nullopt;
-  SonioxShared& shared = *realtime.shared;
+  Shared& shared = *realtime.shared;
   std::lock_guard lock(shared.mutex);
-  if (!shared.since) return std::nullopt;
-  while (!shared.endpoints.empty() && shared.endpoints.front() <= from) shared.endpoints.pop_front();
+  if (!shared.state.since) return std::nullopt;
+  while (!shared.state.endpoints.empty() && shared.state.endpoints.front() <= from) shared.state.endpoints.pop_front();
   std::optional<std::uint64_t> endpoint;
-  for (auto it = shared.endpoints.rbegin(); it != shared.endpoints.rend(); ++it) {
+  for (auto it = shared.state.endpoints.rbegin(); it != shared.state.endpoints.rend(); ++it) {
     if (*it <= to) {
       endpoint = *it;
       break;
     }
   }
   std::optional<std::uint64_t> sentence;
-  for (std::size_t i = 0; i < shared.finals.size(); ++i) {
-    const std::uint64_t end = cloud_piece_end(shared.finals[i]);
-    if (end <= from || end > to || end <= shared.finalize_sent_to) continue;
-    if (sentence_end_piece(shared.finals, shared.partials, i)) {
+  for (std::size_t i = 0; i < shared.state.finals.size(); ++i) {
+    const std::uint64_t end = piece_end(shared.state.finals[i]);
+    if (end <= from || end > to || end <= shared.state.forced_to) continue;
+    if (sentence_end_piece(shared.state.finals, shared.state.partial, i)) {
       sentence = end;
       break;
     }
@@ -164,7 +163,7 @@ std::optional<std::uint64_t> soniox_cut_point(const Realtime& realtime, std::uin
 }
 
 void cloud_worker_stop(Realtime& realtime) {
-  if (realtime.shared) realtime.shared->closing.store(true);
+  if (realtime.shared) realtime.shared->stop.store(true);
   if (realtime.worker) {
     realtime.worker->join();
     realtime.worker.reset();

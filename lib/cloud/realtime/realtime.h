@@ -8,7 +8,7 @@
 //   auto pieces = soniox_words(cloud, from, to, true);       // waits up to longest_wait for the finals
 //   if (!pieces) ...;                                        // no live stream covers the stretch: ask the device
 //   soniox_consume(cloud, to);
-//   // dropping `cloud` sets `closing` and joins the thread
+//   // dropping `cloud` sets `stop` and joins the thread
 //
 // Between connections (`since` unset) soniox_words and soniox_cut_point answer none and soniox_is_live no; a
 // handle whose thread could not start never sees a live stream.
@@ -26,10 +26,10 @@
 #include "base/channel.h"
 #include "base/clock.h"
 #include "base/thread.h"
-#include "cloud/realtime/recognised_text.h"
+#include "cloud/realtime/audio_block.h"
+#include "cloud/realtime/caption_state.h"
 #include "cloud/realtime/soniox_config.h"
 #include "cloud/realtime/soniox_session.h"
-#include "cloud/realtime/soniox_shared.h"
 #include "cloud/token_source.h"
 
 namespace tavro::cloud {
@@ -43,18 +43,18 @@ inline constexpr auto kFinalizeStep = std::chrono::milliseconds(50);
 // Realtime: the handle. Movable; dropping it stops the session (cloud_worker_stop) and then releases the
 // channel, the record and the thread.
 struct Realtime {
-  Realtime(base::Sender<AudioBlock> audio, std::shared_ptr<SonioxShared> shared, std::optional<base::Thread> worker,
+  Realtime(base::Sender<AudioBlock> audio, std::shared_ptr<Shared> shared, std::optional<base::Thread> worker,
            base::Duration longest_wait, base::Duration lead, base::Clock& clock = base::system_clock());
   Realtime(Realtime&& other) noexcept = default;
   Realtime& operator=(Realtime&& other) noexcept;
   ~Realtime();
 
-  base::Sender<AudioBlock> audio;        // blocks to the session's thread
-  std::shared_ptr<SonioxShared> shared;  // never null but in a moved-from handle
-  std::optional<base::Thread> worker;    // none when the thread could not be started
-  base::Duration longest_wait;           // the longest wait for final results
-  base::Duration lead;                   // how far before a stretch its pieces start
-  base::Clock* clock;                    // times the finalize wait; outlives the handle
+  base::Sender<AudioBlock> audio;      // blocks to the session's thread
+  std::shared_ptr<Shared> shared;      // never null but in a moved-from handle
+  std::optional<base::Thread> worker;  // none when the thread could not be started
+  base::Duration longest_wait;         // the longest wait for final results
+  base::Duration lead;                 // how far before a stretch its pieces start
+  base::Clock* clock;                  // times the finalize wait; outlives the handle
 };
 
 // RealtimeThreadStart: starts `body` on a thread named `name`; none when the system refuses it.
@@ -85,19 +85,19 @@ void soniox_clear(const Realtime& realtime);
 void soniox_consume(const Realtime& realtime, std::uint64_t t);
 
 // soniox_words: the pieces of the stretch [from, to), starting `lead` before `from`; none when no live stream
-// covers `from`. Without `finalize`: copies of the finals and partials from the larger of `taken_to` and that
+// covers `from`. Without `finalize`: copies of the final and partial pieces from the larger of `taken_to` and that
 // start on, nothing taken. With `finalize`: asks for final results up to `to` and waits for them at most
 // `longest_wait` on the handle's clock, in real waits of at most kFinalizeStep; takes out the finals before
-// `to` and, when the wait ran out, adds the partials before `to`; none when a new connection or a failure came
+// `to` and, when the wait ran out, adds the partial pieces before `to`; none when a new connection or a failure came
 // meanwhile.
-std::optional<std::vector<CloudPiece>> soniox_words(const Realtime& realtime, std::uint64_t from, std::uint64_t to,
-                                                    bool finalize);
+std::optional<std::vector<Piece>> soniox_words(const Realtime& realtime, std::uint64_t from, std::uint64_t to,
+                                               bool finalize);
 
 // soniox_cut_point: where in (from, to] the current line may end: the earlier of the last endpoint at or below
-// `to` and the first sentence end among the finals past `finalize_sent_to`; none without a live stream.
+// `to` and the first sentence end among the finals past `forced_to`; none without a live stream.
 std::optional<std::uint64_t> soniox_cut_point(const Realtime& realtime, std::uint64_t from, std::uint64_t to);
 
-// cloud_worker_stop: sets `closing` and, when there is a worker, waits until the thread has ended. The thread
+// cloud_worker_stop: sets `stop` and, when there is a worker, waits until the thread has ended. The thread
 // reaches its check within one turn: at most one connection attempt, or one send bounded by the connect
 // time-out when the service stops reading.
 void cloud_worker_stop(Realtime& realtime);

@@ -117,7 +117,7 @@ TEST_F(RealtimeSpawnTest, ASpokenSentenceComesBackOnTheSessionsTimelineWithItsCu
   auto words = soniox_words(handle, kSessionStart, end, true);
   ASSERT_TRUE(words);
   std::vector<std::string> texts;
-  for (const CloudPiece& piece : *words) texts.push_back(piece.text);
+  for (const Piece& piece : *words) texts.push_back(piece.text);
   EXPECT_EQ(texts, (std::vector<std::string>{" The", " meeting", " starts", " now", "."}));
   ASSERT_EQ(words->size(), 5u);
   ASSERT_TRUE(words->front().span);

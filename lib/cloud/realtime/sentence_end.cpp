@@ -57,7 +57,7 @@ std::string_view without_trailing_white(std::string_view text) {
 
 }  // namespace
 
-bool sentence_end_piece(const std::deque<CloudPiece>& finals, std::span<const CloudPiece> partials, std::size_t i) {
+bool sentence_end_piece(const std::deque<Piece>& finals, std::span<const Piece> partials, std::size_t i) {
   if (i >= finals.size()) return false;
   const std::string& text = finals[i].text;
   const auto strong_last = last_character(without_trailing_white(text));
@@ -69,7 +69,7 @@ bool sentence_end_piece(const std::deque<CloudPiece>& finals, std::span<const Cl
     const bool weak = last && (*last == U'.' || *last == U'!' || *last == U'?') && !has_word_character(text);
     if (!weak) return false;
   }
-  const CloudPiece* next = i + 1 < finals.size() ? &finals[i + 1] : (partials.empty() ? nullptr : &partials.front());
+  const Piece* next = i + 1 < finals.size() ? &finals[i + 1] : (partials.empty() ? nullptr : &partials.front());
   if (next != nullptr) {
     if (next->text.empty()) return false;
     if (!strong && !is_white(first_character(next->text))) return false;
@@ -79,7 +79,7 @@ bool sentence_end_piece(const std::deque<CloudPiece>& finals, std::span<const Cl
   return !abbreviation_dot(finals, i);
 }
 
-bool abbreviation_dot(const std::deque<CloudPiece>& finals, std::size_t i) {
+bool abbreviation_dot(const std::deque<Piece>& finals, std::size_t i) {
   if (i == 0 || i >= finals.size() || base::trim_white_space(finals[i].text) != ".") return false;
   const std::string before = base::to_lower(base::trim_white_space(finals[i - 1].text));
   const bool single_letter = [&] {

@@ -8,9 +8,9 @@
 namespace tavro::cloud {
 namespace {
 
-std::deque<CloudPiece> pieces(const std::vector<std::string>& texts) {
-  std::deque<CloudPiece> made;
-  for (const std::string& text : texts) made.push_back(CloudPiece{.text = text});
+std::deque<Piece> pieces(const std::vector<std::string>& texts) {
+  std::deque<Piece> made;
+  for (const std::string& text : texts) made.push_back(Piece{.text = text});
   return made;
 }
 
@@ -44,8 +44,8 @@ TEST(SentenceEndPiece, TellsSentenceEndsFromAbbreviationsAndJoinedWords) {
       {"past the finals", {" hello"}, {}, 3, false},
   };
   for (const EndCase& c : cases) {
-    std::vector<CloudPiece> partials;
-    for (const std::string& text : c.partials) partials.push_back(CloudPiece{.text = text});
+    std::vector<Piece> partials;
+    for (const std::string& text : c.partials) partials.push_back(Piece{.text = text});
     EXPECT_EQ(sentence_end_piece(pieces(c.finals), partials, c.piece), c.ends) << c.name;
   }
 }

@@ -84,7 +84,7 @@ SonioxResult soniox_read_result(const nlohmann::json& message, std::span<const S
       if (!start_at || !end_at) continue;
       const std::uint64_t start = stream_to_session(segments, *start_at * kSamplesPerMs);
       const std::uint64_t end = stream_to_session(segments, std::max(*start_at, *end_at) * kSamplesPerMs);
-      CloudPiece piece{.text = words, .span = std::pair{start, end}, .at = end, .language = std::nullopt};
+      Piece piece{.text = words, .at = end, .span = std::pair{start, end}, .language = std::nullopt};
       if (const nlohmann::json* language = member(token, "language"); language && language->is_string()) {
         piece.language = language->get<std::string>();
       }

@@ -20,7 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/realtime/recognised_text.h"
+#include "cloud/realtime/audio_block.h"
+#include "cloud/realtime/caption_state.h"
 
 namespace tavro::cloud {
 
@@ -45,8 +46,8 @@ struct SonioxResult {
   // Set when the service failed ("soniox: error {code} {type}") or finished ("soniox: the stream finished");
   // then nothing else is read.
   std::optional<std::string> failure;
-  std::vector<CloudPiece> finals;
-  std::vector<CloudPiece> partials;
+  std::vector<Piece> finals;
+  std::vector<Piece> partials;
   std::vector<std::uint64_t> endpoints;         // final_end at each "<end>"
   bool fin = false;                             // a "<fin>" answered a finalize message
   std::optional<std::uint64_t> final_audio_to;  // "final_audio_proc_ms" on the session's timeline

@@ -48,9 +48,9 @@ TEST(SonioxResult, ReadsFinalAndPartialPiecesOnTheSessionsTimeline) {
                                                  segments, final_end);
   EXPECT_FALSE(result.failure);
   ASSERT_EQ(result.finals.size(), 1u);
-  EXPECT_EQ(result.finals[0], (CloudPiece{" Hello", Span{17600, 22400}, 22400, "en"}));
+  EXPECT_EQ(result.finals[0], (Piece{" Hello", 22400, Span{17600, 22400}, "en"}));
   ASSERT_EQ(result.partials.size(), 2u);
-  EXPECT_EQ(result.partials[0], (CloudPiece{" 세계", Span{23200, 27200}, 27200, "ko"}));
+  EXPECT_EQ(result.partials[0], (Piece{" 세계", 27200, Span{23200, 27200}, "ko"}));
   EXPECT_EQ(result.partials[1].span, (Span{28800, 30400}));  // no "is_final": a partial
   EXPECT_EQ(final_end, 22400u);
   EXPECT_EQ(result.final_audio_to, 16000u + 420 * 16);
@@ -71,7 +71,7 @@ TEST(SonioxResult, SkipsTokensWhoseTextOrTimesAreNotUsable) {
   ],"final_audio_proc_ms":-5})");
   ASSERT_EQ(result.finals.size(), 1u);
   // An end before its start gives a span of length 0 at the start; a language that is no text is none.
-  EXPECT_EQ(result.finals[0], (CloudPiece{"kept", Span{4800, 4800}, 4800, std::nullopt}));
+  EXPECT_EQ(result.finals[0], (Piece{"kept", 4800, Span{4800, 4800}, std::nullopt}));
   EXPECT_TRUE(result.partials.empty());
   EXPECT_FALSE(result.final_audio_to);
 }

@@ -45,9 +45,9 @@ void finalize(SonioxSession& session) {
   std::uint64_t finalize_to = 0;
   {
     std::lock_guard lock(session.shared->mutex);
-    sent_to = session.shared->sent_to;
-    final_to = session.shared->final_to;
-    finalize_to = session.shared->finalize_to;
+    sent_to = session.shared->state.sent;
+    final_to = session.shared->state.final_to;
+    finalize_to = session.shared->state.finalize_to;
   }
   const base::SteadyTime now = session.clock->now();
   if (sent_to < finalize_to || final_to >= finalize_to || session.finalize_covered_to >= finalize_to) return;
@@ -59,7 +59,7 @@ void finalize(SonioxSession& session) {
   session.finalize_covered_to = sent_to;
   {
     std::lock_guard lock(session.shared->mutex);
-    session.shared->finalize_sent_to = std::max(session.shared->finalize_sent_to, sent_to);
+    session.shared->state.forced_to = std::max(session.shared->state.forced_to, sent_to);
   }
   session.finalize_queue.push_back(sent_to);
   session.last_finalize = now;
@@ -79,7 +79,7 @@ void keep_alive(SonioxSession& session) {
 // read_results: every message that is there, 1 ms per read. A session being closed stops reading, so that a
 // service that never stops talking cannot hold the thread past its closing check.
 void read_results(SonioxSession& session) {
-  while (session.connection && !session.shared->closing.load()) {
+  while (session.connection && !session.shared->stop.load()) {
     auto message = stream_read_until(session.connection->stream, session.clock->now() + kReadWait, *session.clock);
     if (!message) {
       soniox_fail(session, TranslationError::request(message.error().message));
@@ -108,8 +108,8 @@ void say_goodbye(CloudStream& stream) {
 
 }  // namespace
 
-SonioxSession soniox_start(SonioxConfig config, std::shared_ptr<TokenSource> tokens,
-                           std::shared_ptr<SonioxShared> shared, SonioxStatusCallback on_status, base::Clock& clock) {
+SonioxSession soniox_start(SonioxConfig config, std::shared_ptr<TokenSource> tokens, std::shared_ptr<Shared> shared,
+                           SonioxStatusCallback on_status, base::Clock& clock) {
   SonioxSession session;
   const base::SteadyTime now = clock.now();
   session.backoff = config.retry_first;
@@ -152,14 +152,14 @@ void soniox_install(SonioxSession& session, SonioxConnection connection) {
   session.last_send = now;
   session.final_end = 0;
   {
-    SonioxShared& shared = *session.shared;
+    Shared& shared = *session.shared;
     std::lock_guard lock(shared.mutex);
-    ++shared.generation;
-    shared.since.reset();
-    shared.finals.clear();
-    shared.partials.clear();
-    shared.endpoints.clear();
-    session.finalize_covered_to = std::max(shared.sent_to, shared.finalize_to);
+    ++shared.state.session;
+    shared.state.since.reset();
+    shared.state.finals.clear();
+    shared.state.partial.clear();
+    shared.state.endpoints.clear();
+    session.finalize_covered_to = std::max(shared.state.sent, shared.state.finalize_to);
   }
   notify(session);
 }
@@ -186,8 +186,8 @@ void soniox_flush(SonioxSession& session) {
   session.last_send = session.clock->now();
   {
     std::lock_guard lock(session.shared->mutex);
-    if (!session.shared->since) session.shared->since = first;
-    session.shared->sent_to = std::max(session.shared->sent_to, session.pending_start);
+    if (!session.shared->state.since) session.shared->state.since = first;
+    session.shared->state.sent = std::max(session.shared->state.sent, session.pending_start);
   }
   notify(session);
   soniox_report(session, {});
@@ -205,19 +205,20 @@ void soniox_handle_result(SonioxSession& session, const nlohmann::json& message)
     session.finalize_queue.pop_front();
   }
   {
-    SonioxShared& shared = *session.shared;
+    Shared& shared = *session.shared;
     std::lock_guard lock(shared.mutex);
-    for (CloudPiece& piece : result.finals) {
-      if (cloud_piece_key(piece) >= shared.taken_to) shared.finals.push_back(std::move(piece));
+    for (Piece& piece : result.finals) {
+      if (piece_key(piece) >= shared.state.taken_to) shared.state.finals.push_back(std::move(piece));
     }
-    shared.partials = std::move(result.partials);
+    shared.state.partial = std::move(result.partials);
     for (std::uint64_t endpoint : result.endpoints) {
-      if (endpoint > shared.taken_to && (shared.endpoints.empty() || endpoint > shared.endpoints.back())) {
-        shared.endpoints.push_back(endpoint);
+      if (endpoint > shared.state.taken_to &&
+          (shared.state.endpoints.empty() || endpoint > shared.state.endpoints.back())) {
+        shared.state.endpoints.push_back(endpoint);
       }
     }
-    if (result.final_audio_to) shared.final_to = std::max(shared.final_to, *result.final_audio_to);
-    if (answered) shared.final_to = std::max(shared.final_to, *answered);
+    if (result.final_audio_to) shared.state.final_to = std::max(shared.state.final_to, *result.final_audio_to);
+    if (answered) shared.state.final_to = std::max(shared.state.final_to, *answered);
   }
   notify(session);
 }
@@ -230,12 +231,12 @@ void soniox_fail(SonioxSession& session, const TranslationError& error) {
   session.pending.clear();
   session.finalize_queue.clear();
   {
-    SonioxShared& shared = *session.shared;
+    Shared& shared = *session.shared;
     std::lock_guard lock(shared.mutex);
-    shared.since.reset();
-    shared.finals.clear();
-    shared.partials.clear();
-    shared.endpoints.clear();
+    shared.state.since.reset();
+    shared.state.finals.clear();
+    shared.state.partial.clear();
+    shared.state.endpoints.clear();
   }
   notify(session);
   const base::Duration wait = session.backoff;
@@ -251,7 +252,7 @@ void soniox_report(SonioxSession& session, const SonioxStatus& status) {
 }
 
 bool soniox_turn(SonioxSession& session, base::Receiver<AudioBlock>& audio) {
-  if (session.shared->closing.load()) return false;
+  if (session.shared->stop.load()) return false;
   base::Clock& clock = *session.clock;
   if (!session.connection && clock.now() >= session.next_connect) {
     auto connected = soniox_connect(session);
@@ -281,7 +282,7 @@ bool soniox_turn(SonioxSession& session, base::Receiver<AudioBlock>& audio) {
     bool awaited = false;
     {
       std::lock_guard lock(session.shared->mutex);
-      awaited = session.shared->finalize_to > session.pending_start;
+      awaited = session.shared->state.finalize_to > session.pending_start;
     }
     if (awaited || session.pending.size() >= duration_samples(session.config.step)) soniox_flush(session);
   }
@@ -298,7 +299,7 @@ void soniox_leave(SonioxSession& session) {
   }
   {
     std::lock_guard lock(session.shared->mutex);
-    session.shared->since.reset();
+    session.shared->state.since.reset();
   }
   notify(session);
 }

@@ -3,9 +3,9 @@
 // engine's handle (realtime.h) reads.
 //
 //   SonioxSession session = soniox_start(config, tokens, shared, [](const SonioxStatus& s) { notify(s); });
-//   soniox_run(std::move(session), audio_receiver);   // until shared->closing, or the senders are gone
+//   soniox_run(std::move(session), audio_receiver);   // until shared->stop, or the senders are gone
 //
-// One turn of the loop (soniox_turn): leave when `closing` is set; connect once the wait after the last failure
+// One turn of the loop (soniox_turn): leave when `stop` is set; connect once the wait after the last failure
 // is over; fail a connection whose token's time ended, and open a replacement before it ends; take the audio
 // that arrived within 20 ms; send it in messages of at least `step` (at once while the handle waits for it);
 // send a finalize message the handle waits for; keep an idle connection alive; read every result that is there
@@ -35,10 +35,10 @@
 
 #include "base/channel.h"
 #include "base/clock.h"
-#include "cloud/realtime/recognised_text.h"
+#include "cloud/realtime/audio_block.h"
+#include "cloud/realtime/caption_state.h"
 #include "cloud/realtime/soniox_config.h"
 #include "cloud/realtime/soniox_results.h"
-#include "cloud/realtime/soniox_shared.h"
 #include "cloud/stream.h"
 #include "cloud/token_source.h"
 #include "translate/translation_error.h"
@@ -72,7 +72,7 @@ struct SonioxSession {
   std::uint64_t pending_start = 0;  // the session position of the first pending sample
   std::uint64_t stream_pos = 0;     // samples sent on the current connection
   std::vector<StreamSegment> segments;
-  std::deque<std::uint64_t> finalize_queue;  // the sent_to of each finalize message not yet answered
+  std::deque<std::uint64_t> finalize_queue;  // the sent position of each finalize message not yet answered
   std::uint64_t finalize_covered_to = 0;
   std::uint64_t final_end = 0;       // the largest end among this connection's final pieces
   std::optional<bool> last_healthy;  // the last status reported: none yet, healthy or failing
@@ -82,7 +82,7 @@ struct SonioxSession {
   base::SteadyTime last_send{};
   std::optional<base::SteadyTime> last_finalize;
   std::shared_ptr<TokenSource> tokens;
-  std::shared_ptr<SonioxShared> shared;
+  std::shared_ptr<Shared> shared;
   SonioxStatusCallback on_status;
   base::Clock* clock = nullptr;
 };
@@ -90,11 +90,10 @@ struct SonioxSession {
 using SonioxConnectResult = std::expected<SonioxConnection, translate::TranslationError>;
 
 // soniox_start: a session with no connection, ready to connect at once. `clock` must outlive it.
-SonioxSession soniox_start(SonioxConfig config, std::shared_ptr<TokenSource> tokens,
-                           std::shared_ptr<SonioxShared> shared, SonioxStatusCallback on_status,
-                           base::Clock& clock = base::system_clock());
+SonioxSession soniox_start(SonioxConfig config, std::shared_ptr<TokenSource> tokens, std::shared_ptr<Shared> shared,
+                           SonioxStatusCallback on_status, base::Clock& clock = base::system_clock());
 
-// soniox_run: the session's loop on the calling thread, until `closing` is set or every sender of `audio` is
+// soniox_run: the session's loop on the calling thread, until `stop` is set or every sender of `audio` is
 // gone; then an open connection gets the empty text message and is closed, and `since` is unset. Pending audio
 // is not sent and the status callback is not called.
 void soniox_run(SonioxSession session, base::Receiver<AudioBlock>& audio);
@@ -111,7 +110,7 @@ void soniox_leave(SonioxSession& session);
 
 // soniox_install: `connection` becomes current (an old one is told the audio ended and is closed); the backoff,
 // the segments and the finalize state start again, the pending audio is kept for it, and the record's pieces
-// are emptied with a new generation.
+// are emptied with a new session number.
 void soniox_install(SonioxSession& session, SonioxConnection connection);
 
 // soniox_flush: sends every pending sample as one binary message and maps them on the stream; a failed send

@@ -70,14 +70,14 @@ class SonioxSessionTest : public ::testing::Test {
   template <class Read>
   auto record(Read&& read) {
     std::lock_guard lock(shared->mutex);
-    return read(*shared);
+    return read(shared->state);
   }
 
   std::vector<std::string> texts_received() const { return fakes::texts(kit_.server->messages()); }
 
   base::ManualClock clock;
   std::shared_ptr<ScriptedTokens> tokens;
-  std::shared_ptr<SonioxShared> shared = std::make_shared<SonioxShared>();
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
   fakes::StatusLog log;
   base::Sender<AudioBlock> tx;
   base::Receiver<AudioBlock> rx;
@@ -103,8 +103,8 @@ TEST_F(SonioxSessionTest, ConnectsWithTheBearerTokenAndTheStartMessage) {
   EXPECT_EQ(server().messages().at(0).data,
             R"({"audio_format":"pcm_s16le","enable_language_identification":true,"language_hints":["en","ko"],)"
             R"("model":"stt-rt-preview","num_channels":1,"sample_rate":16000})");
-  EXPECT_EQ(record([](SonioxShared& s) { return s.generation; }), 1u);
-  EXPECT_FALSE(record([](SonioxShared& s) { return s.since; }));  // connected, not live
+  EXPECT_EQ(record([](State& s) { return s.session; }), 1u);
+  EXPECT_FALSE(record([](State& s) { return s.since; }));  // connected, not live
   EXPECT_TRUE(log.reports().empty());
 }
 
@@ -128,15 +128,15 @@ TEST_F(SonioxSessionTest, AudioLeavesInStepsMappedBackToTheSessionsTimeline) {
   EXPECT_EQ(session.segments, (std::vector<StreamSegment>{{0, 0}, {3200, 4800}}));
   ASSERT_TRUE(server().await_messages_that(audio_of(3u * 3200)));
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 3u * 3200);
-  EXPECT_EQ(record([](SonioxShared& s) { return s.since; }), 0u);
-  EXPECT_EQ(record([](SonioxShared& s) { return s.sent_to; }), 6400u);
+  EXPECT_EQ(record([](State& s) { return s.since; }), 0u);
+  EXPECT_EQ(record([](State& s) { return s.sent; }), 6400u);
   // The answers to the last send: 150 ms is stream position 2,400 and so 2,400; 250 ms is 4,000 and so 5,600.
-  ASSERT_TRUE(turns_until(session, [&] { return record([](SonioxShared& s) { return s.finals.size() >= 3; }); }));
-  const CloudPiece last_final = record([](SonioxShared& s) { return s.finals.back(); });
+  ASSERT_TRUE(turns_until(session, [&] { return record([](State& s) { return s.finals.size() >= 3; }); }));
+  const Piece last_final = record([](State& s) { return s.finals.back(); });
   ASSERT_TRUE(last_final.span);
   EXPECT_EQ(*last_final.span, (std::pair<std::uint64_t, std::uint64_t>{2400, 3040}));
-  ASSERT_TRUE(turns_until(session, [&] { return record([](SonioxShared& s) { return !s.partials.empty(); }); }));
-  const CloudPiece partial = record([](SonioxShared& s) { return s.partials.front(); });
+  ASSERT_TRUE(turns_until(session, [&] { return record([](State& s) { return !s.partial.empty(); }); }));
+  const Piece partial = record([](State& s) { return s.partial.front(); });
   ASSERT_TRUE(partial.span);
   EXPECT_EQ(*partial.span, (std::pair<std::uint64_t, std::uint64_t>{5600, 5760}));
   // The first good send reported healthy, once.
@@ -154,7 +154,7 @@ TEST_F(SonioxSessionTest, AFinalizeIsSentOnceTheAwaitedAudioIsOutAndItsAnswerMak
   push(0, 800);
   ASSERT_TRUE(turn(session));
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 0u);
-  record([](SonioxShared& s) { return s.finalize_to = 800; });
+  record([](State& s) { return s.finalize_to = 800; });
   ASSERT_TRUE(turn(session));  // the pending audio leaves at once, the finalize after it
   // The finalize leaves the writer after the audio: the server may hold the audio a moment before it.
   ASSERT_TRUE(server().await_messages_that([](const std::vector<RecordedMessage>& messages) {
@@ -162,13 +162,13 @@ TEST_F(SonioxSessionTest, AFinalizeIsSentOnceTheAwaitedAudioIsOutAndItsAnswerMak
     return fakes::audio_bytes(messages) >= 1600 && !texts.empty() && texts.back() == kFinalize;
   }));
   EXPECT_EQ(fakes::audio_bytes(server().messages()), 1600u);
-  EXPECT_EQ(record([](SonioxShared& s) { return s.finalize_sent_to; }), 800u);
-  ASSERT_TRUE(turns_until(session, [&] { return record([](SonioxShared& s) { return s.final_to >= 800; }); }));
-  EXPECT_EQ(record([](SonioxShared& s) { return s.finals.size(); }), 1u);
+  EXPECT_EQ(record([](State& s) { return s.forced_to; }), 800u);
+  ASSERT_TRUE(turns_until(session, [&] { return record([](State& s) { return s.final_to >= 800; }); }));
+  EXPECT_EQ(record([](State& s) { return s.finals.size(); }), 1u);
 
   // A second request within the finalize gap waits for it.
   push(800, 800);
-  record([](SonioxShared& s) { return s.finalize_to = 1600; });
+  record([](State& s) { return s.finalize_to = 1600; });
   ASSERT_TRUE(turn(session));
   ASSERT_TRUE(server().await_messages(4));
   clock.advance(999ms);
@@ -248,9 +248,9 @@ TEST_F(SonioxSessionTest, AReplacementIsOpenedBeforeTheTokenEndsAndAShortGrantHa
     // The replacement is not replaced again on the next turns: a short grant does not flood the source.
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(turn(session));
     EXPECT_EQ(tokens->fetches(), 2u);
-    EXPECT_EQ(record([](SonioxShared& s) { return s.generation; }), 2u);
+    EXPECT_EQ(record([](State& s) { return s.session; }), 2u);
     soniox_leave(session);
-    record([](SonioxShared& s) { return s.generation = 0; });
+    record([](State& s) { return s.session = 0; });
   }
 }
 
@@ -275,7 +275,7 @@ TEST_F(SonioxSessionTest, AFailedRenewalKeepsTheConnectionUntilItsTimeEnds) {
   ASSERT_TRUE(turn(session));
   EXPECT_FALSE(session.connection);
   EXPECT_EQ(log.reports().back(), fakes::failing("translation request: soniox: the stream's time ended"));
-  EXPECT_FALSE(record([](SonioxShared& s) { return s.since; }));
+  EXPECT_FALSE(record([](State& s) { return s.since; }));
 }
 
 TEST_F(SonioxSessionTest, AfterAReplacementThePendingAudioGoesFirstAndSetsSince) {
@@ -284,17 +284,17 @@ TEST_F(SonioxSessionTest, AfterAReplacementThePendingAudioGoesFirstAndSetsSince)
   ASSERT_TRUE(turn(session));
   push(0, 1600);
   ASSERT_TRUE(turn(session));
-  EXPECT_EQ(record([](SonioxShared& s) { return s.since; }), 0u);
+  EXPECT_EQ(record([](State& s) { return s.since; }), 0u);
   push(1600, 800);  // pending
   ASSERT_TRUE(turn(session));
   clock.advance(30s);
   ASSERT_TRUE(turn(session));  // replaced
   ASSERT_TRUE(server().await_connections(2));
-  EXPECT_EQ(record([](SonioxShared& s) { return s.generation; }), 2u);
-  EXPECT_FALSE(record([](SonioxShared& s) { return s.since; }));
+  EXPECT_EQ(record([](State& s) { return s.session; }), 2u);
+  EXPECT_FALSE(record([](State& s) { return s.since; }));
   push(2400, 800);
   ASSERT_TRUE(turn(session));
-  EXPECT_EQ(record([](SonioxShared& s) { return s.since; }), 1600u);
+  EXPECT_EQ(record([](State& s) { return s.since; }), 1600u);
   EXPECT_EQ(session.segments, (std::vector<StreamSegment>{{0, 1600}}));
   ASSERT_TRUE(server().await_messages(6));
   const auto messages = server().messages();
@@ -328,7 +328,7 @@ TEST_F(SonioxSessionTest, TheServiceEndingTheStreamIsAFailureWhateverItSaid) {
   ASSERT_TRUE(turn(session));
   push(0, 1600);
   ASSERT_TRUE(turns_until(session, [&] { return !session.connection; }));
-  EXPECT_EQ(record([](SonioxShared& s) { return s.finals.size(); }), 0u);
+  EXPECT_EQ(record([](State& s) { return s.finals.size(); }), 0u);
   EXPECT_EQ(log.reports().back(), fakes::failing("translation request: soniox: the stream finished"));
   clock.advance(30s);
   ASSERT_TRUE(turn(session));
@@ -345,8 +345,8 @@ TEST_F(SonioxSessionTest, AnEndBeforeAnyFinalIsNeverQueued) {
   SonioxSession session = start({fakes::grant("t", 3600)});
   ASSERT_TRUE(turn(session));
   push(0, 1600);
-  ASSERT_TRUE(turns_until(session, [&] { return record([](SonioxShared& s) { return !s.endpoints.empty(); }); }));
-  EXPECT_EQ(record([](SonioxShared& s) { return s.endpoints; }), (std::deque<std::uint64_t>{800}));
+  ASSERT_TRUE(turns_until(session, [&] { return record([](State& s) { return !s.endpoints.empty(); }); }));
+  EXPECT_EQ(record([](State& s) { return s.endpoints; }), (std::deque<std::uint64_t>{800}));
 }
 
 TEST_F(SonioxSessionTest, ARefusedUpgradeFailsWithoutTheToken) {
@@ -392,10 +392,10 @@ TEST_F(SonioxSessionTest, LeavingEndsTheAudioAndClosesTheStream) {
   ASSERT_TRUE(turn(session));
   push(0, 1600);
   ASSERT_TRUE(turn(session));
-  shared->closing = true;
+  shared->stop = true;
   EXPECT_FALSE(turn(session));
   soniox_leave(session);
-  EXPECT_FALSE(record([](SonioxShared& s) { return s.since; }));
+  EXPECT_FALSE(record([](State& s) { return s.since; }));
   ASSERT_TRUE(server().await_messages(4));
   const auto messages = server().messages();
   EXPECT_EQ(messages[2].kind, RecordedMessage::Kind::Text);

@@ -57,7 +57,7 @@ void Boosted::stream_push(std::uint64_t offset, std::span<const float> samples) 
 asr::AsrResult<asr::Transcript> Boosted::transcribe_stretch(std::uint64_t offset, std::span<const float> samples,
                                                             bool partial) {
   const std::uint64_t n = samples.size();
-  std::optional<std::vector<cloud::CloudPiece>> pieces = cloud::soniox_words(cloud_, offset, offset + n, !partial);
+  std::optional<std::vector<cloud::Piece>> pieces = cloud::soniox_words(cloud_, offset, offset + n, !partial);
   if (!pieces || (!partial && pieces->empty())) {
     heard_in_.reset();
     return device_->transcribe_stretch(offset, samples, partial);

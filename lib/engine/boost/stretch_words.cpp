@@ -55,9 +55,9 @@ float seconds_from(std::uint64_t at, std::uint64_t position) {
 
 }  // namespace
 
-std::optional<std::string> cloud_language_vote(std::span<const cloud::CloudPiece> pieces) {
+std::optional<std::string> cloud_language_vote(std::span<const cloud::Piece> pieces) {
   std::vector<std::pair<std::string, std::size_t>> totals;  // in first appearance
-  for (const cloud::CloudPiece& piece : pieces) {
+  for (const cloud::Piece& piece : pieces) {
     if (!piece.language) continue;
     std::string code = asr::language_base(*piece.language);
     const std::size_t count = alphanumeric_count(piece.text);
@@ -79,12 +79,12 @@ std::optional<std::string> cloud_language_vote(std::span<const cloud::CloudPiece
   return winner;
 }
 
-std::vector<asr::TimedWord> cloud_stretch_words(std::span<const cloud::CloudPiece> pieces, std::uint64_t position,
+std::vector<asr::TimedWord> cloud_stretch_words(std::span<const cloud::Piece> pieces, std::uint64_t position,
                                                 std::uint64_t samples) {
   const float t = static_cast<float>(samples) / kRate;
   float o = 0.0f;
   std::vector<asr::TimedWord> words;
-  for (const cloud::CloudPiece& piece : pieces) {
+  for (const cloud::Piece& piece : pieces) {
     if (piece.span) {
       o = std::clamp(seconds_from(piece.span->first, position), o, t);
       std::string text = piece.text;
@@ -106,9 +106,9 @@ std::vector<asr::TimedWord> cloud_stretch_words(std::span<const cloud::CloudPiec
   return words;
 }
 
-std::string cloud_pieces_text(std::span<const cloud::CloudPiece> pieces) {
+std::string cloud_pieces_text(std::span<const cloud::Piece> pieces) {
   std::string joined;
-  for (const cloud::CloudPiece& piece : pieces) {
+  for (const cloud::Piece& piece : pieces) {
     if (!piece.span && !joined.empty() && !starts_with_white_space(piece.text)) joined.push_back(' ');
     joined.append(piece.text);
   }

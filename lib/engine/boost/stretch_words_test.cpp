@@ -9,18 +9,18 @@
 namespace tavro::engine {
 namespace {
 
-using cloud::CloudPiece;
+using cloud::Piece;
 
 constexpr std::uint64_t kAt = 160000;  // the stretch begins 10 s into the session
 
-CloudPiece spanned(std::string text, std::uint64_t from, std::uint64_t to, std::optional<std::string> language = {}) {
-  return {.text = std::move(text), .span = std::pair{from, to}, .at = to, .language = std::move(language)};
+Piece spanned(std::string text, std::uint64_t from, std::uint64_t to, std::optional<std::string> language = {}) {
+  return {.text = std::move(text), .at = to, .span = std::pair{from, to}, .language = std::move(language)};
 }
-CloudPiece unspanned(std::string text, std::uint64_t at) { return {.text = std::move(text), .at = at}; }
+Piece unspanned(std::string text, std::uint64_t at) { return {.text = std::move(text), .at = at}; }
 
 struct VoteCase {
   const char* name;
-  std::vector<CloudPiece> pieces;
+  std::vector<Piece> pieces;
   std::optional<std::string> heard;
 };
 
@@ -39,7 +39,7 @@ TEST(CloudLanguageVote, TheMostLettersAndDigitsWinALaterCodeATie) {
 
 struct WordsCase {
   const char* name;
-  std::vector<CloudPiece> pieces;
+  std::vector<Piece> pieces;
   std::uint64_t samples;
   std::vector<asr::TimedWord> words;
 };

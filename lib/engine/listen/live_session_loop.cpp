@@ -7,6 +7,7 @@
 
 #include "asr/parakeet/parakeet.h"
 #include "asr/transcript.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "engine/languages/extra_packs.h"
 #include "engine/languages/language_codes.h"
@@ -118,6 +119,8 @@ class Run {
       voices_.loader = [folder = *config.separation_folder]() -> Result<separate::VoiceSeparator> {
         auto loaded = separate::separator_new(folder);
         if (!loaded) return std::unexpected(separate::to_error(loaded.error()));
+        if (base::trace_on(base::Trace::Events))
+          base::log_line("tavro-engine", "voices separated by " + folder.string());
         return std::move(*loaded);
       };
     }

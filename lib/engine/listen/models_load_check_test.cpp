@@ -189,5 +189,81 @@ TEST_F(ModelsLoadCheckTest, AFaceToFaceSessionAnnouncesItsCheckWhisperUntilTheCh
   EXPECT_FALSE(slot_claimed(config_.mic_share->whisper));
 }
 
+// Only a session whose own recognizer leaves the other language to the check starts one: Parakeet and the
+// system's do, a Whisper recognizer hears both languages itself.
+TEST_F(ModelsLoadCheckTest, TheCheckRunsBesideAParakeetOrSystemRecognizerOnly) {
+  struct Case {
+    std::uint8_t kind;
+    bool checks;
+  };
+  const Case cases[] = {{static_cast<std::uint8_t>(asr::RecognizerKind::Parakeet), true},
+                        {static_cast<std::uint8_t>(asr::RecognizerKind::Whisper), false},
+                        {kRecognizerByLanguage, true}};  // English: Parakeet
+  for (const Case c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    config_.recognizer_kind = c.kind;
+    auto models = load();
+    ASSERT_TRUE(models) << models.error().message;
+    EXPECT_EQ(models->reverse != nullptr, c.checks);
+    if (models->reverse) {
+      ASSERT_TRUE(testing::check_arrived(*models->reverse));
+      models->reverse->hand_over();
+    }
+  }
+  config_.pack = {.source = "ko", .target = "en"};  // by language: Whisper for Korean
+  config_.recognizer_kind = kRecognizerByLanguage;
+  auto korean = load();
+  ASSERT_TRUE(korean);
+  EXPECT_FALSE(korean->reverse);
+}
+
+// While the one microphone is shared with the user's own speech, the check waits: it starts once the share
+// has been without a lent recognizer for 30 seconds, the count beginning again whenever one is lent, and at
+// once when the share goes off.
+TEST_F(ModelsLoadCheckTest, ASharedMicrophoneDefersTheCheckUntilTheShareHasNoLentRecognizer) {
+  config_.mic_share = new_mic_share(clock_);
+  config_.mic_share_mode = MicShareMode::FaceToFace;
+  set_mic_share(*config_.mic_share, true);
+  auto models = load();
+  ASSERT_TRUE(models) << models.error().message;
+  ASSERT_TRUE(models->reverse);
+  ReverseHold& hold = *models->reverse;
+  EXPECT_TRUE(hold.waiting());
+  EXPECT_FALSE(slot_claimed(config_.mic_share->whisper)) << "nothing announced for a check that waits";
+
+  EXPECT_FALSE(hold.poll());  // the count begins
+  clock_.advance(std::chrono::seconds(20));
+  auto lent = std::make_shared<LentCell>();
+  {
+    std::lock_guard lock(config_.mic_share->lent_mutex);
+    config_.mic_share->lent = lent;
+  }
+  EXPECT_FALSE(hold.poll());  // lent again: the count stops
+  lent.reset();
+  EXPECT_FALSE(hold.poll());  // and begins again
+  clock_.advance(std::chrono::seconds(29));
+  EXPECT_FALSE(hold.poll());
+  EXPECT_FALSE(reverse_thread_live());
+  EXPECT_EQ(loads_.load(), 0);
+  clock_.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(testing::check_arrived(hold));
+  EXPECT_EQ(loads_.load(), 1);
+  hold.hand_over();
+
+  auto again = load();
+  ASSERT_TRUE(again && again->reverse);
+  set_mic_share(*config_.mic_share, false);
+  ASSERT_TRUE(testing::check_arrived(*again->reverse)) << "the share off: at the first turn";
+  again->reverse->hand_over();
+
+  // A session that does not share its microphone starts at once, share on or not.
+  set_mic_share(*config_.mic_share, true);
+  config_.mic_share_mode = MicShareMode::None;
+  auto alone = load();
+  ASSERT_TRUE(alone && alone->reverse);
+  ASSERT_TRUE(testing::check_arrived(*alone->reverse));
+  alone->reverse->hand_over();
+}
+
 }  // namespace
 }  // namespace tavro::engine

@@ -73,7 +73,8 @@ constexpr std::uint64_t keep_warm_seconds(std::uint64_t minutes) { return (minut
 std::mutex& recognizer_load_lock();
 
 // load_level: the process's load level beside recognizer_load_lock, 0 at start. Readers take it without the
-// lock, so that asking never waits behind a load. Nothing raises it yet; 2 or more holds optional work back.
+// lock, so that asking never waits behind a load; 2 or more holds optional work back. No step of the program
+// names a writer, so it stays 0 and optional work always runs.
 std::atomic<std::uint8_t>& load_level();
 
 // device_too_slow: whether the load level is 2 or more, so that optional device work (refinement) waits.

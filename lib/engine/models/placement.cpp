@@ -87,6 +87,11 @@ bool nemotron_fits_instead(const runtime::Accelerator& accelerator, std::optiona
   return *free < saturating_add(whisper_need, kHeadroomBytes) && *free >= saturating_add(nemotron_need, kHeadroomBytes);
 }
 
+bool memory_known_short(const MemoryFit& fit) {
+  const auto* shortfall = std::get_if<MemoryFit::Short>(&fit.answer);
+  return shortfall != nullptr && shortfall->known;
+}
+
 MemoryFit memory_fit_for_need(std::optional<std::uint64_t> free, std::uint64_t need) {
   if (need == 0) return {MemoryFit::Fits{}};
   const std::uint64_t wanted = saturating_add(need, kHeadroomBytes);
@@ -107,12 +112,16 @@ MemoryFit gpu_free_megabytes(const MemoryQuestions& questions, const std::option
   return memory_fit_for_need(question_free_memory(questions, accelerator), need);
 }
 
+RecognizerKey lent_whisper_key(const SessionConfig& config, const runtime::Accelerator& accelerator) {
+  const ModelFolder& folder = config.recognizer_folder;
+  return RecognizerKey{
+      .path = folder.path, .name = config.pack.source + "/" + std::to_string(folder.variant), .asked = accelerator};
+}
+
 bool kept_check_whisper_matches(const SessionConfig& config, const KeptSlot& kept,
                                 const runtime::Accelerator& accelerator) {
   if (!config.mic_share || config.mic_share_mode != MicShareMode::Lend) return false;
-  const ModelFolder& folder = config.recognizer_folder;
-  return kept.kept_has_matching(RecognizerKey{
-      .path = folder.path, .name = config.pack.source + "/" + std::to_string(folder.variant), .asked = accelerator});
+  return kept.kept_has_matching(lent_whisper_key(config, accelerator));
 }
 
 namespace {

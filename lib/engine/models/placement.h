@@ -26,6 +26,7 @@
 namespace tavro::engine {
 
 class KeptSlot;
+struct RecognizerKey;
 
 struct SessionConfig;  // "engine/session_config.h"
 
@@ -65,6 +66,10 @@ struct MemoryFit {
   bool fits() const { return std::holds_alternative<Fits>(answer); }
   friend bool operator==(const MemoryFit&, const MemoryFit&) = default;
 };
+
+// memory_known_short: whether `fit` is Short with free memory known. The features that start a model beside a
+// live session go ahead on Fits and on Short with free memory unknown, and report a lack of room only here.
+bool memory_known_short(const MemoryFit& fit);
 
 // PlacementNeeds: the needs that placement compares with free memory.
 struct PlacementNeeds {
@@ -147,6 +152,10 @@ std::optional<std::uint64_t> question_free_memory(const MemoryQuestions& questio
 // gpu_free_megabytes: whether a model needing `need` bytes fits on `accelerator` (memory_fit_for_need).
 MemoryFit gpu_free_megabytes(const MemoryQuestions& questions, const std::optional<runtime::Accelerator>& accelerator,
                              std::uint64_t need);
+
+// lent_whisper_key: the key under which the other side's check model is kept for the Whisper a session would
+// load: its model folder, "{language}/{variant}" and `accelerator` asked, where it runs not known.
+RecognizerKey lent_whisper_key(const SessionConfig& config, const runtime::Accelerator& accelerator);
 
 // kept_check_whisper_matches: whether a session lending its Whisper (MicShareMode::Lend) finds the other
 // side's check model kept in `kept` for the same files, variant and language on `accelerator`.

@@ -112,15 +112,20 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 
 Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind, const std::filesystem::path& folder,
                                                 std::string_view language, const runtime::Accelerator& accelerator,
-                                                base::Sender<Event>& events, const PlanServices& services) {
+                                                base::Sender<Event>& events, const PlanServices& services,
+                                                std::optional<WhisperTake> taken) {
   std::optional<LoadTicket> ticket;
   if (kind == asr::RecognizerKind::Whisper && services.whisper && runtime::is_gpu(accelerator)) {
     base::Clock& clock = services.clock ? *services.clock : base::system_clock();
-    WhisperTake taken = shared_whisper_take(*services.whisper, whisper_settings_of(folder, language, accelerator),
-                                            kSharedWhisperWait, clock);
-    if (auto* handle = std::get_if<std::unique_ptr<Handle>>(&taken)) return LoadedOn{std::move(*handle), accelerator};
-    if (auto* mine = std::get_if<LoadTicket>(&taken)) ticket.emplace(std::move(*mine));
+    WhisperTake take = taken
+                           ? std::move(*taken)
+                           : shared_whisper_take(*services.whisper, whisper_settings_of(folder, language, accelerator),
+                                                 kSharedWhisperWait, clock);
+    if (auto* handle = std::get_if<std::unique_ptr<Handle>>(&take)) return LoadedOn{std::move(*handle), accelerator};
+    if (auto* mine = std::get_if<LoadTicket>(&take)) ticket.emplace(std::move(*mine));
   }
+  // A ticket for a model that does not load on the GPU lets the slot's waiters go before the load.
+  taken.reset();
   const std::vector<runtime::Accelerator> order = runtime::accelerator_fallbacks(accelerator);
   // A Whisper encoder that ends up on the CPU (asked for, or the last of the list) hears the shortened window
   // there, to keep up; the loader reads the switch on this thread.
@@ -152,6 +157,36 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
   const asr::RecognizerKind kind = effective_recognizer_kind(config);
   const runtime::Accelerator configured = configured_of(config);
   const std::string& language = config.pack.source;
+
+  // A session that lends its Whisper on a GPU first takes over a model already there: the one the slot shares,
+  // or, when the slot makes it the loader, the other side's kept check model of the same files, variant and
+  // language on that accelerator. Either only when it keeps up in real time.
+  std::optional<WhisperTake> taken;
+  if (kind == asr::RecognizerKind::Whisper && config.mic_share_mode == MicShareMode::Lend && services.whisper &&
+      runtime::is_gpu(configured)) {
+    base::Clock& clock = services.clock ? *services.clock : base::system_clock();
+    const WhisperSettings settings = whisper_settings_of(config.recognizer_folder.path, language, configured);
+    WhisperTake take = shared_whisper_take(*services.whisper, settings, kSharedWhisperWait, clock);
+    std::unique_ptr<asr::Recognizer> ready;
+    if (auto* handle = std::get_if<std::unique_ptr<Handle>>(&take)) {
+      ready = std::move(*handle);
+      take = NotAvailable{};  // a shared model too slow to use leaves the session to load its own
+    } else if (auto* ticket = std::get_if<LoadTicket>(&take); ticket != nullptr && services.kept) {
+      ready = services.kept->kept_take_matching(lent_whisper_key(config, configured));
+      if (ready && ready->speed() == asr::DeviceSpeed::RealTime) {
+        ready = shared_whisper_load(*services.whisper, settings, std::move(ready));
+        ticket->release();
+      }
+    }
+    if (ready && ready->speed() == asr::DeviceSpeed::RealTime) {
+      send_notice(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(configured)});
+      RecognizerSet set;
+      set.accelerator = configured;
+      set.main = std::move(ready);
+      return set;
+    }
+    taken = std::move(take);
+  }
 
   // The other side's kept GPU model goes first, so that its memory counts as free.
   if (services.kept) services.kept->kept_drop_gpu();
@@ -200,7 +235,7 @@ Result<RecognizerSet> session_recognizers_plan(const SessionConfig& config, base
   }
 
   LoadedOn main = TAVRO_TRY(recognizer_load_with_fallbacks(kind, config.recognizer_folder.path, language,
-                                                           placed.recognition, events, services));
+                                                           placed.recognition, events, services, std::move(taken)));
   send_notice(events, Notice::RecognitionOn{.accelerator = runtime::accelerator_fmt(main.accelerator)});
   send_speed(events, *main.recognizer);
 
@@ -283,7 +318,12 @@ Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base
       }
     }
   }
-  if (effective_recognizer_kind(config) == asr::RecognizerKind::Whisper && services.kept) services.kept->kept_discard();
+  // A Whisper session runs no check of the other side, so the kept check model goes, unless this session lends
+  // the very same Whisper and takes it over instead of loading it.
+  if (effective_recognizer_kind(config) == asr::RecognizerKind::Whisper && services.kept &&
+      !kept_check_whisper_matches(config, *services.kept, configured)) {
+    services.kept->kept_discard();
+  }
   return session_recognizers_load(config, events, services);
 }
 

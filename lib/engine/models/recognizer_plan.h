@@ -95,11 +95,20 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 // accelerator asked for and the one used. Whisper on a GPU with a slot in `services` takes from the slot
 // first (kSharedWhisperWait): a handle is used as it is; with a ticket the model loads, is published and comes
 // back as a handle (a model that fell back to the CPU stays the session's own); not available loads as above.
-[[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(
-    asr::RecognizerKind kind, const std::filesystem::path& folder, std::string_view language,
-    const runtime::Accelerator& accelerator, base::Sender<Event>& events, const PlanServices& services);
+// `taken`, when given, is the slot's answer the caller already has (its ticket, or not available), used in
+// place of asking the slot again; a ticket for a load off the GPU is released before the load.
+[[nodiscard]] Result<LoadedOn> recognizer_load_with_fallbacks(asr::RecognizerKind kind,
+                                                              const std::filesystem::path& folder,
+                                                              std::string_view language,
+                                                              const runtime::Accelerator& accelerator,
+                                                              base::Sender<Event>& events, const PlanServices& services,
+                                                              std::optional<WhisperTake> taken = std::nullopt);
 
-// session_recognizers_plan: measures the needs and free memory (a translation model whose engine the warm-up
+// session_recognizers_plan: a session lending its Whisper (MicShareMode::Lend) on a GPU first takes over a model
+// that is there already, when it runs in real time: the one the slot shares, or, when the slot makes this
+// session the loader, the other side's kept check model under lent_whisper_key (then published in the slot);
+// such a set goes out with notice "recognition-on" only and no placement line. Otherwise it measures the needs
+// and free memory (a translation model whose engine the warm-up
 // share keeps, or that runs already, needs no room kept for it; the other side's check model needs room only
 // in a translating Parakeet or system-recognizer session with a check model folder, the one-microphone share
 // off and a pack for the other side), places (place_recognition, logging the placement line for a GPU and
@@ -129,7 +138,8 @@ bool recognition_translation_fit(const SessionConfig& config, const PlanServices
 // recognizers_fit_gpu: a Korean ("ko" itself) Whisper session on a GPU with a Nemotron folder that Nemotron
 // can start from switches to Nemotron (keeping Whisper's folder for the retry) when only Nemotron fits the
 // free memory (a Whisper the one-Whisper slot will share needs none); the warm-up share's set of Whisper for
-// the session keeps Whisper. Then session_recognizers_load.
+// the session keeps Whisper. A Whisper session drops the other side's kept check model first, unless it lends
+// that same Whisper (kept_check_whisper_matches) and takes it over. Then session_recognizers_load.
 [[nodiscard]] Result<PlannedRecognizers> recognizers_fit_gpu(const SessionConfig& config, base::Sender<Event>& events,
                                                              const PlanServices& services);
 

@@ -449,8 +449,13 @@ TEST_F(RecognizerPlanTest, ALentKoreanWhisperStaysWhenTheKeptCheckModelMatches) 
     auto planned = recognizers_fit_gpu(config, tx_, services);
     ASSERT_TRUE(planned) << c.name << ": " << planned.error().message;
     EXPECT_EQ(!planned->replacement, c.stays_whisper) << c.name;
-    ASSERT_FALSE(loads_.empty()) << c.name;
-    EXPECT_EQ(loads_.front().starts_with("/m/whisper "), c.stays_whisper) << c.name << ": " << loads_.front();
+    if (c.stays_whisper) {
+      EXPECT_THAT(loads_, IsEmpty()) << c.name << ": the kept model is taken over, not loaded again";
+      EXPECT_FALSE(kept.kept_has_matching(lent_whisper_key(config, *config.accelerator))) << c.name;
+    } else {
+      ASSERT_FALSE(loads_.empty()) << c.name;
+      EXPECT_TRUE(loads_.front().starts_with("/m/nemotron ")) << c.name << ": " << loads_.front();
+    }
   }
 }
 
@@ -603,6 +608,72 @@ TEST_F(SharedWhisperPlanTest, OnlyASessionThatLoadsWhisperOnAGpuClaims) {
   unshared.mic_share.reset();
   EXPECT_EQ(whisper_claim_of(unshared).id(), 0u);
   EXPECT_FALSE(config_.mic_share->whisper.claim) << "every claim cleared itself";
+}
+
+// SlowRecognizer: a recognizer that does not keep up in real time.
+class SlowRecognizer final : public asr::Recognizer {
+ public:
+  std::string describe() const override { return "slow"; }
+  asr::AsrResult<asr::Transcript> transcribe(std::span<const float>) override { return asr::Transcript{}; }
+  asr::DeviceSpeed speed() const override { return asr::DeviceSpeed::TooSlow; }
+};
+
+TEST_F(SharedWhisperPlanTest, ALendingSessionTakesOverTheKeptCheckModelOfItsWhisper) {
+  base::ManualClock clock;
+  KeptSlot kept(clock);
+  services_.kept = &kept;
+  config_.mic_share_mode = MicShareMode::Lend;
+  SessionConfig korean = session_in("ko");
+  kept.spawn_kept_thread(lent_whisper_key(korean, runtime::DirectMl{.device = 0}),
+                         std::make_unique<testing::CallRecognizer>(calls_, "ko"), std::nullopt);
+  gpu_.set_free_memory(0, 8000 * kMegabyte);
+  base::LogCapture log;
+  auto planned = recognizers_fit_gpu(korean, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_THAT(loads_, IsEmpty());
+  EXPECT_THAT(log.lines(), IsEmpty()) << "no placement: nothing was placed";
+  EXPECT_THAT(notices(), ElementsAre(Notice{Notice::RecognitionOn{.accelerator = "DirectML (GPU 0)"}}));
+  ASSERT_TRUE(dynamic_cast<Handle*>(planned->set.main.get())) << "published for the other users of the slot";
+  EXPECT_EQ(heard(*planned->set.main), " [ko]");
+  EXPECT_FALSE(kept.kept_has_matching(lent_whisper_key(korean, runtime::DirectMl{.device = 0})));
+  EXPECT_FALSE(config_.mic_share->whisper.loading) << "the ticket was released";
+
+  // A second lending session finds the model in the slot.
+  auto english = session_recognizers_plan(session_in("en"), tx_, services_);
+  ASSERT_TRUE(english) << english.error().message;
+  EXPECT_THAT(loads_, IsEmpty());
+  EXPECT_EQ(heard(*english->main), " [en]");
+}
+
+TEST_F(SharedWhisperPlanTest, AKeptModelTooSlowForRealTimeIsDroppedAndTheWhisperLoads) {
+  base::ManualClock clock;
+  KeptSlot kept(clock);
+  services_.kept = &kept;
+  config_.mic_share_mode = MicShareMode::Lend;
+  const SessionConfig korean = session_in("ko");
+  kept.spawn_kept_thread(lent_whisper_key(korean, runtime::DirectMl{.device = 0}), std::make_unique<SlowRecognizer>(),
+                         std::nullopt);
+  gpu_.set_free_memory(0, 8000 * kMegabyte);
+  auto planned = session_recognizers_plan(korean, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_THAT(loads_, ElementsAre("/m/whisper on DirectML (GPU 0)"));
+  EXPECT_FALSE(kept.kept_has_matching(lent_whisper_key(korean, runtime::DirectMl{.device = 0})));
+  EXPECT_TRUE(dynamic_cast<Handle*>(planned->main.get())) << "the loaded model is the slot's";
+}
+
+TEST_F(SharedWhisperPlanTest, ASessionThatDoesNotLendDropsTheKeptCheckModelAndLoads) {
+  base::ManualClock clock;
+  KeptSlot kept(clock);
+  services_.kept = &kept;
+  config_.mic_share_mode = MicShareMode::None;
+  const SessionConfig korean = session_in("ko");
+  kept.spawn_kept_thread(lent_whisper_key(korean, runtime::DirectMl{.device = 0}),
+                         std::make_unique<testing::CallRecognizer>(calls_, "ko"), std::nullopt);
+  gpu_.set_free_memory(0, 8000 * kMegabyte);
+  auto planned = recognizers_fit_gpu(korean, tx_, services_);
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_THAT(loads_, ElementsAre("/m/whisper on DirectML (GPU 0)"));
+  EXPECT_FALSE(kept.kept_has_matching(lent_whisper_key(korean, runtime::DirectMl{.device = 0})));
 }
 
 TEST_F(SharedWhisperPlanTest, OnTheCpuEverySessionLoadsItsOwnModel) {

@@ -62,7 +62,6 @@ void note_heard_language(HeardNote& note, const LanguageWatch& watch, std::strin
   if (note.language && same_base_language(*note.language, language)) return;
   note.role = language_role(watch, language);
   note.language = std::string(language);
-  note.mark = false;
 }
 
 }  // namespace tavro::engine

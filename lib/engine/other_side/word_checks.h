@@ -61,15 +61,15 @@ CloudDoubt cloud_words_unsure(std::span<const asr::TimedWord> words, std::string
 // language.
 bool line_words_doubtful(std::span<const asr::TimedWord> words, std::string_view language, std::uint64_t samples);
 
-// HeardNote: the language last heard, its role and whether the heard mark is pending.
+// HeardNote: the language last heard and its role. (A line's heard mark comes from the loop's HeardLanguage,
+// set for the line and consumed by send_line; this note keeps none of its own.)
 struct HeardNote {
   std::optional<std::string> language;
   std::uint8_t role = kRoleA;
-  bool mark = false;
 };
 
-// note_heard_language: a language of another base than the note's replaces it, with its role in `watch`,
-// and clears the mark; the same base changes nothing.
+// note_heard_language: a language of another base than the note's replaces it, with its role in `watch`;
+// the same base changes nothing.
 void note_heard_language(HeardNote& note, const LanguageWatch& watch, std::string_view language);
 
 }  // namespace tavro::engine

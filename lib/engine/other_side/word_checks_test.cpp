@@ -112,14 +112,12 @@ TEST(WordChecksTest, ADoubtfulLineLastsASecond) {
 
 TEST(WordChecksTest, AHeardLanguageOfAnotherBaseReplacesTheNote) {
   LanguageWatch watch{.pair = {.source = "en", .target = "ko"}};
-  HeardNote note{.language = "en", .role = kRoleA, .mark = true};
+  HeardNote note{.language = "en", .role = kRoleA};
   note_heard_language(note, watch, "en-US");
   EXPECT_EQ(note.language, std::optional<std::string>("en"));
-  EXPECT_TRUE(note.mark);
   note_heard_language(note, watch, "ko");
   EXPECT_EQ(note.language, std::optional<std::string>("ko"));
   EXPECT_EQ(note.role, language_role(watch, "ko"));
-  EXPECT_FALSE(note.mark);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The translation worker's meeting work as far as the session serves it: the reply helper, questions over the
 // meeting and the plain device request run on the session's translator; the other requests (recall, fresh
-// translations, the speak-to-type style) answer as a session without that work does, until their owners fill them in.
+// translations, the speak-to-type style) answer as a session without that work does (AbsentRequestModel): a
+// recall carries its lines and no summary.
 //
 //   inputs.requests = std::make_shared<SessionRequestModel>();      // a translating session
 //   auto reply = model.reply(translator, "We ship Friday.", "네, 좋아요");   // the user's text, in the meeting's

@@ -197,11 +197,13 @@ void TurnLoop::handle(Command::Consent& consent) {
 
 void TurnLoop::handle(Command::Material& material) {
   material_terms_ = std::move(material.terms);
+  if (translator_ != nullptr) translate::glossary_set_fourth(translator_->glossary, material_terms_);
   terms_changed();
 }
 
 void TurnLoop::handle(Command::SlideTerms& slide) {
   slide_terms_ = std::move(slide.terms);
+  if (translator_ != nullptr) translate::glossary_set_fifth(translator_->glossary, slide_terms_);
   terms_changed();
 }
 

@@ -73,6 +73,19 @@ TEST_F(TranslationWorkerTest, ThePacksInUseAreSearchedFromTheStartAndNotTurnedOn
   EXPECT_THAT(line_requests().front()[0].text, ::testing::HasSubstr("Jeju Island"));
 }
 
+TEST_F(TranslationWorkerTest, TheMeetingsMaterialAndTheScreensTermsReachThePrompt) {
+  start();
+  send(Command::Material{.terms = {{.source = "Halla", .target = "한라"}}});
+  hand_translator();
+  send(Command::SlideTerms{.terms = {{.source = "Jeju Island", .target = "제주도"}}});
+  send(Command::Line{finished(1, "The Halla team flies to Jeju Island.")});
+  (void)until<Event::Line>();
+  ASSERT_FALSE(line_requests().empty());
+  const std::string prompt = line_requests().front()[0].text;
+  EXPECT_THAT(prompt, ::testing::HasSubstr("Halla (한라)")) << "the material, given before the translator came";
+  EXPECT_THAT(prompt, ::testing::HasSubstr("Jeju Island (제주도)")) << "the screen's terms, given after";
+}
+
 TEST(EntriesNotIn, DropsOnlyTheEntriesWhoseSourceIsAlreadyThere) {
   using translate::GlossaryEntry;
   const std::vector<GlossaryEntry> existing = {{.source = "Seoul", .target = "서울"}};

@@ -19,6 +19,9 @@ void TurnLoop::handle(Command::TranslatorReady& ready) {
   translate::Translator& translator = loaded->translator;
   translate::glossary_set_primary(translator.glossary, glossary_text_);
   translate::glossary_set_secondary(translator.glossary, second_glossary_text_);
+  // The meeting's material and the screen's terms reach the prompts beside the user's glossaries.
+  translate::glossary_set_fourth(translator.glossary, material_terms_);
+  translate::glossary_set_fifth(translator.glossary, slide_terms_);
   translator.condensed = condensed_;
   if (in_.requests && style_) in_.requests->set_style(*ready.translator, style_);
   set_session_names(translator, session_names_);

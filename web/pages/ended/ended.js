@@ -14,12 +14,14 @@ const ENDED_REASONS = Object.freeze({ off: "ended.no_notes_off", late: "ended.no
 const endedObject = (v) => !!v && typeof v === "object" && !Array.isArray(v);
 const endedString = (v) => (typeof v === "string" ? v : "");
 
-// endedFormat: `at` in the interface language with `options`; English when the language is not known.
+// endedFormat: `at` in the interface language with `options`, on the 24-hour clock the captions' times use;
+// English when the language is not known.
 function endedFormat(at, lang, options) {
+  const shown = Object.assign({ hourCycle: "h23" }, options);
   try {
-    return new Intl.DateTimeFormat(lang || "en", options).format(new Date(at));
+    return new Intl.DateTimeFormat(lang || "en", shown).format(new Date(at));
   } catch (e) {
-    return new Intl.DateTimeFormat("en", options).format(new Date(at));
+    return new Intl.DateTimeFormat("en", shown).format(new Date(at));
   }
 }
 

@@ -62,6 +62,9 @@ const page = {
   videoLanguage: null,
   tellOffered: false,
   linesSeen: 0,
+  saveWaits: false, // the models load: the save state gives way to the words that captions come soon
+  saving: false, // this meeting's notes are saved
+  askWaits: false, // asking works once captions appear
   notesModel: "",
   earphoneNote: null,
 };
@@ -98,8 +101,23 @@ let termTips = null;
 const areaCall = (name, ...args) => (area && typeof area[name] === "function" ? area[name](...args) : undefined);
 const lineSeen = () => page.linesSeen > 0 || (!!area && area.model.lastId >= 0);
 
-// flash: a short message in the status row, once it is mounted.
-const flash = (text) => (status && typeof status.flash === "function" ? status.flash(text) : undefined);
+// drawSaveState: the end of the status row: the words that captions come soon while the models load, else
+// whether this meeting is saved; nothing while watching.
+const drawSaveState = () => areaCall("drawSaveState", page.saveWaits, page.saving, page.settings.profile === "viewing");
+
+// flash: a short message in the status row, once it is mounted. The viewing band's row hides until the pointer
+// comes: while a message shows, the row stays in sight (`flashing`), so that a cancelled file is not a blank band.
+let flashShown = null;
+const flash = (text) => {
+  if (!status || typeof status.flash !== "function") return undefined;
+  const panel = el("panel");
+  if (panel) {
+    panel.classList.add("flashing");
+    clearTimeout(flashShown);
+    flashShown = setTimeout(() => panel.classList.remove("flashing"), FLASH_MS);
+  }
+  return status.flash(text);
+};
 
 // syncView: whether the panel shows its views as tabs, set again for the window's width and shape.
 const syncView = (ask, notes) => tabs && tabs.sync(ask, notes);
@@ -233,13 +251,14 @@ function applySettings(s) {
     page.unheard = null;
     setHidden("unheard", true);
   }
+  drawSaveState();
   const mode = appModeOf(o);
   el("end-label").textContent = tt(endLabelKey(mode));
   el("end-label").dataset.i18n = endLabelKey(mode);
   if (page.shownMode !== null && mode !== page.shownMode) modeChanged(mode);
   page.shownMode = mode;
   for (const [id, on] of Object.entries(toolsShown(o))) setHidden(id, !on);
-  el("mini-tool").dataset.i18nTitle = o.caption_position === "mini" ? "captions.mini.off" : "captions.mini.on";
+  el("mini-tool").dataset.i18nTitle = o.caption_mini === true ? "captions.mini.off" : "captions.mini.on";
   el("mini-tool").title = tt(el("mini-tool").dataset.i18nTitle);
   if (!classes.viewing) {
     if (subtitlesCard) subtitlesCard.close();

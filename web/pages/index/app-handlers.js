@@ -61,7 +61,6 @@ function setState(e) {
     if (page.engineState === "loading") ready.gettingReady(e.what);
     else ready.readyGone(page.engineState === "listening");
   }
-  askHint(page.engineState === "loading" ? "ask.placeholder_warm" : null);
   if (page.engineState === "listening") {
     page.recognitionDevice = appText(e.device);
     if (!lineSeen()) startLine();
@@ -141,8 +140,7 @@ const handlers = {
   "line": (e) => {
     areaCall("line", e);
     if (captionHistory && e.via === "retranslated" && Number.isInteger(e.id)) {
-      const before = captionHistory.fixing(e.id);
-      if (before) quiet(improveFixed(invoke, page.settings.improve === true, new Map([[e.id, before]]), e));
+      quiet(captionHistory.fixes.improve(invoke, page.settings.improve === true, e));
       captionHistory.retranslated(e.id);
     }
   },

@@ -29,7 +29,7 @@ function englishPatch(settings) {
 // showsBubbles: a meeting or talk that is not mini captions draws conversation bubbles.
 function showsBubbles(s) {
   const o = s || {};
-  return o.profile !== "viewing" && o.caption_position !== "mini";
+  return o.profile !== "viewing" && o.caption_mini !== true;
 }
 
 // showEnglishFor: whether the words as heard show under the captions.
@@ -42,7 +42,9 @@ function showEnglishFor(s) {
 function rootClasses(s) {
   const o = s || {};
   const same = sameLanguage(o);
-  const position = o.caption_position || "floating";
+  // Mini captions take the window whatever its docking, as the core's window form does.
+  const mini = o.caption_mini === true && o.profile !== "viewing";
+  const position = mini ? "floating" : o.caption_position || "floating";
   return {
     same,
     "no-terms": o.explain_terms === false,
@@ -50,7 +52,7 @@ function rootClasses(s) {
     viewing: o.profile === "viewing",
     top: position === "top",
     "dock-bottom": position === "bottom" && o.profile !== "viewing",
-    mini: position === "mini",
+    mini,
     bubbles: showsBubbles(o),
   };
 }

@@ -15,7 +15,9 @@ test("the root classes, the words heard and the tools in each mode", () => {
   assert.deepEqual(on({ ...online, caption_language: "same", translation: "cloud" }), ["bubbles", "same"], "no stronger model for same-language");
   assert.deepEqual(on({ profile: "talk", caption_language: "same" }), ["bubbles"], "same-language never applies to a talk");
   assert.deepEqual(on({ profile: "viewing" }), ["viewing"]);
-  assert.deepEqual(on({ ...online, caption_position: "mini" }), ["mini"]);
+  assert.deepEqual(on({ ...online, caption_mini: true }), ["mini"], "mini captions follow caption_mini, as the core's window does");
+  assert.deepEqual(on({ ...online, caption_mini: true, caption_position: "top" }), ["mini"], "and take the window whatever its docking");
+  assert.deepEqual(on({ profile: "viewing", caption_mini: true }), ["viewing"], "never while watching");
   assert.deepEqual(on({ ...online, caption_position: "top" }), ["bubbles", "top"]);
   assert.deepEqual(on({ ...online, caption_position: "bottom" }), ["bubbles", "dock-bottom"]);
 

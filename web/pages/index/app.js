@@ -353,13 +353,19 @@ if (typeof ResizeObserver === "function") {
     const on = narrowClasses(panel.clientWidth);
     for (const w of widths) panel.classList.toggle(w, on.includes(w));
     fitHead(doc);
+    fitRow(doc);
   }).observe(panel);
 }
 // The header's labels are fitted again whenever the pill group changes, once the fonts load, and on
-// every view synchronisation.
-const headFit = () => fitHead(doc);
+// every view synchronisation; the status row whenever one of its words or parts changes.
+const headFit = () => {
+  fitHead(doc);
+  fitRow(doc);
+};
 if (typeof MutationObserver === "function") {
   new MutationObserver(headFit).observe(el("pill-group"), { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ["hidden", "class"] });
+  const rowFit = () => fitRow(doc);
+  new MutationObserver(rowFit).observe(doc.querySelector("header.head"), { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ["hidden"] });
 }
 if (doc.fonts && doc.fonts.ready) quiet(doc.fonts.ready.then(headFit));
 window.addEventListener("resize", () => {
@@ -467,6 +473,8 @@ async function startUp() {
     answer = null;
     await quiet(initI18n("en", uiLanguage));
   }
+  // The marks drew their hint before the words were loaded.
+  if (marking) marking.redraw();
   status = mount(mountStatusRow, doc, {
     t: tt,
     has,
@@ -490,6 +498,15 @@ async function startUp() {
       translates: () => !sameLanguage(page.settings),
       input: () => (page.settings.source === "mic" ? "mic" : "sound"),
       showListening: () => status && status.showListening && status.showListening(),
+      clearPending: () => areaCall("clearPending"),
+      saveWaits: (on) => {
+        page.saveWaits = on;
+        drawSaveState();
+      },
+      askWaits: (on) => {
+        page.askWaits = on;
+        askHint(on ? "ask.placeholder_warm" : null);
+      },
     }
   );
   if (answer) {
@@ -526,7 +543,14 @@ async function startUp() {
 
   follow("settings", (ev) => safely(onSettings, ev && ev.payload, report));
   followSystemContrast(() => applyLook(page.settings, root));
-  mount(mountSaving, el("notes-save"), el("save-state"), { changed: () => areaCall("startChanged"), toast: (text) => flash(text) });
+  mount(mountSaving, el("notes-save"), el("notes-where"), {
+    changed: (state) => {
+      page.saving = !!(state && state.on);
+      drawSaveState();
+      areaCall("startChanged");
+    },
+    toast: (text) => flash(text),
+  });
   subtitlesCard =
     mount(mountSubtitles, el("subtitles-card"), el("subtitles-tool"), {
       t: tt,
@@ -564,6 +588,7 @@ async function startUp() {
     }) || null;
   askBar = mount(mountAskBar, el("ask-bar"), { t: tt, esc, ask: askFromBar }) || null;
   if (askBar) setHidden("ask-bar", false);
+  if (page.askWaits) askHint("ask.placeholder_warm");
   follow("ask-meeting", () => (notesPanel ? notesPanel.askNow() : openAskView()));
   follow("mark-moment", markNow);
   follow("notes-window", (ev) => notesPanel && notesPanel.windowSaid(!!(appObject(ev && ev.payload) || {}).open));

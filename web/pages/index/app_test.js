@@ -189,3 +189,23 @@ test("the panel's marks of what its cards show", () => {
   assert.deepEqual(on([card({ own: true, qr: true, talkAsk: true })]), ["card-shown", "own-shown", "qr-shown", "talk-asking"]);
   assert.deepEqual(on(null, true, true), ["warned", "hinting"]);
 });
+
+// The mark tool marks what the window shows of the other side: their draft, else their newest line; never the
+// user's own words (My speech), newest though they are.
+test("the mark tool marks the other side's draft or newest line, never the user's own", async () => {
+  const { doc, got, send } = await openPage();
+  doc.documentElement.classList.add("bubbles");
+  const mine = (e) => got.listeners["my-line"]({ payload: e });
+  const marked = () => got.invoked.filter((c) => c[0] === "mark_moment").map((c) => c[1].id);
+  send({ kind: "state", state: "listening" });
+  send({ kind: "draft", id: 1, source: "Shall we", target: "할까", lang: { source: "en", target: "ko" } });
+  doc.getElementById("mark-tool").click();
+  send({ kind: "line", id: 1, source: "Shall we?", target: "할까요?", lang: { source: "en", target: "ko" } });
+  mine({ kind: "line", id: 1, said: "네, 시작하죠." });
+  doc.getElementById("mark-tool").click();
+  mine({ kind: "partial", id: 2, said: "그리고" });
+  doc.getElementById("mark-tool").click();
+  await new Promise((r) => setImmediate(r));
+  assert.deepEqual(marked(), [1, 1, 1], "their draft, then their newest line under the user's own line and draft");
+  assert.equal(got.errors.length, 0, got.errors.join("\n"));
+});

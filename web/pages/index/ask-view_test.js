@@ -1,5 +1,6 @@
 // Asking in the captions window: the answer events reach the box, a late or foreign answer changes nothing,
-// the floating field asks in the ask view, a new run forgets the last question, and the loading hint.
+// the floating field asks in the ask view, a new run forgets the last question, and the hint of getting ready,
+// which the first words take away.
 "use strict";
 const test = require("node:test");
 const assert = require("../../testing/assert.js");
@@ -47,6 +48,9 @@ test("asking in the captions window", async () => {
   assert.equal(box.querySelector(".ask-out").innerHTML, "", "a new run forgets the last question");
   assert.equal(box.querySelector(".ask-in").placeholder, "ask.placeholder_warm");
   send({ kind: "state", state: "listening" });
+  assert.equal(input.placeholder, "ask.placeholder_warm", "asking still waits for the first words");
+  send({ kind: "line", id: 0, source: "Hello.", target: "안녕하세요.", lang: { source: "en", target: "ko" } });
   assert.equal(input.placeholder, "ask.placeholder");
+  assert.equal(box.querySelector(".ask-in").placeholder, "ask.placeholder");
   assert.equal(got.errors.length, 0, got.errors.join("\n"));
 });

@@ -11,13 +11,19 @@
 // bubbles(), mini(), viewing(), untranslated(), keywordList(), meanings(), star(line or draft), warmGone(),
 // and the hooks the area tells: lineCame(id), chip(speaker), participants(), calledCheck(line),
 // historyRow(line), historyRedraw(line), historyChip(line), historyNames(kept labels), keywordAlert(line),
-// mineShown(), afterMerge(merged, names), openFix(id, el), reminderState(). `clock` gives now(),
+// mineShown(), afterMerge(merged, names), openFix(id, el), reminderState(); those of CAPTION_AREA_HOOKS must be
+// given (needHooks). `clock` gives now(),
 // setTimeout and clearTimeout, so tests turn pages without waiting. The page loads caption-model.js,
 // caption-paging.js and caption-marks.js before calling it. Its answer takes the dispatcher's events (partial,
 // draft, line, discard, music, labelled, myLine) and the page's calls (showPending, showLine, relayout,
-// resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState,
+// resized, setPrev, fitPrev, wake, warmGone, reminder, showStartLine, startChanged, drawSaveState, clearPending,
 // bubblesChanged, setShowEnglish, checkGroup, captionHtml, heardHtml, marksAfter).
+// The hooks whose rules the area's Parts need: the page gives each (null where it has no such part).
+const CAPTION_AREA_HOOKS = ["t", "settings", "warmGone", "lineCame", "mineShown", "chip", "participants", "reminderState",
+  "calledCheck", "keywordAlert", "historyRow", "historyRedraw", "historyChip", "historyNames", "afterMerge", "openFix"];
+
 function mountCaptionArea(doc, page = {}, clock = {}) {
+  needHooks(page, CAPTION_AREA_HOOKS, "mountCaptionArea");
   const RESIZE_MS = 120; // the layout follows a resize this long after its last event
   const EARLIER_NEWEST = 4; // a change among the newest four lines redraws the earlier lines
 
@@ -192,6 +198,14 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     const cur = curClasses();
     if (cur) cur.replaceChildren();
     shown = { kind: "empty" };
+  }
+
+  // clearPending: a run getting ready takes away what `cur` says while no caption has come (the start line, an
+  // action line of the run before).
+  function clearPending() {
+    if (m.lines.length || m.draft) return false;
+    emptyCur();
+    return true;
   }
 
   function reminder() {
@@ -608,6 +622,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     labelled,
     myLine,
     showPending,
+    clearPending,
     showLine,
     renderDraft,
     relayout,

@@ -58,12 +58,17 @@ function setup({ bubbles = false, page = {} } = {}) {
   const told = [];
   const HOOKS = ["lineCame", "chip", "participants", "calledCheck", "historyRow", "historyRedraw", "historyChip",
     "historyNames", "keywordAlert", "mineShown", "afterMerge", "openFix"];
-  const side = { t: (key, values) => key + (values ? JSON.stringify(values) : ""), settings: () => ({}) };
+  const side = { t: (key, values) => key + (values ? JSON.stringify(values) : ""), settings: () => ({}), warmGone: null, reminderState: null };
   for (const name of HOOKS) side[name] = (...args) => told.push([name, ...args]);
   const area = mountCaptionArea(doc, Object.assign(side, page), clock);
   const $ = (id) => doc.getElementById(id);
   return { doc, area, clock, told, $, cur: () => $("cur"), m: area.model };
 }
+
+test("a page that forgets a hook the caption area needs is refused at mount", () => {
+  const doc = new JSDOM(FIXTURE).window.document;
+  assert.throws(() => mountCaptionArea(doc, { t: (k) => k, settings: () => ({}) }), /mountCaptionArea: the page gives no warmGone, lineCame/);
+});
 
 const line = (id, target, extra = {}) => Object.assign({ kind: "line", id, source: "heard " + id, target }, extra);
 const draft = (id, target, extra = {}) => Object.assign({ kind: "draft", id, source: "so far " + id, target, masked: 0 }, extra);

@@ -68,8 +68,7 @@ function mountHistory(doc, api, clock = {}) {
   const ask = has("invoke") ? sender(api.invoke) : () => Promise.resolve(null);
   const flash = (text) => has("flash") && api.flash(text);
   const locale = () => (has("locale") ? api.locale() : "en");
-  const fixingIds = new Set();
-  const fixingBefore = new Map(); // id -> {source, target, lang}
+  const fixes = lineFixes();
   let ticker = null;
 
   const isOpen = () => !!panel && panel.classList.contains("open");
@@ -277,8 +276,7 @@ function mountHistory(doc, api, clock = {}) {
 
   // retranslated: the engine's answer for a line translated again (`why` absent when it was).
   function retranslated(id, why) {
-    const fix = fixingIds.delete(id);
-    if (why) fixingBefore.delete(id);
+    const fix = fixes.end(id);
     const row = rowOf(id);
     if (row) {
       busy(id, false);
@@ -290,8 +288,7 @@ function mountHistory(doc, api, clock = {}) {
   function lineFixAnswers(line) {
     return {
       retranslating(id) {
-        fixingIds.add(id);
-        fixingBefore.set(id, { source: line.source, target: line.target, lang: line.lang });
+        fixes.start(line);
         busy(id, true);
         flash(t("room.live.fix_working"));
       },
@@ -381,6 +378,6 @@ function mountHistory(doc, api, clock = {}) {
     recallAnswer,
     toggle,
     isOpen,
-    fixing: (id) => fixingBefore.get(id) || null,
+    fixes,
   };
 }

@@ -115,7 +115,11 @@ function mountNotesPanel(doc, options) {
     const inside = !docked();
     const panel = el("panel");
     el("notes").hidden = !(on && inside);
-    if (panel) panel.classList.toggle("notes-open", on && inside);
+    if (panel) {
+      panel.classList.toggle("notes-open", on && inside);
+      // The column holds the notes (not the slide): its question box stands in for the field under the captions.
+      panel.classList.toggle("notes-column", on && inside);
+    }
     if ((!inside && on) || state.dockOpen) {
       const open = !inside && on;
       state.dockOpen = open;

@@ -157,6 +157,7 @@ function mountSharing(doc, options) {
       return;
     }
     el("sharing-error").hidden = true;
+    refusedLook([el("sharing-start"), el("talk-start")], el("sharing-cancel"), false);
     el("sharing-on").hidden = true;
     el("sharing-ask").hidden = false;
     card.hidden = !card.hidden;
@@ -186,10 +187,14 @@ function mountSharing(doc, options) {
     const address = el("sharing-net").hidden ? null : el("sharing-network").value || null;
     return labels()
       .then((l) => send("nearby_start", { labels: l, address }))
-      .then(showCode, (err) => {
+      .then((answer) => {
+        refusedLook([el("sharing-start"), el("talk-start")], el("sharing-cancel"), false);
+        return showCode(answer);
+      }, (err) => {
         const line = el("sharing-error");
         line.textContent = sharingError(err, o.t, has);
         line.hidden = false;
+        refusedLook([el("sharing-start"), el("talk-start")], el("sharing-cancel"), true);
         card.hidden = false;
       });
   }

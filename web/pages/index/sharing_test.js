@@ -90,6 +90,12 @@ test("without a sharing server the card says sharing could not start and keeps i
   assert.equal(el("sharing-error").hidden, false);
   assert.equal(el("sharing-error").textContent, 'captions.nearby.error.unavailable {"reason":"unknown command nearby_start"}');
   assert.deepEqual([el("sharing").hidden, el("sharing-ask").hidden, el("sharing-on").hidden], [false, false, true]);
+  const leads = () => ["sharing-start", "talk-start", "sharing-cancel"].map((id) => el(id).classList.contains("pri"));
+  assert.deepEqual(leads(), [false, false, true], "the refused start steps back and the way out leads");
+  el("sharing-cancel").click();
+  el("share-tool").click();
+  await tick();
+  assert.deepEqual(leads(), [true, true, false], "a new question offers the start again");
 });
 
 test("the networks, the start with the chosen address and the code shown as an image", async () => {

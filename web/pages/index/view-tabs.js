@@ -22,8 +22,10 @@ function viewAfter({ open, ask, notes, current } = {}) {
 }
 
 // The floating window's header gives way one step at a time, in this order, until the tabs (or the grip) and
-// the pill group are 8 px apart; pause, ⋯ and end keep their labels at every step.
-const SQUEEZE_STEPS = Object.freeze(["sq-mark", "sq-whisper", "sq-tabs", "sq-tight"]);
+// the pill group are 8 px apart; pause, ⋯ and end keep their labels at every step. Should the closer pills
+// still leave no room (the smallest window), the tabs go and the window shows the captions, rather than the
+// tabs lying over the pills.
+const SQUEEZE_STEPS = Object.freeze(["sq-mark", "sq-whisper", "sq-tabs", "sq-tight", "sq-views"]);
 const SQUEEZE_GAP = 8; // px
 // The narrow row's widths (px of the panel); Chromium 102 has no container queries, so classes stand in.
 const NARROW_WIDTHS = Object.freeze([900, 820, 740, 620, 480, 300]);
@@ -70,6 +72,56 @@ function fitHead(doc) {
   return steps;
 }
 
+// The status row gives way one step at a time, in this order, until none of its words is cut: the saving
+// state (the notes say it too), the speakers' names (their dots stay), the note's words (its chip opens them
+// all), the mode's name (its icon stays). The state, the languages and the clock never go.
+const ROW_STEPS = Object.freeze(["rs-save", "rs-names", "rs-note", "rs-mode"]);
+// px: a note's chip cut to fewer than this reads as a stub ("Now l…"); a longer note cut to this keeps its gist.
+const ROW_NOTE_MIN = 120;
+
+// rowStepsFor: the steps the status row needs: `cut(steps)` tells whether a word is still cut with them.
+function rowStepsFor(cut) {
+  const steps = [];
+  for (const step of ROW_STEPS) {
+    if (!cut(steps)) break;
+    steps.push(step);
+  }
+  return steps;
+}
+
+// fitRow: the status row's steps worked out again from none (not while watching or in mini captions, whose
+// rows show only the state).
+function fitRow(doc) {
+  const root = doc.documentElement;
+  const head = doc.querySelector("header.head");
+  if (!head) return [];
+  head.classList.remove(...ROW_STEPS);
+  const c = root.classList;
+  if (c.contains("viewing") || c.contains("mini")) return [];
+  const shows = (n) => !!n && !n.hidden && n.getClientRects().length > 0;
+  const clipped = (n) => shows(n) && n.scrollWidth - n.clientWidth > 1;
+  const words = () => [
+    head.querySelector("#state"),
+    head.querySelector(".live-pair"),
+    head.querySelector(".live-clock"),
+    doc.getElementById("save-state"),
+    doc.getElementById("ppl"),
+    ...head.querySelectorAll(".p-name"),
+    ...head.querySelectorAll(".mode-name"),
+  ];
+  const cut = (steps) => {
+    head.classList.remove(...ROW_STEPS);
+    if (steps.length) head.classList.add(...steps);
+    const note = doc.getElementById("note-chip");
+    if (clipped(note) && note.clientWidth < ROW_NOTE_MIN) return true;
+    return words().some(clipped);
+  };
+  const steps = rowStepsFor(cut);
+  head.classList.remove(...ROW_STEPS);
+  if (steps.length) head.classList.add(...steps);
+  return steps;
+}
+
 // mountViewTabs: the tabs of the floating window's views on `doc` (panel, view-tabs, notes, slide, ask).
 // `options`: redrawNotes() when the tab state changed, notesNew() (the notes tool's dot), closedByUser()
 // when the captions tab closed the column, fitHead() after each synchronisation.
@@ -101,7 +153,18 @@ function mountViewTabs(doc, options = {}) {
       b.classList.toggle("on", on);
       if (b.dataset.view === "notes") b.classList.toggle("new", dot);
     }
-    (options.fitHead || (() => fitHead(doc)))();
+    if (options.fitHead) options.fitHead();
+    else {
+      fitHead(doc);
+      fitRow(doc);
+    }
+    // Without room for the tabs no view but the captions could be left again.
+    const head = doc.querySelector("header.head");
+    if (tabbed && view !== "captions" && head && head.classList.contains("sq-views")) {
+      if (el("notes")) el("notes").hidden = true;
+      panel.classList.remove("notes-open");
+      sync();
+    }
   }
 
   function pick(which) {

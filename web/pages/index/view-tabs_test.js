@@ -36,15 +36,29 @@ test("the view after the column opened or closed", () => {
 
 test("the squeeze steps, one at a time until the gap is 8 px", () => {
   const { squeezeFor } = loaded.globals;
-  // Each step wins back some pixels: the mark label 40, the earphones label 60, the tabs 12, the pills 10.
-  const won = { "sq-mark": 40, "sq-whisper": 60, "sq-tabs": 12, "sq-tight": 10 };
+  // Each step wins back some pixels: the mark label 40, the earphones label 60, the tabs 12, the pills 10, the
+  // tabs gone 170.
+  const won = { "sq-mark": 40, "sq-whisper": 60, "sq-tabs": 12, "sq-tight": 10, "sq-views": 170 };
   const measure = (start) => (steps) => start + steps.reduce((n, s) => n + won[s], 0);
   assert.deepEqual(squeezeFor(measure(20)), []);
   assert.deepEqual(squeezeFor(measure(8)), []);
   assert.deepEqual(squeezeFor(measure(-20)), ["sq-mark"]);
   assert.deepEqual(squeezeFor(measure(-60)), ["sq-mark", "sq-whisper"]);
   assert.deepEqual(squeezeFor(measure(-100)), ["sq-mark", "sq-whisper", "sq-tabs"]);
-  assert.deepEqual(squeezeFor(measure(-500)), ["sq-mark", "sq-whisper", "sq-tabs", "sq-tight"], "never more than the four");
+  assert.deepEqual(squeezeFor(measure(-110)), ["sq-mark", "sq-whisper", "sq-tabs", "sq-tight"]);
+  assert.deepEqual(squeezeFor(measure(-200)), ["sq-mark", "sq-whisper", "sq-tabs", "sq-tight", "sq-views"], "the tabs go last");
+  assert.deepEqual(squeezeFor(measure(-900)), ["sq-mark", "sq-whisper", "sq-tabs", "sq-tight", "sq-views"], "never more than the five");
+});
+
+test("the status row's steps: none while every word fits, then one at a time, never the state", () => {
+  const { rowStepsFor } = loaded.globals;
+  // cutUntil(n): the words stay cut until n steps are taken.
+  const cutUntil = (n) => (steps) => steps.length < n;
+  assert.deepEqual(rowStepsFor(cutUntil(0)), []);
+  assert.deepEqual(rowStepsFor(cutUntil(1)), ["rs-save"], "the saving state goes first");
+  assert.deepEqual(rowStepsFor(cutUntil(2)), ["rs-save", "rs-names"], "then the speakers' names");
+  assert.deepEqual(rowStepsFor(cutUntil(3)), ["rs-save", "rs-names", "rs-note"]);
+  assert.deepEqual(rowStepsFor(cutUntil(99)), ["rs-save", "rs-names", "rs-note", "rs-mode"], "the mode's name last; nothing hides the state");
 });
 
 test("the narrow row's width classes", () => {

@@ -209,7 +209,9 @@ function rehearsalPage({ invoke, listen, win, now = () => performance.now(), eve
     drawTimer();
     const complete = !!result && rehearsalList(result.feedback).length === 3;
     el("practice").hidden = !(result && !complete && s.active);
-    el("recap").hidden = !(result && (complete || !s.active));
+    // A recap of no answer would be a heading over nothing: it waits for the first feedback.
+    const answered = !!result && rehearsalList(result.feedback).length > 0;
+    el("recap").hidden = !(answered && (complete || !s.active));
     if (result) drawResult(result, s.busy);
     if (complete && s.active) {
       ctl.stop();

@@ -276,3 +276,16 @@ test("the page: a suspension while asking shows its sentence and ends the rehear
   await bridge.answer("rehearsal_start", 0, result({ id }));
   assert.ok(shown("setup") && !shown("practice") && !shown("stop"), "the late questions do not revive it");
 });
+
+test("the page: a suspension once the questions came, before any feedback, shows no empty recap", async () => {
+  const { bridge, $, shown, submit } = pageWith({ rehearsal_start: (args) => result({ id: args.id, questions: ["Q1", "Q2", "Q3"] }) });
+  await settle();
+  $("scenario").value = "Budget";
+  submit("setup");
+  await settle();
+  assert.ok(shown("practice"));
+  const id = bridge.sent.find(([name]) => name === "rehearsal_start")[1].id;
+  bridge.fire("rehearsal-suspended", { id });
+  assert.equal($("status").textContent, "Rehearsal pauses when listening starts. End listening and its final notes, then choose Try again.");
+  assert.ok(!shown("practice") && !shown("recap") && shown("retry"), "the sentence and Try again, no heading over nothing");
+});

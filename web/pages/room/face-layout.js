@@ -223,3 +223,4 @@ faceFollows.pair = fitFace;
 faceFollows.pending = renderFace;
 faceFollows.started = () => startMine();
 faceFollows.listening = () => startMine(true);
+faceFollows.redraw = renderFace;

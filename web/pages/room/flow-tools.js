@@ -12,8 +12,7 @@ function mountFlowTools(doc, captions, o) {
   const t = o.t;
   const settings = () => (typeof o.settings === "function" ? o.settings() || {} : {});
   const watching = () => settings().profile === "viewing";
-  const fixingIds = new Set();
-  const fixingBefore = new Map(); // id -> the line as it was
+  const fixes = lineFixes();
 
   const speakers = mountSpeakers(doc, {
     t,
@@ -47,8 +46,7 @@ function mountFlowTools(doc, captions, o) {
 
   // endFix: the line leaves both sets and is drawn again, with the answer flashed.
   function endFix(id, why) {
-    fixingIds.delete(id);
-    fixingBefore.delete(id);
+    fixes.end(id);
     o.flash(t(fixAnswerKey(why)));
     const line = captions.findKept(id);
     if (line) captions.redrawLine(line);
@@ -66,14 +64,12 @@ function mountFlowTools(doc, captions, o) {
     } else if (e.kind === "name-called") {
       if (!watching()) alerts.nameCalled(e);
     } else if (e.kind === "not-retranslated") {
-      if (fixingIds.has(e.id)) endFix(e.id, typeof e.why === "string" && e.why ? e.why : "failed");
+      if (fixes.has(e.id)) endFix(e.id, typeof e.why === "string" && e.why ? e.why : "failed");
       return false;
-    } else if (e.kind === "line" && e.via === "retranslated" && fixingIds.has(e.id)) {
-      const before = fixingBefore.get(e.id);
-      quiet(improveFixed(o.invoke, settings().improve === true, fixingBefore, e));
-      fixingIds.delete(e.id);
-      fixingBefore.delete(e.id);
-      if (before) o.flash(t("room.live.fix_done"));
+    } else if (e.kind === "line" && e.via === "retranslated" && fixes.has(e.id)) {
+      quiet(fixes.improve(o.invoke, settings().improve === true, e));
+      fixes.end(e.id);
+      o.flash(t("room.live.fix_done"));
     }
     return true;
   }
@@ -108,9 +104,8 @@ function mountFlowTools(doc, captions, o) {
         mine: () => mine,
         rest: () => pinnable(settings()),
         improve: () => settings().improve === true,
-        retranslating(id) {
-          fixingIds.add(id);
-          fixingBefore.set(id, { source: line.source, target: line.target, lang: line.lang });
+        retranslating() {
+          fixes.start(line);
           captions.redrawLine(line);
           o.flash(t("room.live.fix_working"));
         },
@@ -142,7 +137,7 @@ function mountFlowTools(doc, captions, o) {
     back,
     setVoices,
     voicesOn: () => speakers.on(),
-    busy: (line) => !!line && !line.mine && fixingIds.has(line.id),
-    fixing: () => fixingIds,
+    busy: (line) => !!line && !line.mine && fixes.has(line.id),
+    fixes,
   };
 }

@@ -7,10 +7,15 @@
 // mountFlow: the flow drawn into `flow` (with the live line `live`). `opts`: t, esc, now (ms clock),
 // mask (hides personal details in a text), langName, locale, keywords () → list, watching () → bool,
 // unavailable () → bool, english () → bool, confirmable () → bool, meanings () → map, marked (id) → bool,
-// busy (line) → bool (being translated again), voicesOn () → bool, speakers and noSpeakers (the side column's
-// list and its empty text), keep (lines kept, KEEP unless a test asks fewer), followChanged (on), drawn ()
-// (after each drawing).
+// busy (line) → bool (being translated again), voicesOn () → bool, topics () → the notes' topic titles by the
+// id of the line each starts at (topicHeaders), speakers and noSpeakers (the side column's list and its empty
+// text), keep (lines kept, KEEP unless a test asks fewer), followChanged (on), drawn () (after each drawing);
+// those of FLOW_HOOKS must be given (needHooks).
+// The hooks whose rules the flow's Parts need: the page gives each (null where it has no such part).
+const FLOW_HOOKS = ["t", "esc", "drawn", "followChanged", "topics", "marked", "busy", "voicesOn"];
+
 function mountFlow(flow, live, opts = {}) {
+  needHooks(opts, FLOW_HOOKS, "mountFlow");
   const m = flowModel();
   const t = opts.t;
   const esc = opts.esc;
@@ -90,6 +95,26 @@ function mountFlow(flow, live, opts = {}) {
     return row;
   }
 
+  // topicHeads: each kept line a topic of the notes starts at, with its title. Ids start again with every run, so
+  // the newest line of an id takes its topic; the user's own lines carry none.
+  function topicHeads() {
+    const titles = ask("topics", null);
+    const heads = new Map();
+    if (!(titles instanceof Map) || !titles.size) return heads;
+    const taken = new Set();
+    for (let i = m.lines.length - 1; i >= 0; i--) {
+      const line = m.lines[i];
+      if (line.mine || taken.has(line.id) || !titles.has(line.id)) continue;
+      taken.add(line.id);
+      heads.set(line, titles.get(line.id));
+    }
+    return heads;
+  }
+
+  function headHtml(title) {
+    return title === undefined ? "" : '<div class="topic-head">' + pii(esc(mask(String(title)))) + "</div>";
+  }
+
   // tailHtml: the end of the flow: the draft as the newest bubble (nothing without one).
   function tailHtml() {
     const d = m.draft;
@@ -111,8 +136,10 @@ function mountFlow(flow, live, opts = {}) {
   // The whole flow as markup: every kept line, then the end.
   function flowHtml() {
     const last = m.lines.length - 1;
-    return m.lines.map((l, i) => rowHtml(l, i, i === last && !m.draft)).join("") + tailHtml();
+    const heads = topicHeads();
+    return m.lines.map((l, i) => headHtml(heads.get(l)) + rowHtml(l, i, i === last && !m.draft)).join("") + tailHtml();
   }
+  const isLineRow = (row) => row.matches(".row[data-line]");
 
   // The message under the flow stays its last child.
   const pending = () => {
@@ -139,7 +166,8 @@ function mountFlow(flow, live, opts = {}) {
     for (const row of flow.querySelectorAll(".row[data-line], [data-tail], .topic-head")) row.remove();
     tailEls = [];
     const last = m.lines.length - 1;
-    rowEls = insertEnd(m.lines.map((l, i) => rowHtml(l, i, i === last && !m.draft)).join(""));
+    const heads = topicHeads();
+    rowEls = insertEnd(m.lines.map((l, i) => headHtml(heads.get(l)) + rowHtml(l, i, i === last && !m.draft)).join("")).filter(isLineRow);
     tailEls = insertEnd(tailHtml());
     after();
   }
@@ -174,7 +202,7 @@ function mountFlow(flow, live, opts = {}) {
       newest.classList.add("old");
     }
     const at = m.lines.indexOf(line);
-    const [added] = insertEnd(rowHtml(line, at, !m.draft));
+    const [added] = insertEnd(headHtml(line.mine ? undefined : topicHeads().get(line)) + rowHtml(line, at, !m.draft)).filter(isLineRow);
     if (added) {
       rowEls.push(added);
       added.classList.add(led ? "settle" : "m-in");

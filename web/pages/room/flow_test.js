@@ -17,6 +17,9 @@ const line = (id, more = {}) =>
 const draft = (id, more = {}) =>
     Object.assign({kind: "draft", id, source: "Line " + id, target: "초안 " + id + " 끝", masked: 1, lang: LANG}, more);
 
+// BARE: a flow of its own in the test, without the page's parts around it.
+const BARE = {drawn: null, followChanged: null, topics: null, marked: null, busy: null, voicesOn: null};
+
 // rows: the line rows on screen, as their ids and classes.
 const rowsOf = (p) => Array.from(p.el("flow").querySelectorAll(".row[data-line]"));
 const captionOf = (row) => row.querySelector(".ko").textContent;
@@ -41,7 +44,7 @@ test("twelve lines with two drafts each and five kept: one row added per line, a
   const host = p.doc.createElement("div");
   const live = p.doc.createElement("div");
   p.doc.body.append(host, live);
-  const flow = p.win.mountFlow(host, live, {t: p.win.t, esc: p.win.esc, keep: 5});
+  const flow = p.win.mountFlow(host, live, {...BARE, t: p.win.t, esc: p.win.esc, keep: 5});
   let added = 0;
   const observer = new p.win.MutationObserver((list) => {
     for (const rec of list)
@@ -68,6 +71,34 @@ test("twelve lines with two drafts each and five kept: one row added per line, a
   assert.deepEqual(rows.map((r) => r.dataset.id), ["7", "8", "9", "10", "11"]);
   assert.deepEqual(rows.map((r) => r.classList.contains("now")), [false, false, false, false, true]);
   assert.equal(flow.model.lines.length, 5);
+});
+
+test("a page that forgets a hook the flow needs is refused at mount", async () => {
+  const p = await openRoom();
+  const host = p.doc.createElement("div");
+  assert.throws(() => p.win.mountFlow(host, host, {t: p.win.t, esc: p.win.esc}), /mountFlow: the page gives no drawn, followChanged, topics/);
+});
+
+test("each topic's title stands over the line it starts at; a dropped line takes its title with it", async () => {
+  const p = await openRoom();
+  const host = p.doc.createElement("div");
+  const live = p.doc.createElement("div");
+  p.doc.body.append(host, live);
+  let titles = new Map();
+  const flow = p.win.mountFlow(host, live, {...BARE, t: p.win.t, esc: p.win.esc, keep: 3, topics: () => titles});
+  const heads = () => Array.from(host.children).map((n) => (n.matches(".topic-head") ? "# " + n.textContent : n.dataset.id));
+  for (let id = 0; id < 3; id++) flow.onEngine(line(id));
+  titles = p.win.topicHeaders({topics: [{title: "Budget <b>", line: 1}, {title: "  ", line: 2}, {title: "Gone", line: 9}]});
+  flow.renderFlow();
+  assert.deepEqual(heads(), ["0", "# Budget <b>", "1", "2"]);
+  const box = p.doc.createElement("div");
+  box.innerHTML = flow.flowHtml();
+  assert.equal(box.innerHTML, host.innerHTML, "the rows equal a whole drawing");
+  titles = p.win.topicHeaders({topics: [{title: "Budget <b>", line: 1}, {title: "Hiring", line: 3}]});
+  flow.onEngine(line(3));
+  assert.deepEqual(heads(), ["# Budget <b>", "1", "2", "# Hiring", "3"]);
+  flow.onEngine(line(4));
+  assert.deepEqual(heads(), ["2", "# Hiring", "3", "4"], "the dropped line's title went with it");
 });
 
 test("runs with the same ids: a refined line changes its own run's row and keeps speaker and time", async () => {

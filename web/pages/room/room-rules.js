@@ -43,6 +43,7 @@ function roomState() {
     farPackLang: "", // the far language whose pack was asked for
     pair: { source: "en", target: "" },
     meanings: {},
+    askWaits: false, // asking works once captions appear
     runLines: { run: null, ids: new Set() }, // the newest run this page has lines of, and their ids
   };
 }

@@ -54,8 +54,8 @@ let askBox = null;
 let saving = null;
 
 // What face to face (pages/room/face-layout.js, after this script) follows here: the pair, the message under
-// the flow, a start and the first listening state.
-const faceFollows = { pair() {}, pending() {}, started() {}, listening() {} };
+// the flow, a start, the first listening state and the halves drawn again.
+const faceFollows = { pair() {}, pending() {}, started() {}, listening() {}, redraw() {} };
 
 const lineSeen = () => room.linesSeen > 0;
 const flash = (text) => (status ? status.flash(text) : undefined);
@@ -163,6 +163,7 @@ function setState(e) {
 function onNotice(e) {
   const n = roomText(e.notice);
   if (n === "speakers-unavailable") el("voices").title = t("captions.speakers.unavailable");
+  else if (n === "reverse-unheard") faceFollows.redraw();
   else if (n === "cpu-recognition-slow") showAction(t("captions.cpu_slow.body"), t("captions.cpu_slow.fix"), useGraphicsCard);
   else if (n === "cpu-translation-slow") showAction(t("captions.cpu_build.body"), t("captions.cpu_build.fix"), getFasterVersion);
   else if (n === "connected" || n === "connected-dropped" || n === "connected-ended") {

@@ -6,7 +6,11 @@
 "use strict";
 
 const follow = (name, handler) => quiet(listen(name, (ev) => safely(handler, ev, report)));
+// The details hidden while masking is on; a click on one shows it everywhere in the window, as in the captions.
 const personal = personalView(t, esc);
+personal.bind(doc.body);
+// One tip for the window's industry terms, their meanings from term_meanings.
+const termTips = mountPart(mountTermTips, (term) => (Object.prototype.hasOwnProperty.call(room.meanings, term) ? room.meanings[term] : ""), () => room.settings.explain_terms !== false);
 
 // applySettings: the settings record in force, applied to the whole page.
 function applySettings(s) {
@@ -33,6 +37,7 @@ function applySettings(s) {
   if (saving) saving.redraw();
   drawPrivacy();
   root.classList.toggle("no-terms", o.explain_terms === false);
+  if (o.explain_terms === false && termTips) termTips.hide();
   applyLook(o, root);
   fitFace();
   renderFace();
@@ -61,6 +66,8 @@ function notesCame(e) {
   el("notes-body").innerHTML = notesHtml(e, t, esc, (s) => personal.text(s));
   drawTopicBanner(el("p-topic"), currentTopic(e), t, esc);
   if (room.notesShut) el("notes-new").hidden = false;
+  // Each topic's title stands over the line it starts at.
+  if (captions && !room.sampleSaved) captions.renderFlow();
 }
 
 function foldNotes() {
@@ -130,6 +137,7 @@ const captions = mountPart(mountFlow, el("flow"), el("live"), {
     return !root.classList.contains("phone") && (!s.profile || s.profile === "meeting") && !roomText(s.recording).trim();
   },
   meanings: () => room.meanings,
+  topics: () => topicHeaders(room.notesNow),
   busy: (line) => !!(tools && tools.busy(line)),
   voicesOn: () => !!(tools && tools.voicesOn()),
   speakers: el("speakers"),
@@ -403,6 +411,12 @@ async function startUp() {
     translates: () => !sameLanguage(room.settings),
     input: () => (room.settings.source === "mic" ? "mic" : "sound"),
     showListening: () => status && status.showListening(),
+    clearPending: () => showPending(""),
+    saveWaits: null, // the head bar has no save state
+    askWaits: (on) => {
+      room.askWaits = on;
+      if (askBox) askBox.hint(on ? "ask.placeholder_warm" : null);
+    },
   });
   if (answer) {
     modeSwitch = mountPart(mountModeSwitch, el("head"), { t, esc, invoke, listen, modes: modesFor({}), say: flash });
@@ -460,6 +474,7 @@ async function startUp() {
     timeOf: () => "",
     text: (s) => personal.text(s),
   });
+  if (askBox && room.askWaits) askBox.hint("ask.placeholder_warm");
   el("dot").insertAdjacentHTML("afterend", dotsHtml());
   glow = mountPart(edgeGlow, { glow: () => el("m-glow"), dots: () => [doc.querySelector("#live-chip .p-dots")] });
   if (glow) glow.listening(false);

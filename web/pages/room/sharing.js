@@ -96,6 +96,7 @@ function mountRoomSharing(card, tool, pill, t, has, esc, invoke, listen, say, ch
       return;
     }
     warn.hidden = true;
+    refusedLook(part("share-start"), part("share-cancel"), false);
     ask.hidden = false;
     on.hidden = true;
     card.hidden = !card.hidden;
@@ -106,9 +107,13 @@ function mountRoomSharing(card, tool, pill, t, has, esc, invoke, listen, say, ch
     warn.hidden = true;
     const labels = viewerLabels(typeof I18N === "object" && I18N.lang ? I18N.lang : "en", t);
     const address = net.hidden ? null : select.value || null;
-    return send("nearby_start", { labels, address }).then(showOn, (err) => {
+    return send("nearby_start", { labels, address }).then((answer) => {
+      refusedLook(part("share-start"), part("share-cancel"), false);
+      return showOn(answer);
+    }, (err) => {
       warn.textContent = sharingError(err, t, has);
       warn.hidden = false;
+      refusedLook(part("share-start"), part("share-cancel"), true);
     });
   }
 

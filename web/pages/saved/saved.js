@@ -19,7 +19,8 @@ const savedText = (v) => (typeof v === "string" ? v : "");
 // when it is no number.
 function savedStart(started, lang) {
   if (typeof started !== "number" || !Number.isFinite(started)) return "";
-  const options = { year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" };
+  // The 24-hour clock, as the captions' own times read ("09:01"), in every language.
+  const options = { year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit", hourCycle: "h23" };
   try {
     return new Intl.DateTimeFormat(lang || "en", options).format(new Date(started));
   } catch (e) {
@@ -86,12 +87,19 @@ function savedListHtml(meetings, { t, esc, lang, query, current }) {
   for (const e of Array.isArray(meetings) ? meetings.filter(savedObject) : []) {
     const id = savedText(e.id);
     const start = savedStart(e.started, lang);
-    const head = [start, savedTitle(e, t)].filter(Boolean).join(" · ");
+    // The date is a quiet line over the title, which has the item's width to itself: on one line the date took
+    // the room and cut the title ("Dec 30, 2026, 12:25 AM · Same words …"). The hidden middle dot keeps the
+    // item's text as it reads aloud.
+    const title = savedTitle(e, t);
+    const head =
+      (start ? '<span class="saved-item-when">' + esc(start) + "</span>" : "") +
+      (title && start ? '<span class="saved-item-dot"> · </span>' : "") +
+      (title ? '<span class="saved-item-title">' + esc(title) + "</span>" : "");
     const under = savedText(e.match) || savedText(e.summary);
     const on = id === current;
     html +=
       '<li class="saved-item' + (on ? " on" : "") + '" role="option" tabindex="0" data-id="' + esc(id) + '" aria-selected="' + on + '"' +
-      (on ? ' aria-current="true"' : "") + '><b class="saved-item-head">' + esc(head) + "</b>" +
+      (on ? ' aria-current="true"' : "") + '><b class="saved-item-head">' + head + "</b>" +
       (under ? '<span class="saved-item-sub">' + savedMarked(under, query, esc) + "</span>" : "") + "</li>";
   }
   return html;
@@ -440,8 +448,25 @@ function savedPage(options) {
       follow("notes-expired", () => load());
       follow("settings", onSettings);
       await load();
-      const hash = o.place && typeof o.place.hash === "string" ? decodeURIComponent(o.place.hash.slice(1)) : "";
+      const asked = () => {
+        try {
+          return o.place && typeof o.place.hash === "string" ? decodeURIComponent(o.place.hash.slice(1)) : "";
+        } catch (e) {
+          return "";
+        }
+      };
+      const hash = asked();
       if (hash && state.meetings.some((m) => m.id === hash)) await openMeeting(hash);
+      // A window already open is sent to a meeting by a new fragment (the end card's library button): the
+      // meeting opens then, the list read again first when it is newer than the list shown.
+      doc.defaultView.addEventListener("hashchange", () => {
+        const id = asked();
+        if (!id) return;
+        const listed = () => state.meetings.some((m) => m.id === id);
+        Promise.resolve(listed() ? null : load())
+          .then(() => (listed() ? openMeeting(id) : null))
+          .catch(() => {});
+      });
       doc.documentElement.dataset.ready = "1";
       return { state, load, openMeeting, closeMeeting, tools, settled: () => changes, narrow };
     },

@@ -246,6 +246,36 @@ test("a meeting deleted elsewhere closes on the next event; Enter opens an item"
   assert.equal(s.items().length, 1);
 });
 
+test("a window already open opens the meeting a new fragment names, reading the list again for a new one", async () => {
+  const docs = { ...DOCS };
+  const s = await openSaved({ docs });
+  assert.equal(s.doc.getElementById("meeting").hidden, true);
+  const title = () => s.doc.getElementById("meeting").querySelector(".saved-meeting-title").textContent;
+  const go = async (hash) => {
+    const heard = new Promise((resolve) => s.page.window.addEventListener("hashchange", resolve, { once: true }));
+    s.page.window.location.hash = hash;
+    await heard;
+    await settle();
+    await settle();
+  };
+  await go("#tavro-notes-2");
+  assert.equal(s.doc.getElementById("meeting").hidden, false);
+  assert.match(title(), /^Meeting of /);
+  // A meeting saved since the list was drawn: the list is read again, then the meeting opens.
+  const newer = { ...DOCS["tavro-notes-2"], started: Date.UTC(2026, 10, 3, 9, 0) };
+  DOCS["tavro-notes-3"] = newer; // the fake list names its entries from DOCS
+  docs["tavro-notes-3"] = newer;
+  try {
+    const lists = s.calls("saved_notes_list").length;
+    await go("#tavro-notes-3");
+    assert.ok(s.calls("saved_notes_list").length > lists, "the list read again");
+    assert.equal(s.calls("saved_notes_get").at(-1).id, "tavro-notes-3");
+    assert.equal(s.items().length, 3);
+  } finally {
+    delete DOCS["tavro-notes-3"];
+  }
+});
+
 test("a new interface language redraws the window in place, keeping the meeting and the search", async () => {
   const KO = require("../../i18n/ko.json");
   let answer = { settings: { ui_language: "en" }, ui_pack: "en" };

@@ -6,8 +6,9 @@
 //   row.importPath(path, folders);                 // a file dropped on the window (glossaryDropPath, the veil)
 //
 // `page` gives: invoke(name, args); dialog.open(options) and dialog.save(options) (a path or null); t(key,
-// values); toast(text, ms); settings (the page's copy, `glossary` and `ui_language` read); save(patch) (saves
-// now); locked (the row cannot be changed); later(fn, ms) and cancel(id) (timers; window's by default).
+// values); toast(text, ms) and toastHide(); settings (the page's copy, `glossary` and `ui_language` read);
+// save(patch) (saves now); locked (the row cannot be changed); later(fn, ms) and cancel(id) (timers; window's by
+// default).
 // Every text the files and the core bring is put in as text, never as markup.
 "use strict";
 
@@ -230,6 +231,8 @@ function mountGlossaryRow(row, page) {
   }
 
   function dialogShell(title) {
+    // A dialog speaks of something newer than a toast still standing (an earlier import's count).
+    if (typeof page.toastHide === "function") page.toastHide();
     const veil = glossaryElement(doc, "div", "glossary-dialog-veil");
     const dialog = glossaryElement(doc, "div", "glossary-dialog");
     dialog.setAttribute("role", "dialog");

@@ -275,7 +275,7 @@ const FIELDS = [
   group("voice_main"),
   {
     key: "whisper", kind: "toggle", note: (s, caps) => (caps && typeof caps.whisper_voice_missing === "string" && caps.whisper_voice_missing ? true : false),
-    noteVars: (s, caps) => ({ language: languageName(caps.whisper_voice_missing, uiLang()) }),
+    noteVars: (s, caps) => ({ language: languageName(caps.whisper_voice_missing, uiLang(), true) }),
   },
   { key: "whisper_voice", kind: "voices", saves: ["whisper_voices"], disabled: (s) => !s.whisper },
   { key: "voice_per_speaker", kind: "toggle", disabled: (s) => !s.whisper },

@@ -21,7 +21,7 @@ function settingsWhen(ms) {
   const at = new Date(Number(ms));
   if (!Number.isFinite(at.getTime())) return "";
   try {
-    return new Intl.DateTimeFormat(ui, { dateStyle: "medium", timeStyle: "short" }).format(at);
+    return new Intl.DateTimeFormat(ui, { dateStyle: "medium", timeStyle: "short", hourCycle: "h23" }).format(at);
   } catch (e) {
     return at.toISOString();
   }
@@ -187,13 +187,19 @@ function mountKeep(ctx) {
       .then((n) => (Number.isInteger(Number(n)) && Number(n) > 0 ? Number(n) : 0), () => 0)
       .then((count) => {
         if (count === 0) return take(value);
+        // The row shows the choice being asked about, so the question never stands beside the old choice.
+        mark(value);
         return appAsk({
           doc, title: t(base + "confirm.title", { count }), body: t(base + "confirm.sub", { days }), cancel: "keep",
           choices: [
             { id: "go", label: t(base + "confirm.go", { count }), style: "danger" },
             { id: "keep", label: t(base + "confirm.cancel"), style: "" },
           ],
-        }).then((answer) => (answer === "go" ? take(value) : null));
+        }).then((answer) => {
+          if (answer === "go") return take(value);
+          mark(shown());
+          return null;
+        });
       })
       .finally(() => {
         busy = false;

@@ -388,6 +388,7 @@ test("how long meetings are kept: at once when nothing goes, asked first otherwi
     assert.equal(o.modal().querySelector(".app-modal-title").textContent, "Delete 3 saved meetings now?");
     assert.equal(o.modal().querySelector('[data-choice="go"]').textContent, "Delete 3 meetings");
     assert.match(o.modal().querySelector('[data-choice="go"]').className, /danger/);
+    assert.equal(chosen(o), "7", "the row shows the choice the question is about");
     await o.click(o.modal().querySelector('[data-choice="keep"]'));
     assert.deepEqual(o.saves(), []);
     assert.equal(chosen(o), "forever");

@@ -12,6 +12,7 @@ function termsPage(ctx, rows) {
     dialog: tavro.dialog,
     t: (key, values) => t(key, values),
     toast: (text, ms) => toast(esc(text), ms),
+    toastHide: () => toastHide(),
     settings: ctx.settings(),
     locked: ctx.locked,
     save(changes) {

@@ -416,11 +416,12 @@ function firstRunPage({ invoke, listen, downloads, timers = globalThis, opener =
         );
       })
       .join("");
-    const any = alternatives(heardInto(chosen, view.pairs, autoHeard(chosen)).map((c) => languageName(c, ui)), ui);
+    // Named in a sentence: Spanish writes its language names in lower case there ("inglés o coreano").
+    const any = alternatives(heardInto(chosen, view.pairs, autoHeard(chosen)).map((c) => languageName(c, ui, true)), ui);
     let out =
       head("setup.first.language.title", "setup.first.language.sub") +
       '<div class="fr-list" role="radiogroup" aria-labelledby="fr-title" id="fr-languages">' + rows + "</div>";
-    if (any) out += '<p class="fr-auto">' + th("setup.first.language.auto", { any, language: languageName(chosen, ui) }) + "</p>";
+    if (any) out += '<p class="fr-auto">' + th("setup.first.language.auto", { any, language: languageName(chosen, ui, true) }) + "</p>";
     if (view.loadError !== null) {
       out +=
         '<div class="fr-note" role="note">' + icon("warn") + "<div><p>" + t("setup.mode.config_unreadable") +

@@ -11,9 +11,11 @@ function footerView(s, state, words) {
   const shown = footerState(s.report, s.job, state);
   if (!shown || s.waiting) return null;
   const label = words("setup.first.models." + shown.state);
-  const pct = shown.pct === null ? "" : shown.pct + " %";
+  // A stopped download names the way on (the sheet, with its Resume), where a running one shows its share.
+  const stuck = shown.state === "stopped" || shown.state === "cancelled" || shown.state === "no_space";
+  const pct = stuck ? words("setup.first.models.open") : shown.pct === null ? "" : shown.pct + " %";
   const fill = shown.state === "ready" ? 100 : shown.pct || 0;
-  const spoken = [label, pct, words("setup.first.models.open")].filter(Boolean).join(", ");
+  const spoken = [label, stuck ? "" : pct, words("setup.first.models.open")].filter(Boolean).join(", ");
   return { state: shown.state, icon: FOOTER_ICONS[shown.mark] || "download", label, pct, fill, spoken };
 }
 

@@ -291,3 +291,16 @@ test("failure texts by kind, other failures with the error in small print as tex
   );
   assert.equal(d.failureMarkup(undefined, undefined, 0, size), "Couldn't get the models.");
 });
+
+test("the footer's words: a running download its share, a stopped one the way to its Resume", () => {
+  const f = inEnglish(loadPage("setup.html", { through: "pages/setup/footer.js" })).globals;
+  const r = report([]);
+  const idle = { ready: false, own: false, tooFull: false };
+  const job = (extra) => Object.assign(f.emptyJob(), extra);
+  const view = (j, state = idle) => f.footerView({ report: r, job: j, waiting: false }, state, f.t);
+  const running = view(job({ running: true, step: "download", done: 31, total: 100 }));
+  assert.deepEqual([running.label, running.pct], ["Downloading speech models", "31 %"]);
+  const stopped = view(job({ error: "x", paused: true }));
+  assert.deepEqual([stopped.label, stopped.pct, stopped.spoken], ["Download stopped", "Show details", "Download stopped, Show details"]);
+  assert.equal(view(job({}), { ready: false, own: false, tooFull: true }).pct, "Show details");
+});

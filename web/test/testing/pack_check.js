@@ -87,6 +87,8 @@ const MAC_VOICE_KEYS = [
 ];
 // The Linux variants: none sends the user to the macOS settings; those for a missing voice name eSpeak NG.
 const LINUX_VOICE_KEYS = ["captions.phrases.error.no_voice_linux", "captions.phrases.error.no_voice_bundled_linux"];
+// Typing into other apps on Linux needs an X session's XTest extension, which those texts name.
+const LINUX_INPUT_KEYS = ["typing.permission_linux", "typing.failed.insert_permission_linux"];
 
 // "translation server" names only the remote translation, in these keys.
 const TRANSLATION_SERVER_KEYS = new Set([
@@ -289,6 +291,10 @@ function checkPack(code, pack, en) {
   for (const k of LINUX_VOICE_KEYS) {
     if (!leaves.has(k)) say(`${k} is missing`);
     else if (!texts(get(k)).every((t) => t.includes("eSpeak NG"))) say(`${k} must name "eSpeak NG"`);
+  }
+  for (const k of LINUX_INPUT_KEYS) {
+    if (!leaves.has(k)) say(`${k} is missing`);
+    else if (!texts(get(k)).every((t) => t.includes("XTest"))) say(`${k} must name "XTest"`);
   }
 
   // Server translation is never "cloud"; "translation server" only names the remote translation.

@@ -51,8 +51,12 @@ std::expected<PhonesHead, SharingReply> phones_head_parse(std::string_view head)
   const std::size_t line_end = head.find(kLineEnd);
   if (!request_line(head.substr(0, line_end), parsed)) return refuse(kBadRequest, kBadRequestText);
   std::vector<std::pair<std::string, std::string>> headers;
-  for (std::size_t at = line_end + kLineEnd.size(); at < head.size();) {
+  // A head whose bytes stop without a line end holds no whole line there: the lines end with the last CR LF
+  // (without this, the position past a missing end wrapped round to the head's second byte and read on forever).
+  for (std::size_t at = line_end == std::string_view::npos ? head.size() : line_end + kLineEnd.size();
+       at < head.size();) {
     const std::size_t end = head.find(kLineEnd, at);
+    if (end == std::string_view::npos) break;
     const std::string_view line = head.substr(at, end - at);
     at = end + kLineEnd.size();
     if (line.empty()) break;

@@ -67,6 +67,20 @@ TEST(PhonesHead, TheLargestBodyAndOddVersionsAreAccepted) {
   EXPECT_EQ(phones_head_parse(head_with("Content-Length: 32000\r\n"))->body_length, 32000u);
 }
 
+TEST(PhonesHead, BytesWithoutTheirLastLineEndAreReadToTheLastOne) {
+  // The connection hands over only whole heads; anything else must still end, its unended piece unread.
+  const std::string found_by_the_fuzzer = ".  HTTP/1.\r\n\r \n";  // once read on forever
+  for (const std::string& bytes :
+       {found_by_the_fuzzer, std::string("GET / HTTP/1.1"), std::string("GET / HTTP/1.1\r\nHost: a"),
+        std::string("GET / HTTP/1.1\r\nHost: a\r\n")}) {
+    const auto head = phones_head_parse(bytes);
+    ASSERT_TRUE(head) << bytes;
+    EXPECT_EQ(head->body_length, 0u);
+  }
+  EXPECT_EQ(phones_head_parse("GET / HTTP/1.1\r\nHost: a")->host, "");
+  EXPECT_EQ(phones_head_parse("GET / HTTP/1.1\r\nHost: a\r\n")->host, "a");
+}
+
 TEST(PhonesHead, TheHeadEndsAtTheFirstBlankLine) {
   EXPECT_EQ(head_end("GET / HTTP/1.1\r\n\r\nbody\r\n\r\n"), 18u);
   EXPECT_EQ(head_end("GET / HTTP/1.1\r\nHost: x\r\n"), std::nullopt);

@@ -147,7 +147,9 @@ void phones_request(base::UniqueFd socket, const std::shared_ptr<PhonesServer>& 
   sigpipe_block();
   socket_prepare(socket, limits);
   if (!server->tls) return;
-  Result<TlsSession> session = tls_accept(*server->tls, socket);
+  // Real time, not the server's clock: the bound waits for the network, as the socket's time-outs do.
+  const ReadBound bound{.until = std::chrono::steady_clock::now() + limits.whole, .each = limits.receive};
+  Result<TlsSession> session = tls_accept(*server->tls, socket, bound);
   if (!session) return;
   Read read = request_read(*session);
   if (!read.head && !read.refusal) return;

@@ -27,6 +27,8 @@ namespace tavro::app::sharing {
 // PhonesRequestLimits: the socket's time-outs and the bounds of the drain after a refusal.
 struct PhonesRequestLimits {
   base::Duration receive = std::chrono::seconds(4);
+  // The most a client may take from its accept to the last byte of its request, the handshake included.
+  base::Duration whole = std::chrono::seconds(10);
   base::Duration send = std::chrono::seconds(4);
   std::size_t drain_bytes = 128000;
   base::Duration drain_time = std::chrono::seconds(2);  // on the server's clock
@@ -38,7 +40,8 @@ inline constexpr std::string_view kPhonesPolicy =
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 // phones_request: serves the connection `socket` to its end and closes it. A handshake that fails, a client
-// that ends, stalls past `limits.receive` or fails before its request is complete is closed unanswered.
+// that ends, stalls past `limits.receive`, has not sent its whole request within `limits.whole` of its accept
+// or fails before its request is complete is closed unanswered.
 // Blocks SIGPIPE on the calling thread (the connection's own), so that a client gone away fails a write.
 void phones_request(base::UniqueFd socket, const std::shared_ptr<PhonesServer>& server, bool limited,
                     const PhonesRequestLimits& limits = {});

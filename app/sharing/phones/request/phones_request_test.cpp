@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,23 @@ TEST(PhonesRequest, AClientThatEndsOrStallsBeforeItsRequestIsCompleteIsClosedUna
     EXPECT_TRUE(got.bytes.empty()) << stall;
     EXPECT_TRUE(eventually([&] { return visit.served->load(); })) << stall;
   }
+}
+
+TEST(PhonesRequest, AClientThatSendsItsRequestAByteAtATimeIsClosedAtTheWholeBound) {
+  // Each byte comes well within the receive time-out; without the whole bound, a client at this pace held one
+  // of the server's few connections for as long as it pleased.
+  PhonesSite site({.receive = std::chrono::seconds(2), .whole = std::chrono::milliseconds(600)});
+  PhonesVisit visit = site.visit();
+  ASSERT_TRUE(visit.client->handshake());
+  const std::string request = site.get("");
+  const auto started = std::chrono::steady_clock::now();
+  for (std::size_t at = 0; at < request.size() && !visit.served->load(); ++at) {
+    (void)visit.client->send(request.substr(at, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(eventually([&] { return visit.served->load(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << "the request has 5 s of bytes";
+  EXPECT_TRUE(visit.client->receive().bytes.empty());
 }
 
 // Host names the trusted host with its port, as browsers send it; the bare name is not the trusted host.

@@ -35,7 +35,7 @@ using PhonesHandler = std::function<SharingReply(const PhonesCall& call)>;
 struct PhonesRoute {
   std::string name;
   std::string method;
-  PhonesHandler handler;  // empty until its feature is built
+  PhonesHandler handler;  // empty: the route answers "not found"
 };
 
 using PhonesRoutes = std::vector<PhonesRoute>;

@@ -1,5 +1,8 @@
 #include "sharing/phones/tls/tls_server.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -168,11 +171,35 @@ void TlsSession::close_notify() {
   ERR_clear_error();
 }
 
-Result<TlsSession> tls_accept(const TlsContext& context, const base::UniqueFd& socket) {
+namespace {
+
+// bounded_read: the socket's callback before each read: the receive time-out set to what is left of the bound
+// (at most its `each`), or the read refused once nothing is left.
+long bounded_read(BIO* bio, int operation, const char*, std::size_t, int, long, int result, std::size_t*) {
+  if (operation != BIO_CB_READ) return result;  // after a read, or any other operation: as it went
+  const auto* bound = reinterpret_cast<const ReadBound*>(BIO_get_callback_arg(bio));
+  const auto left = bound->until - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return -1;
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(std::min(left, bound->each));
+  // A zero time-out would wait for ever: the shortest wait instead.
+  const timeval value{.tv_sec = static_cast<time_t>(wait.count() / 1000000),
+                      .tv_usec = static_cast<suseconds_t>(std::max<long>(wait.count() % 1000000, 1))};
+  int fd = -1;
+  if (BIO_get_fd(bio, &fd) >= 0) (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+  return 1;
+}
+
+}  // namespace
+
+Result<TlsSession> tls_accept(const TlsContext& context, const base::UniqueFd& socket, ReadBound bound) {
   SSL* made = SSL_new(context.get());
   if (made == nullptr) return openssl_failure("the TLS session");
   TlsSession session(made);
   if (SSL_set_fd(made, socket.get()) != 1) return openssl_failure("the TLS session");
+  session.bound_ = std::make_unique<ReadBound>(bound);
+  BIO* reading = SSL_get_rbio(made);
+  BIO_set_callback_arg(reading, reinterpret_cast<char*>(session.bound_.get()));
+  BIO_set_callback_ex(reading, &bounded_read);
   if (SSL_accept(made) != 1) return openssl_failure("the handshake");
   return session;
 }

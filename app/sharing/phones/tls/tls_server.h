@@ -6,9 +6,10 @@
 //   std::shared_ptr<const TlsIdentity> self = TAVRO_TRY(self_signed_identity({192, 168, 1, 20}));
 //   auto choice = std::make_shared<CertificateChoice>(self);
 //   std::shared_ptr<TlsContext> tls = TAVRO_TRY(tls_context_new(choice));
-//   TlsSession session = TAVRO_TRY(tls_accept(*tls, socket));   // the socket's time-outs bound the handshake
+//   TlsSession session = TAVRO_TRY(tls_accept(*tls, socket, {.until = accepted + 10s, .each = 4s}));
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -54,12 +55,22 @@ class TlsContext {
 // carry a certificate and key).
 [[nodiscard]] Result<std::shared_ptr<TlsContext>> tls_context_new(std::shared_ptr<CertificateChoice> choice);
 
+// ReadBound: how long a client may take to send: each read of the socket waits at most `each` and never past
+// `until`, the end of the whole handshake and request (a real-time point: it waits for the network). A client
+// that sends a byte now and then would otherwise keep a connection, and one of the server's few, for hours.
+struct ReadBound {
+  std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
+  std::chrono::steady_clock::duration each = std::chrono::seconds(4);
+};
+
 // TlsSession: one accepted connection's server side; the socket stays the caller's.
 class TlsSession {
  public:
   explicit TlsSession(ssl_st* session) : session_(session) {}
   ~TlsSession();
-  TlsSession(TlsSession&& other) noexcept : session_(other.session_) { other.session_ = nullptr; }
+  TlsSession(TlsSession&& other) noexcept : session_(other.session_), bound_(std::move(other.bound_)) {
+    other.session_ = nullptr;
+  }
   TlsSession& operator=(TlsSession&&) = delete;
   TlsSession(const TlsSession&) = delete;
 
@@ -72,10 +83,14 @@ class TlsSession {
   void close_notify();
 
  private:
+  friend Result<TlsSession> tls_accept(const TlsContext&, const base::UniqueFd&, ReadBound);
   ssl_st* session_;
+  std::unique_ptr<ReadBound> bound_;  // where the socket's read callback looks; its address outlives moves
 };
 
-// tls_accept: the handshake on the blocking `socket` with `context`.
-[[nodiscard]] Result<TlsSession> tls_accept(const TlsContext& context, const base::UniqueFd& socket);
+// tls_accept: the handshake on the blocking `socket` with `context`, it and every later read of the session
+// held to `bound`: a read past `bound.until` fails as a time-out does.
+[[nodiscard]] Result<TlsSession> tls_accept(const TlsContext& context, const base::UniqueFd& socket,
+                                            ReadBound bound = {});
 
 }  // namespace tavro::app::sharing
