@@ -2,9 +2,9 @@
 // nearby. In an in-person meeting the room window's sharing card (from its More menu) starts the share on
 // 127.0.0.1; a phone opens the viewer page and sees the meeting's caption of a sentence played into the private
 // PulseAudio daemon, opts in to confirmation cards, and answers the card the room window sends from that line's
-// Confirm button; Stop sharing ends the open page. In a talk, the captions window's sharing card starts it; a
-// listener picks a language, sees the talk's captions and raises a hand, which the card shows and gives the word.
-// Screenshots beside the log.
+// Confirm button; Stop sharing ends the open page within 2 s. In a talk, the captions window's sharing card
+// starts it; a listener picks a language, sees the talk's captions and raises a hand, which the card shows and
+// gives the word. Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -45,7 +45,7 @@ test("nearby sharing: a viewer's captions and card, a listener's hand, and the s
     await room.click("#sharing .share-start");
     const url = await harness.eventually("the address", () => room.evaluate(() => (document.querySelector("#sharing .share-url") || {}).textContent), 20000);
     assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/$/);
-    const tab = await phone.visit(browser, url, { ...PHONE, languages: "en-US,en", clock: true });
+    const tab = await phone.visit(browser, url, { ...PHONE, languages: "en-US,en" });
 
     await around.daemon.play(sentence);
     const line = await tour.watched(run, seen, "the line", () => seen.find((e) => e.payload.kind === "line"));
@@ -80,14 +80,10 @@ test("nearby sharing: a viewer's captions and card, a listener's hand, and the s
 
     const stopped = Date.now();
     await room.click("#sharing .share-stop");
-    // The page ends by its give-up rule, 30 s after its last answer: its clock is moved past it once the
-    // stopped share refuses it.
-    await harness.eventually("the viewer page offline", () => tab.evaluate(() => document.getElementById("dot").className === "dot warn"), 30000);
-    await phone.clockAhead(tab, 30000);
-    await harness.eventually("the viewer page ended", async () => (await shown(tab)).cur === EN.captions.nearby.viewer.ended, 30000).catch(async (e) => {
+    await harness.eventually("the viewer page ended", async () => (await shown(tab)).cur === EN.captions.nearby.viewer.ended, 5000).catch(async (e) => {
       throw new Error(e.message + ": " + JSON.stringify(await shown(tab)));
     });
-    t.diagnostic("the viewer page ended " + (Date.now() - stopped) + " ms after Stop");
+    assert.ok(Date.now() - stopped < 2000, "ended " + (Date.now() - stopped) + " ms after Stop");
     await phone.screenshot(tab, "tour-nearby-ended");
     await tab.close();
   });

@@ -1,13 +1,14 @@
 // The tour's watching, in tavro-tiny with the real engine (the tiny Whisper as the viewing recogniser, the tiny
 // store's model translating into Korean) over a private PulseAudio daemon whose speakers play the video. In the
 // watching mode a sentence of the video comes as a caption; the band's menu keeps the captions as subtitles,
-// which writes the SRT, WebVTT and JSON files beside the saved notes with that caption, and a later caption is
-// added to them. Then a video made with ffmpeg (a test picture and espeak-ng's speech) is picked with the band's
+// which writes the SRT, WebVTT and JSON files beside the saved notes with that caption; a click over the caption
+// goes through the band to a window under it, one over its status line stays with the band; a later caption is
+// added to the files. Then a video made with ffmpeg (a test picture and espeak-ng's speech) is picked with the band's
 // file tool and captioned: its subtitles are ready in the same three files. Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
+const { execFileSync, spawn } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
 const harness = require("../pages/harness");
@@ -16,6 +17,7 @@ const road = require("./road");
 const tour = require("./tour");
 
 const WHISPER = process.env.TAVRO_WHISPER_MODEL;
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8", timeout: 20000 }).trim();
 const skip = tour.skip() || (!WHISPER ? "no tiny Whisper" : false);
 
 // keptFiles: the kept sessions' files in `notes` ("tavro-subtitles-<id>.<ext>"), by id, each with its extensions.
@@ -42,6 +44,46 @@ function video(folder, sentences) {
   ff("-f", "concat", "-safe", "0", "-i", list, "-c", "copy", path.join(folder, "spoken.wav"));
   ff("-f", "lavfi", "-i", "testsrc=size=320x240:rate=10", "-i", path.join(folder, "spoken.wav"), "-shortest", "-c:v", "mpeg4", "-c:a", "aac", out);
   return out;
+}
+
+// clickThrough: a window of its own under the band (xev, which prints every button press it gets) as the video,
+// and a click over the band's caption that reaches it; over the band's status line the band takes the click.
+async function clickThrough(t, run, page) {
+  // The band: the program's largest visible window named "Tavro" (its tray and helpers are small).
+  const ids = xdotool("search", "--onlyvisible", "--pid", run.child.pid, "--name", "^Tavro$").split("\n").filter(Boolean);
+  const shells = ids.map((id) => Object.fromEntries(xdotool("getwindowgeometry", "--shell", id).split("\n").map((l) => l.split("="))));
+  const shell = shells.sort((a, b) => b.WIDTH * b.HEIGHT - a.WIDTH * a.HEIGHT)[0];
+  assert.ok(shell, "the band on the desktop");
+  const video = spawn("stdbuf", ["-oL", "xev", "-name", "video", "-geometry", shell.WIDTH + "x" + shell.HEIGHT + "+" + shell.X + "+" + shell.Y], { stdio: ["ignore", "pipe", "ignore"] });
+  t.after(() => video.kill());
+  let heard = "";
+  video.stdout.on("data", (chunk) => (heard += chunk));
+  const pressed = () => (heard.match(/^ButtonPress event/gm) || []).length;
+  await harness.eventually("the video's window shown", () => /MapNotify|Expose/.test(heard), 10000);
+  const videoId = xdotool("search", "--sync", "--onlyvisible", "--name", "^video$").split("\n").filter(Boolean)[0];
+  xdotool("windowmove", "--sync", videoId, shell.X, shell.Y);
+  const at = await page.evaluate(() => {
+    const middle = (node) => {
+      const r = node.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    };
+    window.tourClicks = 0;
+    document.addEventListener("mousedown", () => (window.tourClicks += 1), true);
+    return { tool: middle(document.getElementById("state")), caption: middle(document.getElementById("cur")), scale: window.devicePixelRatio };
+  });
+  const move = (p) => xdotool("mousemove", Math.round(Number(shell.X) + p.x * at.scale), Math.round(Number(shell.Y) + p.y * at.scale));
+  const passing = () => page.evaluate(() => document.documentElement.classList.contains("pass"));
+  move(at.caption);
+  await harness.eventually("clicks pass through over the caption", passing, 5000);
+  xdotool("click", 1);
+  await harness.eventually("the video heard the click", () => pressed() === 1, 5000);
+  assert.equal(await page.evaluate(() => window.tourClicks), 0, "the band let the click through");
+  move(at.tool);
+  await harness.eventually("the band takes clicks over its status line", async () => !(await passing()), 5000);
+  xdotool("click", 1);
+  await harness.eventually("the band heard the click", () => page.evaluate(() => window.tourClicks === 1), 5000);
+  assert.equal(pressed(), 1, "the video heard nothing more");
+  video.kill();
 }
 
 test("watching: captions kept as subtitle files, and a video file captioned", { skip }, async (t) => {
@@ -77,6 +119,7 @@ test("watching: captions kept as subtitle files, and a video file captioned", { 
     assert.deepEqual(JSON.parse(kept.json).languages, { source: "en", target: "ko" });
     await harness.painted(captions);
     await run.screenshot("-keeping");
+    await clickThrough(t, run, captions);
 
     await around.daemon.play(second);
     const later = await tour.watched(run, seen, "the later caption kept", () => written(2));
