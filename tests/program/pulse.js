@@ -10,6 +10,7 @@
 //   await pulse.stop();
 "use strict";
 const { spawn, spawnSync, execFileSync } = require("node:child_process");
+const crypto = require("node:crypto");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -131,12 +132,14 @@ function readLog(folder) {
 }
 
 // speech: a WAV file in `folder` for each English sentence, spoken by espeak-ng at 48 kHz stereo with `gap`
-// seconds of silence before and after it.
-function speech(folder, sentences, gap) {
-  return sentences.map((sentence, i) => {
-    const spoken = path.join(folder, "spoken-" + i + ".wav");
-    const out = path.join(folder, "sentence-" + i + ".wav");
-    execFileSync("espeak-ng", ["-v", "en-us", "-s", "150", "-w", spoken, sentence], { stdio: "ignore" });
+// seconds of silence before and after it, in the voice `voice` (espeak-ng's "en-us" unless given).
+function speech(folder, sentences, gap, voice = "en-us") {
+  return sentences.map((sentence) => {
+    // Named after what is said, so that the files of several calls in one folder stay apart.
+    const name = crypto.createHash("sha1").update(voice + "\n" + sentence + "\n" + gap).digest("hex").slice(0, 12);
+    const spoken = path.join(folder, "spoken-" + name + ".wav");
+    const out = path.join(folder, "sentence-" + name + ".wav");
+    execFileSync("espeak-ng", ["-v", voice, "-s", "150", "-w", spoken, sentence], { stdio: "ignore" });
     execFileSync("sox", [spoken, "-r", "48000", "-c", "2", "-b", "16", out, "pad", String(gap), String(gap)], { stdio: "ignore" });
     return out;
   });
