@@ -141,10 +141,13 @@ async function roomListening(run) {
 
 // started: tavro-tiny on a copy of the lane's store with the set-up's settings and `settings` over them, its
 // data folder that copy; `env` added to its environment. With `listening` (the default), waits for the
-// captions page listening (or the room's, with `room`). Gives {run, captions (or room), seen, data}.
-async function started(t, around, name, settings = {}, { env = {}, listening = true, room = false } = {}) {
+// captions page listening (or the room's, with `room`). `models(folder)` puts what the scenario adds to its
+// models folder in place before the program starts (a model the tiny store does not hold, as installed). Gives
+// {run, captions (or room), seen, data}.
+async function started(t, around, name, settings = {}, { env = {}, listening = true, room = false, models = null } = {}) {
   const { keys, store, daemon } = around;
   const own = await scenarioData(t, around);
+  if (models) models(path.join(own.data, "tavro", "models"));
   const run = await harness.start({
     name,
     program: process.env.TOUR_WRAP || TINY,
@@ -211,7 +214,10 @@ async function settingsRow(page, key) {
     const link = await harness.eventually("the advanced link", () => page.$("#advanced-link"), 15000);
     if ((await link.evaluate((e) => e.getAttribute("aria-expanded"))) !== "true") await link.click();
   }
-  const row = await harness.eventually("the row of " + key, () => page.$("#row-" + key + ":not([hidden])"), 15000);
+  const row = await harness.eventually("the row of " + key, () => page.$("#row-" + key + ":not([hidden])"), 15000).catch(async (e) => {
+    const rows = await page.evaluate(() => [...document.querySelectorAll("[id^=row-]")].map((r) => r.id + (r.hidden ? " (hidden)" : "")));
+    throw new Error(e.message + " on the page " + id + ": " + rows.join(", "));
+  });
   await row.evaluate((e) => e.scrollIntoView({ block: "center" }));
   return row;
 }

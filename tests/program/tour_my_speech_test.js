@@ -31,7 +31,10 @@ test("my speech: the user's line read aloud in the other language, hushed meanwh
   const around = await road.surroundings(t, "tavro-tour-speech-", tour.STORE, { earphones: true });
   const [sentence] = pulse.speech(around.folder, ["Hello, nice to meet you, the meeting starts at three."], 0.5);
   const reading = pulse.speech(around.folder, ["The quick brown fox jumps over the lazy dog. I am reading these sentences aloud, so that the program can learn how my voice sounds."], 0.2)[0];
-  const { run, captions, data } = await tour.started(t, around, "tour-my-speech", { ui_language: "en", viewing_asr_model: WHISPER, translation_model: ENGLISH });
+  const { run, captions, data } = await tour.started(t, around, "tour-my-speech", { ui_language: "en", viewing_asr_model: WHISPER, translation_model: ENGLISH }, {
+    // The own-voice model set where the catalogue's component lies, as installed.
+    models: (folder) => fs.cpSync(path.join(VOICE, "set"), path.join(folder, "qwen3-tts-12hz-0.6b-base"), { recursive: true }),
+  });
 
   await t.test("the user's line read aloud into the earphones, and my speech hushed while the voice speaks", async () => {
     // The voice may not speak where the microphone listens: the settings send it to the earphones, whose sound
@@ -84,8 +87,6 @@ test("my speech: the user's line read aloud in the other language, hushed meanwh
   });
 
   await t.test("the own voice recorded in the settings window, its sealed file on disk", async () => {
-    // The own-voice model set where the catalogue's component lies in this run's models folder.
-    fs.cpSync(path.join(VOICE, "set"), path.join(data, "tavro", "models", "qwen3-tts-12hz-0.6b-base"), { recursive: true });
     const settings = await tour.settingsWindow(run, captions);
     await tour.settingsRow(settings, "own_voice");
     const voiceSwitch = "#own-voice-switch";

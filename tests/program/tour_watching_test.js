@@ -4,7 +4,9 @@
 // which writes the SRT, WebVTT and JSON files beside the saved notes with that caption; a click over the caption
 // goes through the band to a window under it, one over its status line stays with the band; a later caption is
 // added to the files. Then a video made with ffmpeg (a test picture and espeak-ng's speech) is picked with the band's
-// file tool and captioned: its subtitles are ready in the same three files. Screenshots beside the log.
+// file tool and captioned: its subtitles are ready in the same three files. Voice separation switched on in the
+// settings window (the separation library's test model in the models folder) separates the video's voices.
+// Screenshots beside the log.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -17,8 +19,9 @@ const road = require("./road");
 const tour = require("./tour");
 
 const WHISPER = process.env.TAVRO_WHISPER_MODEL;
+const SEPARATION = process.env.TAVRO_SEPARATION_FIXTURES;
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8", timeout: 20000 }).trim();
-const skip = tour.skip() || (!WHISPER ? "no tiny Whisper" : false);
+const skip = tour.skip() || (!WHISPER || !SEPARATION ? "no tiny Whisper or separation model" : false);
 
 // keptFiles: the kept sessions' files in `notes` ("tavro-subtitles-<id>.<ext>"), by id, each with its extensions.
 function keptFiles(notes) {
@@ -91,7 +94,8 @@ test("watching: captions kept as subtitle files, and a video file captioned", { 
   const [first, second] = pulse.speech(around.folder, ["Welcome back to the show, everyone.", "Let us look at the numbers for this year."], 1.5);
   const media = video(around.folder, ["The quick brown fox jumps over the lazy dog.", "We will meet again next week."]);
   const notes = path.join(around.folder, "notes");
-  const { run, captions, seen } = await tour.started(t, around, "tour-watching", {
+  // The trace switch on, so that the session tells when it separates voices.
+  const { run, captions, seen, data } = await tour.started(t, around, "tour-watching", {
     ui_language: "en",
     profile: "viewing",
     // An English video with Korean captions, which the tiny store's model writes.
@@ -99,6 +103,13 @@ test("watching: captions kept as subtitle files, and a video file captioned", { 
     viewing_captions: "ko",
     viewing_asr_model: WHISPER,
     notes_dir: notes,
+  }, {
+    env: { TAVRO_TRACE: path.join(around.folder, "trace.log") },
+    // The separation library's test model where the catalogue's component lies, as installed.
+    models: (folder) => {
+      fs.mkdirSync(path.join(folder, "separation"), { recursive: true });
+      fs.copyFileSync(path.join(SEPARATION, "third", "voices.onnx"), path.join(folder, "separation", "voices.onnx"));
+    },
   });
   assert.equal(await captions.evaluate(() => document.documentElement.classList.contains("viewing")), true, "the watching band");
 
@@ -126,6 +137,24 @@ test("watching: captions kept as subtitle files, and a video file captioned", { 
     assert.match(later.srt, /\r\n2\r\n\d\d:\d\d:\d\d,\d{3} --> /);
     assert.deepEqual(fs.readdirSync(notes).filter((f) => f.endsWith(".tmp")), []);
     await captions.click('#subtitles-card [data-act="stop"]').catch(() => captions.click("#subtitles-tool"));
+  });
+
+  await t.test("voice separation switched on in the settings separates the video's voices", async () => {
+    const models = path.join(data, "tavro", "models", "separation");
+    const settings = await tour.settingsWindow(run, captions);
+    const from = seen.length;
+    await (await (await tour.settingsRow(settings, "viewing_separate_voices")).$("[role=switch]")).click();
+    await harness.eventually("separation saved", () => (harness.savedSettings(run) || {}).viewing_separate_voices === true, 30000);
+    await harness.painted(settings);
+    await run.screenshot("-separation");
+    await tour.closeWindow(run, settings);
+    // The session starts again for it.
+    await tour.watched(run, seen, "listening again, separating", () => tour.engineEvents(seen, "state", from).some((e) => e.state === "listening"));
+    await around.daemon.play(first);
+    await run.waitForLog("tavro-engine: voices separated by " + models, 90000).catch((e) => {
+      throw new Error(e.message + "\n" + run.errors().slice(-3000));
+    });
+    assert.ok(!tour.engineEvents(seen, "notice").some((n) => n.notice === "separation-off" && !n.slow), "separation stayed on");
   });
 
   await t.test("a video made with ffmpeg picked with the file tool is captioned into subtitle files", async () => {
