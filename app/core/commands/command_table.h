@@ -1,4 +1,4 @@
-// The command table: the fixed list of the 184 commands that the pages may call, with what the dispatcher
+// The command table: the fixed list of the commands (kCommandCount) that the pages may call, with what the dispatcher
 // ("core/commands/dispatch.h") needs of each: the exact name, its owner, whether it is answered at once or run as a
 // task, and the page keys it decodes, in order, with their types. The table is data, built into the program,
 // the same for every window and never changed at run time; the rows themselves are in "core/commands/command_rows.h".
