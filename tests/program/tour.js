@@ -193,10 +193,20 @@ async function closeWindow(run, page) {
 
 // menuItem: the captions (or room) window's More menu opened and its item for the tool `src` clicked: the item
 // that stands for a button of the window (its data-src), or with `attribute` "data-act" one of the menu's own.
+// The menu is drawn again as the window's state changes (a session that starts or a card that opens): a click
+// that found its item gone or not yet laid out is made again.
 async function menuItem(page, src, attribute = "data-src") {
-  await page.click("#more-tool");
-  await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden));
-  await page.click("#more-menu [" + attribute + '="' + src + '"]');
+  const item = "#more-menu [" + attribute + '="' + src + '"]';
+  await harness.eventually(
+    "the menu's item " + src,
+    async () => {
+      if (await page.evaluate(() => document.getElementById("more-menu").hidden)) await page.click("#more-tool");
+      await harness.eventually("the menu open", () => page.evaluate(() => !document.getElementById("more-menu").hidden), 5000);
+      await page.click(item);
+      return true;
+    },
+    30000
+  );
 }
 
 // settingsWindow: the settings window opened from the captions window's More menu (its Settings item).
