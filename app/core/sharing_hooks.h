@@ -19,9 +19,11 @@ namespace tavro::app::core {
 class App;
 
 struct SharingHooks {
-  // nearby_stop: the exit's first step: stops the nearby share without an event.
+  // nearby_stop: the exit's first step: stops the nearby share without an event and ends the connections still
+  // served.
   std::function<void(App&)> nearby_stop;
-  // phones_server_stop: the exit's second step: stops the phones server without an event.
+  // phones_server_stop: the exit's second step: stops the phones server without an event, and ends the
+  // connections still served and the trusted name's work.
   std::function<void(App&)> phones_server_stop;
   // sharing_stop: stops the phones server and the nearby share, telling the pages of each that ran.
   std::function<void(App&)> sharing_stop;

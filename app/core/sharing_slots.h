@@ -17,8 +17,9 @@
 #include "settings/caption_style.h"
 
 namespace tavro::app::sharing {
-struct NearbyRunning;  // "sharing/nearby/nearby_server.h"
-struct PhonesRunning;  // the phones server's running record
+struct NearbyRunning;     // "sharing/nearby/nearby_server.h"
+struct PhonesRunning;     // the phones server's running record
+class ConnectionThreads;  // "sharing/common/connection_threads.h"
 }  // namespace tavro::app::sharing
 
 namespace tavro::app::core {
@@ -36,6 +37,10 @@ struct NearbySlot {
   std::atomic<bool> confirmations_open{false};
   // remembered_address: the network the user last picked, for the rest of the run (never written to disk).
   Guarded<std::optional<platform::Ipv4>> remembered_address;
+  // connections: the threads serving the connections of every share this slot ran, made at the first start. A
+  // stop leaves them to end by themselves (a late request is answered 404); the exit cuts them off and joins
+  // them, and so does the slot's end.
+  Guarded<std::shared_ptr<sharing::ConnectionThreads>> connections;
 };
 
 struct PhonesSlot {
@@ -47,9 +52,11 @@ struct PhonesSlot {
   std::shared_ptr<std::atomic<bool>> server_translation = std::make_shared<std::atomic<bool>>(false);
   // theme: the phones pages' theme word, "system", "light" or "dark"; shared with every running server.
   std::shared_ptr<Guarded<std::string>> theme = std::make_shared<Guarded<std::string>>(std::string("system"));
-  // renewal: the trusted name's hourly renewal timer, whose type only app/sharing knows; it stops and joins
-  // its thread when the slot goes.
-  Guarded<std::shared_ptr<void>> renewal;
+  // trusted: the trusted name's work (its threads: the name sought beside a running server, the renewals, the
+  // hourly timer), whose type only app/sharing knows; the exit stops and joins them, and so does the slot's end.
+  Guarded<std::shared_ptr<void>> trusted;
+  // connections: as NearbySlot's, for the phones servers.
+  Guarded<std::shared_ptr<sharing::ConnectionThreads>> connections;
 };
 
 }  // namespace tavro::app::core

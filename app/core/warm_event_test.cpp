@@ -1,10 +1,9 @@
 #include "core/warm_event.h"
 
-#include <thread>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/testing/eventually.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
 #include "engine/models/live_warm_share.h"
@@ -45,7 +44,7 @@ TEST(WarmListenerInstall, TheSharesChangesReachEveryWindowInOrder) {
   engine::LiveWarmShare& share = app.state().engine.warm();
   share.warm_prepare(engine::SessionConfig{});
   ASSERT_TRUE(t.emitter.await_sent(2));
-  while (share.warm_status() != engine::kWarmHeld) std::this_thread::yield();
+  ASSERT_TRUE(base::testing::eventually([&share] { return share.warm_status() == engine::kWarmHeld; }));
   share.warm_discard();
   ASSERT_TRUE(t.emitter.await_sent(3));
 

@@ -2,9 +2,10 @@
 // lines held, against a reference measured in the same run, in turns: write_file_atomic of the file's bytes
 // alone, the floor of any whole-file rewrite ("ratio" = its time / ours).
 //
-// - FinalLine/<lines>: the record's newest line taken again (the file is rebuilt, serialised and rewritten).
-//   Counters ms_per_line. Goal: ratio at least 0.15 (building and serialising the JSON cost a few times the
-//   write itself).
+// - FinalLine/<lines>: the record's newest line taken again (appended to the file's journal; the file is written
+//   whole only when the journal has grown as large as it). Counters ms_per_line. Goal: ratio at least 0.15.
+//   Measured: 0.01 to 0.05 ms a line at every size, ratios of 60 to 250; a whole rewrite at every line took
+//   16, 28 and 84 ms (ratios 0.73, 0.40 and 0.12).
 //
 // The saved-meetings list over 200 saved meetings of 300 lines with their notes (about 200 kB each), against
 // reading and parsing the same files alone (saved_notes_read of each), in turns:

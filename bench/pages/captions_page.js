@@ -1,7 +1,11 @@
 // An hour of meeting through the captions window's dispatcher in jsdom: about 3,000 lines and 30,000 drafts
 // (with their words heard) go through the page's `onEngine`, against a reference page that only appends each
 // event's text to one element. Reports the handling time per event of both, the ratio, and the heap after each
-// fifth of the hour, which has to level off: the page keeps at most 500 lines.
+// fifth of the hour, which has to stay level from the first fifth on: the page keeps at most 500 lines.
+// Each event is handed over as the bridge hands it, a task of its own: the page's observers are called between
+// two events, at the checkpoint that ends a task (handed over in one synchronous loop, the observers' records of
+// every change, and the removed rows they hold, piled up until the loop ended: a heap of 1.1 GB). The page's
+// timers and animation frames, which run at most once a frame, are left out of both sides.
 //
 //   node --expose-gc bench/pages/captions_page.js
 "use strict";
@@ -12,7 +16,8 @@ const { JSDOM } = require(path.join(__dirname, "..", "..", "web", "node_modules"
 const LINES = 3000;
 const DRAFTS_PER_LINE = 10;
 const KEEP = 500;
-const GOAL_RATIO = 10; // the page may take this many times the reference's time per event
+const GOAL_RATIO = 5; // the page may take this many times the reference's time per event
+const GOAL_GROWTH = 0.1; // the heap may grow this much from the first fifth to the last
 
 function* meeting() {
   for (let id = 1; id <= LINES; id++) {
@@ -50,27 +55,42 @@ async function main() {
   const events = Array.from(meeting());
   const fifth = Math.floor(events.length / 5);
 
-  const ref = reference();
+  // nextTask: the end of this task, where the observers are called; its own time is taken off both sides.
+  const nextTask = () => Promise.resolve();
   let start = process.hrtime.bigint();
-  for (const e of events) ref(e);
-  const refNs = Number(process.hrtime.bigint() - start) / events.length;
+  for (let i = 0; i < events.length; i++) await nextTask();
+  const taskNs = Number(process.hrtime.bigint() - start) / events.length;
+
+  const ref = reference();
+  start = process.hrtime.bigint();
+  for (const e of events) {
+    ref(e);
+    await nextTask();
+  }
+  const refNs = Number(process.hrtime.bigint() - start) / events.length - taskNs;
 
   const heaps = [];
+  let heapNs = 0;
   start = process.hrtime.bigint();
   for (let i = 0; i < events.length; i++) {
     send(events[i]);
-    if ((i + 1) % fifth === 0) heaps.push(heap());
+    await nextTask();
+    if ((i + 1) % fifth === 0) {
+      const measuring = process.hrtime.bigint();
+      heaps.push(heap());
+      heapNs += Number(process.hrtime.bigint() - measuring);
+    }
   }
-  const pageNs = Number(process.hrtime.bigint() - start) / events.length;
+  const pageNs = (Number(process.hrtime.bigint() - start) - heapNs) / events.length - taskNs;
   const kept = win.tavroCaptions.linesKept();
   const mb = (b) => (b / 1048576).toFixed(1);
-  const growth = heaps.length > 2 ? (heaps[heaps.length - 1] - heaps[1]) / heaps[1] : 0;
+  const growth = heaps.length > 1 ? (heaps[heaps.length - 1] - heaps[0]) / heaps[0] : 0;
   console.log(`captions page: ${events.length} events, ${LINES} lines, ${LINES * DRAFTS_PER_LINE} drafts`);
   console.log(`  per event: page ${(pageNs / 1000).toFixed(1)} µs, reference ${(refNs / 1000).toFixed(1)} µs, ratio ${(pageNs / refNs).toFixed(1)} (goal ≤ ${GOAL_RATIO})`);
-  console.log(`  heap after each fifth: ${heaps.map(mb).join(", ")} MB; growth from the second fifth ${(growth * 100).toFixed(0)}%`);
+  console.log(`  heap after each fifth: ${heaps.map(mb).join(", ")} MB; growth from the first fifth ${(growth * 100).toFixed(0)}% (goal < ${GOAL_GROWTH * 100}%)`);
   console.log(`  lines kept: ${kept} (at most ${KEEP})`);
   win.close();
-  const ok = kept <= KEEP && pageNs / refNs <= GOAL_RATIO && growth < 0.5;
+  const ok = kept <= KEEP && pageNs / refNs <= GOAL_RATIO && growth < GOAL_GROWTH;
   if (!ok) {
     console.log("captions page: goal missed");
     process.exitCode = 1;

@@ -55,10 +55,10 @@ void wav_write(const std::filesystem::path& path, const std::vector<float>& samp
   out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(bytes));
 }
 
-// cue_starts: the start of every cue of an SRT text, in seconds.
-std::vector<double> cue_starts(const std::string& srt) {
+// cue_starts: the start of every cue of an SRT text, in seconds; with `ends`, the end of every cue instead.
+std::vector<double> cue_starts(const std::string& srt, bool ends = false) {
   std::vector<double> starts;
-  const std::regex stamp(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> )");
+  const std::regex stamp(ends ? R"( --> (\d\d):(\d\d):(\d\d),(\d\d\d))" : R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> )");
   for (auto it = std::sregex_iterator(srt.begin(), srt.end(), stamp); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     starts.push_back(std::stoi(m[1]) * 3600.0 + std::stoi(m[2]) * 60.0 + std::stoi(m[3]) + std::stoi(m[4]) / 1000.0);
@@ -130,6 +130,7 @@ TEST_F(FileCaptionsEndToEnd, ThreeSpokenSentencesInAnM4aBecomeThreeCuesWhereThey
     SCOPED_TRACE("cue " + std::to_string(i + 1));
     EXPECT_NEAR(starts[i], static_cast<double>(sentences_[i].begin) / 16000, 0.3) << srt;
     EXPECT_LT(starts[i], *status.seconds) << "no cue starts past the file's end";
+    EXPECT_LE(cue_starts(srt, true)[i], *status.seconds + 0.0005) << "no cue ends past the file's end";
   }
   EXPECT_NE(srt.find(testing::kSpokenTexts[2]), std::string::npos) << srt;
 }

@@ -161,11 +161,16 @@ function lineEntered(row, cls = "m-in", replaces) {
   row.classList.remove(cls);
   void row.offsetWidth; // a reflow, so the animation starts over
   row.classList.add(cls);
+  // One listener a row: an entrance started over before the last one ended (its animation cancelled, no end
+  // event) would otherwise leave its listener on a row that lives as long as the window.
+  if (row.tavroEntered) row.removeEventListener("animationend", row.tavroEntered);
   const ended = function (e) {
     if (e.target !== row) return;
     row.classList.remove(cls);
     row.removeEventListener("animationend", ended);
+    row.tavroEntered = null;
   };
+  row.tavroEntered = ended;
   row.addEventListener("animationend", ended);
 }
 

@@ -132,6 +132,30 @@ test("with motion off the glow asks for no frame", () => {
   assert.equal(g.frames.length, 0);
 });
 
+// The caption window's current row lives as long as the window and enters again at every line: an entrance
+// started over before the last one ended (no end event) keeps one listener on it, not one for each line.
+test("an entrance started over keeps one listener on its row", () => {
+  const run = loadPage("setup.html", { through: "shared/motion.js", body: '<div class="row" id="cur"></div>', prepare: (w) => (w.matchMedia = fakeMedia()) });
+  const row = run.document.getElementById("cur");
+  let listening = 0;
+  const add = row.addEventListener.bind(row);
+  const remove = row.removeEventListener.bind(row);
+  row.addEventListener = (type, fn, options) => {
+    if (type === "animationend") listening += 1;
+    add(type, fn, options);
+  };
+  row.removeEventListener = (type, fn, options) => {
+    if (type === "animationend") listening -= 1;
+    remove(type, fn, options);
+  };
+  const lineEntered = run.global("lineEntered");
+  for (let line = 0; line < 50; line++) lineEntered(row);
+  assert.equal(listening, 1);
+  row.dispatchEvent(new run.window.Event("animationend"));
+  assert.equal(listening, 0);
+  assert.equal(row.classList.contains("m-in"), false);
+});
+
 test("an entrance plays once from its start; dimming by age; the sweep keeps its phase", () => {
   const media = fakeMedia();
   const run = loadPage("setup.html", { through: "shared/motion.js", body: "", 

@@ -129,7 +129,7 @@ void band_look(App& app, const settings::Settings& settings, BandLook& look) {
     }
     if (raise) {
       const bool on_top = settings.profile == "viewing" ? settings.viewing_on_top : settings.caption_on_top;
-      if (!front_given_way() && on_top) band_raise(app);
+      if (!front_given_way(app) && on_top) band_raise(app);
       look.last_foreground = found.foreground;
     }
   }

@@ -18,35 +18,6 @@
 namespace tavro::app::core {
 namespace {
 
-// A monitor name behind its own lock, taken once.
-class NameSlot {
- public:
-  void set(std::optional<std::string> name) {
-    std::lock_guard lock(mutex_);
-    name_ = std::move(name);
-  }
-  std::optional<std::string> take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(name_, std::nullopt);
-  }
-
- private:
-  std::mutex mutex_;
-  std::optional<std::string> name_;
-};
-
-NameSlot& pending_dock_monitor() {
-  static NameSlot slot;
-  return slot;
-}
-
-NameSlot& last_dock_monitor() {
-  static NameSlot slot;
-  return slot;
-}
-
-std::atomic<bool> undock_mark{false};
-
 // dock_screen: the monitor named `pending`, else the window's current one, else the primary one.
 std::optional<Screen> dock_screen(App& app, const ScreenList& list, const std::optional<std::string>& pending) {
   if (pending) {
@@ -71,7 +42,7 @@ void dock_bar(App& app, const settings::Settings& settings, CaptionForm form, bo
               std::string_view live, const Screen& screen) {
   const Bar bar = *caption_bar(settings, live);
   const std::int32_t height = strip_height(settings.top_height, screen.scale);
-  if (form == CaptionForm::Strip && screen.name) last_dock_monitor().set(*screen.name);
+  if (form == CaptionForm::Strip && screen.name) app.records().moves.dock_monitor_last.replace(*screen.name);
   std::optional<WmRect> rect;
   if (app_bar_allowed && caption_docked(settings, live)) {
     rect = app_bar_register(app, kCaptions, bar == Bar::Bottom, height, screen_rect(screen));
@@ -91,8 +62,8 @@ void dock_bar(App& app, const settings::Settings& settings, CaptionForm form, bo
 }
 
 void dock_floating(App& app, const settings::Settings& settings, const ScreenList& list) {
-  const auto last = last_dock_monitor().take();
-  if (undock_mark_take()) return;
+  const auto last = app.records().moves.dock_monitor_last.take();
+  if (undock_mark_take(app)) return;
   if (auto saved = caption_window_saved(settings, last, list.screens);
       saved && floating_visible(*saved, list.screens)) {
     (void)app.windows().set_size(kCaptions, saved->width, saved->height);
@@ -120,7 +91,7 @@ void dock_floating(App& app, const settings::Settings& settings, const ScreenLis
 }  // namespace
 
 void caption_dock(App& app, const settings::Settings& settings, bool app_bar_allowed) {
-  const auto pending = pending_dock_monitor().take();
+  const auto pending = app.records().moves.dock_monitor_pending.take();
   const std::string live = main_window(settings, one_on_one());
   const CaptionForm form = caption_form(settings, live);
   const ScreenList list = app.windows().screens();
@@ -186,13 +157,13 @@ void caption_redock(App& app, const settings::Settings& settings) {
   caption_dock(app, settings, bar);
 }
 
-void dock_monitor_set(std::string name) { pending_dock_monitor().set(std::move(name)); }
+void dock_monitor_set(App& app, std::string name) { app.records().moves.dock_monitor_pending.replace(std::move(name)); }
 
-std::optional<std::string> dock_monitor_last_take() { return last_dock_monitor().take(); }
+std::optional<std::string> dock_monitor_last_take(App& app) { return app.records().moves.dock_monitor_last.take(); }
 
-void undock_mark_set() { undock_mark.store(true); }
+void undock_mark_set(App& app) { app.records().moves.undock_mark.store(true); }
 
-bool undock_mark_take() { return undock_mark.exchange(false); }
+bool undock_mark_take(App& app) { return app.records().moves.undock_mark.exchange(false); }
 
 void position_fix(App& app, std::string_view label, std::int32_t x, std::int32_t y) {
   auto placement = app.windows().placement(label);

@@ -2,7 +2,7 @@
 // captions or a floating window (caption_geometry.h computes every rectangle).
 //
 //   caption_dock(app, settings, /*app_bar_allowed=*/true);   // after the form may have changed
-//   dock_monitor_set("HDMI-1");                               // the next docking goes to that monitor
+//   dock_monitor_set(app, "HDMI-1");                             // the next docking goes to that monitor
 #pragma once
 
 #include <cstdint>
@@ -30,13 +30,13 @@ void caption_dock_in_force(App& app, bool app_bar_allowed);
 void caption_redock(App& app, const settings::Settings& settings);
 
 // dock_monitor_set: the monitor the next caption_dock places the window on (taken once).
-void dock_monitor_set(std::string name);
+void dock_monitor_set(App& app, std::string name);
 // dock_monitor_last: the monitor the strip was last docked on, taken (the next answer is none).
-std::optional<std::string> dock_monitor_last_take();
+std::optional<std::string> dock_monitor_last_take(App& app);
 // undock_mark_set: the strip was dragged loose: the next floating placement leaves the window where it is.
-void undock_mark_set();
+void undock_mark_set(App& app);
 // undock_mark_take: whether the mark was set; it is clear afterwards.
-bool undock_mark_take();
+bool undock_mark_take(App& app);
 
 // position_fix: moves the window so that its content lands at (x, y), when its outer and inner corners differ.
 void position_fix(App& app, std::string_view label, std::int32_t x, std::int32_t y);

@@ -27,11 +27,6 @@ Screen dock_monitor(std::string name, std::int32_t x, std::uint32_t w, std::uint
 
 class CaptionDock : public testing::WindowFixture {
  protected:
-  CaptionDock() {
-    (void)dock_monitor_last_take();
-    (void)undock_mark_take();
-  }
-
   App& make(const std::string& position, bool mini = false) {
     settings::Settings s = settings::settings_default();
     s.caption_position = position;
@@ -63,7 +58,7 @@ TEST_F(CaptionDock, ATopStripReservesItsEdgeAndTheBottomStripSitsAboveTheTaskbar
   EXPECT_EQ(state.min_size, (assets::LogicalSize{380, 84}));
   EXPECT_EQ(state.max_size, std::nullopt);
   EXPECT_EQ(t.windows.requests().back(), "redraw captions");
-  EXPECT_EQ(dock_monitor_last_take(), "DP-1");
+  EXPECT_EQ(dock_monitor_last_take(app), "DP-1");
 
   settings::Settings bottom = settings();
   bottom.caption_position = "bottom";
@@ -81,7 +76,7 @@ TEST_F(CaptionDock, ATopStripReservesItsEdgeAndTheBottomStripSitsAboveTheTaskbar
 
 TEST_F(CaptionDock, ThePendingMonitorIsTakenOnce) {
   App& app = make("top");
-  dock_monitor_set("HDMI-1");
+  dock_monitor_set(app, "HDMI-1");
   caption_dock(app, settings(), false);
   EXPECT_EQ(where(), (WindowRect{1920, 0, 1280, 176}));
   t.windows.set_geometry("captions", {100, 100, 800, 300});  // back on DP-1
@@ -135,10 +130,10 @@ TEST_F(CaptionDock, AStripDraggedLooseStaysWhereTheDragPutIt) {
   settings::Settings s = settings();
   s.caption_window = settings::Geometry{50, 60, 700, 300};
   t.windows.set_geometry("captions", {333, 444, 700, 300});
-  undock_mark_set();
+  undock_mark_set(app);
   caption_dock(app, s, true);
   EXPECT_EQ(where(), (WindowRect{333, 444, 700, 300}));
-  EXPECT_FALSE(undock_mark_take());
+  EXPECT_FALSE(undock_mark_take(app));
 }
 
 TEST_F(CaptionDock, WithoutAMonitorOnlyTheLimitsAndTheBottomClassAreSet) {

@@ -28,8 +28,6 @@ namespace {
 constexpr auto kPoll = std::chrono::milliseconds(250);
 constexpr auto kRest = std::chrono::milliseconds(500);
 
-std::atomic<bool> saver_running{false};
-
 nlohmann::json geometry_json(const settings::Geometry& g) {
   return {{"x", g.x}, {"y", g.y}, {"width", g.width}, {"height", g.height}};
 }
@@ -119,11 +117,13 @@ void caption_placement_saver_start(App& app) {
 }
 
 void caption_placement_saver_start(App& app, const SaverThreadStart& start) {
-  if (saver_running.exchange(true)) return;
-  if (!start([&app] { caption_placement_saver(app); })) saver_running.store(false);
+  std::atomic<bool>& running = app.records().moves.saver_running;
+  if (running.exchange(true)) return;
+  if (!start([&app] { caption_placement_saver(app); })) running.store(false);
 }
 
 void caption_placement_saver(App& app) {
+  std::atomic<bool>& running = app.records().moves.saver_running;
   const auto stamped = [&app] {
     return app.records().tray.moved_at.with(
         [](std::optional<base::SteadyTime>& at) noexcept { return at.has_value(); });
@@ -131,12 +131,12 @@ void caption_placement_saver(App& app) {
   do {
     do {
       if (app.records().changes.rest(app.clock(), kPoll)) {
-        saver_running.store(false);  // the program goes: what has not rested yet stays unsaved
+        running.store(false);  // the program goes: what has not rested yet stays unsaved
         return;
       }
     } while (!caption_placement_saver_poll(app));
-    saver_running.store(false);
-  } while (stamped() && !saver_running.exchange(true));
+    running.store(false);
+  } while (stamped() && !running.exchange(true));
 }
 
 bool caption_placement_saver_poll(App& app) {
@@ -152,7 +152,7 @@ bool caption_placement_saver_poll(App& app) {
 }
 
 void caption_placement_save(App& app) {
-  if (menu_room_grown() || caption_sample_current(app) || !app.windows().exists(kCaptions) || minimized(app) ||
+  if (menu_room_grown(app) || caption_sample_current(app) || !app.windows().exists(kCaptions) || minimized(app) ||
       !shown(app))
     return;
   const settings::Settings settings =
@@ -171,7 +171,7 @@ void caption_placement_save(App& app) {
 }
 
 bool caption_floating_record(App& app, const settings::Settings& settings, nlohmann::json& patch) {
-  if (snap_following()) return false;
+  if (snap_following(app)) return false;
   auto placement = app.windows().placement(kCaptions);
   auto screen = app.windows().screen_of(kCaptions);
   if (!placement || !screen || !screen->name) return false;

@@ -30,8 +30,6 @@ Screen placed_monitor(std::string name, std::int32_t x, std::uint32_t w, std::ui
 
 class PlacementSave : public testing::WindowFixture {
  protected:
-  PlacementSave() { (void)dock_monitor_last_take(); }
-
   App& make(const std::string& position, const std::string& profile = "meeting", bool mini = false) {
     settings::Settings s = settings::settings_default();
     s.caption_position = position;

@@ -106,7 +106,7 @@ nlohmann::json caption_undock(App& app, double across, double down) {
 
   nlohmann::json answer = nullptr;
   if (auto moved = windows.start_system_move(kCaptions); !moved) answer = moved.error().message;
-  undock_mark_set();
+  undock_mark_set(app);
   if (auto saved = settings_patch_unless_held(app, {{"caption_position", "floating"}}); !saved) {
     answer = saved.error().message;
   }

@@ -47,9 +47,6 @@ TEST(UndockRect, ThePointerKeepsItsPlaceOnTheWindow) {
 
 class CaptionUndock : public testing::WindowFixture {
  protected:
-  CaptionUndock() { (void)undock_mark_take(); }
-  ~CaptionUndock() override { (void)undock_mark_take(); }
-
   App& make(const std::string& position, double scale = 1.0) {
     settings::Settings s = settings::settings_default();
     s.caption_position = position;
@@ -83,7 +80,7 @@ TEST_F(CaptionUndock, TheStripFloatsUnderThePointerAndTheSystemMovesIt) {
   EXPECT_THAT(t.windows.requests(), Contains("system-move captions"));
   EXPECT_EQ(position(), "floating");
   // The floating placement the new setting brings took the mark and left the window under the pointer.
-  EXPECT_FALSE(undock_mark_take());
+  EXPECT_FALSE(undock_mark_take(app));
   EXPECT_EQ(t.window_manager.window(1)->edge, platform::ReservedEdge{});
 }
 
@@ -139,7 +136,7 @@ TEST_F(CaptionUndock, NothingToUndockAnswersNull) {
   EXPECT_EQ(caption_undock(app, 0.5, 20), nullptr);
   EXPECT_THAT(t.windows.requests(), Not(Contains("system-move captions")));
   EXPECT_EQ(where(), (WindowRect{100, 100, 620, 520}));
-  EXPECT_FALSE(undock_mark_take());
+  EXPECT_FALSE(undock_mark_take(app));
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "core/caption_window/menu_room.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <optional>
 
 #include "core/app.h"
@@ -20,19 +18,7 @@
 namespace tavro::app::core {
 namespace {
 
-enum class Layout { Top, Bottom, Floating };
-
-struct SavedPlace {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  Layout layout = Layout::Floating;
-};
-
-std::atomic<bool> grown{false};
-std::mutex saved_mutex;
-std::optional<SavedPlace> saved;
+using Layout = MenuRoomPlace::Layout;
 
 std::uint32_t growth_of(double height, double scale) {
   const double logical = std::isfinite(height) ? std::clamp(height, 0.0, kMenuRoomMost) : 0.0;
@@ -47,7 +33,8 @@ std::int32_t sat32(std::int64_t v) {
 }
 
 std::string open_room(App& app, const settings::Settings& s, double height, bool modal) {
-  if (grown.load() || s.profile == "viewing" || main_window(app) == "room") return "";
+  CaptionMoves& moves = app.records().moves;
+  if (moves.menu_grown.load() || s.profile == "viewing" || main_window(app) == "room") return "";
   if (mini_applies(s, main_window(app)) && !modal) return "";
   const Layout layout = s.caption_position == "top"      ? Layout::Top
                         : s.caption_position == "bottom" ? Layout::Bottom
@@ -67,11 +54,8 @@ std::string open_room(App& app, const settings::Settings& s, double height, bool
   if (layout == Layout::Floating) up = below < growth && below < above;
   const std::string side = up ? "above" : "below";
 
-  {
-    std::lock_guard lock(saved_mutex);
-    saved = SavedPlace{outer.x, outer.y, place->inner.width, place->inner.height, layout};
-  }
-  grown.store(true);
+  moves.menu_place.replace(MenuRoomPlace{outer.x, outer.y, place->inner.width, place->inner.height, layout});
+  moves.menu_grown.store(true);
 
   (void)windows.run_script(kCaptions,
                            "document.documentElement.classList.add('menu-out', 'menu-" + side + "', 'solid')");
@@ -84,12 +68,9 @@ std::string open_room(App& app, const settings::Settings& s, double height, bool
 }
 
 void close_room(App& app, const settings::Settings& s) {
-  if (!grown.exchange(false)) return;
-  std::optional<SavedPlace> place;
-  {
-    std::lock_guard lock(saved_mutex);
-    place = std::exchange(saved, std::nullopt);
-  }
+  CaptionMoves& moves = app.records().moves;
+  if (!moves.menu_grown.exchange(false)) return;
+  const std::optional<MenuRoomPlace> place = moves.menu_place.take();
   if (s.profile == "viewing" || s.caption_position == "top" || s.caption_position == "bottom") {
     caption_dock(app, s, true);
   } else {
@@ -113,6 +94,6 @@ std::string menu_room_apply(App& app, bool open, double height, bool modal) {
   return "";
 }
 
-bool menu_room_grown() { return grown.load(); }
+bool menu_room_grown(App& app) { return app.records().moves.menu_grown.load(); }
 
 }  // namespace tavro::app::core

@@ -20,6 +20,6 @@ inline constexpr double kMenuRoomMost = 960.0;  // logical pixels
 std::string menu_room_apply(App& app, bool open, double height, bool modal);
 
 // menu_room_grown: the caption window is grown for a menu now (its placement is not saved meanwhile).
-bool menu_room_grown();
+bool menu_room_grown(App& app);
 
 }  // namespace tavro::app::core

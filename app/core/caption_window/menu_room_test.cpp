@@ -19,10 +19,6 @@ const std::string kAbove = "document.documentElement.classList.add('menu-out', '
 
 class MenuRoom : public testing::WindowFixture {
  protected:
-  ~MenuRoom() override {
-    if (t.app && menu_room_grown()) (void)menu_room_apply(*t.app, false, 0, false);
-  }
-
   App& make(const std::string& position = "floating", bool mini = false, double scale = 1.0) {
     settings::Settings s = settings::settings_default();
     s.caption_position = position;
@@ -64,10 +60,10 @@ TEST_F(MenuRoom, AFloatingWindowGrowsOnTheSideWithRoom) {
     t.windows.set_geometry("captions", row.window);
     EXPECT_EQ(menu_room_apply(app, true, row.height, false), row.side);
     EXPECT_EQ(where(), row.grown);
-    EXPECT_EQ(menu_room_grown(), !row.side.empty());
+    EXPECT_EQ(menu_room_grown(app), !row.side.empty());
     EXPECT_EQ(menu_room_apply(app, false, 0, false), "");
     EXPECT_EQ(where(), row.window);
-    EXPECT_FALSE(menu_room_grown());
+    EXPECT_FALSE(menu_room_grown(app));
   }
 }
 
@@ -137,7 +133,7 @@ TEST_F(MenuRoom, NoCaptionWindowNoRoom) {
   settings::Settings s = settings::settings_default();
   App& app = t.make_with(s);
   EXPECT_EQ(menu_room_apply(app, true, 300, false), "");
-  EXPECT_FALSE(menu_room_grown());
+  EXPECT_FALSE(menu_room_grown(app));
 }
 
 }  // namespace

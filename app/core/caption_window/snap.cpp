@@ -22,8 +22,6 @@
 namespace tavro::app::core {
 namespace {
 
-std::atomic<bool> following{false};
-
 bool primary_down(App& app) {
   auto pointer = app.windows().pointer();
   return pointer && pointer->primary_down;
@@ -70,7 +68,7 @@ void board_show(App& app, const SnapTarget& target) {
   (void)windows.set_position(kSnapBoard, target.strip.x, target.strip.y);
   nlohmann::json payload = {{"edge", target.edge == Bar::Top ? "top" : "bottom"},
                             {"text", board_line(app, target.edge)}};
-  snap_board_last(payload);
+  snap_board_last(app, payload);
   (void)windows.run_script(kSnapBoard, "window.snapShow && window.snapShow(" + payload.dump() + ")");
   (void)windows.show(kSnapBoard);
 }
@@ -83,7 +81,7 @@ bool caption_snappable(const settings::Settings& settings, bool one_on_one) {
          !mini_applies(settings, live) && settings.caption_position != "top" && settings.caption_position != "bottom";
 }
 
-bool snap_following() { return following.load(); }
+bool snap_following(App& app) { return app.records().moves.snap_following.load(); }
 
 void snap_follow_start(App& app) {
   snap_follow_start(app, [&app](std::function<void()> body) {
@@ -92,6 +90,7 @@ void snap_follow_start(App& app) {
 }
 
 void snap_follow_start(App& app, const SnapThreadStart& start) {
+  std::atomic<bool>& following = app.records().moves.snap_following;
   if (!app.state_registered() || following.load() || !primary_down(app)) return;
   if (!caption_snappable(app.state().settings_in_force(), one_on_one())) return;
   if (caption_sample_current(app)) return;
@@ -103,7 +102,7 @@ void snap_drag(App& app) {
   (void)snap_board_get(app);
   const std::optional<SnapTarget> target = snap_follow(app);
   snap_board_hide(app);
-  following.store(false);
+  app.records().moves.snap_following.store(false);
   ClosingThreads& changes = app.records().changes;
   if (!target) {
     if (!changes.closed()) caption_placement_save(app);
@@ -129,7 +128,7 @@ std::optional<SnapTarget> snap_follow(App& app) {
 
 void snap_dock(App& app, Bar edge, const std::string& monitor) {
   if (!caption_snappable(app.state().settings_in_force(), one_on_one())) return;
-  dock_monitor_set(monitor);
+  dock_monitor_set(app, monitor);
   settings_patch_on_ui(app, nlohmann::json{{"caption_position", edge == Bar::Top ? "top" : "bottom"}}, "snap dock");
 }
 

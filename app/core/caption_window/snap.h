@@ -31,7 +31,7 @@ using SnapThreadStart = std::function<bool(std::function<void()> body)>;
 void snap_follow_start(App& app);
 void snap_follow_start(App& app, const SnapThreadStart& start);
 // snap_following: a follow runs now.
-bool snap_following();
+bool snap_following(App& app);
 
 // snap_drag: the follow thread's body: makes the board, follows, hides the board; then docks at the target
 // after a pause of 80 ms, or saves the floating placement. Once the owner closes (the program goes) it ends at

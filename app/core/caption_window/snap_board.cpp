@@ -1,7 +1,6 @@
 #include "core/caption_window/snap_board.h"
 
 #include <iostream>
-#include <mutex>
 #include <utility>
 
 #include "core/app.h"
@@ -9,13 +8,6 @@
 #include "core/windows/windows.h"
 
 namespace tavro::app::core {
-namespace {
-
-std::mutex last_mutex;
-std::optional<nlohmann::json> last;
-
-}  // namespace
-
 bool snap_board_get(App& app) {
   if (app.windows().exists(kSnapBoard)) return true;
   auto made = create_with(app, kSnapBoard, false, std::nullopt);
@@ -31,14 +23,10 @@ void snap_board_hide(App& app) {
   if (shown && *shown) (void)app.windows().hide(kSnapBoard);
 }
 
-void snap_board_last(nlohmann::json payload) {
-  std::lock_guard lock(last_mutex);
-  last = std::move(payload);
+void snap_board_last(App& app, nlohmann::json payload) {
+  app.records().moves.snap_board_last.replace(std::move(payload));
 }
 
-std::optional<nlohmann::json> snap_board_payload() {
-  std::lock_guard lock(last_mutex);
-  return last;
-}
+std::optional<nlohmann::json> snap_board_payload(App& app) { return app.records().moves.snap_board_last.copy(); }
 
 }  // namespace tavro::app::core

@@ -22,8 +22,8 @@ bool snap_board_get(App& app);
 // snap_board_hide: hides the board when it exists and is shown.
 void snap_board_hide(App& app);
 // snap_board_last: keeps `payload` ({"edge", "text"}) as the last one shown.
-void snap_board_last(nlohmann::json payload);
+void snap_board_last(App& app, nlohmann::json payload);
 // snap_board_payload: the last payload shown; none before the first.
-std::optional<nlohmann::json> snap_board_payload();
+std::optional<nlohmann::json> snap_board_payload(App& app);
 
 }  // namespace tavro::app::core

@@ -12,6 +12,7 @@
 #include "core/caption_window/snap_board.h"
 #include "core/lifecycle/exit_steps.h"
 #include "core/testing/core_inside.h"
+#include "core/testing/own_process.h"
 #include "core/testing/window_fixture.h"
 
 namespace tavro::app::core {
@@ -109,35 +110,37 @@ TEST_F(Snap, AFollowThatCannotStartLetsTheNextDragTry) {
     return false;
   };
   snap_follow_start(app, refuse);
-  EXPECT_FALSE(snap_following());
+  EXPECT_FALSE(snap_following(app));
   snap_follow_start(app, refuse);
   EXPECT_EQ(asked, 2);
 }
 
 // Quit while a drag is followed (the button still down) and a move waits to rest: the exit wakes both threads
-// and joins them; neither docks nor saves on its way out.
+// and joins them; neither docks nor saves on its way out. The whole exit, in a process of its own.
 TEST_F(Snap, QuitDuringAFollowAndAPendingSaveEndsBothThreadsWithoutAChange) {
-  App& app = make();
-  press_at(900, 10);
-  caption_move_stamp_set(app);
-  snap_follow_start(app);
-  caption_placement_saver_start(app);
-  ASSERT_TRUE(snap_following());
-  t.clock.await_waiters(2);
-  const settings::Settings before = app.state().settings_in_force();
+  testing::expect_in_own_process([this] {
+    App& app = make();
+    press_at(900, 10);
+    caption_move_stamp_set(app);
+    snap_follow_start(app);
+    caption_placement_saver_start(app);
+    ASSERT_TRUE(snap_following(app));
+    t.clock.await_waiters(2);
+    const settings::Settings before = app.state().settings_in_force();
 
-  on_exit(app);
-  EXPECT_EQ(testing::CoreInside::running(app.records().changes), 0u);
-  EXPECT_FALSE(snap_following());
-  for (const std::string& name : base::live_thread_names()) {
-    EXPECT_NE(name, "tavro-snap");
-    EXPECT_NE(name, "tavro-placement");
-  }
-  EXPECT_EQ(app.state().settings_in_force().caption_position, before.caption_position);
-  EXPECT_EQ(app.state().settings_in_force().caption_windows, before.caption_windows);
-  // A drag after the exit starts no thread.
-  snap_follow_start(app);
-  EXPECT_FALSE(snap_following());
+    on_exit(app);
+    EXPECT_EQ(testing::CoreInside::running(app.records().changes), 0u);
+    EXPECT_FALSE(snap_following(app));
+    for (const std::string& name : base::live_thread_names()) {
+      EXPECT_NE(name, "tavro-snap");
+      EXPECT_NE(name, "tavro-placement");
+    }
+    EXPECT_EQ(app.state().settings_in_force().caption_position, before.caption_position);
+    EXPECT_EQ(app.state().settings_in_force().caption_windows, before.caption_windows);
+    // A drag after the exit starts no thread.
+    snap_follow_start(app);
+    EXPECT_FALSE(snap_following(app));
+  });
 }
 
 TEST_F(Snap, NoFollowStartsWithoutThePressOrForAWindowThatDoesNotSnap) {
@@ -168,16 +171,16 @@ TEST_F(Snap, NoFollowStartsWithoutThePressOrForAWindowThatDoesNotSnap) {
       return true;
     });
     EXPECT_EQ(asked, 0);
-    EXPECT_FALSE(snap_following());
+    EXPECT_FALSE(snap_following(app));
   }
 }
 
 TEST_F(Snap, ADragToTheTopShowsTheBoardAndTheReleaseDocksThere) {
   App& app = make();
-  EXPECT_EQ(snap_board_payload(), std::nullopt);
+  EXPECT_EQ(snap_board_payload(app), std::nullopt);
   press_at(900, 10);
   std::thread follow = follow_on_a_thread(app);
-  EXPECT_TRUE(snap_following());
+  EXPECT_TRUE(snap_following(app));
   snap_follow_start(app, [](std::function<void()>) -> bool {
     ADD_FAILURE() << "a second follow";
     return false;
@@ -190,7 +193,7 @@ TEST_F(Snap, ADragToTheTopShowsTheBoardAndTheReleaseDocksThere) {
   t.clock.await_waiters(1);
   EXPECT_TRUE(board_shown());
   EXPECT_EQ(t.windows.state(kSnapBoard)->geometry, (WindowRect{0, 0, 1920, 176}));
-  const auto payload = snap_board_payload();
+  const auto payload = snap_board_payload(app);
   ASSERT_TRUE(payload);
   EXPECT_EQ((*payload)["edge"], "top");
   EXPECT_TRUE(t.windows.state(kSnapBoard)->opening.decl.click_through);
@@ -200,12 +203,12 @@ TEST_F(Snap, ADragToTheTopShowsTheBoardAndTheReleaseDocksThere) {
   t.clock.advance(kSnapPoll);  // the release: the board goes, the dock waits 80 ms
   t.clock.await_waiters(1);
   EXPECT_FALSE(board_shown());
-  EXPECT_FALSE(snap_following());
+  EXPECT_FALSE(snap_following(app));
   EXPECT_EQ(position(), "floating");
   t.clock.advance(kSnapDockPause);
   follow.join();
   EXPECT_EQ(position(), "top");
-  EXPECT_EQ(snap_board_payload(), payload);  // kept after the board hid
+  EXPECT_EQ(snap_board_payload(app), payload);  // kept after the board hid
   // Docked at once, not at the window's next move: the strip along the top, its edge reserved.
   EXPECT_EQ(t.windows.state("captions")->geometry, (WindowRect{0, 0, 1920, 176}));
   EXPECT_EQ(app_bar_rect(), (WmRect{0, 0, 1920, 176}));
@@ -223,7 +226,7 @@ TEST_F(Snap, AReleaseBeforeTheBoardSettledDocksNowhere) {
   follow.join();
   EXPECT_FALSE(board_shown());
   EXPECT_EQ(position(), "floating");
-  EXPECT_FALSE(snap_following());
+  EXPECT_FALSE(snap_following(app));
 }
 
 TEST_F(Snap, AResizeEndsTheFollowWithoutDocking) {

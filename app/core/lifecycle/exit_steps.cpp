@@ -55,6 +55,11 @@ std::vector<ExitStep> exit_steps() {
        [](App& app) {
          if (app.state_registered()) app.state().restart_threads.close();
        }},
+      // A media file being captioned: its run cancelled and joined before the engine's threads are waited for.
+      {"file-captions",
+       [](App& app) {
+         if (app.state_registered()) app.state().file_captions.threads.close();
+       }},
       {"engine", engine_end_within},
       {"engine-threads",
        [](App&) {

@@ -1,6 +1,7 @@
 // FileCaptions: where the captioning of a media file stands, one record of the application (AppState). The
 // status and the speed are shared with the run's thread; the run slot is present from an accepted start until
-// that thread ends, and its presence is what "busy" means. Each part has its own lock (Guarded); the run's
+// that thread ends, and its presence is what "busy" means; the record owns the thread, which the exit cancels
+// and joins. Each part has its own lock (Guarded); the run's
 // cancel and paused flags are single atomics, set by the commands and read by the run.
 //
 //   if (file_captions_running(app)) { ... a live start sends "file-captions-busy" instead ... }
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/job_threads.h"
 #include "core/state/guarded.h"
 #include "engine/controls.h"
 
@@ -68,6 +70,8 @@ struct FileCaptions {
   SharedFileCaptionsStatus status = std::make_shared<Guarded<FileCaptionsStatus>>();
   SharedSpeed speed = std::make_shared<Guarded<std::optional<double>>>();
   Guarded<std::optional<FileCaptionsRun>> run;
+  // threads: the runs' threads, each with its run's cancel flag; the exit raises them and joins the threads.
+  base::JobThreads threads;
 };
 
 // file_captions_running: whether a run record is present (a media file is being captioned); false before

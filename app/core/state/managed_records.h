@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "core/caption_window/band_record.h"
+#include "core/caption_window/moves_record.h"
 #include "core/caption_window/sample_record.h"
 #include "core/state/closing_threads.h"
 #include "core/state/guarded.h"
@@ -130,7 +131,11 @@ struct ManagedRecords {
   // The live level's emitter: started once per App, its thread joined when the App goes.
   std::atomic<bool> level_emitter_started{false};
   ClosingThreads level_emitter;
-  // The front watchers (core/windows/front.h): each a short poll after a focus ends, joined when the App goes.
+  // The caption window's moves between calls.
+  CaptionMoves moves;
+  // Whether the floating windows stepped back for an ordinary window (core/windows/front.h), and the front
+  // watchers: each a short poll after a focus ends, joined when the App goes.
+  std::atomic<bool> front_given_way{false};
   ClosingThreads front_watchers;
   // The threads of the program's own settings changes: the caption window's placement saver, the follow of a
   // snapping drag and the ducking's restore at start (their saves run on the user interface thread). The exit

@@ -38,6 +38,8 @@ struct MeetingNotesState {
   LineEntries lines;                                 // the final lines by id ({"id", "speaker", "source", ...})
   MeetingMarks marks;                                // the marked moments by line id ({"at", "label"})
   bool server = false;                               // a line came from the cloud or a retranslation
+  std::uint64_t written_bytes = 0;                   // the file's size at its last whole write
+  std::uint64_t journal_bytes = 0;                   // the lines appended beside it since then
   // ... and keeps these.
   std::uint64_t started = 0;  // the file's `started` value, which names it
   bool save_transcript = false;

@@ -52,6 +52,8 @@ struct SubtitleKeeper {
   bool server = false;
   // mask: personal details are hidden in the written files (the caller's setting of the latest line).
   bool mask = false;
+  // length: the captioned media file's length in seconds, which no cue ends past; none for live captions.
+  std::optional<double> length;
 };
 
 }  // namespace tavro::app::core

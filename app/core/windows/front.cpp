@@ -17,8 +17,6 @@
 namespace tavro::app::core {
 namespace {
 
-std::atomic<bool> given_way{false};
-
 constexpr auto kWatchPoll = std::chrono::milliseconds(150);
 constexpr std::size_t kClassUnits = 64;
 
@@ -122,7 +120,7 @@ void front_on_window_event(App& app, const WindowEvent& event) {
   }
   const bool ends_focus = event.kind == WindowEventKind::Destroyed || event.kind == WindowEventKind::Unfocused ||
                           (event.kind == WindowEventKind::Focused && floating);
-  if (!ends_focus || !given_way.load()) return;
+  if (!ends_focus || !app.records().front_given_way.load()) return;
   // The watchers that ended are joined as the next one starts, so the list stays short.
   auto watcher = app.records().front_watchers.start({.name = "tavro-front"}, [&app] { (void)front_watch(app); });
   if (!watcher && !app.records().front_watchers.closed()) fatal("failed to spawn thread");
@@ -131,10 +129,10 @@ void front_on_window_event(App& app, const WindowEvent& event) {
 void front_give_way(App& app, std::string_view label) {
   const auto floating = floating_windows(app);
   if (floating.empty()) return;
-  given_way.store(true);
+  app.records().front_given_way.store(true);
   base::log_line("front", "the floating windows give way to " + std::string(label));
   app.post_to_ui([&app, floating, label = std::string(label)] {
-    if (!given_way.load()) return;
+    if (!app.records().front_given_way.load()) return;
     platform::WindowManager* wm = app.window_manager();
     if (wm == nullptr) return;
     auto behind = app.windows().native_id(label);
@@ -173,7 +171,7 @@ FrontKind front_watch(App& app) {
 
 void front_float_again(App& app, FrontKind answer) {
   if (front_kind(app) == FrontKind::Ordinary) return;
-  if (!given_way.exchange(false)) return;
+  if (!app.records().front_given_way.exchange(false)) return;
   const std::string why = "front " + std::string(front_kind_name(answer)) + ", class " + foreground_class(app);
   base::log_line("front", "the floating windows float again (" + why + ")");
   app.trace({{"kind", "window"}, {"what", "float-again"}, {"why", why}});
@@ -197,6 +195,6 @@ void on_top_apply(App& app, const settings::Settings& settings) {
   if (label && !floating_declared(app.window_table(), *label)) front_give_way(app, *label);
 }
 
-bool front_given_way() { return given_way.load(); }
+bool front_given_way(App& app) { return app.records().front_given_way.load(); }
 
 }  // namespace tavro::app::core

@@ -73,6 +73,6 @@ void front_float_again(App& app, FrontKind answer);
 void on_top_apply(App& app, const settings::Settings& settings);
 
 // front_given_way: whether the floating windows have stepped back now.
-bool front_given_way();
+bool front_given_way(App& app);
 
 }  // namespace tavro::app::core

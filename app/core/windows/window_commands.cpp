@@ -49,8 +49,8 @@ CommandResult menu_room_command(const CommandContext& call) {
 
 CommandResult menu_space_command(const CommandContext& call) { return menu_space(call.app.windows()); }
 
-CommandResult snap_board_command(const CommandContext&) {
-  return snap_board_payload().value_or(nlohmann::json(nullptr));
+CommandResult snap_board_command(const CommandContext& call) {
+  return snap_board_payload(call.app).value_or(nlohmann::json(nullptr));
 }
 
 CommandResult caption_undock_command(const CommandContext& call) {

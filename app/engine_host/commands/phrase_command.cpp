@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "base/text.h"
-#include "base/thread.h"
 #include "base/unicode.h"
 #include "core/app.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_services.h"
 #include "core/state/app_state.h"
+#include "engine/threads/engine_thread.h"
 #include "engine_host/program_speech.h"
 #include "settings/languages/languages.h"
 #include "settings/session/voice.h"
@@ -25,11 +25,13 @@ std::string refusal_of(const speech::SpeechError& error, std::string_view langua
   return std::string(kPhraseOutput) + error.display();
 }
 
-// drop_apart: lets `output` go on a thread of its own (its end waits for its worker); here when none starts.
+// drop_apart: lets `output` go on a thread of its own (its end waits for its worker), kept by the engine's owner of
+// the threads that run to their end alone, which the exit waits for; here when none starts.
 void drop_apart(std::shared_ptr<speech::SpeechOutput> output) {
   auto shared = std::make_shared<std::shared_ptr<speech::SpeechOutput>>(std::move(output));
-  auto dropping = base::spawn_thread({.name = "tavro-phrase-drop"}, [shared] { shared->reset(); });
-  if (dropping) dropping->detach();
+  auto dropping = engine::start_thread_let_run(*engine::system_thread_starter(), "tavro-phrase-drop",
+                                               [shared] { shared->reset(); });
+  if (!dropping) dropping.error().body();
   shared.reset();
 }
 

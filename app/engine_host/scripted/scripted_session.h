@@ -47,8 +47,9 @@
 
 namespace tavro::app::engine_host {
 
-inline constexpr std::size_t kScriptMaxBytes = 1 << 20;
-inline constexpr std::size_t kScriptMaxLines = 10'000;
+// A four-hour meeting with its drafts is about 15,000 lines and 3 MB.
+inline constexpr std::size_t kScriptMaxBytes = 16 << 20;
+inline constexpr std::size_t kScriptMaxLines = 100'000;
 
 // ScriptStep: one line of a script.
 struct ScriptStep {
@@ -62,7 +63,7 @@ struct ScriptStep {
 };
 
 // script_parse: the steps of a script's text, in file order. Fails with InvalidInput "test session: more
-// than 10000 lines", or "test session line {n}: {what}" for the first line that does not read: not JSON,
+// than 100000 lines", or "test session line {n}: {what}" for the first line that does not read: not JSON,
 // not an object, an unknown member, "after_ms" that is no unsigned integer, none or two of "event" and
 // "emit", "emit" naming "engine" (write its event instead), a payload that is not an object, an unknown
 // command, or an event that does not decode.

@@ -90,7 +90,7 @@ TEST(ScriptParse, AtMostTenThousandLines) {
   text += "{\"event\":{\"kind\":\"music\"}}";
   const auto steps = script_parse(text);
   ASSERT_FALSE(steps);
-  EXPECT_EQ(steps.error().message, "test session: more than 10000 lines");
+  EXPECT_EQ(steps.error().message, "test session: more than 100000 lines");
 }
 
 TEST(CommandScriptName, SnakeCaseOfTheCommand) {

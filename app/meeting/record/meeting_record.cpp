@@ -126,8 +126,11 @@ void notes_record_reset(core::App& app) {
     bool marked = false;
     json status;
   };
-  const Before before = record_of(app).with([](core::MeetingNotesState& record) noexcept {
+  const std::uint64_t now = notes_wall_ms(app);
+  const Before before = record_of(app).with([now](core::MeetingNotesState& record) noexcept {
     Before seen{.saving = record.file.has_value(), .marked = !record.marks.empty()};
+    // The meeting's last lines, waiting in the journal, go into its file as it ends.
+    (void)saved_notes_fold(record, now);
     notes_clear(record);
     seen.status = notes_status_of(record);
     return seen;

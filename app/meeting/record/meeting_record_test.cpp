@@ -11,6 +11,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "core/testing/test_app.h"
+#include "meeting/saved_notes/notes_file.h"
 #include "meeting/saved_notes/notes_folder.h"
 #include "settings/record.h"
 #include "test_paths.h"
@@ -153,6 +154,7 @@ TEST(MeetingRecord, AFailedWriteIsToldWithTheStatusAndSavingStaysOn) {
   fs::remove(file);
   fs::create_directories(file);  // a folder in the file's place: the rename fails
   base::testing::write_text(file / "inside", "x");
+  fs::create_directories(saved_notes_journal_path(file));  // and in the journal's: the line is written whole
   saved_notes_take_event(app, {{"kind", "line"}, {"id", 1}, {"source", "x"}});
   const std::vector<json> told = sent(t, "notes-saving");
   ASSERT_EQ(told.size(), 1u);

@@ -27,9 +27,14 @@ const std::string* string_member(const json& object, std::string_view key) {
   return found != object.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
 }
 
-// write: saved_notes_write; a failure is told to the pages with the status.
+// told: a failed write is told to the pages with the status.
+void told(const core::MeetingNotesState& record, const std::optional<std::string>& failed, NotesEvents& events) {
+  if (failed) events.saving_status = notes_status_of(record);
+}
+
+// write: saved_notes_write, a failure told.
 void write(core::MeetingNotesState& record, const TakeFacts& facts, NotesEvents& events) {
-  if (saved_notes_write(record, facts.now_ms)) events.saving_status = notes_status_of(record);
+  told(record, saved_notes_write(record, facts.now_ms), events);
 }
 
 // translation_texts: the pairs of a notes-translated payload's "texts" as {source: translation}.
@@ -64,15 +69,32 @@ void take_line(core::MeetingNotesState& record, const json& payload, std::uint64
     line["lang"] = {{"source", *lang_source}, {"target", *lang_target}};
   }
   record.lines.insert_or_assign(id, std::move(line));
+  bool heard_new = false;
   if (lang_source != nullptr && !lang_source->empty() && record.heard.size() < core::kNotesHeardMax &&
       std::ranges::find(record.heard, *lang_source) == record.heard.end()) {
     record.heard.push_back(*lang_source);
+    heard_new = true;
   }
-  while (record.lines.size() > core::kNotesLinesMax) record.lines.erase(record.lines.begin());
+  bool dropped_marked = false;
+  bool dropped = false;
+  while (record.lines.size() > core::kNotesLinesMax) {
+    dropped_marked = dropped_marked || core::marks_contains(record.marks, record.lines.begin()->first);
+    record.lines.erase(record.lines.begin());
+    dropped = true;
+  }
   if (record.pending_line && *record.pending_line <= id) record.pending_line.reset();
   const bool marked = core::marks_contains(record.marks, id);
-  if (record.save_transcript || via_new || (is_new && marked)) write(record, facts, events);
   events.marks_due = marked;
+  if (!record.save_transcript && !via_new && !(is_new && marked)) return;
+  // Only the transcript changed: the line goes to the journal, at a cost the meeting's length does not change.
+  // A change elsewhere in the file (the server flag, a mark's copy of its line, the languages heard) writes it whole.
+  if (record.save_transcript && !via_new && !marked && !heard_new && !dropped_marked && record.lines.contains(id)) {
+    const std::optional<std::uint64_t> from =
+        dropped ? std::optional<std::uint64_t>(record.lines.begin()->first) : std::nullopt;
+    told(record, saved_notes_append_line(record, id, facts.now_ms, from), events);
+    return;
+  }
+  write(record, facts, events);
 }
 
 void take(core::MeetingNotesState& record, const json& payload, const TakeFacts& facts, NotesEvents& events) {
@@ -145,6 +167,8 @@ std::optional<std::string> notes_saving_turn(core::MeetingNotesState& record, co
                                              std::uint64_t now_ms) noexcept {
   try {
     if (!choice.on) {
+      // The lines in the journal go into the file before it is let go.
+      (void)saved_notes_fold(record, now_ms);
       record.file.reset();
       record.error.reset();
       return std::nullopt;

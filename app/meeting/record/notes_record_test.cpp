@@ -1,5 +1,6 @@
 #include "meeting/record/notes_record.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/temp_folder.h"
+#include "meeting/saved_notes/notes_file.h"
 #include "meeting/saved_notes/notes_id.h"
 
 namespace tavro::app::meeting {
@@ -196,6 +198,110 @@ TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
     const json saved = json::parse(read_text(*record.file));
     EXPECT_EQ(saved["updated"] == 300, c.rewritten) << saved["updated"];
   }
+}
+
+// saved: the saved meeting of `record` as the program reads it back.
+json saved(const core::MeetingNotesState& record) {
+  return saved_notes_read(record.file->parent_path(), record.file->stem().string()).value();
+}
+
+// transcript_ids: the ids of the saved transcript, in its order.
+std::vector<std::uint64_t> transcript_ids(const json& meeting) {
+  std::vector<std::uint64_t> ids;
+  for (const json& item : meeting["transcript"]) ids.push_back(item["id"]);
+  return ids;
+}
+
+// A line that changes only the transcript goes to the journal beside the file, which stays as it was; the reader
+// folds the journal in (a line again replaces its item, the newest "updated" counts). The notes write the file
+// whole and the journal goes; so does the meeting's end.
+TEST(NotesJournal, LinesGoBesideTheFileAndAWholeWriteTakesThemIn) {
+  TempFolder folder;
+  core::MeetingNotesState record;
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
+  take(record, line(1), 110);  // the first line heard in English: the languages change, the file is written whole
+  const std::string whole = read_text(*record.file);
+  const fs::path journal = saved_notes_journal_path(*record.file);
+  EXPECT_FALSE(fs::exists(journal));
+  take(record, line(3), 120);
+  take(record, line(2), 130);
+  take(record, line(3, "again"), 140);
+  EXPECT_EQ(read_text(*record.file), whole) << "the file is not rewritten";
+  EXPECT_TRUE(fs::exists(journal));
+  json meeting = saved(record);
+  EXPECT_EQ(transcript_ids(meeting), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(meeting["transcript"][2]["source"], "again");
+  EXPECT_EQ(meeting["updated"], 140);
+
+  take(record, {{"kind", "notes"}, {"topics", json::array()}}, 150);
+  EXPECT_FALSE(fs::exists(journal));
+  meeting = json::parse(read_text(*record.file));
+  EXPECT_EQ(transcript_ids(meeting), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(meeting["transcript"][2]["source"], "again");
+  EXPECT_EQ(meeting["updated"], 150);
+
+  take(record, line(4), 160);
+  EXPECT_TRUE(fs::exists(journal));
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = false}, 170), std::nullopt);
+  EXPECT_FALSE(fs::exists(journal));
+  const json ended = json::parse(read_text(saved_notes_path(folder.path(), saved_notes_id_for(100))));
+  EXPECT_EQ(transcript_ids(ended), (std::vector<std::uint64_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(saved_notes_remove(folder.path(), saved_notes_id_for(100)));
+}
+
+// The file as a kill leaves it at any moment of a line's append: the journal cut anywhere in its last line reads
+// as every line before it; cut at its end, as all of them. A dropped oldest line travels with the next.
+TEST(NotesJournal, AJournalCutAnywhereInItsLastLineLosesOnlyThatLine) {
+  TempFolder folder;
+  core::MeetingNotesState record;
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
+  for (std::uint64_t id = 1; id <= 5; ++id) take(record, line(id, "line " + std::to_string(id)), 100 + id);
+  const fs::path journal = saved_notes_journal_path(*record.file);
+  const std::string full = read_text(journal);
+  ASSERT_TRUE(full.ends_with('\n'));
+  const std::size_t last = full.rfind('\n', full.size() - 2) + 1;
+  for (std::size_t cut = last; cut <= full.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    fs::resize_file(journal, cut);
+    const std::vector<std::uint64_t> expected =
+        cut == full.size() ? std::vector<std::uint64_t>{1, 2, 3, 4, 5} : std::vector<std::uint64_t>{1, 2, 3, 4};
+    EXPECT_EQ(transcript_ids(saved(record)), expected);
+    base::testing::write_text(journal, full);
+  }
+}
+
+TEST(NotesJournal, PastTheCapTheOldestLinesLeaveTheSavedTranscriptToo) {
+  TempFolder folder;
+  core::MeetingNotesState record;
+  for (std::uint64_t id = 1; id <= core::kNotesLinesMax; ++id) take(record, line(id));
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
+  const std::string whole = read_text(*record.file);
+  take(record, line(core::kNotesLinesMax + 1), 200);
+  take(record, line(core::kNotesLinesMax + 2), 300);
+  EXPECT_EQ(read_text(*record.file), whole) << "the file is not rewritten";
+  const json meeting = saved(record);
+  ASSERT_EQ(meeting["transcript"].size(), core::kNotesLinesMax);
+  EXPECT_EQ(meeting["transcript"].front()["id"], 3);
+  EXPECT_EQ(meeting["transcript"].back()["id"], core::kNotesLinesMax + 2);
+}
+
+// The journal never grows past the file: the line that would take it further writes the file whole, so over a
+// meeting the whole writes come at doubling sizes.
+TEST(NotesJournal, AJournalAsLargeAsTheFileIsFoldedIntoIt) {
+  TempFolder folder;
+  core::MeetingNotesState record;
+  ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
+  const fs::path journal = saved_notes_journal_path(*record.file);
+  int whole_writes = 0;
+  for (std::uint64_t id = 1; id <= 4000; ++id) {
+    const std::uint64_t before = record.written_bytes;
+    take(record, line(id, std::string(100, 'x')), 100 + id);
+    if (record.journal_bytes == 0 && record.written_bytes != before) ++whole_writes;
+    EXPECT_LE(record.journal_bytes, std::max<std::uint64_t>(record.written_bytes, 64 * 1024));
+  }
+  EXPECT_GT(whole_writes, 2);
+  EXPECT_LT(whole_writes, 12);
+  EXPECT_EQ(saved(record)["transcript"].size(), 4000u);
 }
 
 TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {

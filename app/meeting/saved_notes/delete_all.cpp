@@ -11,7 +11,12 @@ namespace tavro::app::meeting {
 
 bool saved_notes_file_name(std::string_view name) {
   constexpr std::string_view kTmp = ".tmp";
-  if (name.ends_with(kTmp)) name.remove_suffix(kTmp.size());
+  constexpr std::string_view kJournal = ".lines";
+  if (name.ends_with(kTmp)) {
+    name.remove_suffix(kTmp.size());
+  } else if (name.ends_with(kJournal)) {
+    name.remove_suffix(kJournal.size());
+  }
   return saved_notes_id_of_file(name).has_value();
 }
 

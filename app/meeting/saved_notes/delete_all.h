@@ -8,7 +8,8 @@
 
 namespace tavro::app::meeting {
 
-// saved_notes_file_name: "<id>.json" or "<id>.json.tmp" of a valid saved-meeting id, nothing else.
+// saved_notes_file_name: "<id>.json", "<id>.json.tmp" or the journal "<id>.json.lines" of a valid saved-meeting
+// id, nothing else.
 bool saved_notes_file_name(std::string_view name);
 
 // saved_notes_delete_all: deletes every entry of `folder` named saved_notes_file_name (a link is removed,

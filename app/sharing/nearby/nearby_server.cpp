@@ -42,18 +42,16 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
       const std::optional<LimitOutcome> outcome = admit(*server, accepted->peer);
       if (!outcome) continue;  // closed unread: straight back to the accept
       const boost::asio::ip::tcp::endpoint peer = accepted->peer;
-      auto body = [socket = std::make_shared<base::UniqueFd>(std::move(accepted->socket)), peer, server, handler,
-                   throttled = *outcome == LimitOutcome::Throttled]() mutable {
-        handler(std::move(*socket), peer, server, throttled);
+      auto body = [peer, server, handler, throttled = *outcome == LimitOutcome::Throttled](base::UniqueFd socket) {
+        handler(std::move(socket), peer, server, throttled);
         give_back(*server, peer);
       };
-      auto thread = spawn({.name = "tavro-nearby-connection"}, std::move(body));
-      if (thread) {
-        thread->detach();
-      } else {
-        // The body never ran: the socket closes with it, and the count and the limiter are given back here.
+      auto started =
+          server->connections->start(spawn, {.name = "tavro-nearby-connection"}, std::move(accepted->socket), body);
+      if (!started) {
+        // The body never ran: the socket is closed, and the count and the limiter are given back here.
         give_back(*server, peer);
-        base::log_line("nearby", "a connection was closed: " + thread.error().message);
+        base::log_line("nearby", "a connection was closed: " + started.error().message);
       }
     }
     if (!stop->raised() && clock.now() - last_check >= kStatusEvery) {
@@ -85,6 +83,8 @@ void nearby_server_stop_running(NearbyRunning& running) {
   nearby_records_drop(running);
   running.stop->raise();
   running.listener.join();
+  // Its channel closed with the records, the worker ends once the clip it makes is done.
+  running.voice_worker.join();
 }
 
 void nearby_records_drop(NearbyRunning& running) {

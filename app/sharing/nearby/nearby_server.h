@@ -31,6 +31,7 @@
 #include "core/sharing_slots.h"
 #include "core/state/guarded.h"
 #include "settings/caption_style.h"
+#include "sharing/common/connection_threads.h"
 #include "sharing/common/rate_limit.h"
 #include "sharing/common/share_stop.h"
 #include "sharing/common/socket.h"
@@ -107,6 +108,8 @@ struct NearbyServer {
   std::atomic<bool> running{true};  // false from the start of the stop: late requests get "404 Not Found"
   std::atomic<bool> confirmations_open{false};
   base::Clock* clock = &base::system_clock();  // the limiter's and the status checks' time
+  // connections: the owner of the threads serving the connections: the slot's, shared by every share it ran.
+  std::shared_ptr<ConnectionThreads> connections = std::make_shared<ConnectionThreads>();
 };
 
 // ConnectionHandler: serves one admitted connection on its own thread; `throttled` when the limiter said
@@ -129,6 +132,9 @@ struct NearbyRunning {
   std::shared_ptr<ShareStop> stop;  // also held by the listener thread
   base::Thread listener;
   std::shared_ptr<NearbyServer> server;
+  // voice_worker: the talk voice worker's thread, joined by the stop once its channel closed; before `voice`, so
+  // that a record dropped anywhere closes the channel before it joins.
+  base::Thread voice_worker;
   // voice: the sending end of the talk voice worker's channel; none without a worker. Only the room feed
   // sends, with the slot's lock held.
   std::optional<base::Sender<DubJob>> voice;
@@ -146,7 +152,8 @@ std::uint64_t nearby_session_current();
 // nearby_serve: the listener thread's body, until `stop` is set: accepts from the non-blocking `listener`
 // (sleeping kAcceptPoll on the server's clock when none waits), closes clients that client_allowed refuses, that the
 // limiter refuses or that would be above max_open (giving the count and the limiter back), and serves each
-// other on a thread of its own started with `spawn` running `handler`; a refused start closes that connection
+// other on a thread of its own started with `spawn` running `handler`, owned by the server's `connections`; a
+// refused start closes that connection
 // the same way, with one "nearby: " line. At most every kStatusEvery it checks the status (status_check,
 // "sharing/nearby/nearby_status.h"), calling `on_status` with one that changed. Closes the listener when it returns.
 void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<NearbyServer> server,
@@ -154,7 +161,9 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
                   const ThreadStart& spawn);
 
 // nearby_server_stop: takes the running share out of `slot` and stops it (no longer running, its records
-// emptied, the listener joined), and ends a share still winding down; true when one ran. Sends no event.
+// emptied, the listener joined, the voice worker joined), and ends a share still winding down; connections still
+// served end by themselves, a late request answered 404, and the exit cuts them off (connections_close); true
+// when one ran. Sends no event.
 bool nearby_server_stop(core::NearbySlot& slot);
 // nearby_server_end: the user's stop: as nearby_server_stop, but the listener winds down (ShareStop) in the
 // slot's `ending`, answering every page "404 Not Found" for kEndNotice, so that open pages end within a poll.

@@ -115,9 +115,10 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   server->server_translation = slot.server_translation;
   server->look.replace(nearby_look(slot));
   server->clock = &app.clock();
+  server->connections = connections_of(app.state().nearby.connections);
   if (pair) server->talk = talk_build(*pair, voice_plan.voiced, mode.max);
   const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
-  std::optional<base::Sender<DubJob>> voice;
+  std::optional<VoiceWorker> voice;
   if (server->talk && voice_plan.config) {
     voice = voice_worker_start(talk_voice_factory(services, std::move(*voice_plan.config)), server, spawn);
   }
@@ -138,7 +139,10 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   running->stop = std::move(stop);
   running->listener = std::move(*thread);
   running->server = std::move(server);
-  running->voice = std::move(voice);
+  if (voice) {
+    running->voice_worker = std::move(voice->thread);
+    running->voice = std::move(voice->jobs);
+  }
   // A share another start stored meanwhile is displaced (and its listener stopped as it goes).
   slot.running.with([&](std::shared_ptr<NearbyRunning>& held) noexcept { std::swap(held, running); });
   if (running) nearby_server_stop_running(*running);

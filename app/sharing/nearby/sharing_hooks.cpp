@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "privacy/personal.h"
+#include "sharing/common/connection_threads.h"
 #include "sharing/connected/connection.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/nearby_server.h"
@@ -33,8 +34,15 @@ void nearby_remask(core::App& app) {
 
 core::SharingHooks program_sharing_hooks() {
   core::SharingHooks hooks;
-  hooks.nearby_stop = [](core::App& app) { (void)nearby_server_stop(app.state().nearby); };
-  hooks.phones_server_stop = [](core::App& app) { (void)phones_server_stop(app.state().phones); };
+  hooks.nearby_stop = [](core::App& app) {
+    (void)nearby_server_stop(app.state().nearby);
+    connections_close(app.state().nearby.connections);
+  };
+  hooks.phones_server_stop = [](core::App& app) {
+    (void)phones_server_stop(app.state().phones);
+    connections_close(app.state().phones.connections);
+    trusted_work_close(app);
+  };
   hooks.sharing_stop = &sharing_stop;
   hooks.set_confirmation_input = [](core::App& app, bool closed) {
     set_confirmation_input(app.state().nearby, closed);

@@ -40,17 +40,16 @@ std::shared_ptr<Talk> talk_build(const engine::LanguagePair& pair, const std::ve
   return talk;
 }
 
-base::Sender<DubJob> voice_worker_start(VoiceFactory factory, const std::shared_ptr<NearbyServer>& server,
-                                        const ThreadStart& spawn) {
+VoiceWorker voice_worker_start(VoiceFactory factory, const std::shared_ptr<NearbyServer>& server,
+                               const ThreadStart& spawn) {
   auto [sender, receiver] = base::unbounded_channel<DubJob>();
   std::weak_ptr<NearbyServer> weak = server;
   auto started = spawn({.name = "tavro-talk-voice"}, [factory = std::move(factory), receiver = std::move(receiver),
                                                       weak = std::move(weak)]() mutable {
     dub_worker(factory, std::move(receiver), std::move(weak));
   });
-  // Never joined: the worker ends by itself once the channel closes or the share has stopped.
-  if (started) started->detach();
-  return std::move(sender);
+  // A refused start is ignored: the jobs sent are handed back and dropped.
+  return {.jobs = std::move(sender), .thread = started ? std::move(*started) : base::Thread()};
 }
 
 }  // namespace tavro::app::sharing

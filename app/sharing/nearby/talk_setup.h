@@ -5,7 +5,7 @@
 //
 //   TalkVoicePlan plan = talk_prepare(pair, settings::dub_voice_config(settings, folder, catalogue), voices);
 //   server->talk = talk_build(pair, plan.voiced, kMaxListeners);
-//   if (plan.config) running->voice = voice_worker_start(factory_of(*plan.config), server, spawn);
+//   if (plan.config) worker = voice_worker_start(factory_of(*plan.config), server, spawn);
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/thread.h"
 #include "engine/services/language_pair.h"
 #include "settings/session/voice.h"
 #include "sharing/nearby/nearby_server.h"
@@ -44,10 +45,17 @@ TalkVoicePlan talk_prepare(const engine::LanguagePair& pair, const speech::Voice
 std::shared_ptr<Talk> talk_build(const engine::LanguagePair& pair, const std::vector<std::string>& voiced,
                                  std::uint32_t max_listeners);
 
-// voice_worker_start: an unbounded channel and the thread "tavro-talk-voice" (started with `spawn`, never
-// joined) running dub_worker with `factory`, the channel's receiving end and a weak reference to `server`.
-// Answers the sending end even when the thread was refused: its jobs are then handed back and dropped.
-base::Sender<DubJob> voice_worker_start(VoiceFactory factory, const std::shared_ptr<NearbyServer>& server,
-                                        const ThreadStart& spawn);
+// VoiceWorker: the sending end of the talk voice worker's channel and its thread, which ends once the channel
+// closes (after the clip it makes) and is joined by the share's stop.
+struct VoiceWorker {
+  base::Sender<DubJob> jobs;
+  base::Thread thread;  // not joinable when the start was refused
+};
+
+// voice_worker_start: an unbounded channel and the thread "tavro-talk-voice" (started with `spawn`) running
+// dub_worker with `factory`, the channel's receiving end and a weak reference to `server`. Answers the sending end
+// even when the thread was refused: its jobs are then handed back and dropped.
+VoiceWorker voice_worker_start(VoiceFactory factory, const std::shared_ptr<NearbyServer>& server,
+                               const ThreadStart& spawn);
 
 }  // namespace tavro::app::sharing

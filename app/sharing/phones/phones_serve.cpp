@@ -27,18 +27,16 @@ void phones_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std:
     const boost::asio::ip::tcp::endpoint peer = (*accepted)->peer;
     const std::optional<LimitOutcome> outcome = phones_admit(*server, peer);
     if (!outcome) continue;  // closed without a byte as the socket goes
-    auto body = [socket = std::make_shared<base::UniqueFd>(std::move((*accepted)->socket)), peer, server, handler,
-                 limited = *outcome == LimitOutcome::Throttled]() mutable {
-      handler(std::move(*socket), peer, server, limited);
+    auto body = [peer, server, handler, limited = *outcome == LimitOutcome::Throttled](base::UniqueFd socket) {
+      handler(std::move(socket), peer, server, limited);
       phones_give_back(*server, peer);
     };
-    auto thread = spawn({.name = "tavro-phones-connection"}, std::move(body));
-    if (thread) {
-      thread->detach();
-    } else {
-      // The body never ran: the socket closes with it, and the count and the limiter are given back here.
+    auto started =
+        server->connections->start(spawn, {.name = "tavro-phones-connection"}, std::move((*accepted)->socket), body);
+    if (!started) {
+      // The body never ran: the socket is closed, and the count and the limiter are given back here.
       phones_give_back(*server, peer);
-      base::log_line("phones", "a connection was closed: " + thread.error().message);
+      base::log_line("phones", "a connection was closed: " + started.error().message);
     }
   }
 }

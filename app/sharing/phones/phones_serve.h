@@ -1,7 +1,8 @@
 // The phones server's listener: accepts its connections without blocking, closes at once those it must not
 // serve (a peer outside the private ranges, the loopback and ::1, one the limiter refuses, one past the cap),
-// and serves each other one on a thread of its own that holds the server's shared record. The stop does not
-// wait for those threads: a request still being served finds the server closed and is answered 404.
+// and serves each other one on a thread of its own that holds the server's shared record, owned by the server's
+// `connections` (the slot's). The stop does not wait for those threads: a request still being served finds the
+// server closed and is answered 404; the exit cuts them off and joins them.
 //
 //   // on the listener thread "tavro-phones":
 //   phones_serve(std::move(listener), stop, server, phones_connection, spawn);
@@ -43,7 +44,8 @@ void phones_give_back(PhonesServer& server, const boost::asio::ip::tcp::endpoint
 // phones_serve: the listener thread's body, until `stop` is raised: accepts from the non-blocking `listener`,
 // pausing kPhonesAcceptIdle on the server's clock when none waits and kPhonesAcceptFailed after a failed
 // accept, and serves each admitted connection on a thread "tavro-phones-connection" started with `spawn`
-// running `handler`; a refused start closes that connection with one "phones: " line. Closes the listener
+// running `handler`, owned by the server's `connections`; a refused start closes that connection with one
+// "phones: " line. Closes the listener
 // when it returns.
 void phones_serve(base::UniqueFd listener, std::shared_ptr<ShareStop> stop, std::shared_ptr<PhonesServer> server,
                   const PhonesConnection& handler, const ThreadStart& spawn);

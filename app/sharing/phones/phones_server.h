@@ -26,6 +26,7 @@
 #include "core/state/guarded.h"
 #include "engine/listen/phone_audio.h"
 #include "platform/network.h"
+#include "sharing/common/connection_threads.h"
 #include "sharing/common/phone_texts.h"
 #include "sharing/common/rate_limit.h"
 #include "sharing/common/share_stop.h"
@@ -71,6 +72,8 @@ struct PhonesServer {
   PhoneEvents events;
   std::atomic<bool> open{true};  // false from the start of the stop: late requests get "404 Not Found"
   base::Clock* clock = &base::system_clock();
+  // connections: the owner of the threads serving the connections: the slot's, shared by every server it ran.
+  std::shared_ptr<ConnectionThreads> connections = std::make_shared<ConnectionThreads>();
 };
 
 // PhonesRunning: the slot's record of the running server. Its members change only under the slot's lock.
@@ -105,8 +108,9 @@ std::uint64_t phones_generation_next();
 // phones_server_stop: takes the running server out of `slot` and stops it, in this order: no longer open,
 // the stop flag raised, the event queue emptied (its count back to 0) and every waiting poll woken, the
 // threads joined one by one, then the floor, the room (keeping the server's languages) and the phones' audio
-// emptied, and a server still winding down (phones_server_end) ends. Connection threads are not waited for.
-// True when one ran; false when none did. Sends no event.
+// emptied, and a server still winding down (phones_server_end) ends. Connection threads are not waited for: a
+// request still read is answered 404, and the exit cuts them off (connections_close). True when one ran; false when
+// none did. Sends no event.
 bool phones_server_stop(core::PhonesSlot& slot);
 // phones_server_end: the user's stop: as phones_server_stop, but the listener (the first thread) winds down
 // (ShareStop) in the slot's `ending`, answering every phone "404 Not Found" for kEndNotice, so that the phone

@@ -120,6 +120,7 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   server->theme = slot.theme;
   server->room.replace(room_new(languages));
   server->clock = &app.clock();
+  server->connections = connections_of(slot.connections);
   auto stop = std::make_shared<ShareStop>();
 
   const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);

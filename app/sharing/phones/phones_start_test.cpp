@@ -1,6 +1,7 @@
 #include "sharing/phones/phones_start.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <regex>
 #include <string>
@@ -10,9 +11,13 @@
 #include <openssl/ssl.h>
 
 #include "base/testing/clock_drive.h"
+#include "base/testing/eventually.h"
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
+#include "core/lifecycle/exit_steps.h"
+#include "core/testing/own_process.h"
 #include "sharing/nearby/share_code.h"
+#include "sharing/nearby/sharing_hooks.h"
 #include "sharing/phones/phones_commands.h"
 #include "sharing/phones/request/phones_request.h"
 #include "sharing/phones/tls/certificate_pin.h"
@@ -234,6 +239,55 @@ TEST(PhonesStart, TwentyFourTlsConnectionsAreServedAndTheTwentyFifthClosedUnread
     phone->send(get(answer->at("url"), "fonts/PretendardVariable.woff2"));
     EXPECT_EQ(testing::status_of(phone->receive()), "200 OK");
   }
+}
+
+// Quitting while twenty phones are connected: ten in the middle of their TLS handshake (a record's first bytes
+// sent, the rest never), ten in the middle of an audio upload (its head and a part of its body sent), each
+// connection waiting up to a minute for more. The program's exit stops the server, cuts its connections off and
+// joins their threads at once; the process then ends as the program's does, with no thread left inside OpenSSL as
+// its static tables go.
+TEST(PhonesQuitDeathTest, TwentyPhonesMidHandshakeAndMidStreamEndWithTheExit) {
+  core::testing::expect_in_own_process([] {
+    PhonesBench bench;
+    bench.t.sharing = program_sharing_hooks();
+    bench.phones.connection = [](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint&,
+                                 const std::shared_ptr<PhonesServer>& server, bool limited) {
+      phones_request(std::move(socket), server, limited,
+                     {.receive = std::chrono::minutes(1), .send = std::chrono::minutes(1)});
+    };
+    const Result<json> answer = bench.start();
+    ASSERT_TRUE(answer) << answer.error().message;
+    const std::shared_ptr<PhonesRunning> running = bench.running();
+    const std::string link = answer->at("url");
+    const std::string rest = link.substr(std::string_view("https://").size());
+    const std::string host = rest.substr(0, rest.find('/'));
+    const std::string upload = "POST " + rest.substr(host.size()) + "audio?d=phone&free=1 HTTP/1.1\r\nHost: " + host +
+                               "\r\nContent-Length: 64000\r\n\r\n" + std::string(6400, '\0');
+    std::vector<base::UniqueFd> shaking;
+    std::vector<std::unique_ptr<TlsClient>> streaming;
+    const bool connected = driven(bench, [&] {
+      for (std::uint8_t from = 10; from < 20; ++from) {
+        shaking.push_back(testing::connect_from(from, running->port));
+        // A handshake record's header and the first bytes of its ClientHello, of the 512 it announces.
+        const char partial[] = {0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01};
+        if (::send(shaking.back().get(), partial, sizeof partial, MSG_NOSIGNAL) != sizeof partial) return false;
+      }
+      for (std::uint8_t from = 20; from < 30; ++from) {
+        streaming.push_back(std::make_unique<TlsClient>(running->port, testing::TlsClientOptions{.from = from}));
+        if (!streaming.back()->handshake() || !streaming.back()->send(upload)) return false;
+      }
+      return base::testing::eventually([&] { return running->server->open_connections.load() == 20; });
+    });
+    ASSERT_TRUE(connected);
+    ASSERT_EQ(running->server->connections->running(), 20u);
+
+    const auto began = std::chrono::steady_clock::now();
+    core::on_exit(bench.app());
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10)) << "the connections held the exit";
+    EXPECT_EQ(running->server->connections->running(), 0u);
+    for (const std::string& name : base::live_thread_names()) EXPECT_NE(name, "tavro-phones-connection");
+    for (const auto& phone : streaming) EXPECT_TRUE(phone->receive().closed);
+  });
 }
 
 // The refusals before the network work leave a running server as it was.

@@ -268,6 +268,7 @@ Result<void> file_captions_run(const RunInputs& in, const FileRunServices& servi
   Keeper keeper;
   const std::uint64_t start_ms = subtitles_wall_ms(app);
   subtitles_start_at(keeper, start_ms);
+  subtitles_length_set(keeper, total);
   const std::string id = std::string(kSubtitlesPrefix) + std::to_string(start_ms);
   if (auto failed = subtitles_switch(keeper, folder, true, in.original, start_ms))
     return fail(ErrorKind::Unavailable, std::move(*failed));

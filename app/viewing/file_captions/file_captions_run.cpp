@@ -3,10 +3,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "base/thread.h"
 #include "core/app.h"
 #include "engine/controls.h"
 #include "viewing/file_captions/file_captions_status.h"
@@ -18,15 +17,6 @@ namespace {
 std::optional<core::FileCaptionsRun> run_present(core::FileCaptions& record) { return record.run.copy(); }
 
 }  // namespace
-
-Result<void> run_thread_start(std::function<void()> thread_body) {
-  try {
-    std::thread(std::move(thread_body)).detach();
-    return {};
-  } catch (const std::system_error& e) {
-    return fail(ErrorKind::Unavailable, e.what());
-  }
-}
 
 Result<void> file_captions_start(core::App& app, const std::filesystem::path& path, bool original,
                                  const RunServices& services) {
@@ -45,10 +35,13 @@ Result<void> file_captions_start(core::App& app, const std::filesystem::path& pa
 
   const base::SteadyTime began = app.clock().now();
   RunInputs inputs{app, path, original, run, record.status, record.speed};
-  auto started = services.thread_start([inputs = std::move(inputs), body = services.body, began]() {
+  std::function<void()> thread_body = [inputs = std::move(inputs), body = services.body, began]() {
     const Result<void> end = body(inputs);
     file_captions_run_end(inputs.app, began, end);
-  });
+  };
+  auto started = services.thread_start ? services.thread_start(std::move(thread_body))
+                                       : record.threads.start(&base::spawn_thread, {.name = "tavro-file-captions"},
+                                                              run.cancel, std::move(thread_body));
   // No thread: nobody would end the run, so it ends here.
   if (!started) file_captions_run_end(app, began, fail(ErrorKind::Unavailable, started.error().message));
   return {};

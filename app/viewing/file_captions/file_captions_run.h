@@ -37,15 +37,14 @@ struct RunInputs {
 // pages of its progress (file_captions_emit); the end of the run is not its job.
 using RunBody = std::function<Result<void>(const RunInputs& inputs)>;
 
-// RunThreadStart: starts `thread_body` on a thread of its own that nobody joins; fails with the system's text.
+// RunThreadStart: starts `thread_body` on a thread of its own; fails with the system's text.
 using RunThreadStart = std::function<Result<void>(std::function<void()> thread_body)>;
-
-// run_thread_start: the RunThreadStart of the program (a detached std::thread).
-[[nodiscard]] Result<void> run_thread_start(std::function<void()> thread_body);
 
 struct RunServices {
   RunBody body;
-  RunThreadStart thread_start = &run_thread_start;
+  // thread_start: empty: the thread "tavro-file-captions", owned by the record's `threads` with the run's
+  // cancel flag (the exit cancels and joins it).
+  RunThreadStart thread_start;
 };
 
 // file_captions_start: with the profile "viewing" and no run present, stores a new run record, resets the status

@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/testing/eventually.h"
+#include "base/thread.h"
 #include "core/app.h"
 #include "core/commands/picked_path_arg.h"
+#include "core/lifecycle/exit_steps.h"
 #include "core/testing/test_app.h"
 #include "engine/controls.h"
 #include "settings/record.h"
@@ -394,6 +397,33 @@ TEST_F(FileCaptionsRunTest, TheRunsEventsRaceTheStatusAnswers) {
   script.end({});
   EXPECT_EQ(events().back().at("cues"), 200);
   EXPECT_EQ(events().back().at("state"), "done");
+}
+
+// A media file being captioned as the program quits: the run's thread is the record's, and the exit's step cancels
+// the run and joins the thread, so nothing of the run goes on past the App. A start after it is refused.
+TEST(FileCaptionsRunExit, TheExitCancelsTheRunAndJoinsItsThread) {
+  app::core::testing::TestApp t;
+  settings::Settings settings = settings::settings_default();
+  settings.profile = "viewing";
+  core::App& app = t.make_with(std::move(settings));
+  std::atomic<bool> waiting{false};
+  const RunServices services{.body = [&waiting](const RunInputs& in) -> Result<void> {
+    waiting.store(true);
+    while (!in.run.cancel->load()) std::this_thread::yield();  // a run that only a cancel ends
+    return fail(ErrorKind::Unavailable, std::string(kCancelledWord));
+  }};
+  ASSERT_TRUE(file_captions_start(app, "/media/talk.m4a", false, services));
+  ASSERT_TRUE(base::testing::eventually([&] { return waiting.load(); }));
+  for (const core::ExitStep& step : core::exit_steps()) {
+    if (step.name == "file-captions") step.run(app);
+  }
+  for (const std::string& name : base::live_thread_names()) EXPECT_NE(name, "tavro-file-captions");
+  EXPECT_FALSE(core::file_captions_running(app));
+  EXPECT_EQ(app.state().file_captions.status->copy().state, core::FileCaptionsState::Cancelled);
+  EXPECT_EQ(app.state().file_captions.threads.running(), 0u);
+  ASSERT_TRUE(file_captions_start(app, "/media/talk.m4a", false, services));
+  EXPECT_EQ(app.state().file_captions.status->copy().state, core::FileCaptionsState::Failed);
+  EXPECT_FALSE(core::file_captions_running(app));
 }
 
 }  // namespace

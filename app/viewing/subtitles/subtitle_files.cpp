@@ -32,7 +32,7 @@ struct Timed {
 };
 
 // timed_cues: the cues in id order, masked when asked, with starts that never go backwards and ends that
-// neither run into a later-starting next cue nor last less than a millisecond.
+// neither run into a later-starting next cue nor past a media file's end, nor last less than a millisecond.
 std::vector<Timed> timed_cues(const core::SubtitleKeeper& keeper) {
   std::vector<Timed> out;
   out.reserve(keeper.cues.size());
@@ -55,6 +55,8 @@ std::vector<Timed> timed_cues(const core::SubtitleKeeper& keeper) {
     const double start = out[i].start;
     double end = std::max(ends[i], start + 1.0);
     if (i + 1 < out.size() && out[i + 1].start > start) end = std::min(end, out[i + 1].start);
+    // The second a short cue is given must not outlast the file: a player shows nothing past its end.
+    if (keeper.length) end = std::min(end, *keeper.length);
     out[i].end = std::max(end, start + 0.001);
   }
   return out;

@@ -87,7 +87,8 @@ TEST(SubtitleTexts, CueTimesKeepStartsFromGoingBackAndEndsFromRunningOn) {
   struct Case {
     const char* what;
     std::map<std::uint64_t, Cue> cues;
-    std::string srt_times;  // each cue's timing line, joined by "|"
+    std::string srt_times;                        // each cue's timing line, joined by "|"
+    std::optional<double> length = std::nullopt;  // the media file's length, for its captions
   };
   const std::vector<Case> cases = {
       {"an end before its start lasts a second", {{1, {"a", "", 5.0, 4.0}}}, "00:00:05,000 --> 00:00:06,000"},
@@ -105,10 +106,19 @@ TEST(SubtitleTexts, CueTimesKeepStartsFromGoingBackAndEndsFromRunningOn) {
       {"a start past the range saturates",
        {{1, {"a", "", 1e300, 1e300}}},
        "5124095576030:25:51,615 --> 5124095576030:25:51,615"},
+      {"a media file's last cue ends with the file, not a second after its start",
+       {{1, {"a", "", 0.5, 1.8}}, {2, {"b", "", 2.2, 2.4}}},
+       "00:00:00,500 --> 00:00:01,800|00:00:02,200 --> 00:00:03,000",
+       3.0},
+      {"a cue heard past the file's end still lasts a millisecond",
+       {{1, {"a", "", 3.0, 3.5}}},
+       "00:00:03,000 --> 00:00:03,001",
+       3.0},
   };
   for (const Case& c : cases) {
     SubtitleKeeper keeper;
     keeper.cues = c.cues;
+    keeper.length = c.length;
     const std::string srt = subtitle_texts(keeper, 0).srt;
     std::string times;
     for (std::size_t at = srt.find(" --> "); at != std::string::npos; at = srt.find(" --> ", at + 1)) {

@@ -81,6 +81,10 @@ void subtitles_start_at(Keeper& keeper, std::uint64_t start_ms) {
   keeper.with([start_ms](core::SubtitleKeeper& k) noexcept { k.start = start_ms; });
 }
 
+void subtitles_length_set(Keeper& keeper, double seconds) {
+  keeper.with([seconds](core::SubtitleKeeper& k) noexcept { k.length = seconds; });
+}
+
 std::optional<std::string> subtitles_switch(Keeper& keeper, const std::filesystem::path& folder, bool on, bool original,
                                             std::uint64_t now_ms) {
   return keeper.with([&](core::SubtitleKeeper& k) noexcept -> std::optional<std::string> {

@@ -46,6 +46,9 @@ using Keeper = core::Guarded<core::SubtitleKeeper>;
 // subtitles_start_at: the current session started at `start_ms`: the files kept from now are named by it.
 void subtitles_start_at(Keeper& keeper, std::uint64_t start_ms);
 
+// subtitles_length_set: the captioned media file is `seconds` long: no cue of the files ends past it.
+void subtitles_length_set(Keeper& keeper, double seconds);
+
 // subtitles_switch: off: keeping stops (the error goes; the cues, the original choice and the start stay). On:
 // the base is "<folder>/tavro-subtitles-<ms>", ms being the session's start or else `now_ms`, kept when
 // keeping is on already; `original` is taken and every cue so far is written at once. A failed write turns

@@ -119,9 +119,11 @@ TEST(ProcTcpConnections, FindsAChildsConnectionOnlyWhenAskedAboutIt) {
   const auto child_pid = static_cast<std::uint32_t>(child->pid());
 
   auto connected_end = [&](const std::vector<TcpRow>& rows) {
-    // The child's end: its remote end is the listener's port.
+    // The child's end: established, its remote end the listener's port. A connection another process made earlier
+    // to the same port number may still wait out its close (TIME_WAIT, no owner): not the child's.
+    constexpr std::uint8_t kEstablished = 0x01;
     auto it = std::find_if(rows.begin(), rows.end(), [&](const TcpRow& row) {
-      return row.remote_port == listener.port() && row.state != kTcpListenState;
+      return row.remote_port == listener.port() && row.state == kEstablished;
     });
     EXPECT_NE(it, rows.end());
     return it == rows.end() ? TcpRow{} : *it;

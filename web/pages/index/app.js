@@ -105,15 +105,19 @@ function showName(speaker, name) {
   showChip(chip.hidden ? 0 : Number(chip.dataset.s) || 0);
   areaCall("redrawBubbleSpeakers", area.model.lines.filter((l) => l.speaker === speaker), !!area.model.draft && area.model.draft.speaker === speaker, false);
 }
-// showChip: the speaker heard now in the header's chip and the participants row; hidden for 0.
+// showChip: the speaker heard now in the header's chip and the participants row; hidden for 0. Every draft asks
+// for it: what is shown already is not written again, so that the page's observers have nothing to look at.
 function showChip(n) {
   const chip = el("chip");
   const on = Number.isInteger(n) && n > 0 && page.settings.profile !== "viewing";
-  chip.hidden = !on;
+  if (chip.hidden !== !on) chip.hidden = !on;
   if (on) {
-    chip.dataset.s = String(n);
-    chip.style.setProperty("--sc", speakerColour(n));
-    chip.querySelector("span").textContent = nameOf(n);
+    if (chip.dataset.s !== String(n)) chip.dataset.s = String(n);
+    const colour = speakerColour(n);
+    if (chip.style.getPropertyValue("--sc") !== colour) chip.style.setProperty("--sc", colour);
+    const label = chip.querySelector("span");
+    const name = nameOf(n);
+    if (label.textContent !== name) label.textContent = name;
     if (speakers) speakers.applyChip(chip);
   }
   drawParticipants(on ? n : 0);
@@ -398,8 +402,21 @@ function markPanel() {
   marks["now-shown"] = !!now && !now.hidden && now.childElementCount > 0;
   for (const [name, on] of Object.entries(marks)) if (panel.classList.contains(name) !== on) panel.classList.toggle(name, on);
 }
+// cardChange: whether a change can move the marks: a card added, taken away or changed (its own classes and
+// hidden, what it holds), the now card, the dot's warning or the band hint. The captions, the header's chips and
+// the panel's own classes (which the marking itself sets) change at every line and draft and move none.
+const cardChange = (record) => {
+  if (record.target === panel) return record.type === "childList";
+  for (let node = record.target; node && node !== panel; node = node.parentNode) {
+    if (node.id === "dot" || node.id === "band-hint") return true;
+    if (node.parentNode === panel) return node.id === "now-card" || (node.tagName === "SECTION" && node.classList.contains("card"));
+  }
+  return false;
+};
 if (typeof MutationObserver === "function") {
-  new MutationObserver(markPanel).observe(panel, { subtree: true, childList: true, attributes: true, attributeFilter: ["hidden", "class"] });
+  new MutationObserver((records) => {
+    if (records.some(cardChange)) markPanel();
+  }).observe(panel, { subtree: true, childList: true, attributes: true, attributeFilter: ["hidden", "class"] });
 }
 markPanel();
 let wasDocked = strip();

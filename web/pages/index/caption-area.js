@@ -254,6 +254,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     return earlierLines(m.lines, lineCurrent);
   }
 
+  let prevDrawn = null; // what setPrev wrote last: its text, the box's first node and its count then
   function setPrev(list) {
     const prev = el("prev");
     const drawn = prevToDraw(m, list);
@@ -265,10 +266,17 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
       if (inBubbles) html += lineBubble(line, "old", said + lineMarks(line));
       else html += "<div" + (line.target ? "" : ' class="orig"') + ">" + said + "</div>";
     }
-    prev.innerHTML = pii(html);
-    Array.from(prev.children).forEach((child, i) => {
+    // Every draft asks for the earlier lines again, which mostly stay the same: they are written again only when
+    // they changed, or when something else (the caption sample) wrote into the box meanwhile.
+    const out = pii(html);
+    if (!prevDrawn || prevDrawn.html !== out || prevDrawn.first !== prev.firstChild || prevDrawn.count !== prev.childNodes.length) {
+      prev.innerHTML = out;
+      prevDrawn = { html: out, first: prev.firstChild, count: prev.childNodes.length };
+    }
+    let i = 0;
+    for (let child = prev.firstElementChild; child; child = child.nextElementSibling, i += 1) {
       if (drawn[i]) elLine.set(child, drawn[i]);
-    });
+    }
     fitEarlier();
   }
 

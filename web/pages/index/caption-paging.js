@@ -103,9 +103,11 @@ function bubbleRoom(cur) {
   const area = cur && cur.parentElement;
   const panel = area && area.parentElement;
   if (!view || !ko || !area || !panel) return null;
-  const lh = cssPx(view.getComputedStyle(ko).lineHeight);
+  // The height first: a bubble not laid out yet is not measured further, and costs no style computation.
   const h = ko.getBoundingClientRect().height;
-  if (!(lh > 0) || !(h > 0)) return null;
+  if (!(h > 0)) return null;
+  const lh = cssPx(view.getComputedStyle(ko).lineHeight);
+  if (!(lh > 0)) return null;
   const pst = view.getComputedStyle(panel);
   let room = panel.clientHeight - cssPx(pst.paddingTop) - cssPx(pst.paddingBottom);
   for (const child of panel.children) {

@@ -151,10 +151,20 @@ function mountRowNotice(panel, row) {
   );
   const View = doc.defaultView;
   if (typeof View.MutationObserver === "function") {
+    // ofCard: a change of a card (added, taken away, shown, hidden, what it says) or of the window's classes. The
+    // row's own changes (its buttons, its field) are not the cards', nor are the captions' and the header's, which
+    // change at every line and draft.
+    const ofCard = (r) => {
+      if (r.target === root) return true;
+      if (r.target === panel) return r.type === "childList";
+      for (let node = r.target; node && node !== panel; node = node.parentNode) {
+        if (node === row) return false;
+        if (node.parentNode === panel) return node.tagName === "SECTION" && node.classList.contains("card");
+      }
+      return false;
+    };
     const watch = new View.MutationObserver((records) => {
-      // The row's own changes (its buttons, its field) are not the cards'.
-      if (records.every((r) => row.contains(r.target))) return;
-      redraw();
+      if (records.some(ofCard)) redraw();
     });
     watch.observe(panel, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ["hidden"] });
     watch.observe(root, { attributes: true, attributeFilter: ["class"] });

@@ -141,10 +141,18 @@ function mountHistory(doc, api, clock = {}) {
     return row;
   }
 
-  // trim: the oldest rows and titles go once more than the limit are held; the summary stays.
+  // trim: the oldest rows and titles go once more than the limit are held; the summary stays. Walked from the
+  // oldest, so that a line costs the rows it removes, not a copy of every row held.
   function trim() {
-    const held = Array.from(hist.children).filter((n) => n !== summary);
-    for (let i = 0; i < held.length - HISTORY_KEEP; i++) held[i].remove();
+    let held = hist.childElementCount - (summary && summary.parentNode === hist ? 1 : 0);
+    for (let node = hist.firstElementChild; node && held > HISTORY_KEEP; ) {
+      const next = node.nextElementSibling;
+      if (node !== summary) {
+        node.remove();
+        held -= 1;
+      }
+      node = next;
+    }
   }
 
   function addHistory(line) {

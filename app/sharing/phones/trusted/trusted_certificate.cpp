@@ -81,7 +81,7 @@ bool trusted_renewal_due(const LanNameRecord& record, std::uint64_t now) {
 std::expected<LanNameRecord, TrustedError> trusted_certificate(account::LanIdentity& identity,
                                                                const std::filesystem::path& path,
                                                                const platform::Ipv4& address, base::Duration budget,
-                                                               const std::atomic<bool>& cancel, base::Clock& clock) {
+                                                               ShareStop& cancel, base::Clock& clock) {
   LanNameRecord record = trusted_load(path).value_or(LanNameRecord{});
   auto name = identity.lan_name(address_number(address));
   if (!name) return std::unexpected(TrustedError{TrustedError::Kind::NameFailed, name.error().text});
@@ -116,8 +116,8 @@ std::expected<LanNameRecord, TrustedError> trusted_certificate(account::LanIdent
     const std::uint64_t wait = std::clamp(answer->retry_after.value_or(kDefaultRetry), kLeastRetry, kMostRetry);
     const base::SteadyTime poll_at = clock.now() + seconds(wait);
     while (clock.now() < poll_at) {
-      if (cancel.load() || clock.now() >= deadline) return fallback(std::move(record), clock);
-      clock.sleep_for(kCancelLook);
+      if (cancel.raised() || clock.now() >= deadline) return fallback(std::move(record), clock);
+      cancel.sleep(clock, kCancelLook);
     }
     answer = identity.lan_certificate(std::nullopt);
   }

@@ -3,9 +3,9 @@
 // new key's signing request, polled while the service answers "pending", and the held certificate as long
 // as it is valid for more than a day when nothing new can be had.
 //
-//   std::atomic<bool> never{false};
+//   ShareStop stop;   // raised by the exit
 //   auto record = trusted_certificate(*lan.identity, lan.lan_name_file, address, std::chrono::seconds(180),
-//                                     never, app.clock());
+//                                     stop, app.clock());
 #pragma once
 
 #include <atomic>
@@ -17,6 +17,7 @@
 #include "account/lan_identity.h"
 #include "base/clock.h"
 #include "platform/network.h"
+#include "sharing/common/share_stop.h"
 #include "sharing/phones/trusted/lan_name_record.h"
 
 namespace tavro::app::sharing {
@@ -39,10 +40,12 @@ bool trusted_renewal_due(const LanNameRecord& record, std::uint64_t now);
 
 // trusted_certificate: the record in force for this computer at `address`, written to `path` on every change;
 // the service is asked for at most `budget` of `clock`'s time while it answers "pending", polling every 1 to
-// 15 s as it asks, `cancel` read every 200 ms. A new name from the service starts a fresh record; a pending
-// key that cannot be read is replaced by a new one, written before the request goes out.
-[[nodiscard]] std::expected<LanNameRecord, TrustedError> trusted_certificate(
-    account::LanIdentity& identity, const std::filesystem::path& path, const platform::Ipv4& address,
-    base::Duration budget, const std::atomic<bool>& cancel, base::Clock& clock);
+// 15 s as it asks, given up once `cancel` is raised (its waits end at once). A new name from the service starts a fresh
+// record; a pending key that cannot be read is replaced by a new one, written before the request goes out.
+[[nodiscard]] std::expected<LanNameRecord, TrustedError> trusted_certificate(account::LanIdentity& identity,
+                                                                             const std::filesystem::path& path,
+                                                                             const platform::Ipv4& address,
+                                                                             base::Duration budget, ShareStop& cancel,
+                                                                             base::Clock& clock);
 
 }  // namespace tavro::app::sharing

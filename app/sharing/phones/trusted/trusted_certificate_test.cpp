@@ -47,7 +47,7 @@ struct TrustedBench : ::testing::Test {
   FakeLan lan{clock};
   base::testing::TempFolder folder;
   std::filesystem::path path = folder.path() / "lan-name.json";
-  std::atomic<bool> cancel{false};
+  ShareStop cancel;
 };
 
 TEST_F(TrustedBench, WithoutAFileTheKeyIsWrittenBeforeTheRequestGoesOut) {
@@ -152,7 +152,7 @@ TEST_F(TrustedBench, WhenTheBudgetRunsOutAHeldCertificateServesOnlyWithMoreThanA
 
 TEST_F(TrustedBench, CancelEndsTheWaitWithinAFifthOfASecond) {
   lan.script = {FakeLan::pending(15)};
-  lan.on_call = [&] { cancel.store(true); };
+  lan.on_call = [&] { cancel.raise(); };
   const base::SteadyTime began = clock.now();
   const Outcome got = run();
   ASSERT_FALSE(got);

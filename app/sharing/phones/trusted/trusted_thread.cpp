@@ -1,11 +1,13 @@
 #include "sharing/phones/trusted/trusted_thread.h"
 
-#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "account/account_files.h"
+#include "base/job_threads.h"
 #include "base/log.h"
 #include "base/thread.h"
 #include "core/app.h"
@@ -42,11 +44,10 @@ bool leads_to(const HostResolver& resolve, const std::string& name, const platfo
   return false;
 }
 
-// installed: whether the name came into use; false when anything failed or the server went away.
+// installed: whether the name came into use; false when anything failed, the server went away or `stop` rose.
 bool installed(core::App& app, const account::LanAccess& lan, std::uint64_t session, const platform::Ipv4& address,
-               const HostResolver& resolve) {
-  const std::atomic<bool> never{false};
-  auto record = trusted_certificate(*lan.identity, lan.lan_name_file, address, kTrustedBudget, never, app.clock());
+               const HostResolver& resolve, ShareStop& stop) {
+  auto record = trusted_certificate(*lan.identity, lan.lan_name_file, address, kTrustedBudget, stop, app.clock());
   if (!record) {
     base::log_line("phones", "no trusted name: " + trusted_failure_text(record.error()));
     return false;
@@ -60,7 +61,7 @@ bool installed(core::App& app, const account::LanAccess& lan, std::uint64_t sess
   const base::SteadyTime deadline = clock.now() + kTrustedNameWait;
   core::PhonesSlot& slot = app.state().phones;
   for (;;) {
-    if (!phones_address(slot, session)) return false;
+    if (stop.raised() || !phones_address(slot, session)) return false;
     if (leads_to(resolve, record->name, address)) {
       if (phones_use_trusted_name(slot, session, record->name, std::move(*identity))) {
         phones_emit_status(app, session);
@@ -72,41 +73,68 @@ bool installed(core::App& app, const account::LanAccess& lan, std::uint64_t sess
       base::log_line("phones", "no trusted name: the name does not lead to this computer");
       return false;
     }
-    clock.sleep_for(kTrustedNameLook);
+    stop.sleep(clock, kTrustedNameLook);
   }
 }
 
-// RenewalTimer: the hourly check's thread, stopped and joined with the slot that holds it.
-class RenewalTimer {
+// TrustedWork: the trusted name's threads of one App (held in its phones slot): the name's work beside a running
+// server and the renewals, each on a thread of its own, and the hourly timer; one stop that ends every wait of
+// theirs at once. close() raises it and joins them all; the slot's end does too.
+class TrustedWork {
  public:
-  ~RenewalTimer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+  ~TrustedWork() { close(); }
+
+  ShareStop& stop() { return stop_; }
+  std::atomic<bool>& renewing() { return renewing_; }
+
+  // start: `body` on the thread `name`; false after close() or when no thread starts.
+  bool start(std::string name, std::function<void()> body) {
+    auto started = threads_.start(&base::spawn_thread, {.name = std::move(name)}, nullptr, std::move(body));
+    if (!started && !stop_.raised())
+      base::log_line("phones", "the trusted name's work did not start: " + started.error().message);
+    return started.has_value();
   }
 
-  void start(core::App& app, TrustedServices services) {
+  // hourly_start: the timer's thread, once; nothing after close().
+  void hourly_start(core::App& app, TrustedServices services) {
+    std::lock_guard lock(hourly_mutex_);
+    if (hourly_.joinable() || stop_.raised()) return;
     auto thread = base::spawn_thread({.name = "tavro-trusted-hourly"}, [this, &app, services = std::move(services)] {
-      base::Clock& clock = app.clock();
-      for (;;) {
+      while (!stop_.raised()) {
         (void)trusted_refresh_check(app, services);
-        std::unique_lock wait(mutex_);
-        if (clock.wait_for(wait, wake_, kTrustedRenewalEvery, [this] { return stopping_; })) return;
+        stop_.sleep(app.clock(), kTrustedRenewalEvery);
       }
     });
     if (!thread) core::fatal("failed to spawn thread");
-    thread_ = std::move(*thread);
+    hourly_ = std::move(*thread);
+  }
+
+  void close() {
+    stop_.raise();
+    {
+      std::lock_guard lock(hourly_mutex_);
+      hourly_.join();
+    }
+    threads_.close();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  base::Thread thread_;
+  ShareStop stop_;
+  std::atomic<bool> renewing_{false};
+  std::mutex hourly_mutex_;
+  base::Thread hourly_;  // under hourly_mutex_
+  base::JobThreads threads_;
 };
+
+// trusted_work: the App's trusted work, made on first use.
+std::shared_ptr<TrustedWork> trusted_work(core::App& app) {
+  auto made = std::make_shared<TrustedWork>();
+  std::shared_ptr<void> held = app.state().phones.trusted.with([&](std::shared_ptr<void>& slot) noexcept {
+    if (!slot) slot = made;
+    return slot;
+  });
+  return std::static_pointer_cast<TrustedWork>(held);
+}
 
 }  // namespace
 
@@ -115,30 +143,31 @@ std::optional<account::LanAccess> trusted_lan(core::App& app, const TrustedServi
 }
 
 void trusted_certificate_thread(core::App& app, const account::LanAccess& lan, std::uint64_t session,
-                                const platform::Ipv4& address, const HostResolver& resolve) {
-  if (installed(app, lan, session, address, resolve)) return;
+                                const platform::Ipv4& address, const HostResolver& resolve, ShareStop& stop) {
+  if (installed(app, lan, session, address, resolve, stop)) return;
   if (phones_set_state(app.state().phones, session, "off")) phones_emit_status(app, session);
 }
 
 void trusted_certificate_start(core::App& app, account::LanAccess lan, std::uint64_t session,
                                const platform::Ipv4& address, const TrustedServices& services) {
   HostResolver resolve = services.resolve ? services.resolve : HostResolver(&platform::host_addresses);
-  auto thread = base::spawn_thread({.name = "tavro-trusted-name"},
-                                   [&app, lan = std::move(lan), session, address, resolve = std::move(resolve)] {
-                                     trusted_certificate_thread(app, lan, session, address, resolve);
-                                   });
-  if (!thread) core::fatal("failed to spawn thread");
-  thread->detach();
+  std::shared_ptr<TrustedWork> work = trusted_work(app);
+  TrustedWork& owner = *work;
+  const bool started = owner.start(
+      "tavro-trusted-name", [&app, lan = std::move(lan), session, address, resolve = std::move(resolve), &owner] {
+        trusted_certificate_thread(app, lan, session, address, resolve, owner.stop());
+      });
+  // Not started (the program is closing): the server that waits for the name is told it stays off.
+  if (!started && phones_set_state(app.state().phones, session, "off")) phones_emit_status(app, session);
 }
 
-std::atomic<bool>& trusted_refresh_running() {
-  static std::atomic<bool> running{false};
-  return running;
-}
+std::atomic<bool>& trusted_refresh_running(core::App& app) { return trusted_work(app)->renewing(); }
 
 bool trusted_refresh_check(core::App& app, const TrustedServices& services) {
   if (!lan_names_allowed(app)) return false;
-  if (trusted_refresh_running().load()) return false;
+  std::shared_ptr<TrustedWork> work = trusted_work(app);
+  std::atomic<bool>& running = work->renewing();
+  if (running.load()) return false;
   std::optional<account::LanAccess> lan = trusted_lan(app, services);
   if (!lan) return false;
   const std::optional<LanNameRecord> record = trusted_load(lan->lan_name_file);
@@ -146,34 +175,33 @@ bool trusted_refresh_check(core::App& app, const TrustedServices& services) {
   const std::optional<platform::Ipv4> address = platform::ipv4_parse(*record->address);
   if (!address) return false;
   if (!trusted_renewal_due(*record, tavro::account::unix_now(app.clock()))) return false;
-  if (trusted_refresh_running().exchange(true)) return false;
-  auto thread = base::spawn_thread({.name = "tavro-trusted-renewal"},
-                                   [lan = std::move(*lan), address = *address, &clock = app.clock()] {
-                                     trusted_refresh_thread(lan, address, clock);
-                                   });
-  if (!thread) core::fatal("failed to spawn thread");
-  thread->detach();
-  return true;
+  if (running.exchange(true)) return false;
+  TrustedWork& owner = *work;
+  const bool started =
+      owner.start("tavro-trusted-renewal", [lan = std::move(*lan), address = *address, &clock = app.clock(), &owner] {
+        trusted_refresh_thread(lan, address, clock, owner.stop(), owner.renewing());
+      });
+  if (!started) running.store(false);
+  return started;
 }
 
-void trusted_refresh_thread(const account::LanAccess& lan, const platform::Ipv4& address, base::Clock& clock) {
-  const std::atomic<bool> never{false};
+void trusted_refresh_thread(const account::LanAccess& lan, const platform::Ipv4& address, base::Clock& clock,
+                            ShareStop& stop, std::atomic<bool>& running) {
   // The outcome is dropped: a certificate it got is already stored, and a failure is tried again at the next
   // hourly check.
-  (void)trusted_certificate(*lan.identity, lan.lan_name_file, address, kTrustedBudget, never, clock);
-  trusted_refresh_running().exchange(false);
+  (void)trusted_certificate(*lan.identity, lan.lan_name_file, address, kTrustedBudget, stop, clock);
+  running.store(false);
 }
 
 void trusted_renewal_start(core::App& app, const TrustedServices& services) {
-  core::PhonesSlot& slot = app.state().phones;
-  auto timer = std::make_shared<RenewalTimer>();
-  bool fresh = false;
-  slot.renewal.with([&](std::shared_ptr<void>& held) noexcept {
-    if (held) return;
-    held = timer;
-    fresh = true;
-  });
-  if (fresh) timer->start(app, services);
+  trusted_work(app)->hourly_start(app, services);
+}
+
+void trusted_work_close(core::App& app) {
+  if (!app.state_registered()) return;
+  // Taken out of the slot only at the App's end: a start after the exit finds the closed work and is refused.
+  const std::shared_ptr<void> held = app.state().phones.trusted.copy();
+  if (held) std::static_pointer_cast<TrustedWork>(held)->close();
 }
 
 }  // namespace tavro::app::sharing

@@ -81,21 +81,6 @@ struct TrustedStartBench : testing::NearbyBench {
     };
   }
 
-  // The trusted name's threads are detached and hold the App: they end before it goes. So do the connections the
-  // test's clients opened: a client is done before the server's handshake is (the server still makes and sends its
-  // session tickets), and a connection thread still in OpenSSL as the process exits crashes in its clean-up.
-  ~TrustedStartBench() {
-    const bool ended = base::testing::drive_until(t.clock, 1s, [] {
-      for (const std::string& name : base::live_thread_names()) {
-        if (name == "tavro-trusted-name" || name == "tavro-trusted-renewal" || name == "tavro-phones-connection") {
-          return false;
-        }
-      }
-      return true;
-    });
-    EXPECT_TRUE(ended);
-  }
-
   Result<json> start() {
     core::CommandHandlers handlers;
     if (auto added = phones_commands_add(handlers, phones); !added) return std::unexpected(added.error());
@@ -258,7 +243,7 @@ TEST(TrustedStart, AFailureSetsOffAndAStoppedServerIsLeftAlone) {
 // The hourly renewal on the bench's App, with the FakeLan as the account.
 struct RenewalBench : TrustedStartBench {
   TrustedServices services() { return phones.trusted; }
-  bool running_flag() const { return trusted_refresh_running().load(); }
+  bool running_flag() { return trusted_refresh_running(app()).load(); }
 };
 
 TEST(TrustedRenewal, ADueRecordIsRenewedInTheBackgroundOneAtATime) {
@@ -286,10 +271,10 @@ TEST(TrustedRenewal, ADueRecordIsRenewedInTheBackgroundOneAtATime) {
 
 TEST(TrustedRenewal, TheHourlyCheckDoesNothingWhileARenewalRuns) {
   RenewalBench bench;
-  trusted_refresh_running().store(true);
+  trusted_refresh_running(bench.app()).store(true);
   EXPECT_FALSE(trusted_refresh_check(bench.app(), bench.services()));
   EXPECT_EQ(bench.lookups.load(), 0);
-  trusted_refresh_running().store(false);
+  trusted_refresh_running(bench.app()).store(false);
 
   // The timer checks at once and then every hour.
   trusted_renewal_start(bench.app(), bench.services());
@@ -321,9 +306,11 @@ TEST(TrustedRenewal, ARenewalThatFailsOrWaitsOutItsBudgetClearsTheRunningFlag) {
     bench.lan->script = {c.answer};
     const auto lan = trusted_lan(bench.app(), bench.services());
     ASSERT_TRUE(lan);
-    ASSERT_FALSE(trusted_refresh_running().exchange(true));  // as the check sets it before the start
+    std::atomic<bool>& running = trusted_refresh_running(bench.app());
+    ASSERT_FALSE(running.exchange(true));  // as the check sets it before the start
     const base::SteadyTime start = bench.t.clock.now();
-    std::thread renewal([&] { trusted_refresh_thread(*lan, {10, 0, 0, 9}, bench.t.clock); });
+    ShareStop stop;
+    std::thread renewal([&] { trusted_refresh_thread(*lan, {10, 0, 0, 9}, bench.t.clock, stop, running); });
     // Stepped at most 100 ms at a time, so the flag is seen the moment the renewal gives up.
     const bool cleared = base::testing::drive_until(bench.t.clock, 100ms, [&] { return !bench.running_flag(); });
     renewal.join();
