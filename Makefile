@@ -21,8 +21,10 @@ LABELS ?=
 SKIP_LABELS ?=
 # The node tests of the pages run no C++: they run once, in the dev run, not again under a sanitizer. Nor do the
 # install tests: a sanitizer's build is never installed (its instrumentation names the source files). Nor does the
-# four-hour meeting: it measures the program's memory, which a sanitizer's build would make its own.
-SANITIZE_SKIP_LABELS := web|install|long_meeting
+# four-hour meeting: it measures the program's memory, which a sanitizer's build would make its own. Nor do the LAN
+# tests: they bound how soon the real program closes a flood's connections, in times a sanitizer's build would make
+# its own; the servers' reading is fuzzed and their unit tests run under the sanitizers.
+SANITIZE_SKIP_LABELS := web|install|long_meeting|lan
 # The libraries whose threads meet, and the program's modules whose task pools and host threads reply to the
 # user interface thread: their tests run under the thread checker in `make sanitize`. Not the camera: its painter
 # runs in Pango, whose font matching hands work between GLib's threads in ways the checker reports falsely.

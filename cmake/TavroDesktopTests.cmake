@@ -39,15 +39,21 @@ endif()
 # in this order, each test into the lane with the fewest seconds so far, so that they end close together. A
 # test not listed counts as 10 s and takes the lane with the fewest seconds when it is declared. Refresh a figure from build/dev/Testing/Temporary/CTestCostData.txt (tools/test-times) when a
 # test's time changes much.
+# The tour's scenarios (program.tour_*) count without the lane's one install of the tiny store, about 10 s more
+# for the first of them in a lane.
 set(TAVRO_DESKTOP_TEST_SECONDS
-  long_meeting 67  program.echo_leak 51  pages.marks 46  pages.captions 45  ui.programs 36  program.road 31
-  pages.room 28  program.road_faults 28  pages.caption_preview 27  pages.listener 25  pages.setup 23
+  long_meeting 67  program.echo_leak 51  pages.marks 46  pages.captions 45  program.tour_my_speech 38  ui.programs 36
+  program.tour_meeting 32  program.tour_rehearsal_report 32  program.road 31  program.tour_voices 29
+  pages.room 28  program.road_faults 28  pages.caption_preview 27  pages.listener 25  program.tour_watching 25
+  pages.setup 23  program.tour_nearby 22
   pages.subtitles 22  pages.viewer 21  pages.caption_layouts 21  pages.settings_rows 20  program.screen_text 20  pages.confirmation 19  pages.typing 19
-  pages.page_rules 18  pages.file_drop 16  pages.own_voice 15  pages.notes_window 14  pages.room_sharing 14  pages.caption_tools 13
+  pages.page_rules 18  program.tour_first_run 17  program.tour_face 17  pages.file_drop 16  pages.own_voice 15
+  pages.notes_window 14  pages.room_sharing 14  pages.caption_tools 13
   pages.first_run 13  pages.usage 13  pages.ended_card 12  pages.material 12  pages.room_flow 12  program.close 12
+  program.tour_read_aloud 12  program.tour_camera 12  program.tour_typing 12
   pages.caption_preview_rest 11  pages.file_captions 11  pages.settings 11  pages.saved_meetings 10
   pages.caption_terms 9  pages.selection 9  pages.settings_dialogs 9  program.interrupted 9  program.listening 9
-  pages.camera 8  pages.saved_window 8  pages.caption_personal 7  pages.privacy 7  pages.typing_engine 7
+  pages.camera 8  program.tour_phones 8  pages.saved_window 8  pages.caption_personal 7  pages.privacy 7  pages.typing_engine 7
   program.drive 7  pages.caption_speakers 6  pages.rehearsal 6  pages.speak 6  pages.talk 6  pages.account 4
   pages.page_host 4  pages.warm 4  pages.glossary_files 3  pages.shortcuts 3  pages.start 3  pages.terms_rows 3
   program.theme 3  pages.kit 2  pages.program 2  pages.modes 1)
@@ -116,7 +122,6 @@ function(tavro_desktop_test name)
   if(arg_LABELS)
     set_property(TEST ${name} PROPERTY LABELS ${arg_LABELS})
   endif()
-  if(arg_ENVIRONMENT)
-    set_property(TEST ${name} PROPERTY ENVIRONMENT ${arg_ENVIRONMENT})
-  endif()
+  # The lane's number, for what a lane's tests keep between them (the tour's installed store, one a lane).
+  set_property(TEST ${name} PROPERTY ENVIRONMENT ${arg_ENVIRONMENT} "TAVRO_DESKTOP_LANE=${lane}")
 endfunction()

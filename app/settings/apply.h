@@ -114,7 +114,8 @@ class ApplyEffects {
   // room_view_asked_take: clears the flag the window layer sets when the room view was asked for, and
   // answers whether it was set.
   virtual bool room_view_asked_take() = 0;
-  // session_exists: a live session exists in the engine slot (engine_present).
+  // session_exists: a live session exists in the engine slot (engine_present), or a background restart under way
+  // will install one.
   virtual bool session_exists() = 0;
   // session_running: a live session runs (engine_alive).
   virtual bool session_running() = 0;

@@ -5,15 +5,17 @@
 //   const pulse = await start();                 // pulse.server: "unix:<folder>/native"
 //   const [hello] = speech(folder, ["Hello there.", "Good morning."], 1);   // a file each, 1 s of silence around
 //   await pulse.play(hello);                     // resolves once paplay has played it all
+//   const heard = pulse.record("speakers.monitor", wav);  await heard.stop();  loudness(wav)  // RMS, 0..1
 //   pulse.kill();                                // SIGKILL, as a crashed daemon; start() again for a new one
 //   await pulse.stop();
 "use strict";
-const { spawn, execFileSync } = require("node:child_process");
+const { spawn, spawnSync, execFileSync } = require("node:child_process");
+const crypto = require("node:crypto");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const missing = () => ["pulseaudio", "pactl", "paplay", "espeak-ng", "sox"].filter((program) => {
+const missing = () => ["pulseaudio", "pactl", "paplay", "parec", "espeak-ng", "sox"].filter((program) => {
   try {
     execFileSync("sh", ["-c", "command -v " + program], { stdio: "ignore" });
     return false;
@@ -43,8 +45,9 @@ function alive(pid) {
 
 // start: a daemon in `folder` (a fresh one when not given; the same folder again after kill() gives the same
 // socket path, so the program's PULSE_SERVER still names it). With `earphones`, a second null sink of that name
-// whose sound loops into "speakers", as earphones that the PC's own sound hears.
-async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-")), { earphones = false } = {}) {
+// whose sound loops into "speakers", as earphones that the PC's own sound hears. With `microphone`, a null sink
+// of that name whose monitor is the default source: the user's own voice, apart from the PC's sound.
+async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse-")), { earphones = false, microphone = false } = {}) {
   fs.chmodSync(folder, 0o700);
   const socket = path.join(folder, "native");
   // A killed daemon leaves its socket and its pid file (whose process may wait to be reaped): gone first.
@@ -58,6 +61,10 @@ async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse
       (earphones
         ? 'load-module module-null-sink sink_name=earphones rate=48000 channels=2 sink_properties="device.description=Earphones"\n' +
           "load-module module-loopback source=earphones.monitor sink=speakers latency_msec=60\n"
+        : "") +
+      (microphone
+        ? 'load-module module-null-sink sink_name=microphone rate=48000 channels=2 sink_properties="device.description=Microphone"\n' +
+          "set-default-source microphone.monitor\n"
         : "")
   );
   const env = daemonEnv(folder);
@@ -78,12 +85,25 @@ async function start(folder = fs.mkdtempSync(path.join(os.tmpdir(), "tavro-pulse
     server,
     pid,
     pactl: (...more) => execFileSync("pactl", ["--server=" + server, ...more], { env, encoding: "utf8", timeout: 20000 }),
-    play: (wav) =>
+    // play: `wav` played into the sink `sink` ("speakers": the PC's sound; "microphone": the user's voice).
+    play: (wav, sink = "speakers") =>
       new Promise((resolve, reject) => {
-        const player = spawn("paplay", ["--server=" + server, "--device=speakers", wav], { env, stdio: "ignore" });
+        const player = spawn("paplay", ["--server=" + server, "--device=" + sink, wav], { env, stdio: "ignore" });
         player.on("error", reject);
         player.on("exit", (code) => (code === 0 ? resolve() : reject(new Error("paplay ended with " + code))));
       }),
+    // record: what plays into `source` (a sink's monitor: "earphones.monitor") written to the WAV file `wav`
+    // until stop(), which resolves once the file is complete.
+    record: (source, wav) => {
+      const recorder = spawn("parec", ["--server=" + server, "--device=" + source, "--file-format=wav", wav], { env, stdio: "ignore" });
+      const ended = new Promise((resolve) => recorder.on("exit", resolve));
+      return {
+        stop: () => {
+          recorder.kill("SIGINT");
+          return ended;
+        },
+      };
+    },
     kill: async () => {
       const at = pid();
       if (at) process.kill(at, "SIGKILL");
@@ -112,15 +132,26 @@ function readLog(folder) {
 }
 
 // speech: a WAV file in `folder` for each English sentence, spoken by espeak-ng at 48 kHz stereo with `gap`
-// seconds of silence before and after it.
-function speech(folder, sentences, gap) {
-  return sentences.map((sentence, i) => {
-    const spoken = path.join(folder, "spoken-" + i + ".wav");
-    const out = path.join(folder, "sentence-" + i + ".wav");
-    execFileSync("espeak-ng", ["-v", "en-us", "-s", "150", "-w", spoken, sentence], { stdio: "ignore" });
+// seconds of silence before and after it, in the voice `voice` (espeak-ng's "en-us" unless given).
+function speech(folder, sentences, gap, voice = "en-us") {
+  return sentences.map((sentence) => {
+    // Named after what is said, so that the files of several calls in one folder stay apart.
+    const name = crypto.createHash("sha1").update(voice + "\n" + sentence + "\n" + gap).digest("hex").slice(0, 12);
+    const spoken = path.join(folder, "spoken-" + name + ".wav");
+    const out = path.join(folder, "sentence-" + name + ".wav");
+    execFileSync("espeak-ng", ["-v", voice, "-s", "150", "-w", spoken, sentence], { stdio: "ignore" });
     execFileSync("sox", [spoken, "-r", "48000", "-c", "2", "-b", "16", out, "pad", String(gap), String(gap)], { stdio: "ignore" });
     return out;
   });
 }
 
-module.exports = { start, speech, missing };
+// loudness: the RMS amplitude (0..1) of the WAV file `wav` over its whole length (sox's stat, which writes to
+// its standard error).
+function loudness(wav) {
+  const out = spawnSync("sox", [wav, "-n", "stat"], { encoding: "utf8", timeout: 30000 });
+  const rms = /RMS\s+amplitude:\s+([0-9.]+)/.exec(out.stderr || "");
+  if (!rms) throw new Error("sox read no level from " + wav + ": " + out.stderr);
+  return Number(rms[1]);
+}
+
+module.exports = { start, speech, missing, loudness };

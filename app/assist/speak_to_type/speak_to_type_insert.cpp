@@ -1,5 +1,6 @@
 #include "assist/speak_to_type/speak_to_type_insert.h"
 
+#include "assist/selection/selection_window.h"
 #include "base/text.h"
 #include "base/unicode.h"
 
@@ -12,6 +13,18 @@ bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
 InsertResult<InsertMethod> typed(const InsertParts& parts, std::string_view text) {
   if (auto sent = type_text(parts, text); !sent) return std::unexpected(sent.error());
   return InsertMethod::Typed;
+}
+
+// into_terminal: whether the window the text goes into (the target, else the one in front) is a terminal's.
+bool into_terminal(const InsertParts& parts, std::optional<platform::WindowId> target) {
+  if (parts.windows == nullptr) return false;
+  if (!target) {
+    auto active = parts.windows->active_window();
+    if (!active || !*active) return false;
+    target = **active;
+  }
+  auto name = parts.windows->window_class(*target);
+  return name && selection::is_terminal_window(*name);
 }
 
 }  // namespace
@@ -55,6 +68,9 @@ InsertResult<InsertMethod> insert_into_target(const InsertParts& parts, std::opt
   wait_keys_released(parts, kKeysReleaseLimit);
   if (!target_brought_forward(parts, target)) return std::unexpected(InsertError::Blocked);
   if (mode == InsertMode::Type) return typed(parts, text);
+  // A terminal takes Ctrl+V as a key of its own (the next key typed literally), not as a paste: a paste into
+  // one would be reported as inserted while nothing arrived.
+  if (mode == InsertMode::Auto && into_terminal(parts, target)) return typed(parts, text);
   if (!parts.clipboard.clipboard_open()) {
     if (mode == InsertMode::Paste) return std::unexpected(InsertError::Clipboard);
     return typed(parts, text);

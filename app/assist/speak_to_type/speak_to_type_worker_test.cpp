@@ -643,6 +643,16 @@ TEST(SpeakToTypeInsert, EachModeTypesOrPastesAndFailsWithItsCode) {
       {"auto, the clipboard refuses: typed", "auto", refused, "typed", typed_keys(sent), {"open", put}},
       {"auto, the clipboard cannot open: typed", "auto", closed, "typed", typed_keys(sent), {"open"}},
       {"auto, a blocked paste is not typed", "auto", blocked, "insert-blocked", {}, pasted},
+      // A terminal takes Ctrl+V as a key of its own.
+      {"auto into a terminal: typed",
+       "auto",
+       [](core::testing::TestApp& t) { t.window_manager.add(42, {.window_class = "XTerm"}); },
+       "typed",
+       typed_keys(sent),
+       {}},
+      {"paste into a terminal: pasted as asked", "paste",
+       [](core::testing::TestApp& t) { t.window_manager.add(42, {.window_class = "XTerm"}); }, "pasted",
+       chord(platform::kKeysymV), pasted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

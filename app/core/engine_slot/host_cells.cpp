@@ -16,6 +16,8 @@ HostCells host_cells_new(std::shared_ptr<engine::LiveWarmShare> warm) {
           .extra_pairs = shared_cell<std::vector<engine::LanguagePair>>(),
           .ask_link = shared_cell<AskLink>(),
           .pending_restarts = count_new(),
+          .restarts_asked = count_new(),
+          .restart_turn = std::make_shared<std::mutex>(),
           .paused = engine::make_flag(false),
           .connected_hold = engine::make_flag(false),
           .stop_asked = engine::make_flag(false),

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,6 +67,10 @@ struct HostCells {
   SharedCell<AskLink> ask_link;
   // pending_restarts: the background restarts under way.
   SharedCount pending_restarts;
+  // restarts_asked: how many background restarts were asked for. They run one at a time (restart_turn), and one
+  // that a later restart overtook starts nothing: two quick changes end in a session of the later settings.
+  SharedCount restarts_asked;
+  std::shared_ptr<std::mutex> restart_turn;
   engine::SharedFlag paused;          // the user paused listening
   engine::SharedFlag connected_hold;  // joined to another computer's phones: the local session stays paused
   engine::SharedFlag stop_asked;      // the user asked to end; a background restart then starts nothing

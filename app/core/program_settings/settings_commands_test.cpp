@@ -233,6 +233,22 @@ TEST(SettingsEffects, MySpeechBesideTheMeetingIsCheckedOffTheSavingThread) {
   EXPECT_THAT(checks, ElementsAre(false));  // no session runs
 }
 
+// A change saved while a background restart is under way (the old session stopped, the next one not installed
+// yet) restarts the session again: the restart under way was configured from the settings before the change.
+TEST(SettingsEffects, AChangeSavedWhileARestartIsUnderWayRestartsAgain) {
+  TestApp t;
+  std::vector<std::string> restarts;
+  t.restart_engine = [&](App&, const settings::Settings& s) { restarts.push_back(s.whisper_device); };
+  t.make_with(settings::settings_default());
+  ASSERT_TRUE(command_reply(*t.app, "save_settings", {{"patch", {{"whisper_device", "speakers"}}}}).has_value());
+  EXPECT_THAT(restarts, IsEmpty()) << "no session, no restart";
+  {
+    const CountHold under_way(t.app->state().engine.cells().pending_restarts);
+    ASSERT_TRUE(command_reply(*t.app, "save_settings", {{"patch", {{"whisper_device", "earphones"}}}}).has_value());
+  }
+  EXPECT_THAT(restarts, ElementsAre("earphones"));
+}
+
 // ProfileFitTest: settings whose meeting and video sessions both build (the video one on Whisper), with a
 // session present and the GPU's free memory set by each test.
 struct ProfileFitTest : ::testing::Test {

@@ -43,7 +43,12 @@ bool AppApplyEffects::setup_window_open() { return app_.windows().exists("setup"
 
 bool AppApplyEffects::room_view_asked_take() { return one_on_one_take(); }
 
-bool AppApplyEffects::session_exists() { return app_.state().engine.engine_present(); }
+// A background restart under way counts: it stopped the session and installs the next, configured from the
+// settings before this change, so the change restarts it again.
+bool AppApplyEffects::session_exists() {
+  const EngineSlot& engine = app_.state().engine;
+  return engine.engine_present() || engine.cells().pending_restarts->load() > 0;
+}
 
 bool AppApplyEffects::session_running() { return app_.state().engine.engine_alive(); }
 

@@ -1,5 +1,6 @@
 #include "engine_host/listening/restart_engine.h"
 
+#include <mutex>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -22,8 +23,22 @@ RestartRecord restart_record(app::core::App& app, const settings::Settings& sett
           .screen = screen_flags_of(settings)};
 }
 
+RestartRecord restart_asked(app::core::App& app, const settings::Settings& settings) {
+  RestartRecord record = restart_record(app, settings);
+  const app::core::HostCells& cells = app.state().engine.cells();
+  record.asked = cells.restarts_asked->fetch_add(1) + 1;
+  cells.pending_restarts->fetch_add(1);
+  return record;
+}
+
 void engine_restart_run(app::core::App& app, RestartRecord record, const LiveHostBody& body) {
   app::core::EngineSlot& engine = app.state().engine;
+  const std::scoped_lock turn(*engine.cells().restart_turn);
+  if (record.asked != 0 && record.asked != engine.cells().restarts_asked->load()) {
+    // A later restart was asked for: its settings are newer, and it stops and starts the session itself.
+    engine.cells().pending_restarts->fetch_sub(1);
+    return;
+  }
   if (!record.build) {
     // Only a pause that held a session kept the watcher away; that session is gone now.
     const bool paused_session = engine.paused() && (engine.engine_alive() || engine.starting());
@@ -52,8 +67,7 @@ void engine_restart_run(app::core::App& app, RestartRecord record, const LiveHos
 }
 
 void restart_engine(app::core::App& app, const settings::Settings& settings) {
-  RestartRecord record = restart_record(app, settings);
-  app.state().engine.cells().pending_restarts->fetch_add(1);
+  RestartRecord record = restart_asked(app, settings);
   auto started = app.state().restart_threads.start(
       base::spawn_thread, {.name = "tavro-restart"}, nullptr,
       [&app, record = std::move(record)]() mutable { engine_restart_run(app, std::move(record)); });

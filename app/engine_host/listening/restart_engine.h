@@ -8,7 +8,9 @@
 //
 // The session is configured on the calling thread; the pending-restart counter is raised before the thread
 // starts and lowered when it ends, whatever happened. While it counts the restart, a pause is accepted and
-// kept: the new session comes up paused. The thread (engine_restart_run):
+// kept: the new session comes up paused. Restarts run one at a time, and one asked for before the newest does
+// nothing when its turn comes after it (the newest settings are the session's: two settings changed in a row
+// each restart it, and their threads can take their turns in either order). The thread (engine_restart_run):
 //   - a session that cannot be configured: the pause is dropped, the engine stopped, the kept capture released
 //     (the pages told of notes saving), the auto-listen watcher started again when the pause held a session
 //     (alive or starting), and one "engine" {"kind": "state", "state": "failed", "code": missing_models_reason,
@@ -17,6 +19,7 @@
 //     the user stopped listening meanwhile: then nothing starts and the kept capture is released.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/error.h"
@@ -35,10 +38,14 @@ struct RestartRecord {
   Result<app::core::SessionBuild> build = fail(ErrorKind::Internal, "not built");
   std::string missing_code;  // missing_models_reason of the settings
   ScreenFlags screen;
+  std::uint64_t asked = 0;  // its number among the restarts asked for (restart_asked); 0: not numbered
 };
 
 // restart_record: the record for `settings`, configured on this thread.
 RestartRecord restart_record(app::core::App& app, const settings::Settings& settings);
+
+// restart_asked: restart_record numbered as the newest restart asked for, the pending-restart counter raised.
+RestartRecord restart_asked(app::core::App& app, const settings::Settings& settings);
 
 // engine_restart_run: the restart thread's body (above); lowers the pending-restart counter last.
 void engine_restart_run(app::core::App& app, RestartRecord record, const LiveHostBody& body = engine_host_thread);

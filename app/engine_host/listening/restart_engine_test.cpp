@@ -149,5 +149,25 @@ TEST_F(RestartTest, StoppingListeningDuringARestartStartsNothing) {
   EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
 }
 
+// Two settings changed in a row each restart the session; their threads may take their turns in either order,
+// and the session that runs is the later change's.
+TEST_F(RestartTest, AnEarlierRestartWhoseTurnComesAfterALaterOneStartsNothing) {
+  make();
+  settings::Settings first = app->state().settings_in_force();
+  first.whisper = true;
+  settings::Settings second = first;
+  second.whisper_device = "earphones";
+  RestartRecord earlier = restart_asked(*app, first);
+  RestartRecord later = restart_asked(*app, second);
+  EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 2u);
+  engine_restart_run(*app, std::move(later), hosts.body());
+  ASSERT_TRUE(hosts.await_one());
+  engine_restart_run(*app, std::move(earlier), hosts.body());
+  EXPECT_EQ(app->state().engine.run_count(), 1u);
+  EXPECT_TRUE(app->state().engine.host_installed());
+  EXPECT_EQ(app->state().engine.cells().pending_restarts->load(), 0u);
+  EXPECT_TRUE(engine_events().empty());
+}
+
 }  // namespace
 }  // namespace tavro::app::engine_host

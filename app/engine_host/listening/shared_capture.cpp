@@ -86,6 +86,7 @@ class SharedCapture final : public engine::AudioCapture {
 
 std::shared_ptr<engine::AudioCapture> capture_share_audio(app::core::CaptureShare share,
                                                           std::shared_ptr<engine::AudioCapture> service) {
+  if (!share.capture) return service;
   return std::make_shared<SharedCapture>(std::move(share), std::move(service));
 }
 

@@ -20,6 +20,8 @@
 namespace tavro::app::engine_host {
 
 // capture_share_audio: the capture of a run over `share`, opening through `service` (which must not be null).
+// A share that is no run's (a default CaptureShare, as the sessions of my own speech and speak to type start
+// with: they keep nothing for a next run) gives `service` itself.
 std::shared_ptr<engine::AudioCapture> capture_share_audio(app::core::CaptureShare share,
                                                           std::shared_ptr<engine::AudioCapture> service);
 

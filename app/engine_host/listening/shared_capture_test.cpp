@@ -150,5 +150,15 @@ TEST_F(SharedCaptureTest, AFailedOpenKeepsNothing) {
   EXPECT_EQ(share.capture->copy(), nullptr);
 }
 
+// The sessions of my own speech and speak to type start without a run's share: their microphone opens
+// through the service, and nothing is kept.
+TEST_F(SharedCaptureTest, ASessionWithoutARunsShareOpensThroughTheService) {
+  share = {};
+  EXPECT_EQ(run_capture(), service);
+  auto input = open(mic);
+  ASSERT_TRUE(input);
+  EXPECT_EQ(opened->opens.load(), 1);
+}
+
 }  // namespace
 }  // namespace tavro::app::engine_host

@@ -242,7 +242,8 @@ TEST(PhonesStart, TwentyFourTlsConnectionsAreServedAndTheTwentyFifthClosedUnread
 }
 
 // Quitting while twenty phones are connected: ten in the middle of their TLS handshake (a record's first bytes
-// sent, the rest never), ten in the middle of an audio upload (its head and a part of its body sent), each
+// sent, the rest never), ten in the middle of an audio upload (its head and a fifth of a body the server takes
+// sent: a body past the server's bound would be refused and drained for seconds of the paced clock), each
 // connection waiting up to a minute for more. The program's exit stops the server, cuts its connections off and
 // joins their threads at once; the process then ends as the program's does, with no thread left inside OpenSSL as
 // its static tables go.
@@ -252,8 +253,9 @@ TEST(PhonesQuitDeathTest, TwentyPhonesMidHandshakeAndMidStreamEndWithTheExit) {
     bench.t.sharing = program_sharing_hooks();
     bench.phones.connection = [](base::UniqueFd socket, const boost::asio::ip::tcp::endpoint&,
                                  const std::shared_ptr<PhonesServer>& server, bool limited) {
-      phones_request(std::move(socket), server, limited,
-                     {.receive = std::chrono::minutes(1), .send = std::chrono::minutes(1)});
+      phones_request(
+          std::move(socket), server, limited,
+          {.receive = std::chrono::minutes(1), .whole = std::chrono::minutes(1), .send = std::chrono::minutes(1)});
     };
     const Result<json> answer = bench.start();
     ASSERT_TRUE(answer) << answer.error().message;
@@ -262,7 +264,7 @@ TEST(PhonesQuitDeathTest, TwentyPhonesMidHandshakeAndMidStreamEndWithTheExit) {
     const std::string rest = link.substr(std::string_view("https://").size());
     const std::string host = rest.substr(0, rest.find('/'));
     const std::string upload = "POST " + rest.substr(host.size()) + "audio?d=phone&free=1 HTTP/1.1\r\nHost: " + host +
-                               "\r\nContent-Length: 64000\r\n\r\n" + std::string(6400, '\0');
+                               "\r\nContent-Length: 32000\r\n\r\n" + std::string(6400, '\0');
     std::vector<base::UniqueFd> shaking;
     std::vector<std::unique_ptr<TlsClient>> streaming;
     const bool connected = driven(bench, [&] {

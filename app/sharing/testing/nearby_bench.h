@@ -19,6 +19,7 @@
 #include "platform/fake/fake_network.h"
 #include "platform/fake/fake_system_voices.h"
 #include "settings/record.h"
+#include "sharing/common/connection_threads.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/nearby_start.h"
 
@@ -31,6 +32,13 @@ struct NearbyBench {
     services.listen = [](const platform::Ipv4&) { return net::tcp_listen({127, 0, 0, 1}); };
     services.talk_voices.system = voices;
   }
+  // The connections a test left open (a probe accepted while the share wound down) end here, as at the program's
+  // exit, before the App and its clock that their threads read go.
+  ~NearbyBench() {
+    if (made) connections_close(made->state().nearby.connections);
+  }
+  NearbyBench(const NearbyBench&) = delete;
+  NearbyBench& operator=(const NearbyBench&) = delete;
 
   core::App& app() {
     if (!made) made = &t.make_with(settings);

@@ -1,0 +1,38 @@
+// The tour's first run of a new user, in tavro-tiny with nothing replaced: the set-up window from its first screen
+// to Start (the tiny store over HTTPS), the captions window listening in the meeting chosen, the first sentence
+// played into the private PulseAudio daemon on the page as a translated caption, then Quit from the tray while the
+// meeting listens: the program and every process it started end. The models it installed become the lane's
+// store for the tour's other scenarios when the lane has none. Screenshots beside the log.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const harness = require("../pages/harness");
+const pulse = require("./pulse");
+const road = require("./road");
+const tour = require("./tour");
+
+test("a new user's first run: set-up to the first caption, then Quit from the tray leaves no process", { skip: tour.skip() }, async (t) => {
+  const around = await road.surroundings(t, "tavro-tour-first-", tour.STORE);
+  const [sentence] = pulse.speech(around.folder, ["Good morning everyone, thank you for coming."], 1.5);
+  const data = tour.dataFolder(t);
+  const { run, captions, seen } = await tour.firstRun(t, around, "tour-first-run", data);
+  await harness.painted(captions);
+  await run.screenshot("-listening");
+
+  const [line] = await road.speak(captions, around.daemon, [sentence]);
+  assert.ok(line.heard.trim() !== "" && line.shown.trim() !== "" && !line.orig, JSON.stringify(line));
+  await harness.painted(captions);
+  await run.screenshot("-first-caption");
+
+  const settings = harness.savedSettings(run);
+  const family = road.processesOf(run);
+  assert.ok(family.some((p) => /llama-server/.test(p.name)), "llama-server runs: " + JSON.stringify(family));
+  assert.ok(!seen.some((e) => e.payload.kind === "state" && e.payload.state === "stopped"), "still listening");
+  await road.quitFromTray(run);
+  assert.equal(run.exited().code, 0, run.errors().slice(-3000));
+  await harness.eventually("no process of the run left", () => family.every((p) => !road.alive(p.pid)), 30000).catch(() => {
+    throw new Error("left running: " + JSON.stringify(family.filter((p) => road.alive(p.pid))));
+  });
+  assert.ok(road.journalEmpty(run), "the ducking journal is empty");
+  await tour.offer(settings, data);
+});
