@@ -18,10 +18,4 @@ Result<void> write_atomically(const std::filesystem::path& path, std::string_vie
   return base::write_file_atomic(path, bytes);
 }
 
-std::uint64_t unix_now(const base::Clock& clock) {
-  const auto since = clock.wall_now().time_since_epoch();
-  if (since.count() < 0) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
-}
-
 }  // namespace tavro::account

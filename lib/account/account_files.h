@@ -1,16 +1,13 @@
-// The two small services the account state and the phones server's stores share: writing a file so that a
-// reader never sees it half written, and the clock as whole Unix seconds.
+// The small service the account state and the phones server's stores share: writing a file so that a reader
+// never sees it half written. (The clock as whole Unix seconds is the base library's base::wall_seconds.)
 //
 //   if (auto written = tavro::account::write_atomically(folder / "account.json", text); !written) ...
-//   const std::uint64_t now = tavro::account::unix_now(clock);
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "base/clock.h"
 #include "base/error.h"
 
 namespace tavro::account {
@@ -22,9 +19,5 @@ namespace tavro::account {
 // nothing beside it. Writes of one path are serialised by the caller.
 [[nodiscard]] Result<void> write_atomically(const std::filesystem::path& path, std::string_view bytes,
                                             std::optional<std::filesystem::perms> mode = std::nullopt);
-
-// unix_now: whole seconds since 1970-01-01 00:00:00 UTC on `clock`'s wall time, the fraction dropped; 0 when the
-// clock reads earlier.
-std::uint64_t unix_now(const base::Clock& clock = base::system_clock());
 
 }  // namespace tavro::account

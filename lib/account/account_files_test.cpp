@@ -34,14 +34,5 @@ TEST(WriteAtomically, AFailureLeavesTheOldFile) {
   EXPECT_EQ(base::read_file(file, 10), "old");
 }
 
-TEST(UnixNow, WholeSecondsFromTheWallClock) {
-  base::ManualClock clock;
-  clock.set_wall(base::WallTime(std::chrono::milliseconds(1'700'000'000'999)));
-  EXPECT_EQ(unix_now(clock), 1'700'000'000u);
-  clock.set_wall(base::WallTime(std::chrono::seconds(-5)));
-  EXPECT_EQ(unix_now(clock), 0u);
-  EXPECT_GT(unix_now(), 1'700'000'000u);
-}
-
 }  // namespace
 }  // namespace tavro::account

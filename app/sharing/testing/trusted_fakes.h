@@ -23,7 +23,6 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include "account/account_files.h"
 #include "account/lan_identity.h"
 #include "base/clock.h"
 #include "fakes/cloud/test_certificates.h"
@@ -114,7 +113,7 @@ class FakeLan final : public account::LanIdentity {
     base::SteadyTime at;
   };
 
-  explicit FakeLan(base::Clock& clock) : clock_(clock), start_(tavro::account::unix_now(clock)) {}
+  explicit FakeLan(base::Clock& clock) : clock_(clock), start_(base::wall_seconds(clock)) {}
 
   tavro::account::AccountResult<std::string> lan_name(std::uint32_t address) override {
     std::lock_guard lock(mutex_);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "account/account_files.h"
+#include "base/clock.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "sharing/phones/trusted/trusted_keys.h"
@@ -38,13 +38,13 @@ std::uint64_t lifetime(const LanNameRecord& record) {
 
 // fallback: the held certificate while it is valid for more than a day from now and began by then.
 std::expected<LanNameRecord, TrustedError> fallback(LanNameRecord record, base::Clock& clock) {
-  const std::uint64_t now = tavro::account::unix_now(clock);
+  const std::uint64_t now = base::wall_seconds(clock);
   if (!record.chain.empty() && now + kDay < record.not_after && record.not_before <= now + kDay) return record;
   return std::unexpected(TrustedError{TrustedError::Kind::NotIssued, {}});
 }
 
 bool valid_now(const LanNameRecord& record, base::Clock& clock) {
-  const std::uint64_t now = tavro::account::unix_now(clock);
+  const std::uint64_t now = base::wall_seconds(clock);
   return record.not_before <= now && now < record.not_after;
 }
 
@@ -89,7 +89,7 @@ std::expected<LanNameRecord, TrustedError> trusted_certificate(account::LanIdent
   if (lower != record.name) record = LanNameRecord{.name = std::move(lower)};
   record.address = platform::ipv4_text(address);
 
-  if (!trusted_renewal_due(record, tavro::account::unix_now(clock))) {
+  if (!trusted_renewal_due(record, base::wall_seconds(clock))) {
     if (auto saved = trusted_save(path, record); !saved) return local(saved.error().message);
     return record;
   }

@@ -43,7 +43,7 @@ struct TrustedBench : ::testing::Test {
   void advance_days(std::int64_t n) { clock.advance(std::chrono::seconds(n * kDaySeconds)); }
 
   base::ManualClock clock;
-  std::uint64_t start = tavro::account::unix_now(clock);
+  std::uint64_t start = base::wall_seconds(clock);
   FakeLan lan{clock};
   base::testing::TempFolder folder;
   std::filesystem::path path = folder.path() / "lan-name.json";

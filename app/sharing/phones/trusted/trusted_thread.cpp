@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "account/account_files.h"
+#include "base/clock.h"
 #include "base/job_threads.h"
 #include "base/log.h"
 #include "base/thread.h"
@@ -174,7 +174,7 @@ bool trusted_refresh_check(core::App& app, const TrustedServices& services) {
   if (!record || !record->address) return false;
   const std::optional<platform::Ipv4> address = platform::ipv4_parse(*record->address);
   if (!address) return false;
-  if (!trusted_renewal_due(*record, tavro::account::unix_now(app.clock()))) return false;
+  if (!trusted_renewal_due(*record, base::wall_seconds(app.clock()))) return false;
   if (running.exchange(true)) return false;
   TrustedWork& owner = *work;
   const bool started =
