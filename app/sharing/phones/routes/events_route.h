@@ -15,7 +15,7 @@
 
 #include "base/clock.h"
 #include "net/reply.h"
-#include "sharing/phones/events/phone_events.h"
+#include "sharing/phones/phone_events.h"
 
 namespace tavro::app::sharing {
 

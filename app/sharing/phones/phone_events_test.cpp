@@ -1,4 +1,4 @@
-#include "sharing/phones/events/phone_events.h"
+#include "sharing/phones/phone_events.h"
 
 #include <atomic>
 #include <chrono>
