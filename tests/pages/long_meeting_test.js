@@ -25,11 +25,12 @@ const STEP_MS = 2; // the script's pace: each event this long after the one befo
 const NOTES_EVERY = 150; // lines: ten minutes of the meeting
 
 // meetingScript: the script of the scripted session: `lines` lines, each heard (its span), said in a partial and a
-// draft, then final; two speakers in turn; live notes every ten minutes.
-function meetingScript(lines) {
+// draft, then final; two speakers in turn; live notes every ten minutes. The first line comes `leadMs` after the
+// session starts.
+function meetingScript(lines, leadMs = 200) {
   const out = [
     { after_ms: 0, event: { kind: "state", state: "loading", what: "recognition" } },
-    { after_ms: 200, event: { kind: "state", state: "listening", device: "Speakers" } },
+    { after_ms: leadMs, event: { kind: "state", state: "listening", device: "Speakers" } },
   ];
   const step = (event) => out.push({ after_ms: STEP_MS, event });
   for (let id = 1; id <= lines; id++) {
@@ -192,12 +193,20 @@ test("a four-hour meeting keeps its memory level and its files whole", async (t)
   });
 
   await t.test("the same four hours watched with the subtitles kept", async () => {
-    fs.writeFileSync(script, meetingScript(LINES));
+    // The subtitles are switched on once the session runs, which may come after the page is ready on a busy
+    // machine: the lead keeps the first line after the switch.
+    fs.writeFileSync(script, meetingScript(LINES, 3000));
     const run = await harness.start({ name: "long-meeting-watched", program: harness.programs.tavro, settings: settingsFor(folder, notes, "viewing"), env });
     t.after(() => run.stop());
     const page = await run.page(/^tavro:\/\/app\/(index\.html)?$/);
     await eventually("the captions page started", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
-    assert.equal(await page.evaluate(() => tavro.invoke("subtitles_set", { on: true, original: false }).then(() => true, (e) => String(e))), true);
+    const switched = () => page.evaluate(() => tavro.invoke("subtitles_set", { on: true, original: false }).then(() => true, (e) => String(e)));
+    await eventually("the subtitles kept from the session's start", async () => {
+      const answer = await switched();
+      if (answer === true) return true;
+      if (!/no-session/.test(answer)) throw Object.assign(new Error(answer), { hopeless: true });
+      return false;
+    });
     const kept = () => page.evaluate(() => tavro.invoke("subtitles_status", {}));
     await eventually("every cue kept", async () => (await kept()).cues === LINES, 180000);
     const base = fs.readdirSync(notes).find((f) => /^tavro-subtitles-\d+\.srt$/.test(f)).replace(/\.srt$/, "");

@@ -32,10 +32,12 @@ struct NearbyBench {
     services.listen = [](const platform::Ipv4&) { return net::tcp_listen({127, 0, 0, 1}); };
     services.talk_voices.system = voices;
   }
-  // The connections a test left open (a probe accepted while the share wound down) end here, as at the program's
-  // exit, before the App and its clock that their threads read go.
+  // The connections a test left open (a probe accepted while a share wound down) end here, the nearby share's and
+  // the phones server's, as at the program's exit, before the App and its clock that their threads read go.
   ~NearbyBench() {
-    if (made) connections_close(made->state().nearby.connections);
+    if (!made) return;
+    connections_close(made->state().nearby.connections);
+    connections_close(made->state().phones.connections);
   }
   NearbyBench(const NearbyBench&) = delete;
   NearbyBench& operator=(const NearbyBench&) = delete;
