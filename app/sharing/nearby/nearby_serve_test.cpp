@@ -31,8 +31,7 @@ boost::asio::ip::tcp::endpoint loopback(std::uint8_t last) {
 
 // Serving: one share's listener over a real socket on 127.0.0.1, run by the test on a thread of its own.
 struct Serving {
-  explicit Serving(ConnectionHandler handler, ThreadStart spawn = &base::spawn_thread,
-                   base::Clock* clock = nullptr) {
+  explicit Serving(ConnectionHandler handler, ThreadStart spawn = &base::spawn_thread, base::Clock* clock = nullptr) {
     base::UniqueFd socket = net::tcp_listen({127, 0, 0, 1}).value();
     EXPECT_TRUE(net::set_nonblocking(socket));
     port = net::local_port(socket).value();
