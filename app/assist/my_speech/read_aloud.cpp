@@ -137,6 +137,8 @@ void read_aloud_worker(const ReadAloudConfig& config, const std::shared_ptr<core
   const auto standard_start = [&] {
     standard.emplace(config.standard, speech::SynthesizerServices{.system = parts.system});
   };
+  // Set before the report: whoever the report reaches reads the voice it names.
+  shared->own_voice_active.store(own.has_value());
   if (own) {
     last_used_refresh(*config.own, parts);
     json on = voice_on(true);
@@ -148,7 +150,6 @@ void read_aloud_worker(const ReadAloudConfig& config, const std::shared_ptr<core
     report(on);
     standard_start();
   }
-  shared->own_voice_active.store(own.has_value());
 
   bool disclosed = false;
   for (;;) {
