@@ -43,7 +43,7 @@ std::string accept_key(std::string_view key) {
   return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(length));
 }
 
-void net::send_all(int fd, std::string_view bytes) {
+void send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent <= 0) return;
@@ -68,11 +68,11 @@ void serve(int fd) {
     const std::size_t at = head.find(kName);
     const std::string key =
         at == std::string::npos ? "" : head.substr(at + kName.size(), head.find("\r\n", at) - at - kName.size());
-    net::send_all(
-        fd, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
-                accept_key(key) + "\r\n\r\n");
+    send_all(fd,
+             "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+                 accept_key(key) + "\r\n\r\n");
   }
-  net::send_all(fd, bytes);
+  send_all(fd, bytes);
   ::shutdown(fd, SHUT_WR);
   while (::recv(fd, &c, 1, 0) == 1) {
   }
