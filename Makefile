@@ -28,7 +28,7 @@ SANITIZE_SKIP_LABELS := web|install|long_meeting|lan
 # The libraries whose threads meet, and the program's modules whose task pools and host threads reply to the
 # user interface thread: their tests run under the thread checker in `make sanitize`. Not the camera: its painter
 # runs in Pango, whose font matching hands work between GLib's threads in ways the checker reports falsely.
-THREADED_LABELS := base|runtime|audio|duck|asr|translate|llama|engine|cloud|account|speech|models|app|engine_host|setup|meeting|context|sharing|phones|connected|viewing|assist|os
+THREADED_LABELS := base|net|runtime|audio|duck|asr|translate|llama|engine|cloud|account|speech|models|app|engine_host|setup|meeting|context|sharing|phones|connected|viewing|assist|os
 SOURCES = $(shell git ls-files '*.h' '*.cpp' '*.c')
 
 .PHONY: all setup configure build test test-busy bench sanitize fuzz format format-check run run-tiny package clean
