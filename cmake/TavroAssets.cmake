@@ -10,18 +10,20 @@
 #   #include "embedded/web_assets.h"
 #   const tavro::app::assets::AssetMap& map = tavro::embedded::web_assets();
 #
-# tavro_asset_map(<target> <symbol> ROOTS <folder>... [GENERATED <key> <file> <producing target>]...)
+# tavro_asset_map(<target> <symbol> ROOTS <folder>... [LEAVE_OUT <top folder>...]
+#                 [GENERATED <key> <file> <producing target>]...)
 #   Makes the static library <target> holding the map of every file under the folders, each keyed by its path from
 #   its folder with a leading "/" (a key found in two folders is a build error). Not assets: the folder
 #   node_modules/, node's package.json and package-lock.json, node tests ("*_test.js") with their
-#   support folders (testing/) and hidden files.
+#   support folders (testing/) and hidden files; LEAVE_OUT names top-level folders of a root that are not this
+#   map's (web/sharing/: the pages the sharing servers embed themselves).
 #   Files added or removed are seen at the next build (the folders are globbed with CONFIGURE_DEPENDS).
 #   GENERATED adds a file the build writes, under its own key, packed again whenever its target remakes it.
 include_guard(GLOBAL)
 include(TavroEmbed)
 
 function(tavro_asset_map target symbol)
-  cmake_parse_arguments(ARG "" "" "ROOTS;GENERATED" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ROOTS;LEAVE_OUT;GENERATED" ${ARGN})
   set(out "${CMAKE_CURRENT_BINARY_DIR}/tavro_assets/${symbol}")
   set(lines "")
   set(files "")
@@ -30,7 +32,7 @@ function(tavro_asset_map target symbol)
     # The top level first, so that node_modules/ is never walked.
     file(GLOB children LIST_DIRECTORIES true RELATIVE "${root}" CONFIGURE_DEPENDS "${root}/*")
     foreach(child IN LISTS children)
-      if(child STREQUAL "node_modules" OR child MATCHES "^package(-lock)?\\.json$")
+      if(child STREQUAL "node_modules" OR child MATCHES "^package(-lock)?\\.json$" OR child IN_LIST ARG_LEAVE_OUT)
         continue()
       endif()
       if(IS_DIRECTORY "${root}/${child}")

@@ -7,12 +7,13 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 
-// filesOf: the files the program serves (the asset map leaves out testing/ folders, whose stand-in pages are the
-// tests' own).
+// filesOf: the files the program's webview serves (the asset map leaves out testing/ folders, whose stand-in pages
+// are the tests' own, and sharing/, the pages the sharing servers hand to phone and TV browsers, whose rules
+// their own tests check).
 function filesOf(folder, ending) {
   const out = [];
   for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
-    if (entry.name === "node_modules" || entry.name === "testing" || entry.name.startsWith(".")) continue;
+    if (entry.name === "node_modules" || entry.name === "testing" || entry.name === "sharing" || entry.name.startsWith(".")) continue;
     const full = path.join(folder, entry.name);
     if (entry.isDirectory()) out.push(...filesOf(full, ending));
     else if (entry.name.endsWith(ending)) out.push(full);

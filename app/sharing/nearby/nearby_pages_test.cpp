@@ -207,7 +207,7 @@ TEST(ConfirmationPack, TakesTheTwoValuesOrNullAndThePagesOwnWords) {
 
 TEST(PageFiles, JoinTheScriptsAndSheetsWithOneEmptyLine) {
   // The joins between pieces: theme, poll and viewer; words, theme, poll and listener; words and confirmation;
-  // each sheet and the caption look.
+  // each sheet, the caption faces and the share's caption rules.
   struct Case {
     const char* route;
     bool talk;
@@ -215,8 +215,8 @@ TEST(PageFiles, JoinTheScriptsAndSheetsWithOneEmptyLine) {
     const char* piece_start;
   };
   for (const Case& c : {Case{"viewer.js", false, 2, "\n\n//"}, Case{"listener.js", true, 3, "\n\n//"},
-                        Case{"confirmation-viewer.js", false, 1, "\n\n//"}, Case{"viewer.css", false, 1, "\n\n/*"},
-                        Case{"listener.css", true, 1, "\n\n/*"}}) {
+                        Case{"confirmation-viewer.js", false, 1, "\n\n//"}, Case{"viewer.css", false, 2, "\n\n/*"},
+                        Case{"listener.css", true, 2, "\n\n/*"}}) {
     const std::optional<PageFile> file = page_file(c.route, c.talk);
     ASSERT_TRUE(file) << c.route;
     EXPECT_EQ(count_of(file->bytes, c.piece_start), c.joins) << c.route;
@@ -224,6 +224,33 @@ TEST(PageFiles, JoinTheScriptsAndSheetsWithOneEmptyLine) {
   }
   EXPECT_EQ(page_file("tokens.css", true)->bytes,
             assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value());
+}
+
+TEST(PageCaptionFaces, ServeTheDesktopsFacesFromTheSharesFontsFolderShownAtOnce) {
+  // The desktop's look, as the program holds it: its eight faces and nothing of its class rules.
+  const std::string look = assets::asset_bytes(embedded::web_assets(), "/shared/look.css").value();
+  const std::string faces = page_caption_faces(look);
+  EXPECT_EQ(count_of(faces, "@font-face {"), 8u);
+  EXPECT_EQ(count_of(faces, "@font-face {"), count_of(look, "@font-face {"));
+  EXPECT_EQ(count_of(faces, "src: url(\"fonts/"), 8u);
+  EXPECT_EQ(count_of(faces, "font-display: swap;"), 8u);
+  for (const char* gone : {"../fonts/", "font-display: block", ".captext", "--capface", ":root"}) {
+    EXPECT_EQ(faces.find(gone), std::string::npos) << gone;
+  }
+  for (const char* family : {"\"Tavro Rounded\"", "\"Tavro Legible\"", "\"Tavro Dyslexic\""}) {
+    EXPECT_NE(faces.find(family), std::string::npos) << family;
+  }
+  // Both page sheets carry them, before the share's own caption rules.
+  for (const char* route : {"viewer.css", "listener.css"}) {
+    const std::string_view sheet = page_file(route, std::string_view(route) == "listener.css")->bytes;
+    EXPECT_NE(sheet.find(faces), std::string_view::npos) << route;
+    EXPECT_LT(sheet.find(faces), sheet.find("[data-font=\"rounded\"] main")) << route;
+  }
+  // A face without its end, and text around the faces, give only the whole faces.
+  EXPECT_EQ(count_of(page_caption_faces(".a { x: y; }\n@font-face { src: url(\"../fonts/A.woff2\"); }\n@font-face {"),
+                     "@font-face"),
+            1u);
+  EXPECT_EQ(page_caption_faces("").find("@font-face"), std::string::npos);
 }
 
 }  // namespace

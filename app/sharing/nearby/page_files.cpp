@@ -2,9 +2,9 @@
 
 #include <span>
 #include <string>
+#include <utility>
 
 #include "assets/asset_map.h"
-#include "embedded/sharing_caption_look_css.h"
 #include "embedded/sharing_confirmation_viewer_js.h"
 #include "embedded/sharing_listener_css.h"
 #include "embedded/sharing_listener_html.h"
@@ -12,6 +12,7 @@
 #include "embedded/sharing_page_poll_js.h"
 #include "embedded/sharing_page_theme_js.h"
 #include "embedded/sharing_page_words_js.h"
+#include "embedded/sharing_share_look_css.h"
 #include "embedded/sharing_viewer_css.h"
 #include "embedded/sharing_viewer_html.h"
 #include "embedded/sharing_viewer_js.h"
@@ -30,11 +31,12 @@ struct Files {
   std::string listener_js =
       page_files_joined({text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_page_theme_js()),
                          text_of(embedded::sharing_page_poll_js()), text_of(embedded::sharing_listener_js())});
-  // Each page sheet carries the caption look rules after its own.
+  // Each page sheet carries the desktop's caption faces and the share's caption rules after its own.
+  std::string faces = page_caption_faces(assets::asset_bytes(embedded::web_assets(), "/shared/look.css").value_or(""));
   std::string viewer_css =
-      page_files_joined({text_of(embedded::sharing_viewer_css()), text_of(embedded::sharing_caption_look_css())});
-  std::string listener_css =
-      page_files_joined({text_of(embedded::sharing_listener_css()), text_of(embedded::sharing_caption_look_css())});
+      page_files_joined({text_of(embedded::sharing_viewer_css()), faces, text_of(embedded::sharing_share_look_css())});
+  std::string listener_css = page_files_joined(
+      {text_of(embedded::sharing_listener_css()), faces, text_of(embedded::sharing_share_look_css())});
   std::string confirmation_js = page_files_joined(
       {text_of(embedded::sharing_page_words_js()), text_of(embedded::sharing_confirmation_viewer_js())});
 };
@@ -67,6 +69,28 @@ std::string_view page_embedded_text(std::span<const std::uint8_t> bytes) {
 std::string_view page_tokens_css() {
   static const std::string held = assets::asset_bytes(embedded::web_assets(), "/shared/tokens.css").value_or("");
   return held;
+}
+
+std::string page_caption_faces(std::string_view look_css) {
+  constexpr std::string_view kFace = "@font-face";
+  std::string out =
+      "/* The caption faces of the desktop's look, fetched from fonts/ under the share's path; the text shows in\n"
+      "   the device's face until they arrive. */\n";
+  for (std::size_t at = look_css.find(kFace); at != std::string_view::npos; at = look_css.find(kFace, at)) {
+    const std::size_t end = look_css.find('}', at);
+    if (end == std::string_view::npos) break;
+    std::string face(look_css.substr(at, end + 1 - at));
+    at = end + 1;
+    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"url(\"../fonts/", "url(\"fonts/"},
+                                   {"font-display: block;", "font-display: swap;"}}) {
+      for (std::size_t hit = face.find(from); hit != std::string::npos; hit = face.find(from, hit + to.size())) {
+        face.replace(hit, from.size(), to);
+      }
+    }
+    out += face;
+    out += '\n';
+  }
+  return out;
 }
 
 std::string page_files_joined(std::initializer_list<std::string_view> pieces) {

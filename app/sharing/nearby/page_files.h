@@ -1,6 +1,6 @@
-// The files of the nearby share's pages, held in the program (app/sharing/pages/, and the desktop pages' own
-// tokens sheet): the two templates, and the sheets and scripts each mode serves under its base path. A joined
-// script is its pieces in order, one empty line between two. Made on first use and held read-only; any thread.
+// The files of the nearby share's pages, held in the program (web/sharing/, and the desktop pages' own
+// tokens sheet and caption faces): the two templates, and the sheets and scripts each mode serves under its base path.
+// A joined script is its pieces in order, one empty line between two. Made on first use and held read-only; any thread.
 //
 //   if (std::optional<PageFile> file = page_file("viewer.js", /*talk=*/false)) reply.body = file->bytes;
 #pragma once
@@ -29,6 +29,12 @@ std::string_view page_embedded_text(std::span<const std::uint8_t> bytes);
 
 // page_tokens_css: the desktop pages' design tokens sheet, which every shared page loads as "tokens.css".
 std::string_view page_tokens_css();
+
+// page_caption_faces: the @font-face rules of the desktop's caption look (`look_css`, shared/look.css) as a share
+// serves them: each font file from "fonts/" under the share's path rather than "../fonts/", and shown with
+// font-display swap, so that a phone on a slow network reads the captions in its own face until the file
+// arrives. A short comment first; nothing but the faces.
+std::string page_caption_faces(std::string_view look_css);
 
 // page_files_joined: the served file made of `pieces` in order, each ended by a line break, one empty line
 // between two (so that each script's last statement ends before the next begins).

@@ -329,5 +329,4 @@ var ConfirmationViewer = (function () {
   };
 })();
 
-if (typeof module !== "undefined" && module.exports) module.exports = ConfirmationViewer;
-else ConfirmationViewer.start(document, window);
+ConfirmationViewer.start(document, window);

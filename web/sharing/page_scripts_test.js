@@ -1,4 +1,4 @@
-// The pages' shared scripts as node reads them (PageWords, PageTheme, PagePoll), and every script the share
+// The pages' shared scripts as the page holds them (PageWords, PageTheme, PagePoll), and every script the share
 // serves parsed as ECMAScript 5, the language of the older phone and TV browsers the pages are for.
 "use strict";
 const test = require("node:test");
@@ -8,10 +8,28 @@ const path = require("node:path");
 const { execFileSync } = require("node:child_process");
 const acorn = require("acorn");
 const { JSDOM } = require("jsdom");
-const PageWords = require("./page_words.js");
-const PagePoll = require("./page-poll.js");
 
 const built = JSON.parse(execFileSync(process.env.TAVRO_SHARING_BUILT_PAGES, { encoding: "utf8" }));
+
+// The shared scripts as the listener page holds them: its served script (words, theme, poll and the page's own)
+// run in the page, with its timers, requests and media queries held still.
+function listenerPage() {
+  const { window } = new JSDOM(built.listener, { runScripts: "outside-only", url: "http://127.0.0.1:5000/0123456789abcdef0123456789abcdef/" });
+  window.setTimeout = () => 0;
+  window.setInterval = () => 0;
+  window.matchMedia = () => ({ matches: false, addEventListener() {}, addListener() {} });
+  window.XMLHttpRequest = class {
+    open() {}
+    setRequestHeader() {}
+    send() {}
+  };
+  window.eval(built.served["listener.js"]);
+  return window;
+}
+const { PageWords, PagePoll } = listenerPage();
+// inNode: a value the page's script made, copied out of the page's realm, so that the strict comparisons see
+// its content rather than the page's own Object and Array.
+const inNode = (value) => structuredClone(value);
 
 test("every served script and every script of the pages parses as ECMAScript 5", () => {
   const scripts = Object.keys(built.served).filter((r) => r.endsWith(".js"));
@@ -27,17 +45,28 @@ test("every served script and every script of the pages parses as ECMAScript 5",
   assert.throws(() => acorn.parse("let a = () => 1;", { ecmaVersion: 5 }), "the check refuses later syntax");
 });
 
-test("the served sheets carry the caption look after their own rules", () => {
-  const look = fs.readFileSync(path.join(__dirname, "caption-look.css"), "utf8");
+test("the served sheets carry the desktop's caption faces and the share's caption rules after their own", () => {
+  const own = fs.readFileSync(path.join(__dirname, "share-look.css"), "utf8");
+  const desktop = fs.readFileSync(path.join(__dirname, "..", "shared", "look.css"), "utf8");
+  const facesOf = (css) => css.match(/@font-face \{[^}]*\}/g) || [];
   for (const sheet of ["viewer.css", "listener.css"]) {
     const served = built.served[sheet];
-    assert.ok(served.endsWith(look), `${sheet} ends with the caption look`);
+    assert.ok(served.endsWith(own), `${sheet} ends with the share's caption rules`);
+    // The faces are the desktop look's, loaded from fonts/ under the base path and shown at once in the
+    // device's face, one declaration per subset file.
+    const faces = facesOf(served).filter((f) => /font-family: "Tavro /.test(f));
+    assert.equal(faces.length, 8, sheet);
+    assert.deepEqual(
+      faces,
+      facesOf(desktop).map((f) => f.replace('url("../fonts/', 'url("fonts/').replace("font-display: block;", "font-display: swap;")),
+      sheet,
+    );
+    const files = faces.map((f) => f.match(/src: url\("([^"]+)"\)/)[1]);
+    for (const file of files) assert.match(file, /^fonts\/[A-Za-z-]+\.woff2$/, sheet);
+    for (const face of faces) assert.match(face, /font-display: swap;/, sheet);
+    assert.equal(faces.filter((f) => /unicode-range:/.test(f)).length, files.length, sheet);
+    assert.ok(served.indexOf(faces[7]) < served.indexOf(own), `${sheet}: the faces come before the rules that name them`);
   }
-  // The faces load from fonts/ under the base path, one declaration per subset file.
-  const faces = [...look.matchAll(/src: url\("([^"]+)"\)/g)].map((m) => m[1]);
-  assert.equal(faces.length, 8);
-  for (const face of faces) assert.match(face, /^fonts\/[A-Za-z-]+\.woff2$/);
-  assert.equal((look.match(/unicode-range:/g) || []).length, faces.length);
 });
 
 test("every declaration that reads a token follows its plain dark value", () => {
@@ -76,11 +105,11 @@ test("choose picks the first preferred language that has a pack, else English, e
 test("preferred copies the browser's languages, else its one language", () => {
   const langs = ["en-GB", "ko"];
   const got = PageWords.preferred({ languages: langs, language: "en-GB" });
-  assert.deepEqual(got, ["en-GB", "ko"]);
+  assert.deepEqual(inNode(got), ["en-GB", "ko"]);
   assert.notEqual(got, langs, "a copy");
-  assert.deepEqual(PageWords.preferred({ language: "ja" }), ["ja"]);
-  assert.deepEqual(PageWords.preferred({ languages: [], language: "ja" }), ["ja"]);
-  assert.deepEqual(PageWords.preferred({}), []);
+  assert.deepEqual(inNode(PageWords.preferred({ language: "ja" })), ["ja"]);
+  assert.deepEqual(inNode(PageWords.preferred({ languages: [], language: "ja" })), ["ja"]);
+  assert.deepEqual(inNode(PageWords.preferred({})), []);
 });
 
 test("broken data-packs give no packs; entries without a text lang are skipped", () => {
@@ -97,7 +126,7 @@ test("broken data-packs give no packs; entries without a text lang are skipped",
     const root = doc.documentElement;
     if (attr === null) root.removeAttribute("data-packs");
     else root.setAttribute("data-packs", attr);
-    assert.deepEqual(PageWords.packs(root).map((p) => p.lang), want, String(attr));
+    assert.deepEqual(inNode(PageWords.packs(root).map((p) => p.lang)), want, String(attr));
   }
 });
 

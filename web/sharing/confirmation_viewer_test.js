@@ -6,7 +6,6 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const { JSDOM } = require("jsdom");
-const ConfirmationViewer = require("./confirmation-viewer.js");
 
 const built = JSON.parse(execFileSync(process.env.TAVRO_SHARING_BUILT_PAGES, { encoding: "utf8" }));
 const BASE = "/0123456789abcdef0123456789abcdef/";
@@ -112,6 +111,9 @@ function open({ languages = ["en-US", "en"], packs } = {}) {
     },
   };
 }
+
+// The page script's own functions, as a page that loads it holds them.
+const ConfirmationViewer = open().window.ConfirmationViewer;
 
 const joined = (recipient = ID1, capability = CAP1, more = {}) => Object.assign({ capability, recipient, card: null, words: WORDS }, more);
 

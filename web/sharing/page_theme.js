@@ -73,5 +73,3 @@ var PageTheme = (function () {
 
   return { apply: apply, resolve: resolve, look: look };
 })();
-
-if (typeof module !== "undefined" && module.exports) module.exports = PageTheme;

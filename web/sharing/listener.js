@@ -661,4 +661,3 @@ var Listener = (function () {
 })();
 
 if (typeof window !== "undefined" && window.document && window.document.getElementById("langs")) Listener.start(window);
-if (typeof module !== "undefined" && module.exports) module.exports = Listener;

@@ -525,4 +525,3 @@ var Mic = (function () {
 })();
 
 if (typeof window !== "undefined" && window.document && window.document.getElementById("join")) Mic.start(window);
-if (typeof module !== "undefined" && module.exports) module.exports = Mic;

@@ -16,5 +16,3 @@ var PagePoll = (function () {
 
   return { pollTimeout: pollTimeout, pollGiveUp: pollGiveUp };
 })();
-
-if (typeof module !== "undefined" && module.exports) module.exports = PagePoll;

@@ -107,5 +107,3 @@ var PageWords = (function () {
 
   return { packs: packs, choose: choose, preferred: preferred, fill: fill, picker: picker, show: show };
 })();
-
-if (typeof module !== "undefined" && module.exports) module.exports = PageWords;

@@ -6,7 +6,6 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const { JSDOM } = require("jsdom");
-const Listener = require("./listener.js");
 
 const built = JSON.parse(execFileSync(process.env.TAVRO_SHARING_BUILT_PAGES, { encoding: "utf8" }));
 const BASE = "/0123456789abcdef0123456789abcdef/";
@@ -145,6 +144,12 @@ function open(server, options = {}) {
   return page;
 }
 
+// The page script's own functions, as a page that loads it holds them.
+const Listener = open(() => null).window.Listener;
+// inNode: a value the page's script made, copied out of the page's realm, so that the strict comparisons see
+// its content rather than the page's own Object and Array.
+const inNode = (value) => structuredClone(value);
+
 const ok = (data) => ({ status: 200, body: JSON.stringify(data) });
 const line = (id, audio = true) => ({ id, text: "línea " + id, lang: "es", ...(audio ? { audio: 1 } : {}) });
 // talk: a server whose captions answer `state.lines` under a revision that grows with every change, whose
@@ -241,7 +246,7 @@ test("nothing is asked until a language is chosen; the header button names it; b
   assert.equal(page.cur().textContent, built.texts.waiting, "a new choice starts with the waiting note");
   assert.match(page.captions().at(-1).url, /&lang=ja&rev=-1$/);
   // A tap inside a button finds its language; one between the buttons chooses nothing.
-  assert.deepEqual(Listener.listenerChoose(page.doc.querySelector('[data-lang="es"] .n'), page.el("langs")), {
+  assert.deepEqual(inNode(Listener.listenerChoose(page.doc.querySelector('[data-lang="es"] .n'), page.el("langs"))), {
     lang: "es",
     name: "Español",
     speech: true,
@@ -347,14 +352,14 @@ test("drawing: three earlier lines, waiting lines and markup as text", () => {
     4,
   );
   assert.deepEqual(
-    view.earlier.map((l) => [l.text, l.className]),
+    inNode(view.earlier.map((l) => [l.text, l.className])),
     [
       ["línea 2", ""],
       ["<b>3</b>", "wait"],
       ["línea 4", "speaking"],
     ],
   );
-  assert.deepEqual(view.current, { text: "línea 5", lang: "es", className: "" });
+  assert.deepEqual(inNode(view.current), { text: "línea 5", lang: "es", className: "" });
   const drafted = Listener.listenerDraw({ lines: [line(1)], draft: { text: "…", wait: true } }, null);
   assert.deepEqual([drafted.earlier.length, drafted.current.className], [1, "draft wait"]);
   assert.equal(Listener.listenerDraw({ lines: [] }, null).current, null);

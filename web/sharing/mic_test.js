@@ -6,7 +6,6 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const { JSDOM } = require("jsdom");
-const Mic = require("./mic.js");
 
 const built = JSON.parse(execFileSync(process.env.TAVRO_SHARING_BUILT_PAGES, { encoding: "utf8" }));
 const BASE = "/0123456789abcdef0123456789abcdef/";
@@ -42,7 +41,7 @@ test("48 kHz is averaged to 16 kHz with the position carried across blocks", () 
 
 test("samples become 16-bit values, rounded and limited", () => {
   const r = new Mic.Resampler(16000);
-  assert.deepEqual(r.block(new Float32Array([0, 1, -1, 2, -2, 0.5, -0.5, 1e-6])), [0, 32767, -32767, 32767, -32768, 16384, -16383, 0]);
+  assert.deepEqual(inNode(r.block(new Float32Array([0, 1, -1, 2, -2, 0.5, -0.5, 1e-6]))), [0, 32767, -32767, 32767, -32768, 16384, -16383, 0]);
   const bytes = new Uint8Array(Mic.pcmBody([1, -2, 32767]));
   assert.deepEqual([...bytes], [1, 0, 0xfe, 0xff, 0xff, 0x7f], "little-endian");
 });
@@ -249,6 +248,12 @@ function open(server, options = {}) {
     },
   };
 }
+
+// The page script's own functions, as a page that loads it holds them.
+const Mic = open(() => null).window.Mic;
+// inNode: a value the page's script made, copied out of the page's realm, so that the strict comparisons see
+// its content rather than the page's own Object and Array.
+const inNode = (value) => structuredClone(value);
 
 function routed(answers) {
   return (request) => {
