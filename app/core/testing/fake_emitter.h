@@ -46,11 +46,11 @@ class FakeEmitter final : public Emitter {
   }
 
  private:
+  // Notified under the lock: a waiter that saw the event may end the test and destroy this emitter at once, which
+  // must come after the sender is done with the condition variable.
   void record(Sent sent) {
-    {
-      std::lock_guard lock(mutex_);
-      sent_.push_back(std::move(sent));
-    }
+    std::lock_guard lock(mutex_);
+    sent_.push_back(std::move(sent));
     changed_.notify_all();
   }
 
