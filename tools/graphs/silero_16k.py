@@ -182,6 +182,80 @@ def fold_once(model: onnx.ModelProto) -> bool:
     return changed
 
 
+# Operators that only give their input another shape: the data stays as it is, element for element.
+RESHAPING = {"Identity", "Squeeze", "Unsqueeze", "Reshape", "Flatten"}
+
+
+def reshapes_joined(model: onnx.ModelProto) -> None:
+    """Each run of reshaping operators becomes one Reshape to the shape it ends with, or none when it ends with
+    the shape it began with; a Gather of one constant index becomes a Slice of that index, whose reshape joins the
+    run after it. The shape-only steps around the LSTM's state (gather, unsqueeze; squeeze, unsqueeze, concat)
+    were each a kernel of their own at every frame, and each costs more than its work after a pause, when its
+    code is out of the processor's caches. The values themselves are untouched."""
+    graph = model.graph
+    shapes = static_shapes(model)
+    constants = {n.output[0]: numpy_helper.to_array(attribute(n, "value")) for n in graph.node if n.op_type == "Constant"}
+    nodes = []
+    for node in graph.node:
+        index = constants.get(node.input[1]) if node.op_type == "Gather" and len(node.input) > 1 else None
+        if index is not None and index.ndim == 0 and node.input[0] in shapes and node.output[0] in shapes:
+            axis = attribute(node, "axis", 0) % len(shapes[node.input[0]])
+            k = int(index) % shapes[node.input[0]][axis]
+            sliced = node.output[0] + "_slice"
+            shapes[sliced] = [1 if i == axis else d for i, d in enumerate(shapes[node.input[0]])]
+            bounds = [sliced + suffix for suffix in ("_starts", "_ends", "_axes")]
+            nodes += [constant_node(name, np.array([v], dtype=np.int64)) for name, v in zip(bounds, (k, k + 1, axis))]
+            nodes.append(helper.make_node("Slice", [node.input[0]] + bounds, [sliced]))
+            nodes.append(helper.make_node("Reshape", [sliced, node.output[0] + "_shape"], [node.output[0]]))
+            nodes.append(constant_node(node.output[0] + "_shape", np.array(shapes[node.output[0]], dtype=np.int64)))
+            continue
+        nodes.append(node)
+    producer = {o: n for n in nodes for o in n.output}
+    outputs = {o.name for o in graph.output}
+
+    def source(name: str):
+        """The tensor a run of reshapes ending in `name` starts from, and how many reshapes it has."""
+        steps = 0
+        while name in producer and producer[name].op_type in RESHAPING:
+            name = producer[name].input[0]
+            steps += 1
+        return name, steps
+
+    ends = set(outputs)
+    for n in nodes:
+        if n.op_type not in RESHAPING:
+            ends.update(i for i in n.input if i in producer and producer[i].op_type in RESHAPING)
+    renamed = {}
+    joined = []
+    for end in sorted(ends):
+        start, steps = source(end)
+        if steps == 0 or start not in shapes or end not in shapes:
+            continue
+        if shapes[start] == shapes[end] and end not in outputs:
+            renamed[end] = start
+        elif steps > 1 or shapes[start] == shapes[end]:
+            joined.append(end)
+    for end in joined:
+        start, _ = source(end)
+        if shapes[start] == shapes[end]:
+            producer[end] = helper.make_node("Identity", [start], [end])
+        else:
+            producer[end] = helper.make_node("Reshape", [start, end + "_joined"], [end])
+            nodes.append(constant_node(end + "_joined", np.array(shapes[end], dtype=np.int64)))
+    rewritten = []
+    for n in nodes:
+        if n.output and n.output[0] in joined and producer[n.output[0]] is not n:
+            n = producer[n.output[0]]
+        for i, name in enumerate(n.input):
+            if name in renamed:
+                n.input[i] = renamed[name]
+        rewritten.append(n)
+    # Constants first, so that the order stays a topological one.
+    rewritten.sort(key=lambda n: n.op_type != "Constant")
+    del graph.node[:]
+    graph.node.extend(rewritten)
+
+
 def for_one_frame(model: onnx.ModelProto) -> onnx.ModelProto:
     for graph_input in model.graph.input:
         if graph_input.name in FRAME_SHAPES:
@@ -193,6 +267,9 @@ def for_one_frame(model: onnx.ModelProto) -> onnx.ModelProto:
                     raise SystemExit(f"silero_16k.py: the model's {graph_input.name} does not take {FRAME_SHAPES[graph_input.name]}")
                 dim.Clear()
                 dim.dim_value = size
+    while fold_once(model):
+        pass
+    reshapes_joined(model)
     while fold_once(model):
         pass
     left = [node.op_type for node in model.graph.node if node.op_type == "If"]
