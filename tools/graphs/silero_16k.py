@@ -188,15 +188,22 @@ RESHAPING = {"Identity", "Squeeze", "Unsqueeze", "Reshape", "Flatten"}
 
 def reshapes_joined(model: onnx.ModelProto) -> None:
     """Each run of reshaping operators becomes one Reshape to the shape it ends with, or none when it ends with
-    the shape it began with; a Gather of one constant index becomes a Slice of that index, whose reshape joins the
-    run after it. The shape-only steps around the LSTM's state (gather, unsqueeze; squeeze, unsqueeze, concat)
-    were each a kernel of their own at every frame, and each costs more than its work after a pause, when its
-    code is out of the processor's caches. The values themselves are untouched."""
+    the shape it began with; a Gather of one constant index becomes a Slice of that index, and a mean over axes
+    of one element each a Reshape, both joining the run after them. The shape-only steps around the LSTM's state
+    (gather, unsqueeze; squeeze, unsqueeze, concat) and the mean over the decoder's one step were each a kernel of
+    their own at every frame, and each costs more than its work after a pause, when its code is out of the
+    processor's caches. The values themselves are untouched."""
     graph = model.graph
     shapes = static_shapes(model)
     constants = {n.output[0]: numpy_helper.to_array(attribute(n, "value")) for n in graph.node if n.op_type == "Constant"}
     nodes = []
     for node in graph.node:
+        # A mean over axes of one element each (the decoder's over its single step) is its input, reshaped.
+        if node.op_type == "ReduceMean" and node.input[0] in shapes and node.output[0] in shapes:
+            if np.prod(shapes[node.input[0]]) == np.prod(shapes[node.output[0]]):
+                nodes.append(helper.make_node("Reshape", [node.input[0], node.output[0] + "_shape"], [node.output[0]]))
+                nodes.append(constant_node(node.output[0] + "_shape", np.array(shapes[node.output[0]], dtype=np.int64)))
+                continue
         index = constants.get(node.input[1]) if node.op_type == "Gather" and len(node.input) > 1 else None
         if index is not None and index.ndim == 0 and node.input[0] in shapes and node.output[0] in shapes:
             axis = attribute(node, "axis", 0) % len(shapes[node.input[0]])
