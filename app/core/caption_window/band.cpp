@@ -18,7 +18,6 @@
 #include "core/records/managed_records.h"
 #include "core/state/app_state.h"
 #include "core/tray/shortcut_keys.h"
-#include "core/window_actions/front.h"
 
 namespace tavro::app::core {
 
@@ -150,7 +149,7 @@ void band_look(App& app, const settings::Settings& settings, BandLook& look) {
     }
     if (raise) {
       const bool on_top = settings.profile == "viewing" ? settings.viewing_on_top : settings.caption_on_top;
-      if (!front_given_way(app) && on_top) band_raise(app);
+      if (!app.records().front_given_way.load() && on_top) band_raise(app);
       look.last_foreground = found.foreground;
     }
   }

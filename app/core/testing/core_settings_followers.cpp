@@ -3,6 +3,7 @@
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_sample.h"
+#include "core/caption_window/notes_window.h"
 #include "core/commands/phone_model.h"
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/settings_followers.h"
@@ -15,7 +16,6 @@
 #include "core/usage_steps.h"
 #include "core/window_actions/front.h"
 #include "core/window_actions/live_windows.h"
-#include "core/window_actions/notes_window.h"
 
 namespace tavro::app::core::testing {
 
