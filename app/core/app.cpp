@@ -88,4 +88,9 @@ void App::register_state(std::unique_ptr<AppState> state) {
   state_.store(owned_state_.get());
 }
 
+Result<void> App::make_window(std::string_view label) {
+  if (!parts_.make_window) return fail(ErrorKind::NotFound, "no window " + std::string(label));
+  return parts_.make_window(*this, label);
+}
+
 }  // namespace tavro::app::core

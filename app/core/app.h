@@ -139,6 +139,11 @@ struct AppParts {
   // window_manager: the desktop's window manager (stacking, keep-on-top, reserved edges); none: the program
   // does without (no z-order changes, no reserved edge).
   platform::WindowManager* window_manager = nullptr;
+  // make_window: makes the window `label` of the window table without an app bar (create_with,
+  // "core/window_actions/window_open.h"). The caption window's own windows (its sample, the snap board, the notes
+  // window) are made through it, since the windows' making docks the caption window and attaches its handlers.
+  // None: no window is made (App::make_window fails).
+  std::function<Result<void>(App&, std::string_view label)> make_window;
   // trace: writes a record to the trace log when tracing is on; none: nothing is traced.
   std::function<void(const nlohmann::json& record)> trace;
   // engine_event_pass: an engine event that no session sent (a profile change finding the other side's model
@@ -231,6 +236,9 @@ class App {
   const std::shared_ptr<DuckingCell>& ducking() const { return ducking_; }
   // window_manager: the desktop's window manager, or null.
   platform::WindowManager* window_manager() const { return parts_.window_manager; }
+  // make_window: AppParts::make_window for `label`; without it NotFound "no window {label}", as for a label the
+  // window table does not hold.
+  [[nodiscard]] Result<void> make_window(std::string_view label);
   // app_sound: the program's application sound, or null.
   const std::shared_ptr<audio::AppSound>& app_sound() const { return parts_.app_sound; }
   const auto& app_icon_png() const { return parts_.app_icon_png; }

@@ -2,22 +2,10 @@
 
 #include <set>
 
-#include "base/unicode.h"
-#include "core/update_build.h"
-
 // TAVRO_UPDATE_HOST and TAVRO_UPDATE_PUBLIC_KEY: the maker's update host and key, defined for this file by
 // app/core/CMakeLists.txt (both empty unless the maker sets them: no updates).
 
 namespace tavro::app::core {
-
-std::string update_endpoint(std::string_view host) {
-  return "https://" + std::string(host) + "/latest.json?v={{current_version}}";
-}
-
-bool updater_configured(const UpdateSettings& updates, const base::EnvLookup& env) {
-  if (!updates.public_key || base::trim_white_space(*updates.public_key).empty()) return false;
-  return updates.endpoint.has_value() || (env && env(kUpdateEndpointVariable).has_value());
-}
 
 Result<AppContext> app_context_build(std::span<const assets::WindowDecl> table, const assets::AssetMap& assets,
                                      std::string_view version_text) {

@@ -32,10 +32,4 @@ struct HealthHooks {
   std::function<void(App&)> markers_delete;
 };
 
-// The core's steps that reach the hooks of the App (AppParts::health), each nothing when its hook is empty.
-void run_markers_read(App& app);
-bool crash_start_check(App& app, bool in_app_marker);
-void earlier_crash_offer(App& app);
-void run_markers_delete(App& app);
-
 }  // namespace tavro::app::core

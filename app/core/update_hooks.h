@@ -26,9 +26,4 @@ struct UpdateHooks {
   std::function<bool(App&)> configured;
 };
 
-// The core's steps that reach the hooks of the App (AppParts::updates), each nothing (none, false) when its hook
-// is empty or set-up has not registered AppState yet.
-void update_check_schedule(App& app);
-std::optional<std::string> pending_update_version(App& app);
-
 }  // namespace tavro::app::core

@@ -27,8 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/engine_slot/host_cells.h"
 #include "core/records/event_followers.h"
+#include "core/state/host_cells.h"
 #include "engine/event.h"
 #include "engine/records/notes_content.h"
 #include "engine_host/lang_unsure.h"

@@ -22,9 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/engine_slot/host_cells.h"
-#include "core/engine_slot/host_run.h"
 #include "core/records/meeting_followers.h"
+#include "core/state/host_cells.h"
+#include "core/state/host_run.h"
 #include "engine/controls.h"
 #include "engine_host/listening/session_handle.h"
 

@@ -12,6 +12,7 @@
 #include "core/lifecycle/web_profile.h"
 #include "core/program_settings/models_folder.h"
 #include "core/sharing_hooks.h"
+#include "core/sharing_steps.h"
 #include "core/state/status_slots.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/saved_notes/delete_all.h"

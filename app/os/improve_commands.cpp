@@ -4,9 +4,9 @@
 
 #include "account/account_state.h"
 #include "core/app.h"
+#include "core/improve_mark.h"
 #include "core/marks/contribution_clean.h"
 #include "core/marks/contributions.h"
-#include "core/marks/improve_mark.h"
 #include "core/product.h"
 #include "os/crash_commands.h"
 #include "privacy/improve/contribution.h"

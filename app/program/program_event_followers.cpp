@@ -4,6 +4,7 @@
 #include "context/glossary/pack_choice.h"
 #include "core/program_settings/program_changes.h"
 #include "core/sharing_hooks.h"
+#include "core/sharing_steps.h"
 #include "core/state/kept_lines.h"
 #include "core/state_steps.h"
 #include "meeting/record/meeting_record.h"

@@ -16,7 +16,7 @@
 
 #include "core/app.h"
 #include "core/commands/dispatch.h"
-#include "core/window_actions/main_window.h"
+#include "core/main_window.h"
 #include "core/window_actions/window_open.h"
 #include "models/catalogue_read.h"
 #include "models/kept_record.h"

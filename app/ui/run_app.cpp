@@ -36,6 +36,7 @@
 #include "core/state/program_sound.h"
 #include "core/tray/tray.h"
 #include "core/window_actions/app_window_event.h"
+#include "core/window_actions/window_open.h"
 #include "embedded/web_assets.h"
 #include "platform/linux/linux_gpu.h"
 #include "platform/linux/no_share_sheet.h"
@@ -228,6 +229,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.meeting = options.meeting;
   parts.global_keys = [](platform::KeyPressHandler handler) { return platform::x11_global_keys(std::move(handler)); };
   parts.window_manager = window_manager.get();
+  parts.make_window = core::create_without_app_bar;
   parts.trace = options.trace;
   parts.engine_event_pass = options.engine_event_pass;
   parts.context = options.context;

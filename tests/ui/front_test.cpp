@@ -138,7 +138,7 @@ TEST_F(FrontOnX, TheFloatingWindowsGiveWayToTheSettingsWindowAndFloatAgainOverAn
   ASSERT_TRUE(session->run("xdotool", {"windowactivate", *logo}));
   ASSERT_TRUE(spin_until(seconds(20), [&] { return app::core::front_kind(app) == app::core::FrontKind::Other; }));
   app::core::front_on_window_event(app, {"settings", WindowEventKind::Unfocused});
-  ASSERT_TRUE(spin_until(seconds(20), [&] { return !app::core::front_given_way(app); }));
+  ASSERT_TRUE(spin_until(seconds(20), [&] { return !app.records().front_given_way.load(); }));
   EXPECT_TRUE(logged("front: the floating windows float again (front Other, class XLogo)"));
   EXPECT_TRUE(spin_until(seconds(20), [&] {
     return wm->window_states(typing).value_or(platform::WindowStates{}).above &&

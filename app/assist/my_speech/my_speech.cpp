@@ -9,6 +9,7 @@
 #include "assist/my_speech/my_speech_voice.h"
 #include "core/app.h"
 #include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 #include "core/fatal.h"
 #include "core/preview_mode.h"
 #include "core/rules/list_rules.h"

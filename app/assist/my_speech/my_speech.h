@@ -15,6 +15,7 @@
 
 #include "assist/my_speech/my_speech_runs.h"
 #include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 #include "core/records/event_followers.h"
 #include "core/records/meeting_followers.h"
 #include "settings/followers.h"

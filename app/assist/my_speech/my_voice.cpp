@@ -9,6 +9,7 @@
 #include "assist/my_speech/my_speech_voice.h"
 #include "core/app.h"
 #include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 #include "core/program_settings/models_folder.h"
 #include "models/installed.h"
 #include "models/lookups.h"

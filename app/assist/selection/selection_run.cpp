@@ -9,6 +9,7 @@
 #include "assist/selection/selection_translator.h"
 #include "base/unicode.h"
 #include "context/glossary/pack_choice.h"
+#include "core/account_steps.h"
 #include "core/app.h"
 #include "core/records/managed_records.h"
 #include "core/rules/no_room.h"

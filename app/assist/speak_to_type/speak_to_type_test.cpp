@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/assist_steps.h"
 #include "core/commands/dispatch.h"
 #include "core/testing/test_app.h"
 #include "core/tray/shortcut_keys.h"

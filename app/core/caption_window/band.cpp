@@ -17,7 +17,7 @@
 #include "core/fatal.h"
 #include "core/records/managed_records.h"
 #include "core/state/app_state.h"
-#include "core/window_actions/front.h"
+#include "core/tray/shortcut_keys.h"
 
 namespace tavro::app::core {
 
@@ -149,7 +149,7 @@ void band_look(App& app, const settings::Settings& settings, BandLook& look) {
     }
     if (raise) {
       const bool on_top = settings.profile == "viewing" ? settings.viewing_on_top : settings.caption_on_top;
-      if (!front_given_way(app) && on_top) band_raise(app);
+      if (!app.records().front_given_way.load() && on_top) band_raise(app);
       look.last_foreground = found.foreground;
     }
   }
@@ -353,6 +353,21 @@ void band_watch_start(App& app) {
   if (!thread) fatal("failed to spawn thread");
   std::lock_guard lock(band.watchers.threads_mutex);
   band.watchers.threads.push_back(std::move(*thread));
+}
+
+void band_settings_applied(App& app, bool viewing) {
+  shortcuts_register(app);
+  if (!viewing) app.records().band.unlocked.store(false);
+  band_stir(app);
+}
+
+settings::SettingsFollower band_settings_follower(App& app) {
+  return {.name = "band",
+          .when = [](const settings::SettingsChange& change) { return change.profile_changed(); },
+          .follow =
+              [&app](const settings::SettingsChange& change) {
+                band_settings_applied(app, change.settings.profile == "viewing");
+              }};
 }
 
 }  // namespace tavro::app::core

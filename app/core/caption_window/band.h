@@ -20,6 +20,7 @@
 #include "core/windows/screens.h"
 #include "core/windows/windows.h"
 #include "platform/window_manager.h"
+#include "settings/followers.h"
 #include "settings/record.h"
 
 namespace tavro::app::core {
@@ -43,7 +44,7 @@ void band_unlock_toggle(App& app);
 
 // band_stir: wakes the watcher, which outside watching rests until the profile changes or its caption window
 // goes (the window's handler stirs it then). A profile change also registers the global shortcuts again
-// (band_settings_follower, "core/tray/shortcut_keys.h").
+// (band_settings_follower).
 void band_stir(App& app);
 
 // band_pointer_over: the pointer at `at` is over one of `rects`, kBandToolMargin included.
@@ -85,5 +86,13 @@ Covering band_foreground_covers(platform::WindowManager& wm, const platform::WmR
 // starts exactly one new watcher.
 // A thread that cannot be started ends the program ("failed to spawn thread").
 void band_watch_start(App& app);
+
+// band_settings_applied: the profile changed: registers the global shortcuts again from the settings in force
+// (the unlock key is held only while watching); leaving watching locks the band again; the watcher is stirred.
+void band_settings_applied(App& app, bool viewing);
+
+// band_settings_follower: a profile change registers the global shortcuts again and, when not watching,
+// locks the band again (band_settings_applied).
+settings::SettingsFollower band_settings_follower(App& app);
 
 }  // namespace tavro::app::core

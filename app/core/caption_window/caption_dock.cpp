@@ -11,9 +11,9 @@
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_geometry.h"
 #include "core/caption_window/caption_label.h"
+#include "core/caption_window/notes_window.h"
+#include "core/main_window.h"
 #include "core/records/process_flags.h"
-#include "core/window_actions/main_window.h"
-#include "core/window_actions/notes_window.h"
 
 namespace tavro::app::core {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/caption_window/app_bar.h"
+#include "core/caption_window/notes_window.h"
 #include "core/testing/window_fixture.h"
-#include "core/window_actions/notes_window.h"
 
 namespace tavro::app::core {
 namespace {

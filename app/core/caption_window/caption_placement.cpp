@@ -18,9 +18,9 @@
 #include "core/caption_window/menu_room.h"
 #include "core/caption_window/snap.h"
 #include "core/fatal.h"
+#include "core/main_window.h"
 #include "core/program_settings/program_changes.h"
 #include "core/records/closing_threads.h"
-#include "core/window_actions/main_window.h"
 
 namespace tavro::app::core {
 namespace {

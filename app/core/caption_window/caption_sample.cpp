@@ -9,10 +9,9 @@
 #include "core/app.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/emitter.h"
+#include "core/main_window.h"
 #include "core/records/managed_records.h"
 #include "core/state/app_state.h"
-#include "core/window_actions/main_window.h"
-#include "core/window_actions/window_open.h"
 #include "core/windows/windows.h"
 
 namespace tavro::app::core {
@@ -147,7 +146,7 @@ Result<std::string> caption_sample_show(App& app) {
 
   if (!exists) {
     sample.opening.replace(target);
-    if (Result<void> made = create_with(app, target, false, std::nullopt); !made) {
+    if (Result<void> made = app.make_window(target); !made) {
       sample.opening.replace(std::string());
       (void)caption_sample_take(sample, begun.generation);
       return std::unexpected(made.error());

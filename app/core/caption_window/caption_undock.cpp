@@ -11,9 +11,9 @@
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
 #include "core/caption_window/caption_label.h"
+#include "core/main_window.h"
 #include "core/program_settings/program_changes.h"
 #include "core/state/app_state.h"
-#include "core/window_actions/main_window.h"
 
 namespace tavro::app::core {
 namespace {

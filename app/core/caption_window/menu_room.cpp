@@ -10,9 +10,9 @@
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
 #include "core/caption_window/caption_label.h"
+#include "core/main_window.h"
 #include "core/program_settings/theme.h"
 #include "core/state/app_state.h"
-#include "core/window_actions/main_window.h"
 #include "core/windows/windows.h"
 
 namespace tavro::app::core {

@@ -12,11 +12,11 @@
 #include "core/caption_window/caption_placement.h"
 #include "core/caption_window/caption_sample.h"
 #include "core/caption_window/snap_board.h"
+#include "core/main_window.h"
 #include "core/program_settings/program_changes.h"
 #include "core/records/closing_threads.h"
 #include "core/records/process_flags.h"
 #include "core/state/app_state.h"
-#include "core/window_actions/main_window.h"
 #include "core/windows/windows.h"
 
 namespace tavro::app::core {

@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "core/app.h"
-#include "core/window_actions/window_open.h"
 #include "core/windows/windows.h"
 
 namespace tavro::app::core {
 bool snap_board_get(App& app) {
   if (app.windows().exists(kSnapBoard)) return true;
-  auto made = create_with(app, kSnapBoard, false, std::nullopt);
+  auto made = app.make_window(kSnapBoard);
   if (!made && !app.windows().exists(kSnapBoard)) {
     std::cerr << "snap: the snap board could not be made: " << made.error().message << '\n';
     return false;

@@ -15,6 +15,7 @@
 #include "core/program_settings/devices_json.h"
 #include "core/program_settings/modes.h"
 #include "core/sharing_hooks.h"
+#include "core/sharing_steps.h"
 #include "core/state/app_state.h"
 #include "core/window_actions/mode_switch.h"
 #include "engine/controls.h"

@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/caption_window/band.h"
+#include "core/caption_window/notes_window.h"
 #include "core/commands/blocking_bodies.h"
 #include "core/commands/dispatch_arms.h"
 #include "core/commands/face_commands.h"
@@ -14,7 +15,6 @@
 #include "core/program_settings/modes.h"
 #include "core/program_settings/settings_commands.h"
 #include "core/records/command_rows.h"
-#include "core/window_actions/notes_window.h"
 #include "core/window_actions/window_commands.h"
 
 namespace tavro::app::core {

@@ -5,9 +5,9 @@
 
 #include "core/app.h"
 #include "core/engine_slot/engine_actions.h"
+#include "core/main_window.h"
 #include "core/state/app_state.h"
 #include "core/window_actions/live_windows.h"
-#include "core/window_actions/main_window.h"
 
 namespace tavro::app::core {
 namespace {

@@ -6,10 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/main_window.h"
 #include "core/state/app_state.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
-#include "core/window_actions/main_window.h"
 
 namespace tavro::app::core {
 namespace {

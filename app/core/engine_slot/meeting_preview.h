@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/engine_slot/host_run.h"
+#include "core/state/host_run.h"
 
 namespace tavro::app::core {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "core/engine_slot/ask_link.h"
-#include "core/engine_slot/engine_slot.h"
+#include "core/state/ask_link.h"
+#include "core/state/engine_slot.h"
 #include "engine/records/language_pair.h"
 #include "speech/speech_output.h"
 

@@ -2,6 +2,7 @@
 
 #include "audio/capture.h"
 #include "core/account_hooks.h"
+#include "core/account_steps.h"
 #include "core/app.h"
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/watch_slot.h"

@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/engine_slot/engine_actions.h"
 #include "core/fatal.h"
+#include "core/sharing_steps.h"
 #include "core/tray/tray.h"
 
 namespace tavro::app::core {

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "core/app.h"
-#include "core/window_actions/main_window.h"
+#include "core/main_window.h"
 #include "core/window_actions/window_open.h"
 
 namespace tavro::app::core {

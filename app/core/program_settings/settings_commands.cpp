@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "core/app.h"
 #include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/program_settings/settings_services.h"

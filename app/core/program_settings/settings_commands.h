@@ -1,6 +1,6 @@
 // The settings commands of the pages: get_settings, save_settings, other_language_pins,
 // pin_other_language and theme_shown, over the settings library's commands ("settings/commands.h") with
-// the program's facts (kept between asks as far as they allow, "core/program_settings/settings_facts.h") and effects
+// the program's facts (kept between asks as far as they allow, "core/records/settings_facts.h") and effects
 // (AppApplyEffects, "core/program_settings/settings_effects.h").
 //
 // Listed in the program's handlers ("core/command_handlers.cpp"); each is answered at once.

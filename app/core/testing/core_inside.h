@@ -11,10 +11,10 @@
 #include <mutex>
 #include <string_view>
 
-#include "core/engine_slot/host_gate.h"
 #include "core/records/closing_threads.h"
+#include "core/records/shortcut_held.h"
+#include "core/state/host_gate.h"
 #include "core/state/install_slot.h"
-#include "core/tray/shortcut_held.h"
 #include "core/windows/boot_watchdog.h"
 #include "core/windows/window_events.h"
 

@@ -3,18 +3,19 @@
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_sample.h"
+#include "core/caption_window/notes_window.h"
 #include "core/commands/phone_model.h"
 #include "core/ducking/ducking.h"
 #include "core/engine_slot/settings_followers.h"
-#include "core/marks/improve_mark.h"
+#include "core/improve_mark.h"
 #include "core/program_settings/settings_commands.h"
 #include "core/program_settings/theme.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/tray/tray.h"
 #include "core/usage_hooks.h"
+#include "core/usage_steps.h"
 #include "core/window_actions/front.h"
 #include "core/window_actions/live_windows.h"
-#include "core/window_actions/notes_window.h"
 
 namespace tavro::app::core::testing {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "core/engine_slot/engine_slot.h"
+#include "core/state/engine_slot.h"
 
 namespace tavro::app::core::testing {
 

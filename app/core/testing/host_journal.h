@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_slot/engine_slot.h"
-#include "core/engine_slot/host_gate.h"
-#include "core/engine_slot/host_run.h"
+#include "core/state/engine_slot.h"
+#include "core/state/host_gate.h"
+#include "core/state/host_run.h"
 
 namespace tavro::app::core::testing {
 

@@ -3,6 +3,7 @@
 #include "assets/window_table.h"
 #include "core/commands/dispatch.h"
 #include "core/window_actions/app_window_event.h"
+#include "core/window_actions/window_open.h"
 
 namespace tavro::app::core::testing {
 
@@ -73,6 +74,7 @@ App& TestApp::make() {
   parts.accelerator_of_build = [](const runtime::Accelerator& wanted) { return wanted; };
   parts.clipboard = real.clipboard != nullptr ? real.clipboard : &clipboard;
   parts.share_sheet = &share_sheet;
+  parts.make_window = create_without_app_bar;
   parts.text_input = real.text_input != nullptr ? real.text_input : &text_input;
   parts.window_manager = real.window_manager != nullptr ? real.window_manager : wm_attached ? &window_manager : nullptr;
   parts.trace = [this](const nlohmann::json& record) {

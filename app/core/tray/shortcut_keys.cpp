@@ -5,8 +5,6 @@
 
 #include "base/log.h"
 #include "core/app.h"
-#include "core/caption_window/band.h"
-#include "core/records/managed_records.h"
 
 namespace tavro::app::core {
 std::string shortcut_for(const settings::Settings& settings, std::uint8_t action) {
@@ -72,21 +70,6 @@ settings::SettingsFollower shortcuts_settings_follower(App& app) {
                 return !change.profile_changed() && change.sets_off(settings::Effect::Shortcuts);
               },
           .follow = [&app](const settings::SettingsChange&) { shortcuts_register(app); }};
-}
-
-void band_settings_applied(App& app, bool viewing) {
-  shortcuts_register(app);
-  if (!viewing) app.records().band.unlocked.store(false);
-  band_stir(app);
-}
-
-settings::SettingsFollower band_settings_follower(App& app) {
-  return {.name = "band",
-          .when = [](const settings::SettingsChange& change) { return change.profile_changed(); },
-          .follow =
-              [&app](const settings::SettingsChange& change) {
-                band_settings_applied(app, change.settings.profile == "viewing");
-              }};
 }
 
 }  // namespace tavro::app::core

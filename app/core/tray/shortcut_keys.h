@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/shortcut_held.h"
 #include "core/tray/shortcut_actions.h"
-#include "core/tray/shortcut_held.h"
 #include "platform/global_keys.h"
 #include "settings/followers.h"
 #include "settings/record.h"
@@ -75,13 +75,5 @@ void shortcuts_register(App& app);
 // shortcuts_settings_follower: a change of the shortcuts' keys registers them again; a profile change has them
 // registered by the band's follower instead, once.
 settings::SettingsFollower shortcuts_settings_follower(App& app);
-
-// band_settings_applied: the profile changed: registers the global shortcuts again from the settings in force
-// (the unlock key is held only while watching); leaving watching locks the band again; the watcher is stirred.
-void band_settings_applied(App& app, bool viewing);
-
-// band_settings_follower: a profile change registers the global shortcuts again and, when not watching,
-// locks the band again (band_settings_applied).
-settings::SettingsFollower band_settings_follower(App& app);
 
 }  // namespace tavro::app::core

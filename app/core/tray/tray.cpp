@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/records/watch_record.h"
+#include "core/update_steps.h"
 #include "engine/shared_values.h"
 
 namespace tavro::app::core {

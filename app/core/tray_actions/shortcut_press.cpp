@@ -8,9 +8,9 @@
 #include "base/log.h"
 #include "core/app.h"
 #include "core/caption_window/band.h"
+#include "core/main_window.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/window_actions/live_windows.h"
-#include "core/window_actions/main_window.h"
 
 namespace tavro::app::core {
 namespace {

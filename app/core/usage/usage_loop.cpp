@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "base/log.h"
 #include "core/app.h"
 #include "core/usage_hooks.h"
+#include "core/usage_steps.h"
 
 namespace tavro::app::core {
 
@@ -38,40 +38,10 @@ void usage_pass(App& app, const UsageActions& actions) {
   }
 }
 
-UsageLoop::~UsageLoop() { stop(); }
-
-void UsageLoop::start(App& app, UsageActions actions) {
-  std::lock_guard lock(mutex_);
-  if (started_ || stopping_) return;
-  started_ = true;
-  auto thread = base::spawn_thread({.name = "tavro-usage"}, [this, &app, actions = std::move(actions)] {
-    base::Clock& clock = app.clock();
-    base::SteadyTime next = base::deadline_after(clock.now(), kUsageFirstPassAfter);
-    for (;;) {
-      {
-        std::unique_lock wait(mutex_);
-        if (clock.wait_until(wait, wake_, next, [this] { return stopping_; })) return;
-      }
-      usage_pass(app, actions);
-      next = base::deadline_after(clock.now(), kUsagePassEvery);
-    }
-  });
-  if (!thread) {
-    base::log_line("usage", thread.error().message);
-    return;
-  }
-  thread_ = std::move(*thread);
+void usage_loop_start(UsageLoop& loop, App& app, UsageActions actions) {
+  loop.start(app.clock(), [&app, actions = std::move(actions)] { usage_pass(app, actions); });
 }
 
-void UsageLoop::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
-}
-
-void usage_loop_start(App& app) { app.state().usage.start(app); }
+void usage_loop_start(App& app) { usage_loop_start(app.state().usage, app); }
 
 }  // namespace tavro::app::core

@@ -1,30 +1,22 @@
-// The usage thread: 90 seconds after set-up starts it, and then every hour, it decides whether usage may be
-// counted and sent (usage_counts on, the maker's service configured, the machine policy not offline),
-// switches local counting to that answer and sends the waiting summary. The usage records themselves belong
-// to the usage feature; the loop only decides and calls its two operations.
+// The usage loop's passes over the App: 90 seconds after set-up starts AppState's UsageLoop, and then every
+// hour, a pass decides whether usage may be counted and sent (usage_counts on, the maker's service configured,
+// the machine policy not offline), switches local counting to that answer and sends the waiting summary. The
+// usage records themselves belong to the usage feature; the loop only decides and calls its two operations.
 //
-//   app.state().usage.start(app);   // set-up, once
-//   // the thread ends when the loop goes (AppState's end); otherwise it runs for the whole process
+//   usage_loop_start(app);   // set-up, once
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "base/clock.h"
-#include "base/thread.h"
+#include "core/records/usage_loop.h"
 #include "settings/policy.h"
 #include "settings/record.h"
 
 namespace tavro::app::core {
 
 class App;
-
-inline constexpr base::Duration kUsageFirstPassAfter = std::chrono::seconds(90);
-inline constexpr base::Duration kUsagePassEvery = std::chrono::seconds(3600);
 
 // usage_counts_allowed: `usage_counts` is on, a service address is configured and the policy is not
 // offline.
@@ -50,29 +42,8 @@ struct UsageActions {
 // and the machine policy (read afresh); counting switched to it; the summary sent when it is true.
 void usage_pass(App& app, const UsageActions& actions = {});
 
-class UsageLoop {
- public:
-  UsageLoop() = default;
-  // ~UsageLoop: stop.
-  ~UsageLoop();
-  UsageLoop(const UsageLoop&) = delete;
-  UsageLoop& operator=(const UsageLoop&) = delete;
-
-  // start: starts the thread "tavro-usage" on app.clock(): the first pass kUsageFirstPassAfter from now,
-  // then one kUsagePassEvery after the end of each pass. Once: a second start does nothing. A thread that
-  // cannot start is reported on stderr ("usage: ...") and usage is simply not counted.
-  void start(App& app, UsageActions actions = {});
-
-  // stop: wakes the thread and waits for it; a pass under way finishes first.
-  void stop();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool started_ = false;   // guarded by mutex_
-  bool stopping_ = false;  // guarded by mutex_
-  base::Thread thread_;
-};
+// usage_loop_start: starts `loop` (UsageLoop::start) on app.clock() with usage_pass and `actions` as its pass.
+void usage_loop_start(UsageLoop& loop, App& app, UsageActions actions = {});
 
 // usage_loop_start: starts AppState's usage loop (set-up).
 void usage_loop_start(App& app);

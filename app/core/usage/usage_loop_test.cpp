@@ -8,6 +8,7 @@
 
 #include "core/testing/test_app.h"
 #include "core/usage_hooks.h"
+#include "core/usage_steps.h"
 #include "settings/testing/saved_change.h"
 
 namespace tavro::app::core {
@@ -59,7 +60,7 @@ TEST(UsageLoop, PassesComeNinetySecondsAfterTheStartThenHourly) {
   App& app = t.make_with(s);
   Recorded recorded;
   UsageLoop loop;
-  loop.start(app, recording(recorded));
+  usage_loop_start(loop, app, recording(recorded));
   t.clock.await_waiters(1);
   t.clock.advance(kUsageFirstPassAfter - std::chrono::seconds(1));
   t.clock.await_waiters(1);
@@ -91,10 +92,10 @@ TEST(UsageLoop, AStoppedLoopEndsAtOnceAndDoesNotStartAgain) {
   App& app = t.make_with(settings::settings_default());
   Recorded recorded;
   UsageLoop loop;
-  loop.start(app, recording(recorded));
+  usage_loop_start(loop, app, recording(recorded));
   t.clock.await_waiters(1);
   loop.stop();
-  loop.start(app, recording(recorded));
+  usage_loop_start(loop, app, recording(recorded));
   t.clock.advance(kUsageFirstPassAfter);
   EXPECT_EQ(t.clock.waiters(), 0u);
   EXPECT_TRUE(recorded.copy().empty());

@@ -195,8 +195,6 @@ void on_top_apply(App& app, const settings::Settings& settings) {
   if (label && !floating_declared(app.window_table(), *label)) front_give_way(app, *label);
 }
 
-bool front_given_way(App& app) { return app.records().front_given_way.load(); }
-
 settings::SettingsFollower on_top_settings_follower(App& app) {
   return {.name = "on_top",
           .when = [](const settings::SettingsChange& change) { return change.sets_off(settings::Effect::OnTop); },

@@ -73,9 +73,6 @@ void front_float_again(App& app, FrontKind answer);
 // the program's ordinary windows has the focus, the floating windows give way to it.
 void on_top_apply(App& app, const settings::Settings& settings);
 
-// front_given_way: whether the floating windows have stepped back now.
-bool front_given_way(App& app);
-
 // on_top_settings_follower: a change of a keep-on-top key applies it (on_top_apply).
 settings::SettingsFollower on_top_settings_follower(App& app);
 

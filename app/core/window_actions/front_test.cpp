@@ -63,7 +63,7 @@ TEST_F(Front, FocusingAnOrdinaryWindowPutsTheFloatingWindowsBehindItCaptionsLast
   EXPECT_THAT(floating_windows(app), ElementsAre("notes", "captions"));
   t.window_manager.set_active(3);
   front_on_window_event(app, {"settings", WindowEventKind::Focused});
-  EXPECT_TRUE(front_given_way(*t.app));
+  EXPECT_TRUE(t.app->records().front_given_way.load());
   EXPECT_THAT(t.window_manager.requests(), ElementsAre("above 2 off", "below 2 3", "above 1 off", "below 1 3"));
   EXPECT_THAT(log(), Contains("front: the floating windows give way to settings"));
   auto order = *t.window_manager.stacking();
@@ -75,7 +75,7 @@ TEST_F(Front, FocusingAnOrdinaryWindowPutsTheFloatingWindowsBehindItCaptionsLast
   const auto [answer, polls] = watch(app);
   EXPECT_EQ(answer, FrontKind::Other);
   EXPECT_EQ(polls, 3);
-  EXPECT_FALSE(front_given_way(*t.app));
+  EXPECT_FALSE(t.app->records().front_given_way.load());
   EXPECT_THAT(t.window_manager.requests(), ElementsAre("above 2 on", "top 2", "above 1 on", "top 1"));
   EXPECT_THAT(log(), Contains("front: the floating windows float again (front Other, class XLogo)"));
   EXPECT_THAT(t.traced(), ElementsAre(nlohmann::json{
@@ -89,13 +89,13 @@ TEST_F(Front, TheWatcherEndsAtOnceInAnOrdinaryWindowAndFloatsAgainAtTheFirstPoll
   const auto [ordinary, ordinary_polls] = watch(app);
   EXPECT_EQ(ordinary, FrontKind::Ordinary);
   EXPECT_EQ(ordinary_polls, 1);
-  EXPECT_TRUE(front_given_way(*t.app));  // they stay behind
+  EXPECT_TRUE(t.app->records().front_given_way.load());  // they stay behind
 
   t.window_manager.set_active(1);
   const auto [floating, floating_polls] = watch(app);
   EXPECT_EQ(floating, FrontKind::Floating);
   EXPECT_EQ(floating_polls, 1);
-  EXPECT_FALSE(front_given_way(*t.app));
+  EXPECT_FALSE(t.app->records().front_given_way.load());
   EXPECT_THAT(log(), Contains("front: the floating windows float again (front Floating, class tavro)"));
 }
 
@@ -144,14 +144,14 @@ TEST_F(Front, AnotherProgramAlternatingWithNoForegroundNeverCountsToThreeAndTheE
   watcher.join();
   EXPECT_EQ(polls, 8);
   EXPECT_EQ(answer, FrontKind::Unknown);  // the eighth poll found no foreground window
-  EXPECT_FALSE(front_given_way(*t.app));
+  EXPECT_FALSE(t.app->records().front_given_way.load());
 }
 
 TEST_F(Front, NothingGivesWayWhenTheCaptionsDoNotKeepOnTopOrAFloatingWindowIsFocused) {
   App& app = make(/*on_top=*/false);
   EXPECT_THAT(floating_windows(app), IsEmpty());
   front_on_window_event(app, {"settings", WindowEventKind::Focused});
-  EXPECT_FALSE(front_given_way(*t.app));
+  EXPECT_FALSE(t.app->records().front_given_way.load());
   front_on_window_event(app, {"captions", WindowEventKind::Focused});  // no watcher: nothing had given way
   EXPECT_THAT(t.window_manager.requests(), IsEmpty());
 }
@@ -185,7 +185,7 @@ TEST_F(Front, TurningKeepOnTopOnWhileTheSettingsWindowHasTheFocusLetsItStayInFro
   on_top_apply(app, s);
   EXPECT_TRUE(t.windows.state("captions")->on_top);
   EXPECT_TRUE(t.windows.state("notes")->on_top);
-  EXPECT_TRUE(front_given_way(*t.app));
+  EXPECT_TRUE(t.app->records().front_given_way.load());
   EXPECT_THAT(log(), Contains("front: the floating windows give way to settings"));
 }
 

@@ -4,10 +4,10 @@
 
 #include "core/app.h"
 #include "core/caption_window/app_bar.h"
+#include "core/caption_window/notes_window.h"
+#include "core/main_window.h"
 #include "core/program_settings/modes.h"
 #include "core/tray/tray.h"
-#include "core/window_actions/main_window.h"
-#include "core/window_actions/notes_window.h"
 #include "core/window_actions/window_open.h"
 #include "settings/derived/features.h"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/main_window.h"
 #include "core/program_settings/modes.h"
 #include "core/testing/test_app.h"
-#include "core/window_actions/main_window.h"
 #include "core/window_actions/window_open.h"
 #include "settings/record.h"
 

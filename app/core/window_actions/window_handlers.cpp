@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 #include "core/caption_window/app_bar.h"
 #include "core/caption_window/band.h"
 #include "core/caption_window/caption_dock.h"

@@ -83,6 +83,10 @@ Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
   return {};
 }
 
+Result<void> create_without_app_bar(App& app, std::string_view label) {
+  return create_with(app, label, false, std::nullopt);
+}
+
 Result<void> open(App& app, std::string_view label) {
   if (!app.windows().exists(label)) {
     auto created = create_with(app, label, true, std::nullopt);

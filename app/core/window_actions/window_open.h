@@ -56,6 +56,10 @@ std::vector<std::string> window_scripts(const assets::AssetLookup& assets);
 [[nodiscard]] Result<void> create_with(App& app, std::string_view label, bool app_bar_allowed,
                                        std::optional<std::string_view> page);
 
+// create_without_app_bar: create_with `label` with no app bar and the page the window declares; the App's
+// AppParts::make_window, through which the caption window makes its own windows.
+[[nodiscard]] Result<void> create_without_app_bar(App& app, std::string_view label);
+
 // open: an existing window is un-minimised, shown and given the keyboard focus (failures of these requests are
 // ignored); a missing one is made by create_with with the app-bar permission and no page, whose failure is
 // returned.

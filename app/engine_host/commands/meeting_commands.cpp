@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "core/engine_slot/meeting_preview.h"
 #include "core/engine_slot/session_operations.h"
+#include "core/sharing_steps.h"
 #include "core/state/app_state.h"
 #include "engine/controls.h"
 #include "engine/event.h"

@@ -10,7 +10,7 @@
 
 #include "base/clock.h"
 #include "core/app.h"
-#include "core/engine_slot/capture_share.h"
+#include "core/state/capture_share.h"
 #include "engine/records/language_pair.h"
 #include "engine_host/event_fanout.h"
 #include "engine_host/host_answers.h"

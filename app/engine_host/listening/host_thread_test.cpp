@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/engine_slot/host_run.h"
+#include "core/state/host_run.h"
 #include "core/testing/test_app.h"
 #include "engine/testing/fake_services.h"
 #include "engine/testing/script_audio.h"

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "base/error.h"
-#include "core/engine_slot/capture_share.h"
-#include "core/engine_slot/host_run.h"
+#include "core/state/capture_share.h"
+#include "core/state/host_run.h"
 #include "engine/session_config.h"
 #include "settings/session/session_setup.h"
 #include "settings/session/voice.h"

@@ -6,10 +6,12 @@
 
 #include "core/app.h"
 #include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 #include "core/caption_window/caption_sample.h"
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/input_level.h"
 #include "core/engine_slot/rehearsal_suspension.h"
+#include "core/sharing_steps.h"
 #include "core/state/file_captions.h"
 #include "core/state/status_slots.h"
 #include "core/state_steps.h"

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
-#include "core/engine_slot/capture_share.h"
 #include "core/engine_slot/watch_slot.h"
+#include "core/state/capture_share.h"
 #include "core/tray/tray.h"
 #include "engine/controls.h"
 #include "engine_host/payloads/state_payloads.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/account_hooks.h"
+#include "core/account_steps.h"
 #include "core/app.h"
 #include "core/program_settings/models_folder.h"
 #include "core/program_settings/settings_services.h"

@@ -19,7 +19,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "core/engine_slot/capture_share.h"
+#include "core/state/capture_share.h"
 #include "engine/controls.h"
 #include "engine/event.h"
 #include "engine/live_session.h"

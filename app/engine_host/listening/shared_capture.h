@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "core/engine_slot/capture_share.h"
+#include "core/state/capture_share.h"
 #include "engine/services/audio_input.h"
 
 namespace tavro::app::engine_host {

@@ -4,9 +4,11 @@
 
 #include "core/app.h"
 #include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 #include "core/engine_slot/engine_actions.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/records/process_flags.h"
+#include "core/sharing_steps.h"
 #include "core/tray/tray.h"
 #include "core/window_actions/live_windows.h"
 #include "engine_host/trace/trace_log.h"

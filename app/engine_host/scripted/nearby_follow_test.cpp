@@ -10,6 +10,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/program_settings/settings_effects.h"
 #include "core/sharing_hooks.h"
+#include "core/sharing_steps.h"
 #include "core/testing/core_settings_followers.h"
 #include "engine_host/testing/scripted_host_run.h"
 #include "meeting/record/record_follower.h"

@@ -7,6 +7,7 @@
 
 #include "base/testing/temp_folder.h"
 #include "core/sharing_hooks.h"
+#include "core/sharing_steps.h"
 #include "engine_host/testing/scripted_host_run.h"
 #include "meeting/record/record_follower.h"
 #include "privacy/personal_follower.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "core/engine_slot/host_run.h"
+#include "core/state/host_run.h"
 #include "core/testing/test_app.h"
 #include "settings/record.h"
 

@@ -6,8 +6,8 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "core/app.h"
+#include "core/main_window.h"
 #include "core/marks/meeting_marks.h"
-#include "core/window_actions/main_window.h"
 #include "meeting/record/meeting_record.h"
 #include "meeting/saved_notes/notes_file.h"
 

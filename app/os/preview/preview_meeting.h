@@ -3,7 +3,7 @@
 //
 //   preview_meeting_thread(app, std::move(start), run_base, followers, script, answers.last_line());
 //
-// The host entry ("core/engine_slot/host_run.h") has already joined the host it replaces and waited for that
+// The host entry ("core/state/host_run.h") has already joined the host it replaces and waited for that
 // host's gate, and opens this host's gate once the body returns, so preview meetings follow each other
 // strictly; a start cancelled meanwhile never reaches the body.
 //
@@ -24,8 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/engine_slot/host_run.h"
 #include "core/records/meeting_followers.h"
+#include "core/state/host_run.h"
 #include "os/preview/preview_play.h"
 #include "settings/record.h"
 

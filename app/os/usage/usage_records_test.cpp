@@ -13,6 +13,7 @@
 #include "core/testing/test_app.h"
 #include "core/usage/usage_loop.h"
 #include "core/usage_hooks.h"
+#include "core/usage_steps.h"
 #include "fakes/cloud/server_fixture.h"
 #include "os/usage/usage_file.h"
 #include "os/usage/usage_hooks.h"

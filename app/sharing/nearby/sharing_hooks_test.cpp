@@ -6,6 +6,7 @@
 #include "core/engine_slot/watch_slot.h"
 #include "core/lifecycle/exit_steps.h"
 #include "core/program_settings/settings_effects.h"
+#include "core/sharing_steps.h"
 #include "core/testing/core_settings_followers.h"
 #include "settings/apply.h"
 #include "sharing/nearby/nearby_server.h"

@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
 #include "core/lifecycle/exit_steps.h"
+#include "core/sharing_steps.h"
 #include "core/testing/test_app.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/sharing_hooks.h"

@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "core/app.h"
+#include "core/assist_steps.h"
 #include "core/tray/tray.h"
 #include "engine/controls.h"
 #include "engine/event.h"

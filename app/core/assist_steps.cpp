@@ -1,4 +1,4 @@
-#include "core/assist_hooks.h"
+#include "core/assist_steps.h"
 
 #include "core/app.h"
 

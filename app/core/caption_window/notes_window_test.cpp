@@ -1,4 +1,4 @@
-#include "core/window_actions/notes_window.h"
+#include "core/caption_window/notes_window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

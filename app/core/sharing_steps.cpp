@@ -1,4 +1,4 @@
-#include "core/sharing_hooks.h"
+#include "core/sharing_steps.h"
 
 #include "core/app.h"
 

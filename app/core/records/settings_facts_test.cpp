@@ -1,4 +1,4 @@
-#include "core/program_settings/settings_facts.h"
+#include "core/records/settings_facts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/engine_slot/host_run.h"
+#include "core/state/host_run.h"
 
 #include <exception>
 #include <string>

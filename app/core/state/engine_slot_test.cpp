@@ -1,4 +1,4 @@
-#include "core/engine_slot/engine_slot.h"
+#include "core/state/engine_slot.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -1,9 +1,8 @@
-#include "core/window_actions/notes_window.h"
+#include "core/caption_window/notes_window.h"
 
 #include "core/app.h"
 #include "core/caption_window/caption_dock.h"
 #include "core/caption_window/caption_geometry.h"
-#include "core/window_actions/window_open.h"
 #include "settings/derived/features.h"
 
 namespace tavro::app::core {
@@ -31,7 +30,7 @@ Result<void> notes_window_set(App& app, bool open) {
     return {};
   }
   if (!app.windows().exists(kNotes)) {
-    auto made = create_with(app, kNotes, false, std::nullopt);
+    auto made = app.make_window(kNotes);
     if (!made && made.error().message != kWindowOpenAlready) return made;
   }
   (void)app.windows().set_content_protected(kNotes, settings::screen_capture_hidden(notes_settings_now(app)));

@@ -1,4 +1,4 @@
-#include "core/engine_slot/host_cells.h"
+#include "core/state/host_cells.h"
 
 namespace tavro::app::core {
 namespace {

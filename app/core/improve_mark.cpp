@@ -1,4 +1,4 @@
-#include "core/marks/improve_mark.h"
+#include "core/improve_mark.h"
 
 #include <utility>
 

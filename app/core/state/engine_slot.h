@@ -3,7 +3,7 @@
 // that needs to know whether captions are running, or needs to reach the running session, asks here.
 //
 // The slot is a record of independent cells, each behind its own lock or atomic: the cells the host shares
-// (HostCells, "core/engine_slot/host_cells.h"), the installed host (HostRun, "core/engine_slot/host_run.h"), the gate
+// (HostCells, "core/state/host_cells.h"), the installed host (HostRun, "core/state/host_run.h"), the gate
 // of the latest host, the kept capture share, the count of installs and the model kind of the live start.
 //
 //   if (!app.state().engine.engine_alive()) app.state().engine.warm().warm_prepare(config);
@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "core/engine_slot/capture_share.h"
-#include "core/engine_slot/host_cells.h"
-#include "core/engine_slot/host_gate.h"
-#include "core/engine_slot/host_run.h"
 #include "core/records/guarded.h"
+#include "core/state/capture_share.h"
+#include "core/state/host_cells.h"
+#include "core/state/host_gate.h"
+#include "core/state/host_run.h"
 #include "engine/controls.h"
 #include "engine/models/live_warm_share.h"
 

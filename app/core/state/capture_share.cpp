@@ -1,4 +1,4 @@
-#include "core/engine_slot/capture_share.h"
+#include "core/state/capture_share.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/window_actions/main_window.h"
+#include "core/main_window.h"
 
 #include "core/app.h"
 #include "core/records/process_flags.h"

@@ -1,4 +1,4 @@
-#include "core/update_hooks.h"
+#include "core/update_steps.h"
 
 #include "core/app.h"
 

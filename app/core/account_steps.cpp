@@ -1,4 +1,4 @@
-#include "core/account_hooks.h"
+#include "core/account_steps.h"
 
 #include "core/app.h"
 

@@ -1,4 +1,4 @@
-#include "core/health_hooks.h"
+#include "core/health_steps.h"
 
 #include "core/app.h"
 #include "core/preview_mode.h"

@@ -1,4 +1,4 @@
-#include "core/tray/shortcut_held.h"
+#include "core/records/shortcut_held.h"
 
 #include <algorithm>
 #include <utility>

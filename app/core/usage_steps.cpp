@@ -1,4 +1,4 @@
-#include "core/usage_hooks.h"
+#include "core/usage_steps.h"
 
 #include "core/app.h"
 #include "settings/policy.h"

@@ -1,7 +1,7 @@
 // An engine host as the engine slot holds it: the host's thread, its four flags and the sending end of its
 // command channel (HostRun), what its body is given (HostStart), and the entry every host thread runs.
 //
-// A host is installed with EngineSlot::host_install ("core/engine_slot/engine_slot.h"); its thread runs
+// A host is installed with EngineSlot::host_install ("core/state/engine_slot.h"); its thread runs
 // engine_host_entry, which makes hosts follow each other strictly:
 //
 //   1. join the previous host's thread;   2. wait until the previous host's gate is open;
@@ -20,8 +20,8 @@
 #include "base/channel.h"
 #include "base/error.h"
 #include "base/thread.h"
-#include "core/engine_slot/host_cells.h"
-#include "core/engine_slot/host_gate.h"
+#include "core/state/host_cells.h"
+#include "core/state/host_gate.h"
 #include "engine/shared_values.h"
 
 namespace tavro::app::core {

@@ -1,4 +1,4 @@
-#include "core/engine_slot/host_gate.h"
+#include "core/state/host_gate.h"
 
 #include <thread>
 

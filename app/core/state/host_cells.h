@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/engine_slot/ask_link.h"
 #include "core/records/guarded.h"
+#include "core/state/ask_link.h"
 #include "engine/controls.h"
 #include "engine/models/live_warm_share.h"
 #include "engine/records/language_pair.h"
