@@ -23,6 +23,7 @@
 #include "core/engine_slot/engine_slot.h"
 #include "core/marks/contributions.h"
 #include "core/program_settings/settings_facts.h"
+#include "core/records/feature_state.h"
 #include "core/records/guarded.h"
 #include "core/records/meeting_materials.h"
 #include "core/records/recent_events.h"
@@ -33,7 +34,6 @@
 #include "core/state/file_captions.h"
 #include "core/state/install_slot.h"
 #include "core/state/kept_lines.h"
-#include "core/state/level_job.h"
 #include "core/state/meeting_notes.h"
 #include "core/state/phrase_voice.h"
 #include "core/state/status_slots.h"
@@ -89,6 +89,9 @@ class AppState {
   // settings: the settings in force, behind the settings lock; every change goes through
   // settings::apply_settings_patch ("settings/apply.h").
   settings::SettingsInForce settings;
+  // features: the features' own records ("core/records/feature_state.h"). Before the engine: they go after
+  // its host has stopped, since the host's followers write into them.
+  FeatureStates features;
   // engine: the engine slot: the running host and its cells, with the warm-up share.
   EngineSlot engine;
   // handover: what a session that ends leaves for the next one; every live start hands it on.
@@ -123,9 +126,6 @@ class AppState {
   // settings_facts: the parts of the get_settings answer kept between asks: the run's facts, and the readiness
   // until the settings, an install's end or the graphics probe change it.
   SettingsFacts settings_facts;
-  // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
-  // install can run at once.
-  Guarded<std::unique_ptr<LevelJob>> level_job;
   // materials: the meeting's material, corrections and calendar event ("context/material/material.h").
   Guarded<MeetingMaterials> materials;
   // file_captions: where the captioning of a media file stands, and the run in progress.
