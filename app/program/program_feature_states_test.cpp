@@ -5,8 +5,10 @@
 #include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
+#include "meeting/record/meeting_record.h"
 #include "settings/record.h"
 #include "setup/level_job.h"
+#include "viewing/subtitles/subtitle_keeping.h"
 
 namespace tavro::app::program {
 namespace {
@@ -19,8 +21,10 @@ TEST(ProgramFeatureStates, MakeEachFeaturesRecordOnceAndTheFeaturesReachThem) {
   ASSERT_EQ(features.count(), 0u);
   program_feature_states(app);
   const std::size_t made = features.count();
-  EXPECT_EQ(made, 1u);
+  EXPECT_EQ(made, 7u);
   (void)setup::level_job(app.state());
+  (void)meeting::meeting_notes(app);
+  (void)viewing::live_subtitles(app);
   program_feature_states(app);
   EXPECT_EQ(features.count(), made);
 }

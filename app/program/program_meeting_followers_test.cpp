@@ -11,6 +11,7 @@
 #include "core/testing/test_app.h"
 #include "meeting/record/meeting_record.h"
 #include "settings/record.h"
+#include "viewing/subtitles/subtitle_keeping.h"
 
 namespace tavro::app::program {
 namespace {
@@ -36,14 +37,14 @@ TEST(ProgramMeetingFollowers, AMeetingsMomentsReachTheRecordAndTheSubtitles) {
   core::MeetingFollowers followers = program_meeting_followers(app);
   core::meeting_followers_starting(followers, {});
   core::meeting_followers_started(followers, {.start_ms = 9, .language = "ko"});
-  EXPECT_EQ(app.state().meeting_notes.copy().meeting_start, 9u);
-  EXPECT_EQ(app.state().subtitles.copy().start, 9u);
+  EXPECT_EQ(meeting::meeting_notes(app).copy().meeting_start, 9u);
+  EXPECT_EQ(viewing::live_subtitles(app).copy().start, 9u);
   meeting::saved_notes_take_event(app, {{"kind", "line"}, {"id", 1}, {"source", "one"}});
   core::meeting_followers_stopping(followers);
   core::MeetingEnded ended{.meeting_ended = true, .start_ms = 9};
   core::meeting_followers_ended(followers, ended);
   EXPECT_TRUE(meeting::kept_lines_copy(app).empty());
-  EXPECT_EQ(app.state().subtitles.copy().start, std::nullopt);
+  EXPECT_EQ(viewing::live_subtitles(app).copy().start, std::nullopt);
   core::meeting_followers_freed(followers, 9);
 }
 

@@ -33,7 +33,8 @@ class FeatureStates {
     std::lock_guard lock(mutex_);
     for (const Made& made : made_)
       if (made.type == std::type_index(typeid(T))) return *static_cast<T*>(made.object.get());
-    made_.push_back({std::type_index(typeid(T)), Object(new T(), [](void* object) { delete static_cast<T*>(object); })});
+    made_.push_back(
+        {std::type_index(typeid(T)), Object(new T(), [](void* object) { delete static_cast<T*>(object); })});
     return *static_cast<T*>(made_.back().object.get());
   }
 

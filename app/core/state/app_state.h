@@ -25,17 +25,13 @@
 #include "core/program_settings/settings_facts.h"
 #include "core/records/feature_state.h"
 #include "core/records/guarded.h"
-#include "core/records/meeting_materials.h"
 #include "core/records/recent_events.h"
 #include "core/records/sharing_slots.h"
-#include "core/records/subtitle_keeper.h"
 #include "core/records/watch_record.h"
 #include "core/state/assist_state.h"
 #include "core/state/file_captions.h"
 #include "core/state/install_slot.h"
 #include "core/state/kept_lines.h"
-#include "core/state/meeting_notes.h"
-#include "core/state/phrase_voice.h"
 #include "core/state/status_slots.h"
 #include "core/tray/shortcut_keys.h"
 #include "core/usage/usage_loop.h"
@@ -112,9 +108,6 @@ class AppState {
   PhonesSlot phones;
   // assist: speak-to-type's handle and the ends of its dropped sessions ("core/state/assist_state.h").
   AssistState assist;
-  // phrase_voice: the speech output quick phrases are said with, and its idle releaser
-  // ("core/state/phrase_voice.h"); dropped with the state at exit.
-  PhraseVoice phrase_voice;
   Guarded<CandidateStore> contributions;
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.
@@ -126,18 +119,10 @@ class AppState {
   // settings_facts: the parts of the get_settings answer kept between asks: the run's facts, and the readiness
   // until the settings, an install's end or the graphics probe change it.
   SettingsFacts settings_facts;
-  // materials: the meeting's material, corrections and calendar event ("context/material/material.h").
-  Guarded<MeetingMaterials> materials;
   // file_captions: where the captioning of a media file stands, and the run in progress.
   FileCaptions file_captions;
-  // subtitles: the kept subtitles of the live captions ("core/records/subtitle_keeper.h"), fed by the engine
-  // host's followers.
-  Guarded<SubtitleKeeper> subtitles;
   // recent_events: the engine's states and notices of this run, for the crash records and the problem report.
   RecentEvents recent_events;
-  // report_wanted: set when the problem report was asked for from outside the settings page (the tray, a page
-  // command); the page takes it once (one exchange) and opens its report sheet.
-  std::atomic<bool> report_wanted{false};
   // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
   // engine host's followers add them, the glossary packs list reads them.
   Guarded<std::vector<std::string>> heard_packs;
@@ -145,10 +130,6 @@ class AppState {
   Guarded<std::optional<nlohmann::json>> ended_card;
   // camera: the virtual camera's message and running writer.
   CameraState camera;
-  // meeting_notes: the record of the running meeting ("core/state/meeting_notes.h").
-  Guarded<MeetingNotesState> meeting_notes;
-  // expiry_report: the last retention report that deleted saved notes; empty until one did (memory only).
-  Guarded<std::optional<nlohmann::json>> expiry_report;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration
   // the program builds: the one microphone lent between two people, the ring of the program's own playback
   // levels for the echo-leak check, and the hush of the program's own voice.
