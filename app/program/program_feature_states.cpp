@@ -1,5 +1,6 @@
 #include "program/program_feature_states.h"
 
+#include "context/glossary/pack_choice.h"
 #include "context/material/material.h"
 #include "core/app.h"
 #include "engine_host/commands/phrase_voice.h"
@@ -17,6 +18,7 @@ void program_feature_states(core::App& app) {
   (void)context::materials(app);
   (void)viewing::live_subtitles(app);
   (void)os::report_wanted(app);
+  (void)context::heard_packs(app);
   (void)meeting::meeting_notes(app);
   (void)meeting::expiry_report(app);
 }

@@ -21,7 +21,7 @@ TEST(ProgramFeatureStates, MakeEachFeaturesRecordOnceAndTheFeaturesReachThem) {
   ASSERT_EQ(features.count(), 0u);
   program_feature_states(app);
   const std::size_t made = features.count();
-  EXPECT_EQ(made, 7u);
+  EXPECT_EQ(made, 8u);
   (void)setup::level_job(app.state());
   (void)meeting::meeting_notes(app);
   (void)viewing::live_subtitles(app);

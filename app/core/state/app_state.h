@@ -123,9 +123,6 @@ class AppState {
   FileCaptions file_captions;
   // recent_events: the engine's states and notices of this run, for the crash records and the problem report.
   RecentEvents recent_events;
-  // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
-  // engine host's followers add them, the glossary packs list reads them.
-  Guarded<std::vector<std::string>> heard_packs;
   // ended_card: the card the ended window shows; empty without one.
   Guarded<std::optional<nlohmann::json>> ended_card;
   // camera: the virtual camera's message and running writer.
