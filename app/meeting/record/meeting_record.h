@@ -20,6 +20,7 @@
 
 #include "core/marks/meeting_marks.h"
 #include "core/records/event_followers.h"
+#include "core/records/guarded.h"
 #include "meeting/record/notes_record.h"
 #include "settings/followers.h"
 
