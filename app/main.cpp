@@ -30,6 +30,7 @@
 #include "program/program_commands.h"
 #include "program/program_context.h"
 #include "program/program_event_followers.h"
+#include "program/program_feature_states.h"
 #include "program/program_meeting.h"
 #include "program/program_meeting_followers.h"
 #include "program/program_settings_followers.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   options.event_followers = tavro::app::program::program_event_followers;
   options.settings_followers = tavro::app::program::program_settings_followers;
   options.meeting_followers = tavro::app::program::program_meeting_followers;
+  options.feature_states = tavro::app::program::program_feature_states;
   options.account = tavro::app::account::program_account_hooks();
   options.assist = tavro::app::assist::program_assist_hooks(
       tavro::app::assist::program_speak_to_type_runs(&tavro::app::os::preview_my_scripted_lines));

@@ -198,6 +198,9 @@ struct AppParts {
   // settings_followers: the list of the parts that follow a saved settings change, in their order
   // ("settings/followers.h"), made for each change; none: nothing follows a change.
   SettingsFollowersMake settings_followers;
+  // feature_states: makes the features' records of AppState::features in the program's order, once the state
+  // is registered ("core/records/feature_state.h"); none: each is made on its first ask.
+  std::function<void(App&)> feature_states;
 };
 
 class App {
@@ -262,6 +265,11 @@ class App {
   // settings_followers: the followers of a saved settings change (AppParts::settings_followers), or none.
   settings::SettingsFollowers settings_followers() {
     return parts_.settings_followers ? parts_.settings_followers(*this) : settings::SettingsFollowers{};
+  }
+  // feature_states_make: the features' records made in the program's order (AppParts::feature_states), when
+  // it is set.
+  void feature_states_make() {
+    if (parts_.feature_states) parts_.feature_states(*this);
   }
   // preview_answers: preview mode's made-up answers (AppParts::preview), or null.
   const MeetingPreview* preview_answers() const { return parts_.preview; }

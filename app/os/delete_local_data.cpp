@@ -18,6 +18,7 @@
 #include "meeting/saved_notes/delete_all.h"
 #include "meeting/saved_notes/notes_folder.h"
 #include "settings/file.h"
+#include "viewing/subtitles/subtitle_keeping.h"
 #include "viewing/subtitles/subtitles_remove.h"
 
 namespace tavro::app::os {
@@ -56,7 +57,7 @@ void delete_local_data(core::App& app, bool models) {
   const settings::Settings copy = state.settings_in_force();  // 4
   meeting::notes_record_reset(app);                           // 5
   core::ended_card_set(state, std::nullopt);
-  state.subtitles.replace({});
+  viewing::live_subtitles(app).replace({});
   const fs::path notes = meeting::saved_notes_dir(app);  // 6
   viewing::subtitles_files_remove(notes);
   meeting::saved_notes_delete_all(notes, /*remove_folder=*/blank(copy.notes_dir));

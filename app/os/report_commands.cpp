@@ -45,7 +45,7 @@ core::CommandResult report_open_command(const core::CommandContext& call) {
 }
 
 core::CommandResult report_wanted_command(const core::CommandContext& call) {
-  return call.state().report_wanted.exchange(false);
+  return report_wanted(call.app).wanted.exchange(false);
 }
 
 Result<void> report_commands_add(core::CommandHandlers& handlers, ReportCommandServices services) {

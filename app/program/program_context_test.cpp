@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "context/context_commands.h"
+#include "context/glossary/pack_choice.h"
 #include "context/ics/ics_read.h"
 #include "context/material/material.h"
 #include "context/material/material_event.h"
@@ -114,7 +115,7 @@ TEST(ProgramContextHooks, APackOnNoticeMarksThePackAsTheSessions) {
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "it"}));
   fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
-  EXPECT_EQ(app.state().heard_packs.copy(), (std::vector<std::string>{"finance", "it"}));
+  EXPECT_EQ(context::heard_packs(app).copy(), (std::vector<std::string>{"finance", "it"}));
 
   core::CommandHandlers handlers;
   ASSERT_TRUE(app::context::context_commands_add(handlers));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "context/glossary/pack_choice.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/state/kept_lines.h"
@@ -122,7 +123,7 @@ TEST(ProgramEventFollowers, APackOnNoticeJoinsTheHeardPacksOnce) {
   host.fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
   host.fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "it"}));
   host.fanout.fanout_handle(engine::notice_event(Notice::PackOn{.id = "finance"}));
-  EXPECT_EQ(host.app.state().heard_packs.copy(), (std::vector<std::string>{"finance", "it"}));
+  EXPECT_EQ(context::heard_packs(host.app).copy(), (std::vector<std::string>{"finance", "it"}));
 }
 
 // The speed tier's notice carries what recording the reading decided.

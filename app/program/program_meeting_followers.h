@@ -10,7 +10,8 @@
 namespace tavro::app::program {
 
 // program_meeting_followers: the list, in this order: the nearby share's confirmation cards, the meeting record
-// with its saved notes and end-of-meeting card, the kept subtitles, my speech, and the meeting's material.
+// with its saved notes and end-of-meeting card, the kept subtitles, my speech, the meeting's material, and the glossary
+// packs heard.
 core::MeetingFollowers program_meeting_followers(core::App& app);
 
 }  // namespace tavro::app::program

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "base/thread.h"
 #include "core/app.h"
+#include "setup/level_job.h"
 
 namespace tavro::app::setup {
 
@@ -75,7 +76,7 @@ nlohmann::json level_permission_json(std::string_view permission, bool denied) {
   return {{"level", 0u}, {"permission", permission}, {"denied", denied}};
 }
 
-void level_meter_stop(core::AppState& state) { state.level_job.take(); }
+void level_meter_stop(core::AppState& state) { level_job(state).take(); }
 
 void level_meter_start(core::App& app, std::string_view source, std::string_view device,
                        std::shared_ptr<platform::AudioSystem> audio) {
@@ -91,7 +92,7 @@ void level_meter_start(core::App& app, std::string_view source, std::string_view
     base::log_line("tavro", "the level meter could not start: " + thread.error().message);
     return;
   }
-  state.level_job.replace(std::make_unique<core::LevelJob>(std::move(stop), std::move(*thread)));
+  level_job(state).replace(std::make_unique<LevelJob>(std::move(stop), std::move(*thread)));
 }
 
 }  // namespace tavro::app::setup

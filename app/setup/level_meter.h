@@ -1,5 +1,5 @@
 // The test meter of the set-up and settings pages: how loud the chosen microphone or the PC's sound is, sent
-// on the event "level" while no session needs the capture. One meter at a time (AppState::level_job).
+// on the event "level" while no session needs the capture. One meter at a time (its slot, "setup/level_job.h").
 //
 //   level_meter_start(app, "mic", "", audio);   // {"level": 0.42} every 50 ms on "level"
 //   level_meter_stop(app.state());

@@ -19,6 +19,7 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/linux/pulse_audio.h"
 #include "platform/linux/pulse_test_daemon.h"
+#include "setup/level_job.h"
 
 namespace tavro::app::setup {
 namespace {
@@ -74,8 +75,7 @@ TEST(LevelMeter, ThePeakIsTheLoudestBlocksRmsAndIgnoresEmptyAndBrokenBlocks) {
 
 // running_flag: the stop flag of the meter in level_job, or null when none runs.
 std::shared_ptr<base::StopFlag> running_flag(core::AppState& state) {
-  return state.level_job.read(
-      [](const std::unique_ptr<core::LevelJob>& job) noexcept { return job ? job->stop : nullptr; });
+  return level_job(state).read([](const std::unique_ptr<LevelJob>& job) noexcept { return job ? job->stop : nullptr; });
 }
 
 TEST(LevelMeter, ACaptureThatCannotStartSendsTheErrorOnceAndASecondStartStopsTheFirst) {

@@ -244,6 +244,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.event_followers = options.event_followers;
   parts.settings_followers = options.settings_followers;
   parts.meeting_followers = options.meeting_followers;
+  parts.feature_states = options.feature_states;
   parts.app_sound = core::program_app_sound();
   parts.app_icon_png = exe_icon_png;
   parts.clipboard = &clipboard;

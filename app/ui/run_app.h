@@ -61,6 +61,7 @@ struct UiOptions {
   core::EventFollowersMake event_followers;                       // AppParts::event_followers
   core::SettingsFollowersMake settings_followers;                 // AppParts::settings_followers
   core::MeetingFollowersMake meeting_followers;                   // AppParts::meeting_followers
+  std::function<void(core::App&)> feature_states;                 // AppParts::feature_states
 };
 
 // run_app: runs the program; answers the process's exit code.

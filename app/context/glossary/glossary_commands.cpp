@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "context/glossary/glossary_folder.h"
+#include "context/glossary/pack_choice.h"
 #include "core/app.h"
 
 namespace tavro::app::context {
@@ -39,7 +40,7 @@ json pack_file_json(const PackFile& file, std::span<const std::string> heard) {
 }
 
 core::CommandResult glossary_packs_command(const core::CommandContext& call) {
-  const std::vector<std::string> heard = call.state().heard_packs.copy();
+  const std::vector<std::string> heard = heard_packs(call.app).copy();
   json list = json::array();
   for (const PackFile& file : glossary_files_read(glossary_folder(call.app)))
     list.push_back(pack_file_json(file, heard));

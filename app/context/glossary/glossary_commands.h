@@ -25,7 +25,7 @@ inline constexpr std::string_view kNoDataFolder = "no data folder";
 nlohmann::json pack_file_json(const PackFile& file, std::span<const std::string> heard);
 
 // glossary_packs_command: every pack of glossary_files_read, as pack_file_json with the running session's
-// heard packs (AppState::heard_packs).
+// heard packs ("context/glossary/pack_choice.h": heard_packs).
 [[nodiscard]] core::CommandResult glossary_packs_command(const core::CommandContext& call);
 
 // glossary_open_folder_command: makes the glossaries folder (and its parents) and opens it with the opener.

@@ -8,6 +8,7 @@
 #include "base/testing/temp_folder.h"
 #include "context/context_commands.h"
 #include "context/glossary/glossary_folder.h"
+#include "context/glossary/pack_choice.h"
 #include "core/app.h"
 #include "core/commands/dispatch.h"
 #include "core/state/app_state.h"
@@ -72,7 +73,7 @@ TEST_F(GlossaryCommands, BrokenFilesUntitledPacksAndTheSessionsPacks) {
   fs::create_directories(folder());
   base::testing::write_text(folder() / "broken.txt", "no header at all");
   base::testing::write_text(folder() / "plain.txt", "# id: plain\n# title: Plain\n# kind: terms\n# version: 0.1\n");
-  app().state().heard_packs.replace({"finance", "plain"});
+  heard_packs(app()).replace({"finance", "plain"});
   auto list = call("glossary_packs");
   ASSERT_TRUE(list) << list.error().message;
   ASSERT_EQ(list->size(), 33u);

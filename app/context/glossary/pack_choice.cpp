@@ -67,6 +67,8 @@ std::vector<translate::GlossaryPack> glossary_terms_for_settings(const core::App
                          settings.profile == "viewing");
 }
 
+HeardPacks& heard_packs(const core::App& app) { return app.state().features.get<HeardPacks>(); }
+
 core::EventFollower heard_packs_follower(core::App& app) {
   return {.name = "heard_packs",
           .follow =
@@ -75,12 +77,16 @@ core::EventFollower heard_packs_follower(core::App& app) {
                 if (notice == nullptr) return;
                 const auto* pack = std::get_if<engine::Notice::PackOn>(&notice->notice.value);
                 if (pack == nullptr) return;
-                std::vector<std::string> ids = app.state().heard_packs.copy();
+                std::vector<std::string> ids = heard_packs(app).copy();
                 if (std::ranges::find(ids, pack->id) != ids.end()) return;
                 ids.push_back(pack->id);
-                app.state().heard_packs.replace(std::move(ids));
+                heard_packs(app).replace(std::move(ids));
               },
           .at = core::FollowAt::AfterPages};
+}
+
+core::MeetingFollower heard_packs_meeting_follower(core::App& app) {
+  return {.name = "heard_packs", .starting = [&app](const core::MeetingStarting&) { heard_packs(app).replace({}); }};
 }
 
 settings::SettingsFollower glossary_candidates_settings_follower(core::App& app) {

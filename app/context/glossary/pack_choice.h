@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/records/event_followers.h"
+#include "core/records/guarded.h"
+#include "core/records/meeting_followers.h"
 #include "engine/session_config.h"
 #include "settings/followers.h"
 #include "settings/record.h"
@@ -51,10 +53,19 @@ void glossary_terms_for_session(const core::App& app, engine::SessionConfig& con
 std::vector<translate::GlossaryPack> glossary_terms_for_settings(const core::App& app,
                                                                  const settings::Settings& settings);
 
+// HeardPacks: the ids of the glossary packs the running session turned on by what it heard, each once; the
+// engine host's followers add them, the glossary packs list reads them.
+struct HeardPacks : core::Guarded<std::vector<std::string>> {};
+// heard_packs: this App's (one of AppState::features).
+HeardPacks& heard_packs(const core::App& app);
+
 // heard_packs_follower: the meeting's follower of the packs the running session turned on by what it heard:
-// the pack of a "pack on" notice joins AppState::heard_packs once, after the pages have the notice. Only the
+// the pack of a "pack on" notice joins the heard packs once, after the pages have the notice. Only the
 // host's thread adds, so a copy cannot miss another add.
 core::EventFollower heard_packs_follower(core::App& app);
+// heard_packs_meeting_follower: a host starts: the heard packs are the running session's, and a new session has
+// turned none on yet.
+core::MeetingFollower heard_packs_meeting_follower(core::App& app);
 
 // glossary_candidates_settings_follower: every change that leaves a running session running hands it the
 // candidate packs of the settings now (glossary_terms_for_settings) through its controls: the folder's files may

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/meeting_materials.h"
+#include "context/material/meeting_materials.h"
 
 namespace tavro::app::context {
 
@@ -34,7 +34,7 @@ struct CalendarEvent {
                                            // kMaxOrganisations, no two equal ignoring ASCII case
   std::string description;                 // the agenda: DESCRIPTION up to its first rule line,
                                            // without links and addresses; at most kMaxDescriptionChars
-  std::optional<core::EventStart> start;   // DTSTART when it names a real date and time
+  std::optional<EventStart> start;         // DTSTART when it names a real date and time
 
   friend bool operator==(const CalendarEvent&, const CalendarEvent&) = default;
 };

@@ -66,25 +66,25 @@ TEST(IcsRead, NoEventWithoutAFinishedVevent) {
 TEST(IcsRead, Starts) {
   struct Case {
     std::string line;
-    std::optional<core::EventStart> start;
+    std::optional<EventStart> start;
   };
   const std::vector<Case> cases = {
-      {"DTSTART;VALUE=DATE:20240115", core::EventStart{"2024-01-15", std::nullopt, false}},
-      {"DTSTART;VALUE=date:20240115T093000Z", core::EventStart{"2024-01-15", std::nullopt, false}},
-      {"DTSTART:20240115", core::EventStart{"2024-01-15", std::nullopt, false}},
-      {"DTSTART:20240115T093000Z", core::EventStart{"2024-01-15", "09:30", true}},
-      {"DTSTART:20240115T093000z", core::EventStart{"2024-01-15", "09:30", true}},
-      {"DTSTART;TZID=Asia/Seoul:20240115T093000", core::EventStart{"2024-01-15", "00:30", true}},
-      {"DTSTART;TZID=America/New_York:20240115T093000", core::EventStart{"2024-01-15", "14:30", true}},
-      {"DTSTART;TZID=America/New_York:20240715T093000", core::EventStart{"2024-07-15", "13:30", true}},
-      {"DTSTART;TZID=\"Eastern Standard Time\":20240115T233000", core::EventStart{"2024-01-16", "04:30", true}},
-      {"DTSTART;TZID=Korea Standard Time:20240101T083000", core::EventStart{"2023-12-31", "23:30", true}},
-      {"DTSTART;TZID=US/Pacific:20240310T023000", core::EventStart{"2024-03-10", "10:30", true}},
-      {"DTSTART;TZID=America/New_York:20241103T013000", core::EventStart{"2024-11-03", "05:30", true}},
-      {"DTSTART;TZID=America/New_York:20240115T093000Z", core::EventStart{"2024-01-15", "09:30", true}},
-      {"DTSTART;TZID=Nowhere/Known:20240115T093000", core::EventStart{"2024-01-15", "09:30", false}},
-      {"DTSTART;TZID=Asia/Seoul;VALUE=DATE:20240115", core::EventStart{"2024-01-15", std::nullopt, false}},
-      {"DTSTART: 20240229T2359 ", core::EventStart{"2024-02-29", "23:59", false}},
+      {"DTSTART;VALUE=DATE:20240115", EventStart{"2024-01-15", std::nullopt, false}},
+      {"DTSTART;VALUE=date:20240115T093000Z", EventStart{"2024-01-15", std::nullopt, false}},
+      {"DTSTART:20240115", EventStart{"2024-01-15", std::nullopt, false}},
+      {"DTSTART:20240115T093000Z", EventStart{"2024-01-15", "09:30", true}},
+      {"DTSTART:20240115T093000z", EventStart{"2024-01-15", "09:30", true}},
+      {"DTSTART;TZID=Asia/Seoul:20240115T093000", EventStart{"2024-01-15", "00:30", true}},
+      {"DTSTART;TZID=America/New_York:20240115T093000", EventStart{"2024-01-15", "14:30", true}},
+      {"DTSTART;TZID=America/New_York:20240715T093000", EventStart{"2024-07-15", "13:30", true}},
+      {"DTSTART;TZID=\"Eastern Standard Time\":20240115T233000", EventStart{"2024-01-16", "04:30", true}},
+      {"DTSTART;TZID=Korea Standard Time:20240101T083000", EventStart{"2023-12-31", "23:30", true}},
+      {"DTSTART;TZID=US/Pacific:20240310T023000", EventStart{"2024-03-10", "10:30", true}},
+      {"DTSTART;TZID=America/New_York:20241103T013000", EventStart{"2024-11-03", "05:30", true}},
+      {"DTSTART;TZID=America/New_York:20240115T093000Z", EventStart{"2024-01-15", "09:30", true}},
+      {"DTSTART;TZID=Nowhere/Known:20240115T093000", EventStart{"2024-01-15", "09:30", false}},
+      {"DTSTART;TZID=Asia/Seoul;VALUE=DATE:20240115", EventStart{"2024-01-15", std::nullopt, false}},
+      {"DTSTART: 20240229T2359 ", EventStart{"2024-02-29", "23:59", false}},
       {"DTSTART:2024-01-15", std::nullopt},
       {"DTSTART:20240115T9", std::nullopt},
       {"DTSTART:20240115t093000", std::nullopt},
@@ -101,7 +101,7 @@ TEST(IcsRead, Starts) {
   for (const Case& c : cases) EXPECT_EQ(read(event_of({c.line})).start, c.start) << c.line;
   // The second DTSTART wins, also when it cannot be read.
   EXPECT_EQ(read(event_of({"DTSTART:20240115", "DTSTART:20240116T1000"})).start,
-            (core::EventStart{"2024-01-16", "10:00", false}));
+            (EventStart{"2024-01-16", "10:00", false}));
   EXPECT_EQ(read(event_of({"DTSTART:20240115", "DTSTART:bad"})).start, std::nullopt);
 }
 
@@ -119,7 +119,7 @@ TEST(IcsRead, ARepeatingMeetingStartsAtItsOccurrenceNotOverByNow) {
     std::string what;
     std::string text;
     std::int64_t now;
-    core::EventStart start;
+    EventStart start;
   };
   const std::int64_t hour = 3'600'000;
   const std::string moved =

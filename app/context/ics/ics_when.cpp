@@ -111,11 +111,10 @@ std::int64_t ics_instant_ms(const IcsTime& time) {
   return wall_in(icu::TimeZone::createDefault(), time).value_or(utc_ms(time));
 }
 
-core::EventStart ics_event_start(const IcsTime& time) {
-  core::EventStart start{
-      .date = date_text(time.year, static_cast<unsigned>(time.month), static_cast<unsigned>(time.day)),
-      .time = std::nullopt,
-      .utc = false};
+EventStart ics_event_start(const IcsTime& time) {
+  EventStart start{.date = date_text(time.year, static_cast<unsigned>(time.month), static_cast<unsigned>(time.day)),
+                   .time = std::nullopt,
+                   .utc = false};
   if (!time.timed) return start;
   if (!time.utc && !ics_zone_known(time.zone)) {
     start.time = clock_text(time.hour, time.minute);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/meeting_materials.h"
+#include "context/material/meeting_materials.h"
 
 namespace tavro::app::context {
 
@@ -52,7 +52,7 @@ std::int64_t ics_instant_ms(const IcsTime& time);
 // ics_event_start: `time` as the pages show it: a date alone; a time in a known zone or in UTC as its UTC date
 // and time ("utc" set, so the page shows it in the user's zone); a floating time, or one in a zone ICU does not
 // know, as written.
-core::EventStart ics_event_start(const IcsTime& time);
+EventStart ics_event_start(const IcsTime& time);
 
 // ics_next: the first occurrence of the series that starts at `first` and repeats by `rule` (an RRULE value),
 // leaving out those whose instants are in `skipped` (EXDATE, and the occurrences that an override moved), whose

@@ -34,7 +34,7 @@ json sources_of(const std::vector<GlossaryEntry>& entries) {
   return sources;
 }
 
-json event_status(const core::MaterialEvent& event) {
+json event_status(const MaterialEvent& event) {
   json start = nullptr;
   if (event.start) {
     start = {{"date", event.start->date},
@@ -52,7 +52,7 @@ bool heard_among(const std::vector<std::string>& heard_as, std::string_view hear
 // A change of the record under its lock, answering the status it left.
 template <class Change>
 json changed(core::App& app, Change change) {
-  json status = app.state().materials.with([&](core::MeetingMaterials& record) noexcept {
+  json status = materials(app).with([&](MeetingMaterials& record) noexcept {
     change(record);
     return material_status(record);
   });
@@ -61,6 +61,8 @@ json changed(core::App& app, Change change) {
 }
 
 }  // namespace
+
+MaterialsSlot& materials(const core::App& app) { return app.state().features.get<MaterialsSlot>(); }
 
 std::vector<GlossaryEntry> terms_without_repeats(const std::vector<GlossaryEntry>& first,
                                                  const std::vector<GlossaryEntry>& second) {
@@ -71,14 +73,14 @@ std::vector<GlossaryEntry> terms_without_repeats(const std::vector<GlossaryEntry
   return out;
 }
 
-std::vector<GlossaryEntry> material_merged(const core::MeetingMaterials& record) {
+std::vector<GlossaryEntry> material_merged(const MeetingMaterials& record) {
   static const std::vector<GlossaryEntry> kNone;
   const std::vector<GlossaryEntry> given =
       terms_without_repeats(record.event ? record.event->entries : kNone, record.terms);
   return terms_without_repeats(record.corrected, given);
 }
 
-json material_status(const core::MeetingMaterials& record) {
+json material_status(const MeetingMaterials& record) {
   json corrected = json::array();
   for (const GlossaryEntry& entry : record.corrected) {
     corrected.push_back({{"term", entry.source}, {"heard", entry.heard_as}});
@@ -113,8 +115,7 @@ std::optional<std::string> glossary_with_correction(const std::string& glossary,
 }
 
 std::vector<GlossaryEntry> material_session_terms(core::App& app) {
-  return app.state().materials.read(
-      [](const core::MeetingMaterials& record) noexcept { return material_merged(record); });
+  return materials(app).read([](const MeetingMaterials& record) noexcept { return material_merged(record); });
 }
 
 void material_terms_into(core::App& app, engine::SessionConfig& config) {
@@ -129,16 +130,15 @@ void material_hand_over(core::App& app) {
 
 json material_set(core::App& app, std::string_view text) {
   std::vector<GlossaryEntry> found = translate::term_candidates(base::utf8_lossy(text));
-  return changed(app, [&](core::MeetingMaterials& record) { record.terms = std::move(found); });
+  return changed(app, [&](MeetingMaterials& record) { record.terms = std::move(found); });
 }
 
 json material_clear(core::App& app) {
-  return changed(app, [](core::MeetingMaterials& record) { record.terms.clear(); });
+  return changed(app, [](MeetingMaterials& record) { record.terms.clear(); });
 }
 
 json material_terms(core::App& app) {
-  return app.state().materials.read(
-      [](const core::MeetingMaterials& record) noexcept { return material_status(record); });
+  return materials(app).read([](const MeetingMaterials& record) noexcept { return material_status(record); });
 }
 
 Result<json> material_correct(core::App& app, std::string_view heard_text, std::string_view term_text, bool keep) {
@@ -147,7 +147,7 @@ Result<json> material_correct(core::App& app, std::string_view heard_text, std::
   if (!heard || !term || base::to_lower(*heard) == base::to_lower(*term)) {
     return fail(ErrorKind::InvalidInput, std::string(kInvalid));
   }
-  json status = changed(app, [&](core::MeetingMaterials& record) {
+  json status = changed(app, [&](MeetingMaterials& record) {
     auto& corrected = record.corrected;
     const auto had = std::find_if(corrected.begin(), corrected.end(),
                                   [&](const GlossaryEntry& entry) { return entry.source == *term; });
@@ -172,25 +172,25 @@ Result<json> material_correct(core::App& app, std::string_view heard_text, std::
   return status;
 }
 
-json material_event_put(core::App& app, core::MaterialEvent event) {
-  return changed(app, [&](core::MeetingMaterials& record) { record.event = std::move(event); });
+json material_event_put(core::App& app, MaterialEvent event) {
+  return changed(app, [&](MeetingMaterials& record) { record.event = std::move(event); });
 }
 
 json material_event_clear(core::App& app) {
-  return changed(app, [](core::MeetingMaterials& record) { record.event.reset(); });
+  return changed(app, [](MeetingMaterials& record) { record.event.reset(); });
 }
 
 void material_new_session(core::App& app) {
-  (void)changed(app, [](core::MeetingMaterials& record) { record.corrected.clear(); });
+  (void)changed(app, [](MeetingMaterials& record) { record.corrected.clear(); });
 }
 
 void material_dismiss_term(core::App& app, std::string_view text) {
   std::string key = base::to_lower(base::trim_white_space(text));
-  app.state().materials.with([&](core::MeetingMaterials& record) noexcept { record.dismissed.insert(std::move(key)); });
+  materials(app).with([&](MeetingMaterials& record) noexcept { record.dismissed.insert(std::move(key)); });
 }
 
 SuggestionSources material_suggestion_sources(core::App& app) {
-  return app.state().materials.read([](const core::MeetingMaterials& record) noexcept {
+  return materials(app).read([](const MeetingMaterials& record) noexcept {
     SuggestionSources sources;
     if (record.event) {
       for (const std::string& name : record.event->attendees) {

@@ -1,5 +1,5 @@
 // The meeting's material: the terms of text the user pasted, the corrections of misheard terms made during the
-// meeting and the calendar event last opened, kept in AppState::materials (in memory only) and merged into
+// meeting and the calendar event last opened, kept in the App's state (`materials`, in memory only) and merged into
 // one list of glossary entries for the live session: a session being configured takes it
 // (material_terms_into), and a running one is handed it again after every change (material_hand_over).
 //
@@ -21,8 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "context/material/meeting_materials.h"
 #include "core/records/meeting_followers.h"
-#include "core/records/meeting_materials.h"
 #include "engine/session_config.h"
 
 namespace tavro::app::core {
@@ -45,11 +45,11 @@ std::vector<translate::GlossaryEntry> terms_without_repeats(const std::vector<tr
 
 // material_merged: the corrections, then the event's entries, then the pasted terms, a repeated lower-cased
 // source left out: a correction wins over the event and the material, the event over the material.
-std::vector<translate::GlossaryEntry> material_merged(const core::MeetingMaterials& record);
+std::vector<translate::GlossaryEntry> material_merged(const MeetingMaterials& record);
 
 // material_status: the pages' view of `record`: {"terms": [source...], "corrected": [{"term", "heard"}...],
 // "event": null or {"title", "start": null or {"date", "time" (or null), "utc"}, "attendees", "terms"}}.
-nlohmann::json material_status(const core::MeetingMaterials& record);
+nlohmann::json material_status(const MeetingMaterials& record);
 
 // term_phrase_clean: `text` with each of "|,;~()" and every white-space or control character made a blank,
 // its words joined with one space; none when that is empty, over kPhraseMaxWords words or over kPhraseMaxChars
@@ -61,6 +61,9 @@ std::optional<std::string> term_phrase_clean(std::string_view text);
 // source and `heard` among its mis-hearings (ignoring ASCII case).
 std::optional<std::string> glossary_with_correction(const std::string& glossary, const std::string& heard,
                                                     const std::string& term);
+
+// materials: this App's meeting material, corrections and calendar event (one of AppState::features).
+MaterialsSlot& materials(const core::App& app);
 
 // material_session_terms: the merged list of the record now (material_merged under its lock).
 std::vector<translate::GlossaryEntry> material_session_terms(core::App& app);
@@ -87,7 +90,7 @@ nlohmann::json material_terms(core::App& app);
 [[nodiscard]] Result<nlohmann::json> material_correct(core::App& app, std::string_view heard, std::string_view term,
                                                       bool keep);
 // material_event_put: `event` replaces the calendar event. material_event_clear: no calendar event.
-nlohmann::json material_event_put(core::App& app, core::MaterialEvent event);
+nlohmann::json material_event_put(core::App& app, MaterialEvent event);
 nlohmann::json material_event_clear(core::App& app);
 
 // material_new_session: the meeting the corrections belonged to has ended: they go, and the list is handed

@@ -23,7 +23,7 @@ core::CommandResult correct_command(const core::CommandContext& call) {
 
 core::CommandResult event_open_command(const core::CommandContext& call) {
   const std::filesystem::path path = TAVRO_TRY(core::picked_path_arg(call));
-  core::MaterialEvent event =
+  MaterialEvent event =
       TAVRO_TRY(material_event_read(path, static_cast<std::int64_t>(base::wall_ms(call.app.clock()))));
   return material_event_put(call.app, std::move(event));
 }

@@ -247,9 +247,9 @@ TEST_F(MaterialCommands, ADismissedTermIsKeptTrimmedAndInLowerCaseOnce) {
 }
 
 TEST_F(MaterialCommands, SuggestionSourcesAreTheAttendeesTheEventsTermsThenTheUnflaggedMaterial) {
-  app.state().materials.with([](core::MeetingMaterials& record) noexcept {
+  materials(app).with([](MeetingMaterials& record) noexcept {
     record.terms = {{.source = "Kubernetes"}, {.source = "Budget", .exact_case = true}, {.source = "Acme"}};
-    record.event = core::MaterialEvent{.attendees = {"Minsu Kim", "Ann Lee"}, .terms = {"Q3"}};
+    record.event = MaterialEvent{.attendees = {"Minsu Kim", "Ann Lee"}, .terms = {"Q3"}};
     record.dismissed = {"acme"};
   });
   const SuggestionSources sources = material_suggestion_sources(app);
@@ -261,7 +261,7 @@ TEST_F(MaterialCommands, SuggestionSourcesAreTheAttendeesTheEventsTermsThenTheUn
                                                                              {"Acme", Origin::Material}}));
   EXPECT_EQ(sources.dismissed, std::set<std::string>{"acme"});  // a copy: the filtering is the suggestions'
 
-  app.state().materials.with([](core::MeetingMaterials& record) noexcept { record.event.reset(); });
+  materials(app).with([](MeetingMaterials& record) noexcept { record.event.reset(); });
   EXPECT_EQ(material_suggestion_sources(app).candidates.size(), 2u);  // no event: the material alone
 }
 

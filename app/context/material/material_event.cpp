@@ -25,7 +25,7 @@ bool starts_alphabetic(std::string_view text) {
 
 }  // namespace
 
-core::MaterialEvent material_event_of(const CalendarEvent& calendar) {
+MaterialEvent material_event_of(const CalendarEvent& calendar) {
   std::vector<GlossaryEntry> people = attendee_entries(calendar.attendees);
   for (const std::string& organisation : calendar.organisations)
     people.push_back(translate::term_new(organisation, ""));
@@ -46,14 +46,14 @@ core::MaterialEvent material_event_of(const CalendarEvent& calendar) {
   }
   terms.insert(terms.end(), shown.begin(), shown.end());
 
-  return core::MaterialEvent{.title = calendar.title,
-                             .start = calendar.start,
-                             .attendees = calendar.attendees,
-                             .terms = std::move(terms),
-                             .entries = terms_without_repeats(people, agenda)};
+  return MaterialEvent{.title = calendar.title,
+                       .start = calendar.start,
+                       .attendees = calendar.attendees,
+                       .terms = std::move(terms),
+                       .entries = terms_without_repeats(people, agenda)};
 }
 
-Result<core::MaterialEvent> material_event_read(const std::filesystem::path& path, std::int64_t now_ms) {
+Result<MaterialEvent> material_event_read(const std::filesystem::path& path, std::int64_t now_ms) {
   const std::string extension = path.extension().string();
   if (!base::iequals_ascii(extension, ".ics")) return refused(kNotIcs);
   std::ifstream file(path, std::ios::binary);

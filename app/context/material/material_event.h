@@ -13,7 +13,7 @@
 
 #include "base/error.h"
 #include "context/ics/ics_read.h"
-#include "core/records/meeting_materials.h"
+#include "context/material/meeting_materials.h"
 
 namespace tavro::app::context {
 
@@ -30,13 +30,13 @@ inline constexpr std::string_view kNoEvent = "no_event";
 // term per organisation, then the terms of its title and agenda (term_candidates), a repeated lower-cased
 // source left out; and the shown terms: the organisations (once, ignoring ASCII case), then the agenda's terms
 // that are not a person's or organisation's, those whose first character is not alphabetic last.
-core::MaterialEvent material_event_of(const CalendarEvent& calendar);
+MaterialEvent material_event_of(const CalendarEvent& calendar);
 
 // material_event_read: the event of the calendar file at `path`, read at `now_ms` (ics_read: a repeating meeting
 // at its next occurrence). Errors (InvalidInput, the message the word): kNotIcs when the name does not end in
 // ".ics" (any ASCII case); kUnreadable when it cannot be opened, measured or read; kTooBig over
 // kMaxCalendarBytes; kNoEvent when ics_read finds none. Bytes that are not UTF-8 become U+FFFD once the lines are
 // unfolded.
-[[nodiscard]] Result<core::MaterialEvent> material_event_read(const std::filesystem::path& path, std::int64_t now_ms);
+[[nodiscard]] Result<MaterialEvent> material_event_read(const std::filesystem::path& path, std::int64_t now_ms);
 
 }  // namespace tavro::app::context

@@ -40,30 +40,30 @@ Strings sources(const std::vector<GlossaryEntry>& entries) {
 }
 
 TEST(MaterialMerged, CorrectionsThenTheEventThenThePastedTerms) {
-  core::MeetingMaterials record;
+  MeetingMaterials record;
   record.terms = {translate::term_new("kubernetes", ""), translate::term_new("Budget", ""),
                   translate::term_new("ACME", "")};
   record.corrected = {heard("Kubernetes", {"cooper netties"}), heard("kubernetes", {"other"})};
-  record.event = core::MaterialEvent{.entries = {translate::term_new("Acme", "에이크미"),
-                                                 translate::term_new("Ann", ""), translate::term_new("ann", "x")}};
+  record.event = MaterialEvent{.entries = {translate::term_new("Acme", "에이크미"), translate::term_new("Ann", ""),
+                                           translate::term_new("ann", "x")}};
   const std::vector<GlossaryEntry> merged = material_merged(record);
   EXPECT_EQ(sources(merged), (Strings{"Kubernetes", "Acme", "Ann", "Budget"}));
   EXPECT_EQ(merged[0].heard_as, Strings{"cooper netties"});
   EXPECT_EQ(merged[1].target, "에이크미");
-  EXPECT_TRUE(material_merged(core::MeetingMaterials{}).empty());
+  EXPECT_TRUE(material_merged(MeetingMaterials{}).empty());
 }
 
 TEST(MaterialStatus, EveryMemberAsThePagesReadIt) {
-  core::MeetingMaterials record;
+  MeetingMaterials record;
   EXPECT_EQ(material_status(record),
             (json{{"terms", json::array()}, {"corrected", json::array()}, {"event", nullptr}}));
   record.terms = {translate::term_new("Q3", "")};
   record.corrected = {heard("Kubernetes", {"cooper netties", "cube"})};
-  record.event = core::MaterialEvent{.title = "Plan",
-                                     .start = core::EventStart{"2024-01-15", std::nullopt, true},
-                                     .attendees = {"Ann Lee"},
-                                     .terms = {"Acme"},
-                                     .entries = {translate::term_new("hidden", "")}};
+  record.event = MaterialEvent{.title = "Plan",
+                               .start = EventStart{"2024-01-15", std::nullopt, true},
+                               .attendees = {"Ann Lee"},
+                               .terms = {"Acme"},
+                               .entries = {translate::term_new("hidden", "")}};
   record.dismissed = {"gone"};
   EXPECT_EQ(material_status(record),
             (json{{"terms", {"Q3"}},
@@ -124,8 +124,8 @@ TEST(MaterialEventOf, ShownTermsAndEntries) {
                          .attendees = {"Minsu Kim", "Jiho"},
                          .organisations = {"Acme", "Beta Labs"},
                          .description = "Minsu Kim presents $2.4M for Kubernetes and 5G with Beta Labs. Then Zeta.",
-                         .start = core::EventStart{"2024-01-15", "09:30", false}};
-  const core::MaterialEvent event = material_event_of(calendar);
+                         .start = EventStart{"2024-01-15", "09:30", false}};
+  const MaterialEvent event = material_event_of(calendar);
   EXPECT_EQ(event.title, calendar.title);
   EXPECT_EQ(event.start, calendar.start);
   EXPECT_EQ(event.attendees, calendar.attendees);

@@ -104,6 +104,7 @@ void state_register(App& app, StartFacts& facts, std::unique_ptr<settings::Setti
   const bool first_start = !facts.file_existed && read;
   app.register_state(std::make_unique<AppState>(std::move(file), std::move(in_force), first_start,
                                                 engine::LiveWarmShare::warm_share_new(app.warm_share_options())));
+  app.feature_states_make();
   app.state().speech_wait.store(listen_at_start);
   warm_listener_install(app);  // before anything prepares: every warm-up state reaches the pages
   (void)settings_run_facts(app);

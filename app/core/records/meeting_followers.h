@@ -1,9 +1,9 @@
 // The followers of a meeting's start and end. Every feature that follows a meeting's life through its host (the
 // nearby share's confirmation gate, the meeting record with its saved notes and end-of-meeting card, the kept
-// subtitles, my speech, the meeting's material) makes its follower in its own folder; app/program puts them into
-// one list, as it does the event followers, and app/main.cpp hands the list's maker to the App
-// (AppParts::meeting_followers). The engine host, and preview mode's meeting, hand every moment of a meeting to
-// the list in its order and name none of them; the meeting's engine events go to the event followers
+// subtitles, my speech, the meeting's material, the glossary packs heard) makes its follower in its own folder;
+// app/program puts them into one list, as it does the event followers, and app/main.cpp hands the list's maker to the
+// App (AppParts::meeting_followers). The engine host, and preview mode's meeting, hand every moment of a meeting to the
+// list in its order and name none of them; the meeting's engine events go to the event followers
 // ("core/records/event_followers.h").
 //
 //   MeetingFollowers followers = app.meeting_followers();

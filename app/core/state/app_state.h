@@ -21,13 +21,12 @@
 #include "base/job_threads.h"
 #include "base/stop_flag.h"
 #include "core/marks/contributions.h"
+#include "core/records/feature_state.h"
 #include "core/records/guarded.h"
-#include "core/records/meeting_materials.h"
 #include "core/records/recent_events.h"
 #include "core/records/settings_facts.h"
 #include "core/records/sharing_slots.h"
 #include "core/records/shortcut_held.h"
-#include "core/records/subtitle_keeper.h"
 #include "core/records/usage_loop.h"
 #include "core/records/watch_record.h"
 #include "core/state/assist_state.h"
@@ -35,9 +34,6 @@
 #include "core/state/file_captions.h"
 #include "core/state/install_slot.h"
 #include "core/state/kept_lines.h"
-#include "core/state/level_job.h"
-#include "core/state/meeting_notes.h"
-#include "core/state/phrase_voice.h"
 #include "core/state/status_slots.h"
 #include "engine/listen/phone_audio.h"
 #include "engine/mic_share.h"
@@ -89,6 +85,9 @@ class AppState {
   // settings: the settings in force, behind the settings lock; every change goes through
   // settings::apply_settings_patch ("settings/apply.h").
   settings::SettingsInForce settings;
+  // features: the features' own records ("core/records/feature_state.h"). Before the engine: they go after
+  // its host has stopped, since the host's followers write into them.
+  FeatureStates features;
   // engine: the engine slot: the running host and its cells, with the warm-up share.
   EngineSlot engine;
   // handover: what a session that ends leaves for the next one; every live start hands it on.
@@ -109,9 +108,6 @@ class AppState {
   PhonesSlot phones;
   // assist: speak-to-type's handle and the ends of its dropped sessions ("core/state/assist_state.h").
   AssistState assist;
-  // phrase_voice: the speech output quick phrases are said with, and its idle releaser
-  // ("core/state/phrase_voice.h"); dropped with the state at exit.
-  PhraseVoice phrase_voice;
   Guarded<CandidateStore> contributions;
   // install_job: the one install job of the program (first-run install, voice quality, speaker model, one
   // component); empty while none runs.
@@ -123,32 +119,14 @@ class AppState {
   // settings_facts: the parts of the get_settings answer kept between asks: the run's facts, and the readiness
   // until the settings, an install's end or the graphics probe change it.
   SettingsFacts settings_facts;
-  // level_job: the running test meter; empty while none runs. Apart from the install slot: a meter and an
-  // install can run at once.
-  Guarded<std::unique_ptr<LevelJob>> level_job;
-  // materials: the meeting's material, corrections and calendar event ("context/material/material.h").
-  Guarded<MeetingMaterials> materials;
   // file_captions: where the captioning of a media file stands, and the run in progress.
   FileCaptions file_captions;
-  // subtitles: the kept subtitles of the live captions ("core/records/subtitle_keeper.h"), fed by the engine
-  // host's followers.
-  Guarded<SubtitleKeeper> subtitles;
   // recent_events: the engine's states and notices of this run, for the crash records and the problem report.
   RecentEvents recent_events;
-  // report_wanted: set when the problem report was asked for from outside the settings page (the tray, a page
-  // command); the page takes it once (one exchange) and opens its report sheet.
-  std::atomic<bool> report_wanted{false};
-  // heard_packs: the ids of the glossary packs the running session turned on by what it heard, each once; the
-  // engine host's followers add them, the glossary packs list reads them.
-  Guarded<std::vector<std::string>> heard_packs;
   // ended_card: the card the ended window shows; empty without one.
   Guarded<std::optional<nlohmann::json>> ended_card;
   // camera: the virtual camera's message and running writer.
   CameraState camera;
-  // meeting_notes: the record of the running meeting ("core/state/meeting_notes.h").
-  Guarded<MeetingNotesState> meeting_notes;
-  // expiry_report: the last retention report that deleted saved notes; empty until one did (memory only).
-  Guarded<std::optional<nlohmann::json>> expiry_report;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration
   // the program builds: the one microphone lent between two people, the ring of the program's own playback
   // levels for the echo-leak check, and the hush of the program's own voice.

@@ -65,7 +65,7 @@ Result<speech::VoiceConfig> phrase_speech_config(const settings::Settings& setti
   return config;
 }
 
-Result<void> phrase_speak(app::core::PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
+Result<void> phrase_speak(PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
                           const SpeechStart& start, base::Clock& clock) {
   std::shared_ptr<speech::SpeechOutput> replaced;  // dropped apart, after the lock
   Result<void> said;
@@ -86,7 +86,7 @@ Result<void> phrase_speak(app::core::PhraseVoice& voice, const speech::VoiceConf
     }
     if (said) {
       voice.output->speech_output_say(phrase, config.language, std::nullopt);
-      app::core::phrase_voice_used(voice, clock);
+      phrase_voice_used(voice, clock);
     }
   }
   if (replaced) drop_apart(std::move(replaced));
@@ -94,7 +94,7 @@ Result<void> phrase_speak(app::core::PhraseVoice& voice, const speech::VoiceConf
 }
 
 app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view text,
-                                         const app::core::MeetingPreview& preview, app::core::PhraseVoice& voice,
+                                         const app::core::MeetingPreview& preview, PhraseVoice& voice,
                                          const SpeechStart& start) {
   const std::string phrase = phrase_text(text);
   if (phrase.empty() || preview.preview_enabled()) return nullptr;
@@ -107,8 +107,8 @@ app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view t
 }
 
 app::core::CommandResult say_phrase_command(const app::core::CommandContext& call) {
-  return say_phrase_body(call.app, call.args.text("text"), app::core::program_preview(call.app),
-                         call.state().phrase_voice, program_speech_start);
+  return say_phrase_body(call.app, call.args.text("text"), app::core::program_preview(call.app), phrase_voice(call.app),
+                         program_speech_start);
 }
 
 }  // namespace tavro::app::engine_host

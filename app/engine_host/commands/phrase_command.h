@@ -7,9 +7,9 @@
 //   "no-voice"           no voice here speaks the language, and the program has none
 //   "output: <text>"     the voice failed to start or to play; the speech queue's text
 //
-//   auto said = say_phrase_body(app, "  Sorry, could you repeat that? ", preview, app.state().phrase_voice, start);
+//   auto said = say_phrase_body(app, "  Sorry, could you repeat that? ", preview, phrase_voice(app), start);
 //
-// One speech queue serves the phrases (AppState's PhraseVoice, "core/state/phrase_voice.h"): the next phrase
+// One speech queue serves the phrases (the App's PhraseVoice, "engine_host/commands/phrase_voice.h"): the next phrase
 // reuses it while its configuration is the same, two phrases asked at once are said one after the other, and
 // it is let go after a minute unused.
 #pragma once
@@ -26,7 +26,7 @@
 #include "base/error.h"
 #include "core/engine_slot/meeting_preview.h"
 #include "core/records/command_handlers.h"
-#include "core/state/phrase_voice.h"
+#include "engine_host/commands/phrase_voice.h"
 #include "settings/phrases.h"
 #include "settings/record.h"
 #include "settings/session/services.h"
@@ -72,13 +72,13 @@ bool same_voice(const speech::VoiceConfig& a, const speech::VoiceConfig& b);
 // (`start`); then hands it `phrase` and notes the use on `clock` (the idle minute starts again). Fails with
 // kPhraseNoVoiceBundled or kPhraseNoVoice when no voice speaks the language, else with kPhraseOutput and the
 // speech queue's text; a failed start leaves no output kept.
-[[nodiscard]] Result<void> phrase_speak(app::core::PhraseVoice& voice, const speech::VoiceConfig& config,
-                                        std::string_view phrase, const SpeechStart& start, base::Clock& clock);
+[[nodiscard]] Result<void> phrase_speak(PhraseVoice& voice, const speech::VoiceConfig& config, std::string_view phrase,
+                                        const SpeechStart& start, base::Clock& clock);
 
 // say_phrase_body: the command over its parts: null for a blank phrase and in preview mode (nothing said).
 [[nodiscard]] app::core::CommandResult say_phrase_body(app::core::App& app, std::string_view text,
-                                                       const app::core::MeetingPreview& preview,
-                                                       app::core::PhraseVoice& voice, const SpeechStart& start);
+                                                       const app::core::MeetingPreview& preview, PhraseVoice& voice,
+                                                       const SpeechStart& start);
 
 // say_phrase_command: the page command (text).
 [[nodiscard]] app::core::CommandResult say_phrase_command(const app::core::CommandContext& call);

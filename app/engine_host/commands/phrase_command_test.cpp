@@ -60,7 +60,7 @@ class PhraseTest : public testing::HostAppTest {
   }
 
   app::core::testing::FakePreview preview;
-  app::core::PhraseVoice voice;
+  PhraseVoice voice;
   std::vector<speech::VoiceConfig> started;
   std::optional<speech::SpeechError> failure;
   std::shared_ptr<speech::testing::FakeSpeechOutput> output = std::make_shared<speech::testing::FakeSpeechOutput>();
@@ -256,7 +256,7 @@ TEST_F(PhraseTest, TheSpeechQueueReadsThePhraseInTheSystemsVoice) {
   auto system = std::make_shared<platform::FakeSystemVoices>();
   system->set_voices({{"Heami", {"ko-KR"}, platform::SystemVoiceGender::Female}});
   const speech::SpeechServices services{.playback = playback, .system = system, .korean = {}, .clock = &clock};
-  app::core::PhraseVoice fresh;
+  PhraseVoice fresh;
   auto said = say_phrase_body(*app, "잠시만요.", preview, fresh, [&](const speech::VoiceConfig& config) {
     return speech::speech_output_start(config, services);
   });
@@ -291,7 +291,7 @@ TEST_F(PhraseTest, APhraseIsHeardAtTheEarphonesMonitor) {
     return speech::speech_output_start(
         config, {.playback = playback, .system = voices, .korean = {}, .clock = &base::system_clock()});
   };
-  app::core::PhraseVoice slot;  // ends before the daemon
+  PhraseVoice slot;  // ends before the daemon
   ASSERT_TRUE(phrase_speak(slot, speech::VoiceConfig{.language = "en", .device = "Earphones"}, "One moment, please.",
                            real, t.clock));
   EXPECT_TRUE(base::testing::eventually([&] {

@@ -85,8 +85,6 @@ class Host {
     const std::optional<engine::SpeakerSettings> speakers = config_.speakers;
     const std::string language = config_.pack.source;
 
-    // The heard packs are the running session's: a new session has turned none on yet.
-    app_.state().heard_packs.replace({});
     auto session = services_.start(std::move(config_), start_);
     if (!session) {
       fanout_->fanout_handle(engine::session_failure(session.error().message));

@@ -273,15 +273,6 @@ TEST_F(HostTest, TheNextMeetingTakesItsOwnStartTimeAndARestartKeepsIt) {
   EXPECT_EQ(cells().start_ms->load(), second_start) << "a restart carries the meeting on";
 }
 
-TEST_F(HostTest, ANewSessionStartsWithNoHeardPacks) {
-  make();
-  app->state().heard_packs.replace({"finance"});
-  start();
-  (void)sessions.await_session(0);
-  pass();
-  EXPECT_TRUE(app->state().heard_packs.copy().empty()) << "the last session's packs are not this one's";
-}
-
 TEST_F(HostTest, FinishAsksOnceAndEndsThirtySecondsLaterWithoutFinalNotes) {
   FakeSessions::Session& session = start_finishing({{1, {{"id", 1}}}});
   EXPECT_TRUE(std::holds_alternative<Command::Finish>(next_command(session).value));

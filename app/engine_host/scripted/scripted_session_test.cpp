@@ -299,8 +299,8 @@ TEST(ScriptedHost, TheMeetingRecordFollowsTheMeetingAndItsFileIsWrittenBesideThe
   });
   host.advance_until([&] { return meeting::notes_line_count(app) >= 1; });
   const std::uint64_t start = app.state().engine.cells().start_ms->load();
-  EXPECT_EQ(app.state().meeting_notes.copy().meeting_start, start);
-  EXPECT_EQ(app.state().meeting_notes.copy().mine, "ko");
+  EXPECT_EQ(meeting::meeting_notes(app).copy().meeting_start, start);
+  EXPECT_EQ(meeting::meeting_notes(app).copy().mine, "ko");
   const std::filesystem::path notes = meeting::saved_notes_dir(app);
   EXPECT_EQ(notes, t.home / "cfg" / "meeting-notes");
   ASSERT_EQ(meeting::notes_saving_switch(app, notes, true, true, false), std::nullopt);

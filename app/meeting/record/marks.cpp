@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 // rewrite: the saved-notes file again (nothing while saving is off); a failure is told with the status.
-void rewrite(core::MeetingNotesState& record, std::uint64_t now_ms, NotesEvents& events) {
+void rewrite(MeetingNotesState& record, std::uint64_t now_ms, NotesEvents& events) {
   try {
     if (saved_notes_write(record, now_ms)) events.saving_status = notes_status_of(record);
   } catch (const std::exception& failure) {
@@ -26,8 +26,8 @@ void rewrite(core::MeetingNotesState& record, std::uint64_t now_ms, NotesEvents&
 }
 
 // mark: notes_mark_moment's body, under the lock; fills `marked`, or answers the refusal.
-std::optional<std::string_view> mark(core::MeetingNotesState& record, std::optional<std::uint64_t> id,
-                                     std::uint64_t now_ms, MarkedMoment& marked) {
+std::optional<std::string_view> mark(MeetingNotesState& record, std::optional<std::uint64_t> id, std::uint64_t now_ms,
+                                     MarkedMoment& marked) {
   if (id) {
     if (!record.lines.contains(*id) && record.pending_line != id) return kMarkNothing;
     marked.id = *id;
@@ -37,30 +37,30 @@ std::optional<std::string_view> mark(core::MeetingNotesState& record, std::optio
   }
   marked.events.marks_due = true;
   if (core::marks_contains(record.marks, marked.id)) return std::nullopt;
-  if (record.marks.size() >= core::kNotesMarksMax) return kMarksFull;
+  if (record.marks.size() >= kNotesMarksMax) return kMarksFull;
   record.marks.emplace(marked.id, json{{"at", now_ms}, {"label", ""}});
   if (record.lines.contains(marked.id)) rewrite(record, now_ms, marked.events);
   return std::nullopt;
 }
 
 core::CommandResult label_command(const core::CommandContext& call) {
-  notes_events_send(call.app, notes_label_mark(call.app.state().meeting_notes, call.args.u64("id"),
-                                               call.args.text("label"), base::wall_ms(call.app.clock())));
+  notes_events_send(call.app, notes_label_mark(meeting_notes(call.app), call.args.u64("id"), call.args.text("label"),
+                                               base::wall_ms(call.app.clock())));
   return notes_marks(call.app);
 }
 
 core::CommandResult unmark_command(const core::CommandContext& call) {
   notes_events_send(call.app,
-                    notes_unmark(call.app.state().meeting_notes, call.args.u64("id"), base::wall_ms(call.app.clock())));
+                    notes_unmark(meeting_notes(call.app), call.args.u64("id"), base::wall_ms(call.app.clock())));
   return notes_marks(call.app);
 }
 
 }  // namespace
 
-Result<MarkedMoment> notes_mark_moment(core::Guarded<core::MeetingNotesState>& record, std::optional<std::uint64_t> id,
+Result<MarkedMoment> notes_mark_moment(core::Guarded<MeetingNotesState>& record, std::optional<std::uint64_t> id,
                                        std::uint64_t now_ms) {
   MarkedMoment marked;
-  const std::optional<std::string_view> refused = record.with([&](core::MeetingNotesState& r) noexcept {
+  const std::optional<std::string_view> refused = record.with([&](MeetingNotesState& r) noexcept {
     try {
       return mark(r, id, now_ms, marked);
     } catch (const std::exception& failure) {
@@ -73,9 +73,9 @@ Result<MarkedMoment> notes_mark_moment(core::Guarded<core::MeetingNotesState>& r
   return marked;
 }
 
-NotesEvents notes_label_mark(core::Guarded<core::MeetingNotesState>& record, std::uint64_t id, std::string_view label,
+NotesEvents notes_label_mark(core::Guarded<MeetingNotesState>& record, std::uint64_t id, std::string_view label,
                              std::uint64_t now_ms) {
-  return record.with([&](core::MeetingNotesState& r) noexcept {
+  return record.with([&](MeetingNotesState& r) noexcept {
     NotesEvents events;
     try {
       if (!core::mark_relabel(r.marks, id, label)) return events;
@@ -89,8 +89,8 @@ NotesEvents notes_label_mark(core::Guarded<core::MeetingNotesState>& record, std
   });
 }
 
-NotesEvents notes_unmark(core::Guarded<core::MeetingNotesState>& record, std::uint64_t id, std::uint64_t now_ms) {
-  return record.with([&](core::MeetingNotesState& r) noexcept {
+NotesEvents notes_unmark(core::Guarded<MeetingNotesState>& record, std::uint64_t id, std::uint64_t now_ms) {
+  return record.with([&](MeetingNotesState& r) noexcept {
     NotesEvents events;
     if (r.marks.erase(id) == 0) return events;
     events.marks_due = true;
@@ -106,7 +106,7 @@ core::CommandResult mark_moment_command(core::App& app, std::optional<std::uint6
     return fail(ErrorKind::Unavailable, std::string(kMarkViewing));
   }
   if (!app.state().engine.session_live()) return fail(ErrorKind::Unavailable, std::string(kMarkNoMeeting));
-  const Result<MarkedMoment> marked = notes_mark_moment(app.state().meeting_notes, id, base::wall_ms(app.clock()));
+  const Result<MarkedMoment> marked = notes_mark_moment(meeting_notes(app), id, base::wall_ms(app.clock()));
   if (!marked) return std::unexpected(marked.error());
   notes_events_send(app, marked->events);
   return json{{"id", marked->id}, {"marks", notes_marks(app)}};

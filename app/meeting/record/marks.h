@@ -2,7 +2,7 @@
 // four commands over them, the list sent to every window ("marks") and the mark shortcut's way to the window
 // on screen ("mark-moment").
 //
-//   auto marked = notes_mark_moment(app.state().meeting_notes, std::nullopt, base::wall_ms(app.clock()));   // the
+//   auto marked = notes_mark_moment(meeting_notes(app), std::nullopt, base::wall_ms(app.clock()));   // the
 //   newest line if (!marked) ...;                      // "nothing" or "full" marks_emit(app);                       //
 //   {"marks": notes_marks(app)} to every window
 //
@@ -18,7 +18,7 @@
 #include "base/error.h"
 #include "core/records/command_handlers.h"
 #include "core/records/guarded.h"
-#include "core/state/meeting_notes.h"
+#include "meeting/record/meeting_notes.h"
 #include "meeting/record/notes_record.h"
 
 namespace tavro::app::core {
@@ -44,16 +44,16 @@ struct MarkedMoment {
 // without one the newest final line (none: kMarkNothing). A line marked already keeps its time and label and
 // is answered again. A new mark past kNotesMarksMax is refused (Unavailable kMarksFull), nothing changed; else
 // it is stored {"at": now_ms, "label": ""} and, when its line is final, the saved-notes file is rewritten.
-[[nodiscard]] Result<MarkedMoment> notes_mark_moment(core::Guarded<core::MeetingNotesState>& record,
+[[nodiscard]] Result<MarkedMoment> notes_mark_moment(core::Guarded<MeetingNotesState>& record,
                                                      std::optional<std::uint64_t> id, std::uint64_t now_ms);
 
 // notes_label_mark: the mark of `id` takes mark_label_of(label) when that differs from its label; then the
 // file is rewritten and `marks_due` is set. A line without a mark, or the same label, changes nothing.
-NotesEvents notes_label_mark(core::Guarded<core::MeetingNotesState>& record, std::uint64_t id, std::string_view label,
+NotesEvents notes_label_mark(core::Guarded<MeetingNotesState>& record, std::uint64_t id, std::string_view label,
                              std::uint64_t now_ms);
 
 // notes_unmark: removes the mark of `id`, rewrites the file and sets `marks_due`; nothing without a mark.
-NotesEvents notes_unmark(core::Guarded<core::MeetingNotesState>& record, std::uint64_t id, std::uint64_t now_ms);
+NotesEvents notes_unmark(core::Guarded<MeetingNotesState>& record, std::uint64_t id, std::uint64_t now_ms);
 
 // marks_emit: "marks" with {"marks": notes_marks} to every window.
 void marks_emit(core::App& app);

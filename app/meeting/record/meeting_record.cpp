@@ -17,11 +17,13 @@ namespace {
 
 using nlohmann::json;
 
-core::Guarded<core::MeetingNotesState>& record_of(core::App& app) { return app.state().meeting_notes; }
+core::Guarded<MeetingNotesState>& record_of(core::App& app) { return meeting_notes(app); }
 
 bool has(std::span<const std::string> keys, std::string_view key) { return std::ranges::find(keys, key) != keys.end(); }
 
 }  // namespace
+
+MeetingNotesSlot& meeting_notes(const core::App& app) { return app.state().features.get<MeetingNotesSlot>(); }
 
 void notes_events_send(core::App& app, const NotesEvents& events) {
   if (events.saving_status) (void)app.emitter().emit_all("notes-saving", *events.saving_status);
@@ -32,13 +34,13 @@ void saved_notes_take_event(core::App& app, const json& payload) {
   const settings::Settings settings = app.state().settings_in_force();
   if (settings.profile == "viewing") return;
   const TakeFacts facts{.mask = settings.mask_personal, .now_ms = base::wall_ms(app.clock())};
-  const NotesEvents events = record_of(app).with(
-      [&](core::MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
+  const NotesEvents events =
+      record_of(app).with([&](MeetingNotesState& record) noexcept { return notes_take_event(record, payload, facts); });
   notes_events_send(app, events);
 }
 
 json notes_status(core::App& app) {
-  return record_of(app).with([](core::MeetingNotesState& record) noexcept { return notes_status_of(record); });
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return notes_status_of(record); });
 }
 
 json notes_saving_status_json(core::App& app) {
@@ -61,47 +63,46 @@ void notes_saving_announce(core::App& app) {
 }
 
 std::uint64_t notes_line_count(core::App& app) {
-  return record_of(app).with(
-      [](core::MeetingNotesState& record) noexcept { return std::uint64_t{record.lines.size()}; });
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return std::uint64_t{record.lines.size()}; });
 }
 
 json notes_made_json(core::App& app) {
-  const bool server = record_of(app).with([](core::MeetingNotesState& record) noexcept { return record.server; });
+  const bool server = record_of(app).with([](MeetingNotesState& record) noexcept { return record.server; });
   return saved_notes_made(server);
 }
 
 std::optional<std::filesystem::path> notes_current_file(core::App& app) {
-  return record_of(app).with([](core::MeetingNotesState& record) noexcept { return record.file; });
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return record.file; });
 }
 
 json notes_marks(core::App& app) {
   return record_of(app).with(
-      [](core::MeetingNotesState& record) noexcept { return core::mark_items_json(record.marks, record.lines); });
+      [](MeetingNotesState& record) noexcept { return core::mark_items_json(record.marks, record.lines); });
 }
 
 json notes_marks_json(core::App& app) {
   return record_of(app).with(
-      [](core::MeetingNotesState& record) noexcept { return core::saved_marks_json(record.marks, record.lines); });
+      [](MeetingNotesState& record) noexcept { return core::saved_marks_json(record.marks, record.lines); });
 }
 
 std::optional<json> notes_translation_for(core::App& app, const json& notes) {
-  return record_of(app).with([&](core::MeetingNotesState& record) noexcept -> std::optional<json> {
+  return record_of(app).with([&](MeetingNotesState& record) noexcept -> std::optional<json> {
     if (!record.file || !record.save_bilingual || !record.translation_source) return std::nullopt;
     return notes_translation_json(notes, *record.translation_source);
   });
 }
 
 core::LineEntries kept_lines_copy(core::App& app) {
-  return record_of(app).with([](core::MeetingNotesState& record) noexcept { return record.lines; });
+  return record_of(app).with([](MeetingNotesState& record) noexcept { return record.lines; });
 }
 
 bool notes_bilingual_flag(core::App& app) {
   return record_of(app).with(
-      [](core::MeetingNotesState& record) noexcept { return record.file.has_value() && record.save_bilingual; });
+      [](MeetingNotesState& record) noexcept { return record.file.has_value() && record.save_bilingual; });
 }
 
 void meeting_record_start(core::App& app, std::uint64_t start_ms, const std::optional<std::string>& language) {
-  record_of(app).with([&](core::MeetingNotesState& record) noexcept {
+  record_of(app).with([&](MeetingNotesState& record) noexcept {
     record.meeting_start = start_ms;
     record.mine = language && !language->empty() ? language : std::nullopt;
   });
@@ -112,7 +113,7 @@ std::optional<std::string> notes_saving_switch(core::App& app, const std::filesy
   const SavingChoice choice{.folder = folder, .on = on, .transcript = transcript, .bilingual = bilingual};
   const std::uint64_t now = base::wall_ms(app.clock());
   return record_of(app).with(
-      [&](core::MeetingNotesState& record) noexcept { return notes_saving_turn(record, choice, now); });
+      [&](MeetingNotesState& record) noexcept { return notes_saving_turn(record, choice, now); });
 }
 
 void notes_record_reset(core::App& app) {
@@ -122,7 +123,7 @@ void notes_record_reset(core::App& app) {
     json status;
   };
   const std::uint64_t now = base::wall_ms(app.clock());
-  const Before before = record_of(app).with([now](core::MeetingNotesState& record) noexcept {
+  const Before before = record_of(app).with([now](MeetingNotesState& record) noexcept {
     Before seen{.saving = record.file.has_value(), .marked = !record.marks.empty()};
     // The meeting's last lines, waiting in the journal, go into its file as it ends.
     (void)saved_notes_fold(record, now);
@@ -138,7 +139,7 @@ void saved_notes_settings_changed(core::App& app, std::span<const std::string> c
   const settings::Settings settings = app.state().settings_in_force();
   if (has(changed, "mask_personal")) {
     const TakeFacts facts{.mask = settings.mask_personal, .now_ms = base::wall_ms(app.clock())};
-    const std::optional<json> failed = record_of(app).with([&](core::MeetingNotesState& record) noexcept {
+    const std::optional<json> failed = record_of(app).with([&](MeetingNotesState& record) noexcept {
       std::optional<json> status;
       if (record.mask == facts.mask) return status;
       record.mask = facts.mask;

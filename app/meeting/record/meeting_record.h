@@ -1,7 +1,7 @@
-// The meeting record of the App (AppState::meeting_notes), as the engine host, the commands and the apply
-// path use it. Each operation holds the record's lock for its whole run (a file write included) and sends
-// its events ("notes-saving" to every window, the marks) only after letting it go. Nothing of a viewing
-// session is recorded.
+// The meeting record of the App (meeting_notes, one of AppState::features), as the engine host, the commands and the
+// apply path use it. Each operation holds the record's lock for its whole run (a file write included) and sends its
+// events ("notes-saving" to every window, the marks) only after letting it go. Nothing of a viewing session is
+// recorded.
 //
 //   saved_notes_take_event(app, payload);               // every "engine" payload the pages get
 //   notes_saving_switch(app, saved_notes_dir(app), true, /*transcript=*/true, /*bilingual=*/false);
@@ -20,6 +20,7 @@
 
 #include "core/marks/meeting_marks.h"
 #include "core/records/event_followers.h"
+#include "core/records/guarded.h"
 #include "meeting/record/notes_record.h"
 #include "settings/followers.h"
 
@@ -28,6 +29,11 @@ class App;
 }
 
 namespace tavro::app::meeting {
+
+// MeetingNotesSlot: the record of the running meeting ("meeting/record/meeting_notes.h") behind its lock.
+struct MeetingNotesSlot : core::Guarded<MeetingNotesState> {};
+// meeting_notes: this App's record.
+MeetingNotesSlot& meeting_notes(const core::App& app);
 
 // saved_notes_take_event: notes_take_event of one "engine" payload with the settings in force and the App's
 // wall clock; nothing while the profile is "viewing".

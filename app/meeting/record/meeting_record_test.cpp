@@ -69,7 +69,7 @@ TEST(MeetingRecord, AReplayedMeetingGivesTheGoldenFile) {
     const fs::path folder = t.home / "notes";
     set_wall_ms(t, 1767225600000);
     meeting_record_start(app, 1767225600000, "ko");
-    app.state().meeting_notes.with([](core::MeetingNotesState& record) noexcept {
+    meeting_notes(app).with([](MeetingNotesState& record) noexcept {
       record.marks = {{2, {{"at", 1767225605500}, {"label", "Budget"}}}, {4, {{"at", 1767225607500}, {"label", ""}}}};
     });
     ASSERT_EQ(notes_saving_switch(app, folder, true, c.transcript, c.bilingual), std::nullopt);
@@ -92,14 +92,14 @@ TEST(MeetingRecord, NothingOfAViewingSessionIsRecorded) {
   core::App& app = t.make_with(settings);
   saved_notes_take_event(app, {{"kind", "line"}, {"id", 1}, {"source", "x"}});
   EXPECT_EQ(notes_line_count(app), 0u);
-  EXPECT_FALSE(app.state().meeting_notes.copy().mask);  // not even the mask flag
+  EXPECT_FALSE(meeting_notes(app).copy().mask);  // not even the mask flag
 }
 
 TEST(MeetingRecord, TheCardsCopiesAndTheMarks) {
   app::core::testing::TestApp t;
   core::App& app = t.make_with(settings::settings_default());
   saved_notes_take_event(app, {{"kind", "line"}, {"id", 1}, {"source", "one"}, {"via", "cloud"}});
-  app.state().meeting_notes.with([](core::MeetingNotesState& record) noexcept {
+  meeting_notes(app).with([](MeetingNotesState& record) noexcept {
     record.marks = {{1, {{"at", 5}, {"label", "a"}}}, {2, {{"at", 6}, {"label", "b"}}}};
   });
   EXPECT_EQ(notes_line_count(app), 1u);
@@ -207,9 +207,9 @@ TEST(MeetingRecord, TheMeetingStartAndOwnLanguage) {
   app::core::testing::TestApp t;
   core::App& app = t.make_with(settings::settings_default());
   meeting_record_start(app, 77, "");
-  EXPECT_EQ(app.state().meeting_notes.copy().mine, std::nullopt);
+  EXPECT_EQ(meeting_notes(app).copy().mine, std::nullopt);
   meeting_record_start(app, 78, "ja");
-  const core::MeetingNotesState record = app.state().meeting_notes.copy();
+  const MeetingNotesState record = meeting_notes(app).copy();
   EXPECT_EQ(record.meeting_start, 78u);
   EXPECT_EQ(record.mine, "ja");
 }

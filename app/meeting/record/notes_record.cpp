@@ -28,12 +28,12 @@ const std::string* string_member(const json& object, std::string_view key) {
 }
 
 // told: a failed write is told to the pages with the status.
-void told(const core::MeetingNotesState& record, const std::optional<std::string>& failed, NotesEvents& events) {
+void told(const MeetingNotesState& record, const std::optional<std::string>& failed, NotesEvents& events) {
   if (failed) events.saving_status = notes_status_of(record);
 }
 
 // write: saved_notes_write, a failure told.
-void write(core::MeetingNotesState& record, const TakeFacts& facts, NotesEvents& events) {
+void write(MeetingNotesState& record, const TakeFacts& facts, NotesEvents& events) {
   told(record, saved_notes_write(record, facts.now_ms), events);
 }
 
@@ -49,7 +49,7 @@ json translation_texts(const json& payload) {
   return texts;
 }
 
-void take_line(core::MeetingNotesState& record, const json& payload, std::uint64_t id, const TakeFacts& facts,
+void take_line(MeetingNotesState& record, const json& payload, std::uint64_t id, const TakeFacts& facts,
                NotesEvents& events) {
   const bool is_new = !record.lines.contains(id);
   bool via_new = false;
@@ -70,14 +70,14 @@ void take_line(core::MeetingNotesState& record, const json& payload, std::uint64
   }
   record.lines.insert_or_assign(id, std::move(line));
   bool heard_new = false;
-  if (lang_source != nullptr && !lang_source->empty() && record.heard.size() < core::kNotesHeardMax &&
+  if (lang_source != nullptr && !lang_source->empty() && record.heard.size() < kNotesHeardMax &&
       std::ranges::find(record.heard, *lang_source) == record.heard.end()) {
     record.heard.push_back(*lang_source);
     heard_new = true;
   }
   bool dropped_marked = false;
   bool dropped = false;
-  while (record.lines.size() > core::kNotesLinesMax) {
+  while (record.lines.size() > kNotesLinesMax) {
     dropped_marked = dropped_marked || core::marks_contains(record.marks, record.lines.begin()->first);
     record.lines.erase(record.lines.begin());
     dropped = true;
@@ -97,7 +97,7 @@ void take_line(core::MeetingNotesState& record, const json& payload, std::uint64
   write(record, facts, events);
 }
 
-void take(core::MeetingNotesState& record, const json& payload, const TakeFacts& facts, NotesEvents& events) {
+void take(MeetingNotesState& record, const json& payload, const TakeFacts& facts, NotesEvents& events) {
   record.mask = facts.mask;
   // A plain value beside its flag: g++ 12 takes the optional's value as maybe unset on the paths past the check.
   const std::optional<std::uint64_t> id_read =
@@ -136,7 +136,7 @@ void take(core::MeetingNotesState& record, const json& payload, const TakeFacts&
 
 }  // namespace
 
-NotesEvents notes_take_event(core::MeetingNotesState& record, const json& payload, const TakeFacts& facts) noexcept {
+NotesEvents notes_take_event(MeetingNotesState& record, const json& payload, const TakeFacts& facts) noexcept {
   NotesEvents events;
   if (!payload.is_object()) return events;
   try {
@@ -147,15 +147,15 @@ NotesEvents notes_take_event(core::MeetingNotesState& record, const json& payloa
   return events;
 }
 
-json notes_status_of(const core::MeetingNotesState& record) {
+json notes_status_of(const MeetingNotesState& record) {
   return {{"bilingual", record.save_bilingual},
           {"error", record.error ? json(*record.error) : json(nullptr)},
           {"on", record.file.has_value()},
           {"transcript", record.save_transcript}};
 }
 
-void notes_clear(core::MeetingNotesState& record) noexcept {
-  core::MeetingNotesState cleared;
+void notes_clear(MeetingNotesState& record) noexcept {
+  MeetingNotesState cleared;
   cleared.started = record.started;
   cleared.save_transcript = record.save_transcript;
   cleared.save_bilingual = record.save_bilingual;
@@ -163,7 +163,7 @@ void notes_clear(core::MeetingNotesState& record) noexcept {
   std::swap(record, cleared);
 }
 
-std::optional<std::string> notes_saving_turn(core::MeetingNotesState& record, const SavingChoice& choice,
+std::optional<std::string> notes_saving_turn(MeetingNotesState& record, const SavingChoice& choice,
                                              std::uint64_t now_ms) noexcept {
   try {
     if (!choice.on) {

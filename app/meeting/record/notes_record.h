@@ -2,7 +2,7 @@
 // payload, the saving switch, the status and the reset. Each answers the events its caller sends once the
 // lock is released ("notes-saving" with the status, and whether the marks are due to be sent again).
 //
-//   NotesEvents events = state.meeting_notes.with([&](MeetingNotesState& r) noexcept {
+//   NotesEvents events = meeting_notes(app).with([&](MeetingNotesState& r) noexcept {
 //     return notes_take_event(r, payload, {.mask = settings.mask_personal, .now_ms = now});
 //   });
 //   if (events.saving_status) emit("notes-saving", *events.saving_status);
@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/state/meeting_notes.h"
+#include "meeting/record/meeting_notes.h"
 
 namespace tavro::app::meeting {
 
@@ -36,15 +36,14 @@ struct TakeFacts {
 // the oldest dropped; the heard languages, at most kNotesHeardMax). While saving is on the file is rewritten
 // when what it holds changed. A payload without a string "kind", or without the id its kind needs (a
 // non-negative integer), changes nothing.
-NotesEvents notes_take_event(core::MeetingNotesState& record, const nlohmann::json& payload,
-                             const TakeFacts& facts) noexcept;
+NotesEvents notes_take_event(MeetingNotesState& record, const nlohmann::json& payload, const TakeFacts& facts) noexcept;
 
 // notes_status_of: {"bilingual", "error" (text or null), "on", "transcript"}.
-nlohmann::json notes_status_of(const core::MeetingNotesState& record);
+nlohmann::json notes_status_of(const MeetingNotesState& record);
 
 // notes_clear: the record after a reset: the meeting's notes, lines, marks, languages, file and error go;
 // `started`, the two saving choices and `mask` stay.
-void notes_clear(core::MeetingNotesState& record) noexcept;
+void notes_clear(MeetingNotesState& record) noexcept;
 
 // SavingChoice: the saving switch's arguments.
 struct SavingChoice {
@@ -57,7 +56,7 @@ struct SavingChoice {
 // notes_saving_turn: on: names the file "tavro-notes-<started>.json" in the folder when none is set (started:
 // the meeting's start, else `now_ms`), keeps the choices and writes at once; a failed write switches saving
 // off again and answers its text (kept in `error`). Off: no file and no error; the choices stay.
-std::optional<std::string> notes_saving_turn(core::MeetingNotesState& record, const SavingChoice& choice,
+std::optional<std::string> notes_saving_turn(MeetingNotesState& record, const SavingChoice& choice,
                                              std::uint64_t now_ms) noexcept;
 
 }  // namespace tavro::app::meeting

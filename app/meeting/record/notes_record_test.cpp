@@ -29,7 +29,7 @@ json line(std::uint64_t id, std::string source = "text", std::string via = "devi
           {"lang", {{"source", "en"}, {"target", "ko"}}}};
 }
 
-NotesEvents take(core::MeetingNotesState& record, const json& payload, std::uint64_t now = 1) {
+NotesEvents take(MeetingNotesState& record, const json& payload, std::uint64_t now = 1) {
   return notes_take_event(record, payload, {.mask = false, .now_ms = now});
 }
 
@@ -49,7 +49,7 @@ TEST(NotesTakeEvent, PayloadsWithoutAStringKindOrTheirIdChangeNothing) {
       {{"kind", "something-else"}, {"id", 1}},
   };
   for (const json& payload : payloads) {
-    core::MeetingNotesState record;
+    MeetingNotesState record;
     const NotesEvents events = take(record, payload);
     EXPECT_TRUE(record.lines.empty()) << payload;
     EXPECT_FALSE(record.pending_line) << payload;
@@ -58,7 +58,7 @@ TEST(NotesTakeEvent, PayloadsWithoutAStringKindOrTheirIdChangeNothing) {
 }
 
 TEST(NotesTakeEvent, ALineIsKeptWithItsTextsAndLanguagesAsGiven) {
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   json odd = {{"kind", "line"}, {"id", 4}, {"source", 12}, {"lang", {{"source", "en"}, {"target", 3}}}};
   take(record, odd);
   EXPECT_EQ(record.lines.at(4), (json{{"id", 4}, {"source", 12}, {"speaker", nullptr}, {"target", nullptr}}));
@@ -72,7 +72,7 @@ TEST(NotesTakeEvent, ALineIsKeptWithItsTextsAndLanguagesAsGiven) {
 }
 
 TEST(NotesTakeEvent, HeardLanguagesAreDistinctAndAtMostEight) {
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   const std::vector<std::string> codes = {"en", "ko", "en", "", "ja", "zh", "es", "fr", "de", "it", "pt"};
   std::uint64_t id = 0;
   for (const std::string& code : codes) {
@@ -84,11 +84,11 @@ TEST(NotesTakeEvent, HeardLanguagesAreDistinctAndAtMostEight) {
 }
 
 TEST(NotesTakeEvent, TheOldestLineGoesPastTheCap) {
-  core::MeetingNotesState record;
-  for (std::uint64_t id = 1; id <= core::kNotesLinesMax + 1; ++id) take(record, line(id));
-  EXPECT_EQ(record.lines.size(), core::kNotesLinesMax);
+  MeetingNotesState record;
+  for (std::uint64_t id = 1; id <= kNotesLinesMax + 1; ++id) take(record, line(id));
+  EXPECT_EQ(record.lines.size(), kNotesLinesMax);
   EXPECT_EQ(record.lines.begin()->first, 2u);
-  EXPECT_EQ(record.lines.rbegin()->first, core::kNotesLinesMax + 1);
+  EXPECT_EQ(record.lines.rbegin()->first, kNotesLinesMax + 1);
 }
 
 struct PendingCase {
@@ -109,7 +109,7 @@ TEST(NotesTakeEvent, ThePendingLine) {
       {"another discard keeps it", {{{"kind", "draft"}, {"id", 7}}, {{"kind", "discard"}, {"id", 6}}}, 7},
   };
   for (const PendingCase& c : cases) {
-    core::MeetingNotesState record;
+    MeetingNotesState record;
     for (const json& payload : c.payloads) take(record, payload);
     EXPECT_EQ(record.pending_line, c.pending) << c.name;
   }
@@ -134,7 +134,7 @@ TEST(NotesTakeEvent, ADiscardedMarkMovesToTheNewestFinalLineOrGoes) {
       {"an unmarked line changes nothing", {1}, {{1, mark}}, 4, {{1, mark}}, false},
   };
   for (const DiscardCase& c : cases) {
-    core::MeetingNotesState record;
+    MeetingNotesState record;
     for (std::uint64_t id : c.final_lines) take(record, line(id));
     record.marks = c.marks;
     const NotesEvents events = take(record, {{"kind", "discard"}, {"id", c.discarded}});
@@ -144,7 +144,7 @@ TEST(NotesTakeEvent, ADiscardedMarkMovesToTheNewestFinalLineOrGoes) {
 }
 
 TEST(NotesTakeEvent, NotesAndTheirTranslationAreKeptWhileSavingIsOff) {
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   take(record, {{"kind", "notes"}, {"final", true}, {"summary", nullptr}, {"topics", json::array()}});
   EXPECT_EQ(record.notes, (json{{"summary", nullptr}, {"topics", json::array()}}));
   take(record, {{"kind", "notes-translated"},
@@ -186,7 +186,7 @@ TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    core::MeetingNotesState record;
+    MeetingNotesState record;
     record.marks = {{5, {{"at", 1}, {"label", ""}}}};
     ASSERT_EQ(
         notes_saving_turn(
@@ -201,7 +201,7 @@ TEST(NotesTakeEvent, WhatRewritesTheFileWhileSaving) {
 }
 
 // saved: the saved meeting of `record` as the program reads it back.
-json saved(const core::MeetingNotesState& record) {
+json saved(const MeetingNotesState& record) {
   return saved_notes_read(record.file->parent_path(), record.file->stem().string()).value();
 }
 
@@ -217,7 +217,7 @@ std::vector<std::uint64_t> transcript_ids(const json& meeting) {
 // whole and the journal goes; so does the meeting's end.
 TEST(NotesJournal, LinesGoBesideTheFileAndAWholeWriteTakesThemIn) {
   TempFolder folder;
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
   take(record, line(1), 110);  // the first line heard in English: the languages change, the file is written whole
   const std::string whole = read_text(*record.file);
@@ -253,7 +253,7 @@ TEST(NotesJournal, LinesGoBesideTheFileAndAWholeWriteTakesThemIn) {
 // as every line before it; cut at its end, as all of them. A dropped oldest line travels with the next.
 TEST(NotesJournal, AJournalCutAnywhereInItsLastLineLosesOnlyThatLine) {
   TempFolder folder;
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
   for (std::uint64_t id = 1; id <= 5; ++id) take(record, line(id, "line " + std::to_string(id)), 100 + id);
   const fs::path journal = saved_notes_journal_path(*record.file);
@@ -272,24 +272,24 @@ TEST(NotesJournal, AJournalCutAnywhereInItsLastLineLosesOnlyThatLine) {
 
 TEST(NotesJournal, PastTheCapTheOldestLinesLeaveTheSavedTranscriptToo) {
   TempFolder folder;
-  core::MeetingNotesState record;
-  for (std::uint64_t id = 1; id <= core::kNotesLinesMax; ++id) take(record, line(id));
+  MeetingNotesState record;
+  for (std::uint64_t id = 1; id <= kNotesLinesMax; ++id) take(record, line(id));
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
   const std::string whole = read_text(*record.file);
-  take(record, line(core::kNotesLinesMax + 1), 200);
-  take(record, line(core::kNotesLinesMax + 2), 300);
+  take(record, line(kNotesLinesMax + 1), 200);
+  take(record, line(kNotesLinesMax + 2), 300);
   EXPECT_EQ(read_text(*record.file), whole) << "the file is not rewritten";
   const json meeting = saved(record);
-  ASSERT_EQ(meeting["transcript"].size(), core::kNotesLinesMax);
+  ASSERT_EQ(meeting["transcript"].size(), kNotesLinesMax);
   EXPECT_EQ(meeting["transcript"].front()["id"], 3);
-  EXPECT_EQ(meeting["transcript"].back()["id"], core::kNotesLinesMax + 2);
+  EXPECT_EQ(meeting["transcript"].back()["id"], kNotesLinesMax + 2);
 }
 
 // The journal never grows past the file: the line that would take it further writes the file whole, so over a
 // meeting the whole writes come at doubling sizes.
 TEST(NotesJournal, AJournalAsLargeAsTheFileIsFoldedIntoIt) {
   TempFolder folder;
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 100), std::nullopt);
   const fs::path journal = saved_notes_journal_path(*record.file);
   int whole_writes = 0;
@@ -306,7 +306,7 @@ TEST(NotesJournal, AJournalAsLargeAsTheFileIsFoldedIntoIt) {
 
 TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
   TempFolder folder;
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   record.meeting_start = 1700000000000;
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true}, 5), std::nullopt);
   const fs::path file = folder / "tavro-notes-1700000000000.json";
@@ -321,12 +321,12 @@ TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .bilingual = true}, 7), std::nullopt);
   EXPECT_EQ(record.file, folder / "tavro-notes-1800000000000.json");
   // Without a known start the switch's moment names the file.
-  core::MeetingNotesState unstarted;
+  MeetingNotesState unstarted;
   ASSERT_EQ(notes_saving_turn(unstarted, {.folder = folder.path(), .on = true}, 42), std::nullopt);
   EXPECT_EQ(unstarted.file, folder / "tavro-notes-42.json");
   // A folder that cannot be made: saving stays off and the text stays as the error.
   const fs::path blocker = folder.write("blocker", "");
-  core::MeetingNotesState blocked;
+  MeetingNotesState blocked;
   const std::optional<std::string> error = notes_saving_turn(blocked, {.folder = blocker / "notes", .on = true}, 1);
   ASSERT_TRUE(error);
   EXPECT_THAT(*error, ::testing::StartsWith("could not create the notes folder: "));
@@ -336,7 +336,7 @@ TEST(NotesSavingTurn, OffAndOnAgainWritesTheSameFileAndAFailureSwitchesItOff) {
 
 TEST(NotesSavingTurn, OnAgainKeepsTheFirstNameAndTakesTheNewChoices) {
   TempFolder folder;
-  core::MeetingNotesState record;  // no start known: the first switch's moment names the file
+  MeetingNotesState record;  // no start known: the first switch's moment names the file
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true}, 42), std::nullopt);
   record.meeting_start = 1700000000000;
   ASSERT_EQ(notes_saving_turn(record, {.folder = folder.path(), .on = true, .transcript = true, .bilingual = true}, 99),
@@ -348,7 +348,7 @@ TEST(NotesSavingTurn, OnAgainKeepsTheFirstNameAndTakesTheNewChoices) {
 }
 
 TEST(NotesClear, KeepsTheChoicesTheStartedValueAndTheMask) {
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   record.started = 9;
   record.save_transcript = true;
   record.save_bilingual = true;

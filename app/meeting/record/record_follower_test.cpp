@@ -45,8 +45,8 @@ struct RecordFollowed {
 TEST(MeetingRecordFollower, TheRecordFollowsTheMeetingsStart) {
   RecordFollowed m;
   core::meeting_followers_started(m.followers, {.start_ms = 5, .language = "ko"});
-  EXPECT_EQ(m.app.state().meeting_notes.copy().meeting_start, 5u);
-  EXPECT_EQ(m.app.state().meeting_notes.copy().mine, "ko");
+  EXPECT_EQ(meeting_notes(m.app).copy().meeting_start, 5u);
+  EXPECT_EQ(meeting_notes(m.app).copy().mine, "ko");
   saved_notes_take_event(m.app, {{"kind", "line"}, {"id", 2}, {"source", "hi"}});
   EXPECT_EQ(kept_lines_copy(m.app).at(2)["source"], "hi");
   ASSERT_EQ(notes_saving_switch(m.app, m.t.home / "notes", true, false, false), std::nullopt);

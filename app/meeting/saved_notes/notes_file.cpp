@@ -171,7 +171,7 @@ std::string write_error_text(const base::WriteFailure& failure) {
   return std::string(failure.step) + ": " + error_text(failure.code);
 }
 
-json saved_notes_json(const core::MeetingNotesState& record, std::uint64_t now_ms) {
+json saved_notes_json(const MeetingNotesState& record, std::uint64_t now_ms) {
   const json notes = record.notes.value_or(empty_notes());
   json top = {{"ai_generated", true}, {"made", saved_notes_made(record.server)},
               {"notes", notes},       {"started", record.started},
@@ -202,7 +202,7 @@ json saved_notes_json(const core::MeetingNotesState& record, std::uint64_t now_m
   return top;
 }
 
-std::string saved_notes_text(const core::MeetingNotesState& record, std::uint64_t now_ms) {
+std::string saved_notes_text(const MeetingNotesState& record, std::uint64_t now_ms) {
   return base::dump_json(saved_notes_json(record, now_ms), 2);
 }
 
@@ -212,7 +212,7 @@ std::filesystem::path saved_notes_journal_path(const std::filesystem::path& file
   return journal;
 }
 
-std::optional<std::string> saved_notes_write(core::MeetingNotesState& record, std::uint64_t now_ms) {
+std::optional<std::string> saved_notes_write(MeetingNotesState& record, std::uint64_t now_ms) {
   if (!record.file) return std::nullopt;
   const std::filesystem::path& file = *record.file;
   std::optional<std::string> error;
@@ -237,8 +237,8 @@ std::optional<std::string> saved_notes_write(core::MeetingNotesState& record, st
   return error;
 }
 
-std::optional<std::string> saved_notes_append_line(core::MeetingNotesState& record, std::uint64_t id,
-                                                   std::uint64_t now_ms, std::optional<std::uint64_t> from) {
+std::optional<std::string> saved_notes_append_line(MeetingNotesState& record, std::uint64_t id, std::uint64_t now_ms,
+                                                   std::optional<std::uint64_t> from) {
   if (!record.file) return std::nullopt;
   const auto found = record.lines.find(id);
   if (!record.save_transcript || found == record.lines.end()) return saved_notes_write(record, now_ms);
@@ -258,7 +258,7 @@ std::optional<std::string> saved_notes_append_line(core::MeetingNotesState& reco
   return std::nullopt;
 }
 
-std::optional<std::string> saved_notes_fold(core::MeetingNotesState& record, std::uint64_t now_ms) {
+std::optional<std::string> saved_notes_fold(MeetingNotesState& record, std::uint64_t now_ms) {
   if (!record.file || record.journal_bytes == 0) return std::nullopt;
   return saved_notes_write(record, now_ms);
 }

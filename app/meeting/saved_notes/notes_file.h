@@ -27,7 +27,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
-#include "core/state/meeting_notes.h"
+#include "meeting/record/meeting_notes.h"
 
 namespace tavro::app::meeting {
 
@@ -60,15 +60,15 @@ std::optional<nlohmann::json> notes_translation_json(const nlohmann::json& notes
 std::string write_error_text(const base::WriteFailure& failure);
 
 // saved_notes_json: the file's object for `record` at `now_ms` (its "updated"), masked when `record.mask`.
-nlohmann::json saved_notes_json(const core::MeetingNotesState& record, std::uint64_t now_ms);
+nlohmann::json saved_notes_json(const MeetingNotesState& record, std::uint64_t now_ms);
 
 // saved_notes_text: saved_notes_json as the file's bytes.
-std::string saved_notes_text(const core::MeetingNotesState& record, std::uint64_t now_ms);
+std::string saved_notes_text(const MeetingNotesState& record, std::uint64_t now_ms);
 
 // saved_notes_write: writes the record's file (`record.file`), making its folder when missing; nothing when
 // saving is off (the stored error then stays). Stores the outcome in `record.error` (none on success) and
 // returns it. The caller holds the record's lock.
-std::optional<std::string> saved_notes_write(core::MeetingNotesState& record, std::uint64_t now_ms);
+std::optional<std::string> saved_notes_write(MeetingNotesState& record, std::uint64_t now_ms);
 
 // saved_notes_journal_path: the journal beside the file `file` ("<id>.json.lines"). Each of its lines is
 // {"line": a transcript item as the file holds it, "updated": milliseconds since 1970, "from": the smallest line id
@@ -79,12 +79,12 @@ std::filesystem::path saved_notes_journal_path(const std::filesystem::path& file
 // `from` when the lines below it were dropped; a whole write instead when the journal would grow past the file,
 // or when the append fails. Nothing when saving is off. Stores and returns the outcome as saved_notes_write does.
 // The caller holds the record's lock, and has written the file whole since the transcript choice last changed.
-std::optional<std::string> saved_notes_append_line(core::MeetingNotesState& record, std::uint64_t id,
-                                                   std::uint64_t now_ms, std::optional<std::uint64_t> from);
+std::optional<std::string> saved_notes_append_line(MeetingNotesState& record, std::uint64_t id, std::uint64_t now_ms,
+                                                   std::optional<std::uint64_t> from);
 
 // saved_notes_fold: a whole write when lines wait in the journal (the meeting ends, saving goes off); else
 // nothing. Answers saved_notes_write's outcome.
-std::optional<std::string> saved_notes_fold(core::MeetingNotesState& record, std::uint64_t now_ms);
+std::optional<std::string> saved_notes_fold(MeetingNotesState& record, std::uint64_t now_ms);
 
 // saved_notes_read: the saved meeting `id` in `folder`, with the lines of its journal folded into "transcript"
 // (each replaces the item of its id or joins in id order, those below a "from" dropped; "updated" the latest) and

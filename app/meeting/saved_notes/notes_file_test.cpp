@@ -57,8 +57,8 @@ TEST(SavedNotesId, TheReadersAcceptThePrefixAndOneToTwentyDigitsOnly) {
 }
 
 // A record saving into `folder` with two final lines, one of them marked, and a mark still waiting.
-core::MeetingNotesState saving_record(const fs::path& folder) {
-  core::MeetingNotesState record;
+MeetingNotesState saving_record(const fs::path& folder) {
+  MeetingNotesState record;
   record.started = 1700000000000;
   record.file = saved_notes_path(folder, saved_notes_id_for(record.started));
   record.lines = {{1, {{"id", 1}, {"source", "hello"}, {"speaker", "A"}, {"target", "안녕"}}},
@@ -69,7 +69,7 @@ core::MeetingNotesState saving_record(const fs::path& folder) {
 
 TEST(SavedNotesWrite, SavingOffWritesNothingAndKeepsTheStoredError) {
   TempFolder folder;
-  core::MeetingNotesState record = saving_record(folder.path());
+  MeetingNotesState record = saving_record(folder.path());
   record.file.reset();
   record.error = "disk-full";
   EXPECT_EQ(saved_notes_write(record, 5), std::nullopt);
@@ -79,7 +79,7 @@ TEST(SavedNotesWrite, SavingOffWritesNothingAndKeepsTheStoredError) {
 
 TEST(SavedNotesWrite, WritesTwoSpaceSortedJsonWithoutAFinalLineFeedAndMakesTheFolder) {
   TempFolder folder;
-  core::MeetingNotesState record = saving_record(folder / "deep" / "notes");
+  MeetingNotesState record = saving_record(folder / "deep" / "notes");
   record.error = "disk-full";
   ASSERT_EQ(saved_notes_write(record, 1700000009000), std::nullopt);
   EXPECT_EQ(record.error, std::nullopt);  // a good write clears it
@@ -124,7 +124,7 @@ TEST(SavedNotesWrite, OptionalKeysFollowTheRecord) {
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    core::MeetingNotesState record = saving_record("/nowhere");
+    MeetingNotesState record = saving_record("/nowhere");
     record.save_transcript = c.transcript;
     record.mine = c.mine;
     record.heard = c.heard;
@@ -147,7 +147,7 @@ TEST(SavedNotesWrite, OptionalKeysFollowTheRecord) {
 }
 
 TEST(SavedNotesWrite, MaskingReplacesEveryStringAndKeepsKeysAndNumbers) {
-  core::MeetingNotesState record = saving_record("/nowhere");
+  MeetingNotesState record = saving_record("/nowhere");
   record.save_transcript = true;
   record.lines[1]["source"] = "mail kim@example.com";
   record.mask = true;
@@ -199,7 +199,7 @@ TEST(WriteErrorText, AFullDiskOrQuotaIsDiskFullAnythingElseTheStepAndReason) {
 
 // The largest file the writer can make (every line and mark the record holds, with long texts) is read back.
 TEST(SavedNotesRead, TheLargestFileTheWriterMakesIsWithinTheBound) {
-  core::MeetingNotesState record;
+  MeetingNotesState record;
   record.save_transcript = true;
   const std::string long_text(600, 'x');
   const std::string long_korean = [] {
@@ -207,14 +207,14 @@ TEST(SavedNotesRead, TheLargestFileTheWriterMakesIsWithinTheBound) {
     for (int i = 0; i < 200; ++i) text += "가";
     return text;
   }();
-  for (std::uint64_t id = 0; id < core::kNotesLinesMax; ++id) {
+  for (std::uint64_t id = 0; id < kNotesLinesMax; ++id) {
     record.lines[id] = {{"id", id},
                         {"source", long_text},
                         {"speaker", "Speaker 12"},
                         {"target", long_korean},
                         {"lang", {{"source", "en"}, {"target", "ko"}}}};
   }
-  for (std::uint64_t id = 0; id < core::kNotesMarksMax; ++id)
+  for (std::uint64_t id = 0; id < kNotesMarksMax; ++id)
     record.marks[id] = {{"at", 1u << 31}, {"label", long_text.substr(0, 60)}};
   const std::size_t size = saved_notes_text(record, UINT64_MAX).size();
   EXPECT_LT(size * 4, kSavedNotesReadMax) << size;  // room for four times longer texts
@@ -294,7 +294,7 @@ TEST(SavedNotesWrite, AFullDiskIsDiskFullAndTheOldFileStays) {
   std::optional<std::string> error;
   bool old_kept = false;
   const auto skipped = base::testing::on_private_tmpfs(mount, 64 * 1024, [&] {
-    core::MeetingNotesState record = saving_record(mount);
+    MeetingNotesState record = saving_record(mount);
     record.save_transcript = true;
     (void)saved_notes_write(record, 1);
     old_text = read_text(*record.file);
@@ -321,7 +321,7 @@ TEST(SavedNotesWrite, AFolderThatCannotBeWrittenGivesTheStepAndTheReason) {
       error = "no read-only remount";
       return;
     }
-    core::MeetingNotesState record = saving_record(mount);
+    MeetingNotesState record = saving_record(mount);
     error = saved_notes_write(record, 1);
     record.file = mount / "sub" / "tavro-notes-1.json";
     in_sub = saved_notes_write(record, 1);

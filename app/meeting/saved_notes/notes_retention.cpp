@@ -94,6 +94,8 @@ std::vector<std::string> expired_notes_delete(const std::filesystem::path& folde
 
 settings::Policy notes_policy(core::App& app) { return settings::load_policy(settings::policy_path(), app.env()); }
 
+ExpiryReport& expiry_report(const core::App& app) { return app.state().features.get<ExpiryReport>(); }
+
 std::optional<json> notes_retention_pass(core::App& app) {
   const std::optional<std::uint32_t> days = retention_days_in_force(app.state().settings_in_force(), notes_policy(app));
   if (!days) return std::nullopt;
@@ -103,7 +105,7 @@ std::optional<json> notes_retention_pass(core::App& app) {
   const std::uint64_t count = expired_notes_delete(folder, ids).size();
   json report = {{"at", now}, {"count", count}, {"days", *days}};
   if (count > 0) {
-    app.state().expiry_report.replace(report);
+    expiry_report(app).replace(report);
     (void)app.emitter().emit_all("notes-expired", report);
   }
   return report;
@@ -112,7 +114,7 @@ std::optional<json> notes_retention_pass(core::App& app) {
 json notes_retention_status(core::App& app) {
   const settings::Policy policy = notes_policy(app);
   const std::optional<std::uint32_t> days = retention_days_in_force(app.state().settings_in_force(), policy);
-  const std::optional<json> expired = app.state().expiry_report.copy();
+  const std::optional<json> expired = expiry_report(app).copy();
   const bool policy_set = policy.notes_keep_days && *policy.notes_keep_days != 0;
   return {{"days", days ? json(*days) : json(nullptr)},
           {"expired", expired ? *expired : json(nullptr)},

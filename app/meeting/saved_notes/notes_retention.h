@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/records/guarded.h"
 #include "settings/policy.h"
 #include "settings/record.h"
 
@@ -45,8 +46,14 @@ std::vector<std::string> expired_notes_scan(const std::filesystem::path& folder,
 // order. A deletion that fails (the file gone already, not a saved meeting's id) is left out without a report.
 std::vector<std::string> expired_notes_delete(const std::filesystem::path& folder, std::span<const std::string> ids);
 
+// ExpiryReport: the last retention report that deleted saved notes; empty until one did (memory only).
+struct ExpiryReport : core::Guarded<std::optional<nlohmann::json>> {};
+
+// expiry_report: this App's (one of AppState::features).
+ExpiryReport& expiry_report(const core::App& app);
+
 // notes_retention_pass: one retention run for the App: none when no retention is in force; otherwise the
-// report {"at", "count", "days"}, which, when it deleted something, is kept in AppState::expiry_report and
+// report {"at", "count", "days"}, which, when it deleted something, is kept in the expiry report and
 // sent to every window as "notes-expired".
 std::optional<nlohmann::json> notes_retention_pass(core::App& app);
 

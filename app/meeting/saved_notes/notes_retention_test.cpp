@@ -114,8 +114,8 @@ TEST(NotesRetentionPass, DeletesReportsAndKeepsTheReport) {
   settings.notes_keep = "30";
   app.state().settings.replace(settings);
   // The meeting being recorded, however old, stays.
-  app.state().meeting_notes.with(
-      [&](core::MeetingNotesState& record) noexcept { record.file = t.home / "notes" / "tavro-notes-1.json"; });
+  meeting_notes(app).with(
+      [&](MeetingNotesState& record) noexcept { record.file = t.home / "notes" / "tavro-notes-1.json"; });
   EXPECT_EQ(notes_older_than_count(app, 0), 1u);
   const json report = {{"at", kNow}, {"count", 1}, {"days", 30}};
   EXPECT_EQ(notes_retention_pass(app), report);

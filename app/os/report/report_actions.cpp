@@ -34,8 +34,10 @@ Result<void> report_save(const std::filesystem::path& path, std::string_view tex
   return base::write_file_atomic(path, text);
 }
 
+ReportWanted& report_wanted(const core::App& app) { return app.state().features.get<ReportWanted>(); }
+
 void show_report(core::App& app) {
-  app.state().report_wanted.store(true);
+  report_wanted(app).wanted.store(true);
   core::report_window_task(app);
 }
 

@@ -6,6 +6,7 @@
 //   show_report(app);   // the settings page asks report_wanted and opens its report sheet
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string_view>
 
@@ -18,6 +19,15 @@ class App;
 namespace tavro::app::os {
 
 inline constexpr std::string_view kNotTextFile = "not a text file";
+
+// ReportWanted: `wanted` is set when the problem report was asked for from outside the settings page (the tray,
+// a page command); the page takes it once (one exchange) and opens its report sheet.
+struct ReportWanted {
+  std::atomic<bool> wanted{false};
+};
+
+// report_wanted: this App's flag (one of AppState::features).
+ReportWanted& report_wanted(const core::App& app);
 
 // support_address: the maker's support address the mail link goes to (a build setting; empty in this build).
 std::string_view support_address();

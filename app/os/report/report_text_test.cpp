@@ -159,8 +159,8 @@ TEST(ShowReport, TheFlagOnceAndTheSettingsWindow) {
   show_report(app);
   show_report(app);
   t.tasks.run_all();
-  EXPECT_TRUE(app.state().report_wanted.exchange(false));
-  EXPECT_FALSE(app.state().report_wanted.exchange(false));
+  EXPECT_TRUE(report_wanted(app).wanted.exchange(false));
+  EXPECT_FALSE(report_wanted(app).wanted.exchange(false));
   EXPECT_TRUE(t.windows.exists("settings"));
   std::size_t opened = 0;
   for (const auto& sent : t.emitter.sent()) opened += sent.event == "open-report" ? 1 : 0;

@@ -39,17 +39,17 @@ struct Timed {
   double end = 0.0;
 };
 
-using CueAt = std::map<std::uint64_t, core::Cue>::const_iterator;
+using CueAt = std::map<std::uint64_t, Cue>::const_iterator;
 
 // timed_cues: the cues in id order from `from` on (the cue before them, if any, started at `previous`), masked
 // when asked, with starts that never go backwards and ends that neither run into a later-starting next cue nor
 // past a media file's end, nor last less than a millisecond.
-std::vector<Timed> timed_cues(const core::SubtitleKeeper& keeper, CueAt from, std::optional<double> previous) {
+std::vector<Timed> timed_cues(const SubtitleKeeper& keeper, CueAt from, std::optional<double> previous) {
   std::vector<Timed> out;
   std::vector<double> ends;
   for (CueAt at = from; at != keeper.cues.end(); ++at) {
-    const core::Cue& cue = at->second;
-    core::Cue shown = cue;
+    const Cue& cue = at->second;
+    Cue shown = cue;
     if (keeper.mask) {
       shown.source = privacy::personal_mask(shown.source);
       shown.target = privacy::personal_mask(shown.target);
@@ -71,7 +71,7 @@ std::vector<Timed> timed_cues(const core::SubtitleKeeper& keeper, CueAt from, st
   return out;
 }
 
-std::vector<Timed> timed_cues(const core::SubtitleKeeper& keeper) {
+std::vector<Timed> timed_cues(const SubtitleKeeper& keeper) {
   return timed_cues(keeper, keeper.cues.begin(), std::nullopt);
 }
 
@@ -143,7 +143,7 @@ std::string vtt_text(const std::vector<Timed>& cues, bool server) {
   return out;
 }
 
-std::string side_text(const core::SubtitleKeeper& keeper, std::size_t cues, std::uint64_t now_ms) {
+std::string side_text(const SubtitleKeeper& keeper, std::size_t cues, std::uint64_t now_ms) {
   const json side = {{"ai_generated", true},
                      {"cues", std::uint64_t{cues}},
                      {"languages", keeper.languages.is_object() ? keeper.languages : json(nullptr)},
@@ -187,19 +187,19 @@ std::string joined(const std::vector<std::string>& blocks, std::size_t from = 0)
 }
 
 // same_choices: the files were written under the keeper's choices that every cue's bytes depend on.
-bool same_choices(const core::KeptFiles& files, const core::SubtitleKeeper& keeper) {
+bool same_choices(const KeptFiles& files, const SubtitleKeeper& keeper) {
   return files.server == keeper.server && files.mask == keeper.mask && files.original == keeper.original &&
          files.length == keeper.length;
 }
 
 // files_place: the record of `timed` (the keeper's cues from `from` on) written at the offsets `srt_at` and
 // `vtt_at`, numbered on from `number`, replacing what the files held from there.
-void files_place(core::KeptFiles& files, CueAt from, CueAt end, const std::vector<Timed>& timed,
-                 const CueBlocks& blocks, std::uint64_t number, std::uint64_t srt_at, std::uint64_t vtt_at) {
+void files_place(KeptFiles& files, CueAt from, CueAt end, const std::vector<Timed>& timed, const CueBlocks& blocks,
+                 std::uint64_t number, std::uint64_t srt_at, std::uint64_t vtt_at) {
   files.cues.erase(files.cues.lower_bound(from->first), files.cues.end());
   std::size_t i = 0;
   for (CueAt at = from; at != end; ++at, ++i) {
-    files.cues.emplace(at->first, core::PlacedCue{number + i, srt_at, vtt_at, timed[i].start, timed[i].end});
+    files.cues.emplace(at->first, PlacedCue{number + i, srt_at, vtt_at, timed[i].start, timed[i].end});
     srt_at += blocks.srt[i].size();
     vtt_at += blocks.vtt[i].size();
   }
@@ -220,8 +220,8 @@ struct TailPlan {
 // tail_plan: where the files change after the cue `id` was set, when only their end does: the files hold the
 // keeper's cues but `id` under the same choices, `id` is one of them (its text changed, its times did not) or
 // comes after at least one of them, and at most kTailCuesMost cues follow the first one that changes.
-std::optional<TailPlan> tail_plan(const core::SubtitleKeeper& keeper, std::uint64_t id) {
-  const core::KeptFiles& files = keeper.files;
+std::optional<TailPlan> tail_plan(const SubtitleKeeper& keeper, std::uint64_t id) {
+  const KeptFiles& files = keeper.files;
   const CueAt cue = keeper.cues.find(id);
   if (!files.written || cue == keeper.cues.end() || !same_choices(files, keeper)) return std::nullopt;
   const bool known = files.cues.contains(id);
@@ -290,7 +290,7 @@ std::string cue_line_clean(std::string_view text) {
   return out;
 }
 
-std::string cue_text(const core::Cue& cue, bool original) {
+std::string cue_text(const Cue& cue, bool original) {
   std::string source = cue_line_clean(cue.source);
   std::string target = cue_line_clean(cue.target);
   if (target.empty()) return source;
@@ -307,7 +307,7 @@ struct WholeFiles {
   SubtitleTexts texts;
 };
 
-WholeFiles whole_files(const core::SubtitleKeeper& keeper, std::uint64_t now_ms) {
+WholeFiles whole_files(const SubtitleKeeper& keeper, std::uint64_t now_ms) {
   WholeFiles whole{.timed = timed_cues(keeper)};
   whole.blocks = cue_blocks(whole.timed, 1, keeper.server);
   whole.texts = {.srt = joined(whole.blocks.srt),
@@ -318,7 +318,7 @@ WholeFiles whole_files(const core::SubtitleKeeper& keeper, std::uint64_t now_ms)
 
 }  // namespace
 
-SubtitleTexts subtitle_texts(const core::SubtitleKeeper& keeper, std::uint64_t now_ms) {
+SubtitleTexts subtitle_texts(const SubtitleKeeper& keeper, std::uint64_t now_ms) {
   return whole_files(keeper, now_ms).texts;
 }
 
@@ -332,7 +332,7 @@ std::optional<std::string> write_file_replacing(const std::filesystem::path& pat
   return std::nullopt;
 }
 
-std::optional<std::string> subtitles_export(core::SubtitleKeeper& keeper, std::uint64_t now_ms) {
+std::optional<std::string> subtitles_export(SubtitleKeeper& keeper, std::uint64_t now_ms) {
   if (!keeper.base) return std::nullopt;
   keeper.files = {};  // until this write is whole, the next one is whole too
   const WholeFiles whole = whole_files(keeper, now_ms);
@@ -342,11 +342,11 @@ std::optional<std::string> subtitles_export(core::SubtitleKeeper& keeper, std::u
   if (!failed) failed = write_file_replacing(with_extension(*keeper.base, "vtt"), whole.texts.vtt);
   if (!failed) failed = write_file_replacing(with_extension(*keeper.base, "json"), whole.texts.json);
   if (!failed) {
-    core::KeptFiles files{.written = true,
-                          .server = keeper.server,
-                          .mask = keeper.mask,
-                          .original = keeper.original,
-                          .length = keeper.length};
+    KeptFiles files{.written = true,
+                    .server = keeper.server,
+                    .mask = keeper.mask,
+                    .original = keeper.original,
+                    .length = keeper.length};
     if (!keeper.cues.empty()) {
       files_place(files, keeper.cues.begin(), keeper.cues.end(), timed, blocks, 1, 0, blocks.vtt_header.size());
     } else {
@@ -358,11 +358,11 @@ std::optional<std::string> subtitles_export(core::SubtitleKeeper& keeper, std::u
   return failed;
 }
 
-std::optional<std::string> subtitles_export_cue(core::SubtitleKeeper& keeper, std::uint64_t id, std::uint64_t now_ms) {
+std::optional<std::string> subtitles_export_cue(SubtitleKeeper& keeper, std::uint64_t id, std::uint64_t now_ms) {
   if (!keeper.base) return std::nullopt;
   const std::optional<TailPlan> plan = tail_plan(keeper, id);
   if (!plan) return subtitles_export(keeper, now_ms);
-  core::KeptFiles& files = keeper.files;
+  KeptFiles& files = keeper.files;
   const std::vector<Timed> timed = timed_cues(keeper, plan->from, plan->previous);
   const CueBlocks blocks = cue_blocks(timed, plan->number, keeper.server);
   // A new last line moves at most the end of the line before it, which keeps its block's length: the files
@@ -372,7 +372,7 @@ std::optional<std::string> subtitles_export_cue(core::SubtitleKeeper& keeper, st
   const bool appended = plan->from->first != id;
   if (appended && plan->srt_at + blocks.srt[0].size() == files.srt_size &&
       plan->vtt_at + blocks.vtt[0].size() == files.vtt_size) {
-    const core::PlacedCue& before = files.cues.at(plan->from->first);
+    const PlacedCue& before = files.cues.at(plan->from->first);
     const bool unmoved = subtitle_ms(before.end) == subtitle_ms(timed[0].end);
     skipped = unmoved ? 1 : 0;
     how = base::TailWrite::kOver;

@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/records/subtitle_keeper.h"
+#include "viewing/subtitles/subtitle_keeper.h"
 
 namespace tavro::app::viewing {
 
@@ -55,7 +55,7 @@ std::string cue_line_clean(std::string_view text);
 
 // cue_text: the text both files show for `cue` (before each file's escaping): the translation, with the heard text on a
 // second line when `original` is set and the two differ; the heard text alone when there is no translation.
-std::string cue_text(const core::Cue& cue, bool original);
+std::string cue_text(const Cue& cue, bool original);
 
 // SubtitleTexts: the three files' contents.
 struct SubtitleTexts {
@@ -67,7 +67,7 @@ struct SubtitleTexts {
 // subtitle_texts: the three files of `keeper`'s cues as written at `now_ms` (the side file's "updated"): the
 // cues' copies masked when `keeper.mask`, their starts never going backwards and their ends as the players
 // want them (at least a second unless the next cue starts sooner, never into a later-starting next cue).
-SubtitleTexts subtitle_texts(const core::SubtitleKeeper& keeper, std::uint64_t now_ms);
+SubtitleTexts subtitle_texts(const SubtitleKeeper& keeper, std::uint64_t now_ms);
 
 // write_file_replacing: writes `bytes` to `path` through "<name>.tmp", making the missing folders above it.
 // Answers nothing, or the failure's text (write_error_text: "disk-full" for a full disk).
@@ -77,12 +77,12 @@ std::optional<std::string> write_file_replacing(const std::filesystem::path& pat
 // that order, stopping at the first failure (the files before it keep their new contents), and keeps in
 // `keeper.files` what they hold. Stores the outcome in `keeper.error` (none after a full write) and answers it;
 // nothing is written, and nothing answered, while keeping is off. The caller holds the keeper's lock.
-std::optional<std::string> subtitles_export(core::SubtitleKeeper& keeper, std::uint64_t now_ms);
+std::optional<std::string> subtitles_export(SubtitleKeeper& keeper, std::uint64_t now_ms);
 
 // subtitles_export_cue: subtitles_export after the cue of line `id` was set (new, or its texts replaced), the
 // files written only from the first cue that changed when `keeper.files` says that they hold the rest (see
 // above), else whole. The same files, outcome and `keeper.error`; after a failed write at the files' end, the
 // next write is whole.
-std::optional<std::string> subtitles_export_cue(core::SubtitleKeeper& keeper, std::uint64_t id, std::uint64_t now_ms);
+std::optional<std::string> subtitles_export_cue(SubtitleKeeper& keeper, std::uint64_t id, std::uint64_t now_ms);
 
 }  // namespace tavro::app::viewing

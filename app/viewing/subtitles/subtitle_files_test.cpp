@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using base::testing::TempFolder;
-using core::Cue;
-using core::SubtitleKeeper;
 
 std::string read_text(const fs::path& path) { return base::read_file(path, 1 << 24).value_or("(unreadable)"); }
 

@@ -18,7 +18,7 @@ using nlohmann::json;
 
 // written: subtitles_export, or subtitles_export_cue after the cue of `id` was set, its rare throw (no memory)
 // kept as the write's failure so that the lock's section never throws.
-std::optional<std::string> written(core::SubtitleKeeper& keeper, std::uint64_t now_ms,
+std::optional<std::string> written(SubtitleKeeper& keeper, std::uint64_t now_ms,
                                    std::optional<std::uint64_t> id = std::nullopt) noexcept {
   try {
     return id ? subtitles_export_cue(keeper, *id, now_ms) : subtitles_export(keeper, now_ms);
@@ -47,7 +47,7 @@ void drop_smallest_past(Map& map, std::size_t most) {
   while (map.size() > most) map.erase(map.begin());
 }
 
-void take_heard(core::SubtitleKeeper& keeper, std::uint64_t id, const json& payload) {
+void take_heard(SubtitleKeeper& keeper, std::uint64_t id, const json& payload) {
   const auto from = payload.find("from");
   const auto to = payload.find("to");
   if (from == payload.end() || to == payload.end() || !from->is_number() || !to->is_number()) return;
@@ -55,7 +55,7 @@ void take_heard(core::SubtitleKeeper& keeper, std::uint64_t id, const json& payl
   drop_smallest_past(keeper.heard, kHeardSpansMost);
 }
 
-std::optional<std::string> take_line(core::SubtitleKeeper& keeper, std::uint64_t id, const json& payload,
+std::optional<std::string> take_line(SubtitleKeeper& keeper, std::uint64_t id, const json& payload,
                                      std::uint64_t now_ms) {
   std::string source = trimmed_text(payload, "source");
   std::string target = trimmed_text(payload, "target");
@@ -72,7 +72,7 @@ std::optional<std::string> take_line(core::SubtitleKeeper& keeper, std::uint64_t
     keeper.server = true;
   }
   if (const auto lang = payload.find("lang"); lang != payload.end() && lang->is_object()) keeper.languages = *lang;
-  keeper.cues.insert_or_assign(id, core::Cue{std::move(source), std::move(target), span.first, span.second});
+  keeper.cues.insert_or_assign(id, Cue{std::move(source), std::move(target), span.first, span.second});
   drop_smallest_past(keeper.cues, kKeptCuesMost);
   return written(keeper, now_ms, id);
 }
@@ -80,16 +80,16 @@ std::optional<std::string> take_line(core::SubtitleKeeper& keeper, std::uint64_t
 }  // namespace
 
 void subtitles_start_at(Keeper& keeper, std::uint64_t start_ms) {
-  keeper.with([start_ms](core::SubtitleKeeper& k) noexcept { k.start = start_ms; });
+  keeper.with([start_ms](SubtitleKeeper& k) noexcept { k.start = start_ms; });
 }
 
 void subtitles_length_set(Keeper& keeper, double seconds) {
-  keeper.with([seconds](core::SubtitleKeeper& k) noexcept { k.length = seconds; });
+  keeper.with([seconds](SubtitleKeeper& k) noexcept { k.length = seconds; });
 }
 
 std::optional<std::string> subtitles_switch(Keeper& keeper, const std::filesystem::path& folder, bool on, bool original,
                                             std::uint64_t now_ms) {
-  return keeper.with([&](core::SubtitleKeeper& k) noexcept -> std::optional<std::string> {
+  return keeper.with([&](SubtitleKeeper& k) noexcept -> std::optional<std::string> {
     if (!on) {
       k.base.reset();
       k.error.reset();
@@ -118,11 +118,11 @@ std::optional<std::string> subtitles_add(Keeper& keeper, const json& payload, bo
   const std::optional<std::uint64_t> id = line_id(payload);
   const auto kind = payload.find("kind");
   if (!id || kind == payload.end() || !kind->is_string()) {
-    keeper.with([mask](core::SubtitleKeeper& k) noexcept { k.mask = mask; });
+    keeper.with([mask](SubtitleKeeper& k) noexcept { k.mask = mask; });
     return std::nullopt;
   }
   const std::string& what = kind->get_ref<const std::string&>();
-  return keeper.with([&](core::SubtitleKeeper& k) noexcept -> std::optional<std::string> {
+  return keeper.with([&](SubtitleKeeper& k) noexcept -> std::optional<std::string> {
     k.mask = mask;
     try {
       if (what == "heard") take_heard(k, *id, payload);
@@ -142,7 +142,7 @@ json keeping_status(const Keeper& keeper) {
     std::optional<std::string> error;
   };
   // The error's copy is the only thing that may throw under the lock (no memory): it then reads as none.
-  const Seen seen = keeper.read([](const core::SubtitleKeeper& k) noexcept {
+  const Seen seen = keeper.read([](const SubtitleKeeper& k) noexcept {
     Seen out{k.base.has_value(), k.base.has_value() && k.original, k.cues.size(), std::nullopt};
     try {
       out.error = k.error;
@@ -157,24 +157,26 @@ json keeping_status(const Keeper& keeper) {
 }
 
 bool subtitles_reset(Keeper& keeper) {
-  core::SubtitleKeeper old = keeper.take();
+  SubtitleKeeper old = keeper.take();
   return old.base.has_value();
 }
 
+LiveSubtitles& live_subtitles(const core::App& app) { return app.state().features.get<LiveSubtitles>(); }
+
 void subtitles_keep_line(core::App& app, const json& payload) {
   const settings::Settings settings = app.state().settings_in_force();
-  if (subtitles_add(app.state().subtitles, payload, settings.profile == "viewing", settings.mask_personal,
+  if (subtitles_add(live_subtitles(app), payload, settings.profile == "viewing", settings.mask_personal,
                     base::wall_ms(app.clock()))) {
     subtitles_keeping_announce(app);
   }
 }
 
 void subtitles_keeping_emit(core::App& app) {
-  if (subtitles_reset(app.state().subtitles)) subtitles_keeping_announce(app);
+  if (subtitles_reset(live_subtitles(app))) subtitles_keeping_announce(app);
 }
 
 void subtitles_keeping_announce(core::App& app) {
-  (void)app.emitter().emit_all(std::string(kKeepingEvent), keeping_status(app.state().subtitles));
+  (void)app.emitter().emit_all(std::string(kKeepingEvent), keeping_status(live_subtitles(app)));
 }
 
 core::EventFollower subtitles_follower(core::App& app) {
@@ -194,7 +196,7 @@ core::MeetingFollower subtitles_meeting_follower(core::App& app) {
   return {
       .name = "subtitles",
       .started =
-          [&app](const core::MeetingStarted& started) { subtitles_start_at(app.state().subtitles, started.start_ms); },
+          [&app](const core::MeetingStarted& started) { subtitles_start_at(live_subtitles(app), started.start_ms); },
       .ended = [&app](core::MeetingEnded&) { subtitles_keeping_emit(app); }};
 }
 

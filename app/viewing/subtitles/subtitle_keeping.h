@@ -25,8 +25,8 @@
 #include "core/records/event_followers.h"
 #include "core/records/guarded.h"
 #include "core/records/meeting_followers.h"
-#include "core/records/subtitle_keeper.h"
 #include "settings/followers.h"
+#include "viewing/subtitles/subtitle_keeper.h"
 
 namespace tavro::app::core {
 class App;
@@ -43,7 +43,7 @@ inline constexpr std::string_view kSubtitlesPrefix = "tavro-subtitles-";
 // kKeepingEvent: the event of the keeping status.
 inline constexpr std::string_view kKeepingEvent = "subtitles-keeping";
 
-using Keeper = core::Guarded<core::SubtitleKeeper>;
+using Keeper = core::Guarded<SubtitleKeeper>;
 
 // subtitles_start_at: the current session started at `start_ms`: the files kept from now are named by it.
 void subtitles_start_at(Keeper& keeper, std::uint64_t start_ms);
@@ -71,7 +71,12 @@ nlohmann::json keeping_status(const Keeper& keeper);
 // subtitles_reset: the keeper as fresh (its start too); whether keeping was on.
 bool subtitles_reset(Keeper& keeper);
 
-// --- the App's keeper (AppState::subtitles) ---
+// --- the App's keeper ---
+
+// LiveSubtitles: the kept subtitles of the live captions, fed by the engine host's followers.
+struct LiveSubtitles : Keeper {};
+// live_subtitles: this App's keeper (one of AppState::features).
+LiveSubtitles& live_subtitles(const core::App& app);
 
 // subtitles_keep_line: subtitles_add with the profile's "viewing" and the setting mask_personal in force;
 // a failed write is announced.

@@ -36,12 +36,12 @@ json line_payload(json id, std::string source, std::string target, std::string v
 
 void add(Keeper& keeper, const json& payload) { (void)subtitles_add(keeper, payload, true, false, 1); }
 
-std::map<std::uint64_t, core::Cue> cues_of(const Keeper& keeper) {
-  return keeper.read([](const core::SubtitleKeeper& k) noexcept { return k.cues; });
+std::map<std::uint64_t, Cue> cues_of(const Keeper& keeper) {
+  return keeper.read([](const SubtitleKeeper& k) noexcept { return k.cues; });
 }
 
 TEST(SubtitlesAdd, TheKeepersEdgeCases) {
-  using Cues = std::map<std::uint64_t, core::Cue>;
+  using Cues = std::map<std::uint64_t, Cue>;
   struct Case {
     const char* what;
     std::vector<json> payloads;
@@ -98,7 +98,7 @@ TEST(SubtitlesAdd, OutsideTheViewingProfileNothingIsGathered) {
   (void)subtitles_add(keeper, heard_payload(1, 0, 1), false, true, 1);
   (void)subtitles_add(keeper, line_payload(1, "a", "b"), false, true, 1);
   (void)subtitles_add(keeper, heard_payload(2, 0, 1), true, false, 1);
-  const core::SubtitleKeeper seen = keeper.copy();
+  const SubtitleKeeper seen = keeper.copy();
   EXPECT_TRUE(seen.cues.empty());
   EXPECT_EQ(seen.heard.size(), 1u);
   EXPECT_FALSE(seen.mask);
@@ -111,7 +111,7 @@ TEST(SubtitlesAdd, TheCapsDropTheSmallestIds) {
     add(keeper, line_payload(id, "a", "b"));
   }
   for (std::uint64_t id = 100000; id <= 100000 + kHeardSpansMost; ++id) add(keeper, heard_payload(id, 0, 1));
-  const core::SubtitleKeeper seen = keeper.copy();
+  const SubtitleKeeper seen = keeper.copy();
   EXPECT_EQ(seen.cues.size(), kKeptCuesMost);
   EXPECT_EQ(seen.cues.begin()->first, 2u);
   EXPECT_EQ(seen.heard.size(), kHeardSpansMost);
@@ -304,7 +304,7 @@ TEST(SubtitlesReset, EmptiesTheRecordAndSaysWhetherKeepingWasOn) {
   ASSERT_EQ(subtitles_switch(keeper, folder.path(), true, true, 1), std::nullopt);
   EXPECT_TRUE(subtitles_reset(keeper));
   EXPECT_EQ(keeping_status(keeper), json({{"cues", 0}, {"error", nullptr}, {"on", false}, {"original", false}}));
-  const core::SubtitleKeeper fresh = keeper.copy();
+  const SubtitleKeeper fresh = keeper.copy();
   EXPECT_EQ(fresh.start, std::nullopt);
   EXPECT_TRUE(fresh.heard.empty());
   EXPECT_FALSE(fresh.server);
@@ -344,7 +344,7 @@ TEST_F(AppKeeper, LinesAreKeptInTheViewingProfileOnlyWithTheMaskInForce) {
   json line = line_payload(1, "a", "b");
   core::EventPass line_pass{.payload = line, .settings = &in_force};
   follower.follow(line_pass);
-  const core::SubtitleKeeper seen = app->state().subtitles.copy();
+  const SubtitleKeeper seen = live_subtitles(*app).copy();
   EXPECT_EQ(seen.start, 42u);
   EXPECT_EQ(seen.cues.size(), 1u);
   EXPECT_TRUE(seen.mask);
@@ -353,7 +353,7 @@ TEST_F(AppKeeper, LinesAreKeptInTheViewingProfileOnlyWithTheMaskInForce) {
   core::App& meeting = other.make_with(settings::Settings{});
   subtitles_keep_line(meeting, heard_payload(1, 0, 1));
   subtitles_keep_line(meeting, line_payload(1, "a", "b"));
-  EXPECT_TRUE(meeting.state().subtitles.copy().cues.empty());
+  EXPECT_TRUE(live_subtitles(meeting).copy().cues.empty());
 }
 
 TEST_F(AppKeeper, ASessionChangeTellsThePagesOnlyWhenKeepingWasOn) {
@@ -362,8 +362,8 @@ TEST_F(AppKeeper, ASessionChangeTellsThePagesOnlyWhenKeepingWasOn) {
   subtitles_keep_line(*app, line_payload(1, "a", "b"));
   subtitles_keeping_emit(*app);
   EXPECT_TRUE(keeping_events().empty());
-  EXPECT_EQ(app->state().subtitles.copy().cues.size(), 0u);
-  ASSERT_EQ(subtitles_switch(app->state().subtitles, t.home.path() / "notes", true, false, 1), std::nullopt);
+  EXPECT_EQ(live_subtitles(*app).copy().cues.size(), 0u);
+  ASSERT_EQ(subtitles_switch(live_subtitles(*app), t.home.path() / "notes", true, false, 1), std::nullopt);
   subtitles_keeping_emit(*app);
   EXPECT_EQ(keeping_events(),
             std::vector<json>({{{"cues", 0}, {"error", nullptr}, {"on", false}, {"original", false}}}));
@@ -374,13 +374,13 @@ TEST_F(AppKeeper, ASessionsEndStartsTheKeeperAfresh) {
   make("viewing");
   core::MeetingFollowers meetings{subtitles_meeting_follower(*app)};
   core::meeting_followers_started(meetings, {.start_ms = 77});
-  EXPECT_EQ(app->state().subtitles.copy().start, 77u);
-  ASSERT_EQ(subtitles_switch(app->state().subtitles, t.home.path() / "notes", true, false, 1), std::nullopt);
+  EXPECT_EQ(live_subtitles(*app).copy().start, 77u);
+  ASSERT_EQ(subtitles_switch(live_subtitles(*app), t.home.path() / "notes", true, false, 1), std::nullopt);
   core::MeetingEnded ended;
   core::meeting_followers_ended(meetings, ended);
   EXPECT_EQ(keeping_events(),
             std::vector<json>({{{"cues", 0}, {"error", nullptr}, {"on", false}, {"original", false}}}));
-  EXPECT_EQ(app->state().subtitles.copy().start, std::nullopt);
+  EXPECT_EQ(live_subtitles(*app).copy().start, std::nullopt);
 }
 
 // A profile change saved through the apply path starts the kept subtitles afresh (their settings follower);
@@ -389,7 +389,7 @@ TEST_F(AppKeeper, AProfileChangeStartsTheKeptSubtitlesAfresh) {
   t.settings_followers = core::testing::core_settings_followers_with(
       [](core::App& app) { return settings::SettingsFollowers{subtitles_keeping_settings_follower(app)}; });
   make("viewing");
-  ASSERT_EQ(subtitles_switch(app->state().subtitles, t.home.path() / "notes", true, false, 1), std::nullopt);
+  ASSERT_EQ(subtitles_switch(live_subtitles(*app), t.home.path() / "notes", true, false, 1), std::nullopt);
   ASSERT_TRUE(core::settings_patch_unless_held(*app, {{"caption_size", 44}}));
   EXPECT_TRUE(keeping_events().empty());
   ASSERT_TRUE(core::settings_patch_unless_held(*app, {{"profile", "meeting"}}));
@@ -400,7 +400,7 @@ TEST_F(AppKeeper, AProfileChangeStartsTheKeptSubtitlesAfresh) {
 TEST_F(AppKeeper, AFailedWriteOfALineIsAnnounced) {
   make("viewing");
   const fs::path blocked = t.home.path() / "blocked";
-  ASSERT_EQ(subtitles_switch(app->state().subtitles, blocked, true, false, 1), std::nullopt);
+  ASSERT_EQ(subtitles_switch(live_subtitles(*app), blocked, true, false, 1), std::nullopt);
   fs::remove_all(blocked);
   ASSERT_TRUE(base::write_file_atomic(blocked, "x"));
   subtitles_keep_line(*app, heard_payload(1, 0, 1));

@@ -32,15 +32,15 @@ Result<json> subtitles_set(core::App& app, bool on, bool original) {
     }
   }
   const std::optional<std::string> failed =
-      subtitles_switch(app.state().subtitles, meeting::saved_notes_dir(app), on, original, base::wall_ms(app.clock()));
-  const json status = keeping_status(app.state().subtitles);
+      subtitles_switch(live_subtitles(app), meeting::saved_notes_dir(app), on, original, base::wall_ms(app.clock()));
+  const json status = keeping_status(live_subtitles(app));
   (void)app.emitter().emit_all(std::string(kKeepingEvent), status);
   if (failed) return fail(ErrorKind::Io, *failed);
   return status;
 }
 
 json subtitles_status(core::App& app) {
-  json status = keeping_status(app.state().subtitles);
+  json status = keeping_status(live_subtitles(app));
   status["dir"] = meeting::saved_notes_dir(app).string();
   status["mask"] = app.state().settings_in_force().mask_personal;
   return status;
@@ -50,7 +50,7 @@ Result<void> saved_subtitles_delete(core::App& app, std::string_view id) {
   const std::filesystem::path folder = meeting::saved_notes_dir(app);
   const std::filesystem::path named = folder / std::string(id);
   const std::optional<std::filesystem::path> kept =
-      app.state().subtitles.read([](const core::SubtitleKeeper& k) noexcept -> std::optional<std::filesystem::path> {
+      live_subtitles(app).read([](const SubtitleKeeper& k) noexcept -> std::optional<std::filesystem::path> {
         try {
           return k.base;
         } catch (...) {
@@ -58,7 +58,7 @@ Result<void> saved_subtitles_delete(core::App& app, std::string_view id) {
         }
       });
   if (kept && same_path(*kept, named)) {
-    (void)subtitles_switch(app.state().subtitles, folder, false, false, base::wall_ms(app.clock()));
+    (void)subtitles_switch(live_subtitles(app), folder, false, false, base::wall_ms(app.clock()));
     subtitles_keeping_announce(app);
   }
   return subtitles_delete_files(folder, id);

@@ -1,4 +1,4 @@
-// The kept subtitles' page commands, over the App's keeper (AppState::subtitles) and the saved-notes folder:
+// The kept subtitles' page commands, over the App's keeper (live_subtitles) and the saved-notes folder:
 //
 //   subtitles_set {on, original}   the keeping status, or "not-viewing", "no-session" or the first write's
 //                                  failure (e.g. "disk-full"); "subtitles-keeping" tells every window

@@ -40,7 +40,7 @@ struct SubtitlesCommands : ::testing::Test {
     settings.mask_personal = mask;
     settings.notes_dir = notes().string();
     app = &t.make_with(settings);
-    subtitles_start_at(app->state().subtitles, kStart);
+    subtitles_start_at(live_subtitles(*app), kStart);
     return *app;
   }
   fs::path notes() const { return t.home.path() / "notes"; }

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/state/meeting_notes.h"
+#include "meeting/record/meeting_notes.h"
 #include "meeting/saved_notes/notes_file.h"
 #include "meeting/saved_notes/notes_id.h"
 
@@ -23,7 +23,7 @@ namespace tavro::app::testing {
 inline std::filesystem::path saved_meeting_write(const std::filesystem::path& folder, std::uint64_t started,
                                                  const std::vector<std::string>& lines,
                                                  std::optional<nlohmann::json> notes = std::nullopt) {
-  core::MeetingNotesState record;
+  meeting::MeetingNotesState record;
   record.started = started;
   record.file = meeting::saved_notes_path(folder, meeting::saved_notes_id_for(started));
   record.save_transcript = true;

@@ -1,9 +1,9 @@
 // SubtitleKeeper: the kept subtitles of one session: the finished caption lines with the time spans they were
-// heard in, and whether (and where) they are being written as subtitle files. AppState holds the application's
-// keeper for live captions behind one lock; a file-captions run makes a private one. The operations and the
-// files are app/viewing's ("viewing/subtitles/subtitle_keeping.h", "viewing/subtitles/subtitle_files.h").
+// heard in, and whether (and where) they are being written as subtitle files. The App holds one
+// keeper for live captions behind one lock (live_subtitles); a file-captions run makes a private one. The operations
+// and the files are app/viewing's ("viewing/subtitles/subtitle_keeping.h", "viewing/subtitles/subtitle_files.h").
 //
-//   Guarded<SubtitleKeeper>& keeper = app.state().subtitles;
+//   Keeper& keeper = live_subtitles(app);
 //   std::size_t kept = keeper.read([](const SubtitleKeeper& k) noexcept { return k.cues.size(); });
 //
 // A fresh record and a reset one are equal (SubtitleKeeper{}).
@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tavro::app::core {
+namespace tavro::app::viewing {
 
 // Cue: one kept caption: the heard text and its translation (both trimmed) and its span in seconds on the
 // session's clock.
@@ -84,4 +84,4 @@ struct SubtitleKeeper {
   KeptFiles files;
 };
 
-}  // namespace tavro::app::core
+}  // namespace tavro::app::viewing

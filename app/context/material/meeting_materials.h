@@ -1,5 +1,5 @@
 // MeetingMaterials: what the user told the program about the meeting at hand: the terms of pasted material,
-// the corrections of misheard terms and the calendar event last opened. One record of AppState, in memory
+// the corrections of misheard terms and the calendar event last opened. One record of AppState's features, in memory
 // only; its commands and rules are the meeting context's ("context/material/material.h").
 #pragma once
 
@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/records/guarded.h"
 #include "translate/glossary/glossary_entry.h"
 
-namespace tavro::app::core {
+namespace tavro::app::context {
 
 // EventStart: a calendar event's start as the file writes it; no time zone is applied.
 struct EventStart {
@@ -37,4 +38,7 @@ struct MeetingMaterials {
   std::set<std::string> dismissed;                  // lower-cased terms the user put off among the suggestions
 };
 
-}  // namespace tavro::app::core
+// MaterialsSlot: this App's MeetingMaterials behind its lock.
+struct MaterialsSlot : core::Guarded<MeetingMaterials> {};
+
+}  // namespace tavro::app::context

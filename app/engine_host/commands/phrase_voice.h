@@ -1,4 +1,4 @@
-// PhraseVoice: the speech output quick phrases are said with, kept in AppState between phrases with the
+// PhraseVoice: the speech output quick phrases are said with, kept in the App's state between phrases with the
 // configuration it was started with and the time of its last use. One releaser thread ("tavro-phrase-idle",
 // started by the first phrase) drops it once it has gone a full minute unused; the slot's end stops the
 // releaser and drops the output.
@@ -19,6 +19,10 @@
 #include "speech/voice_config.h"
 
 namespace tavro::app::core {
+class App;
+}  // namespace tavro::app::core
+
+namespace tavro::app::engine_host {
 
 // How long an unused phrase voice is kept.
 inline constexpr base::Duration kPhraseIdle = std::chrono::seconds(60);
@@ -41,6 +45,9 @@ struct PhraseVoice {
   base::Thread releaser;  // guarded by mutex; started once
 };
 
+// phrase_voice: this App's phrase voice (one of AppState::features).
+PhraseVoice& phrase_voice(const app::core::App& app);
+
 // phrase_voice_used: with the slot's lock held, notes a use now and wakes the releaser, starting it on `clock`
 // when none runs (phrase_idle_release; a refused start leaves the output until the slot ends).
 void phrase_voice_used(PhraseVoice& voice, base::Clock& clock);
@@ -49,4 +56,4 @@ void phrase_voice_used(PhraseVoice& voice, base::Clock& clock);
 // kPhraseIdle on `clock`, takes it out of the slot and drops it (the lock let go).
 void phrase_idle_release(PhraseVoice& voice, base::Clock& clock);
 
-}  // namespace tavro::app::core
+}  // namespace tavro::app::engine_host

@@ -1,8 +1,12 @@
-#include "core/state/phrase_voice.h"
+#include "engine_host/commands/phrase_voice.h"
 
 #include <utility>
 
-namespace tavro::app::core {
+#include "core/app.h"
+
+namespace tavro::app::engine_host {
+
+PhraseVoice& phrase_voice(const app::core::App& app) { return app.state().features.get<PhraseVoice>(); }
 
 PhraseVoice::~PhraseVoice() {
   {
@@ -40,4 +44,4 @@ void phrase_idle_release(PhraseVoice& voice, base::Clock& clock) {
   }
 }
 
-}  // namespace tavro::app::core
+}  // namespace tavro::app::engine_host

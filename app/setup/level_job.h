@@ -8,8 +8,10 @@
 
 #include "base/stop_flag.h"
 #include "base/thread.h"
+#include "core/records/guarded.h"
+#include "core/state/app_state.h"
 
-namespace tavro::app::core {
+namespace tavro::app::setup {
 
 struct LevelJob {
   std::shared_ptr<base::StopFlag> stop;
@@ -25,4 +27,11 @@ struct LevelJob {
   }
 };
 
-}  // namespace tavro::app::core
+// LevelJobSlot: the running test meter; empty while none runs. Apart from the install slot: a meter and an
+// install can run at once.
+struct LevelJobSlot : core::Guarded<std::unique_ptr<LevelJob>> {};
+
+// level_job: this App's meter slot.
+inline LevelJobSlot& level_job(core::AppState& state) { return state.features.get<LevelJobSlot>(); }
+
+}  // namespace tavro::app::setup

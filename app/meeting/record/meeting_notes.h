@@ -1,8 +1,8 @@
-// MeetingNotesState: the record of the running meeting, one in AppState behind its own lock: its live notes
+// MeetingNotesState: the record of the running meeting, one for the App behind its own lock: its live notes
 // and their translation, its final lines, its marked moments, the languages heard and the user's saving
 // choices. The meetings feature (app/meeting) changes it and writes the meeting's saved-notes file from it.
 //
-//   app.state().meeting_notes.with([](MeetingNotesState& notes) noexcept { return notes.lines.size(); });
+//   meeting_notes(app).with([](MeetingNotesState& notes) noexcept { return notes.lines.size(); });
 //
 // Saving is on exactly when `file` is set. The holder of the lock keeps it for a whole operation, the file
 // write included, so that two writes of one meeting never interleave.
@@ -18,7 +18,7 @@
 
 #include "core/marks/meeting_marks.h"
 
-namespace tavro::app::core {
+namespace tavro::app::meeting {
 
 // kNotesLinesMax, kNotesMarksMax, kNotesHeardMax: the record's bounds (the oldest line goes first).
 inline constexpr std::size_t kNotesLinesMax = 20'000;
@@ -35,8 +35,8 @@ struct MeetingNotesState {
   std::optional<std::string> mine;                   // the user's own language (the pair's target)
   std::optional<nlohmann::json> notes;               // the latest notes object (without "kind" and "final")
   std::optional<nlohmann::json> translation_source;  // {"from", "language", "texts"} of the notes
-  LineEntries lines;                                 // the final lines by id ({"id", "speaker", "source", ...})
-  MeetingMarks marks;                                // the marked moments by line id ({"at", "label"})
+  core::LineEntries lines;                           // the final lines by id ({"id", "speaker", "source", ...})
+  core::MeetingMarks marks;                          // the marked moments by line id ({"at", "label"})
   bool server = false;                               // a line came from the cloud or a retranslation
   std::uint64_t written_bytes = 0;                   // the file's size at its last whole write
   std::uint64_t journal_bytes = 0;                   // the lines appended beside it since then
@@ -47,4 +47,4 @@ struct MeetingNotesState {
   bool mask = false;  // mask personal details when writing (the setting mask_personal)
 };
 
-}  // namespace tavro::app::core
+}  // namespace tavro::app::meeting
