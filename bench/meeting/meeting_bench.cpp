@@ -46,7 +46,7 @@ void FinalLine(benchmark::State& state) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tavro-meeting-bench-" + std::to_string(lines));
   std::filesystem::create_directories(folder);
-  tavro::app::core::MeetingNotesState record;
+  tavro::app::meeting::MeetingNotesState record;
   record.meeting_start = 1767225600000;
   for (std::uint64_t id = 1; id <= lines; ++id) {
     (void)meeting::notes_take_event(record, line_payload(id), {.now_ms = 1});
@@ -106,7 +106,7 @@ void SavedList(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   std::vector<std::string> ids;
   for (std::uint64_t meeting_index = 0; meeting_index < kSavedMeetings; ++meeting_index) {
-    tavro::app::core::MeetingNotesState record;
+    tavro::app::meeting::MeetingNotesState record;
     record.meeting_start = 1767225600000 + meeting_index * 3'600'000;
     for (std::uint64_t id = 1; id <= kLinesPerMeeting; ++id) {
       (void)meeting::notes_take_event(record, line_payload(id), {.now_ms = 1});

@@ -45,7 +45,7 @@ void KeptLine(benchmark::State& state) {
     (void)viewing::subtitles_add(keeper, line(id, "2분기는 계획보다 좋았습니다"), true, false, 1);
   }
   if (viewing::subtitles_switch(keeper, folder, true, true, 1)) state.SkipWithError("the first write failed");
-  const tavro::app::core::SubtitleKeeper copy = keeper.copy();
+  const tavro::app::viewing::SubtitleKeeper copy = keeper.copy();
   std::uint64_t turn = 0;
   tavro::bench::Turns turns;
   for (auto _ : state) {
