@@ -38,6 +38,8 @@ struct SharingHooks {
   std::function<void(App&, std::uint64_t id)> confirmation_retranslating;
   // phones_running: whether the phones server runs (the engine start then starts no watcher).
   std::function<bool(App&)> phones_running;
+  // nearby_running: whether the nearby share runs (the engine start then starts no watcher).
+  std::function<bool(App&)> nearby_running;
   // disconnect_computer: the user ends the connected-mode link: the notice when it was connected, "connection"
   // null, the session's pause back to the user's choice.
   std::function<void(App&)> disconnect_computer;

@@ -35,6 +35,11 @@ bool phones_running(App& app) {
   return hook && app.state_registered() && hook(app);
 }
 
+bool nearby_running(App& app) {
+  const auto& hook = app.sharing_hooks().nearby_running;
+  return hook && app.state_registered() && hook(app);
+}
+
 EventFollower phones_room_follower(App& app) {
   return {.name = "phones_room",
           .follow = [&app](EventPass& pass) { phones_room_apply(app, pass.payload, pass.settings->mask_personal); },

@@ -18,6 +18,7 @@ void phones_room_apply(App& app, nlohmann::json& payload, bool mask);
 void nearby_room_apply(App& app, const nlohmann::json& payload);
 void confirmation_retranslating(App& app, std::uint64_t id);
 bool phones_running(App& app);
+bool nearby_running(App& app);
 void disconnect_computer(App& app);
 void connection_meeting_end(App& app);
 void trusted_renewal_start(App& app);

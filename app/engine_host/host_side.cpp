@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/listeners.h"
 #include "sharing/phones/phones_event.h"
 #include "sharing/phones/phones_state.h"
@@ -34,7 +35,7 @@ void phones_changed(app::core::App& app, std::vector<engine::LanguagePair> pairs
 }
 
 void phones_watch_report(app::core::App& app, std::uint64_t session, const nlohmann::json& phones) {
-  phones_changed(app, sharing::phones_list(app.state().phones));
+  phones_changed(app, sharing::phones_list(sharing::phones_slot(app.state())));
   sharing::phones_emit(app, session, true, phones);
 }
 

@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/testing/phones_testing.h"
 
 namespace tavro::app::engine_host {
@@ -52,7 +53,8 @@ TEST(HostSide, ListenersReachTheStoredPairsOnlyWithAMeetingPair) {
 TEST(HostSide, ThePhonesReportGivesEachReadLanguageOnceThenTellsTheWindows) {
   app::core::testing::TestApp t;
   app::core::App& app = t.make_with({});
-  sharing::PhonesRunning& running = sharing::testing::phones_running_in(app.state().phones, {"en", "ja"});
+  sharing::PhonesRunning& running =
+      sharing::testing::phones_running_in(sharing::phones_slot(app.state()), {"en", "ja"});
   for (const auto& [name, lang] : {std::pair{"A", "en"}, {"B", "ja"}, {"C", "en"}}) {
     sharing::testing::join_phone(*running.server, name, lang);
   }

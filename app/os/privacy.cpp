@@ -8,6 +8,7 @@
 #include "platform/process_watch.h"
 #include "privacy/privacy_commands.h"
 #include "settings/languages/languages.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_status.h"
 
 namespace tavro::app::os {
@@ -37,7 +38,7 @@ nlohmann::json privacy_check(core::App& app, platform::Processes& processes, pla
   answer["listening"] = app.state().engine.engine_alive();
   const settings::Policy policy = settings::load_policy(settings::policy_path(), app.env());
   const FeatureFacts facts{.updates = update_check_allowed(app),
-                           .nearby = sharing::nearby_state(app.state().nearby).has_value(),
+                           .nearby = sharing::nearby_state(sharing::nearby_slot(app.state())).has_value(),
                            .service_url = app.account_hooks().service_address(app.env())};
   answer["features"] = privacy_features(snapshot, policy, facts);
   answer["policy"] = settings::policy_payload(policy);

@@ -8,11 +8,14 @@
 #include "meeting/saved_notes/notes_retention.h"
 #include "os/report/report_actions.h"
 #include "setup/level_job.h"
+#include "sharing/common/sharing_slots.h"
 #include "viewing/subtitles/subtitle_keeping.h"
 
 namespace tavro::app::program {
 
 void program_feature_states(core::App& app) {
+  (void)sharing::nearby_slot(app.state());
+  (void)sharing::phones_slot(app.state());
   (void)engine_host::phrase_voice(app);
   (void)setup::level_job(app.state());
   (void)context::materials(app);

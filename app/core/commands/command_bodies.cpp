@@ -76,7 +76,7 @@ namespace {
 NoticeFacts notice_facts(App& app, std::optional<bool> saving) {
   NoticeFacts facts{.settings = app.state().settings_in_force(),
                     .saving = saving,
-                    .nearby = app.state().nearby.running.copy() != nullptr || phones_running(app),
+                    .nearby = nearby_running(app) || phones_running(app),
                     .own_voice = my_voice_speaking(app.state().assist.my_speech)};
   if (const auto& status_of = app.meeting_hooks().notes_status) {
     const nlohmann::json status = status_of(app);

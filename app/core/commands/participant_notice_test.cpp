@@ -272,6 +272,12 @@ TEST_F(TellParticipants, PhonesReceivingCaptionsCountAsScreensNearby) {
   EXPECT_EQ(tell_participants_command(app, std::nullopt), Result<json>(json("E:local_nearby. E:machine.")));
 }
 
+TEST_F(TellParticipants, ARunningNearbyShareCountsAsScreensNearby) {
+  t.sharing.nearby_running = [](App&) { return true; };
+  App& app = make(facts().settings);
+  EXPECT_EQ(tell_participants_command(app, std::nullopt), Result<json>(json("E:local_nearby. E:machine.")));
+}
+
 TEST_F(TellParticipants, ARefusingClipboardFailsTheCommandAndTheEventCarriesFalse) {
   App& app = make(facts().settings);
   t.clipboard.refuse("the clipboard is busy");

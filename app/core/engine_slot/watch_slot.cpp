@@ -31,8 +31,7 @@ void watch_start(App& app) {
 
   // No watcher starts while the nearby share runs. Nor while the phones server does: the session then reads
   // the phones' one shared buffer, and a watcher reading it too would take blocks the session never hears.
-  const bool nearby_running = state.nearby.running.copy() != nullptr;
-  if (copy.auto_listen && app.derived().setup_done(copy) && !nearby_running && !phones_running(app)) {
+  if (copy.auto_listen && app.derived().setup_done(copy) && !nearby_running(app) && !phones_running(app)) {
     auto built = app.derived().session_config_build(app, copy);
     if (!built) {
       engine::store_flag(slot.no_input, true);

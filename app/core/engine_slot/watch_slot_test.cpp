@@ -3,13 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/sharing_hooks.h"
 #include "core/testing/fake_ui_thread.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
@@ -119,18 +122,23 @@ TEST_F(WatchSlotTest, TheSilenceThatEndsASessionIsAutoStopMinutesFromOneToSixty)
   }
 }
 
-// The phones server feeds the session from the phones: no watcher listens beside it.
-TEST_F(WatchSlotTest, NoWatcherStartsWhileThePhonesServerRuns) {
-  bool phones = true;
-  t.sharing.phones_running = [&phones](App&) { return phones; };
-  App& app = make(settings::settings_default());
-  watch_start(app);
-  EXPECT_FALSE(watch_running(app));
-  EXPECT_EQ(spawned(), 0u);
-  phones = false;
-  watch_start(app);
-  EXPECT_TRUE(watch_running(app));
-  watch_stop(app);
+// The phones server feeds the session from the phones: no watcher listens beside it, nor beside the nearby share.
+TEST_F(WatchSlotTest, NoWatcherStartsWhileASharingServerRuns) {
+  using Running = std::function<bool(App&)> SharingHooks::*;
+  for (const auto& [server, running_hook] : {std::pair<const char*, Running>{"phones", &SharingHooks::phones_running},
+                                             {"nearby", &SharingHooks::nearby_running}}) {
+    WatchBench fixture;
+    bool running = true;
+    fixture.t.sharing.*running_hook = [&running](App&) { return running; };
+    App& app = fixture.make(settings::settings_default());
+    watch_start(app);
+    EXPECT_FALSE(watch_running(app)) << server;
+    EXPECT_EQ(fixture.spawned(), 0u) << server;
+    running = false;
+    watch_start(app);
+    EXPECT_TRUE(watch_running(app)) << server;
+    watch_stop(app);
+  }
 }
 
 TEST_F(WatchSlotTest, AutoListenOffOnlyEndsTheOldWatcherAndRefreshesTheTray) {

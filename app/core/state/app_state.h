@@ -1,9 +1,7 @@
 // AppState: the application's central shared record, made once by set-up when the settings have been read
 // and reached through the application handle (app.state()) from every command, hook and worker.
 //
-// Each member has its own lock, or is itself an internally locked object. Code holds one of them at a time, but
-// for the nearby share's slot, whose lock its server and rooms take inside (their order is in
-// "sharing/nearby/room_feed.h").
+// Each member has its own lock, or is itself an internally locked object. Code holds one of them at a time.
 // The settings in force are always read as a copy:
 //
 //   settings::Settings now = app.state().settings_in_force();
@@ -25,7 +23,6 @@
 #include "core/records/guarded.h"
 #include "core/records/recent_events.h"
 #include "core/records/settings_facts.h"
-#include "core/records/sharing_slots.h"
 #include "core/records/shortcut_held.h"
 #include "core/records/usage_loop.h"
 #include "core/records/watch_record.h"
@@ -103,9 +100,6 @@ class AppState {
   WatchSlot watch;
   // speech_wait: a start that waits for speech is asked; taken once.
   std::atomic<bool> speech_wait{false};
-  // nearby, phones: the two sharing servers' slots ("core/records/sharing_slots.h").
-  NearbySlot nearby;
-  PhonesSlot phones;
   // assist: speak-to-type's handle and the ends of its dropped sessions ("core/state/assist_state.h").
   AssistState assist;
   Guarded<CandidateStore> contributions;

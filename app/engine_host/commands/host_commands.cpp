@@ -15,6 +15,7 @@
 #include "settings/apply.h"
 #include "settings/languages/languages.h"
 #include "settings/languages/video_language.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/talk/talk_listeners.h"
 
 namespace tavro::app::engine_host {
@@ -61,7 +62,7 @@ app::core::CommandResult phrase_language_command(const app::core::CommandContext
 
 // talk_hand: the presenter takes the hand numbered "n" ("take" true) or puts it down; whether one changed.
 app::core::CommandResult talk_hand_command(const app::core::CommandContext& call) {
-  return sharing::hand_take(call.state().nearby, call.args.u32("n"), call.args.flag("take"));
+  return sharing::hand_take(sharing::nearby_slot(call.state()), call.args.u32("n"), call.args.flag("take"));
 }
 
 Result<void> host_commands_add(app::core::CommandHandlers& handlers) {

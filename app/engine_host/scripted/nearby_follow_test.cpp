@@ -16,6 +16,7 @@
 #include "meeting/record/record_follower.h"
 #include "privacy/personal_follower.h"
 #include "settings/apply.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/captions_answer.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/sharing_followers.h"
@@ -57,7 +58,7 @@ class NearbyFollowTest : public ::testing::Test {
         [](app::core::App& app) { return settings::SettingsFollowers{sharing::nearby_remask_settings_follower(app)}; });
     auto started = bench.start();
     if (!started) throw std::runtime_error(started.error().message);
-    server = bench.app().state().nearby.running.copy()->server;
+    server = sharing::nearby_slot(bench.app().state()).running.copy()->server;
   }
 
   std::unique_ptr<ScriptedHostRun> run(const std::string& script) {
@@ -90,7 +91,7 @@ TEST_F(NearbyFollowTest, AScriptedMeetingLeavesItsNewestLinesInOrderInTheSharesR
   EXPECT_EQ(room().revision, 8u);
   // The end of the engine's events closed them again, and the room keeps its lines for the screens.
   EXPECT_FALSE(server->confirmations_open.load());
-  EXPECT_FALSE(bench.app().state().nearby.confirmations_open.load());
+  EXPECT_FALSE(sharing::nearby_slot(bench.app().state()).confirmations_open.load());
   const json answer = json::parse(sharing::captions_answer(*server, std::nullopt, false, sharing::kDefaultLook).body);
   EXPECT_EQ(answer["lines"].size(), 6u);
   EXPECT_EQ(answer["lines"][0]["text"], "줄 3");
@@ -135,7 +136,7 @@ TEST_F(NearbyFollowTest, TheFeedCaptionsAnswersAndAStopRace) {
   auto host = run(script);
   host->advance_until([&] { return room().revision >= 20; });
   std::thread stopper([&] { EXPECT_EQ(bench.call("nearby_stop").value(), nullptr); });
-  host->advance_until([&] { return bench.app().state().nearby.running.copy() == nullptr; });
+  host->advance_until([&] { return sharing::nearby_slot(bench.app().state()).running.copy() == nullptr; });
   stopper.join();
   host->finish();
   reading.store(false);

@@ -11,6 +11,7 @@
 #include "engine_host/testing/scripted_host_run.h"
 #include "meeting/record/record_follower.h"
 #include "privacy/personal_follower.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/sharing_followers.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "sharing/phones/phones_server.h"
@@ -48,7 +49,7 @@ class PhonesFollowTest : public ::testing::Test {
     settings::Settings settings = settings::settings_default();
     settings.mask_personal = true;
     app = &t.make_with(settings);
-    server = sharing::testing::phones_running_in(app->state().phones, {"en", "ko"}).server;
+    server = sharing::testing::phones_running_in(sharing::phones_slot(app->state()), {"en", "ko"}).server;
     sharing::testing::join_phone(*server, "Ana", "ko");
   }
 

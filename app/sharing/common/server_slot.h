@@ -1,5 +1,5 @@
-// What both sharing servers start and stop by, over their slots in AppState (NearbySlot and PhonesSlot of
-// "core/records/sharing_slots.h", which hold a `running` record, the `ending` one still winding down and the
+// What both sharing servers start and stop by, over their slots in the App's state (NearbySlot and PhonesSlot of
+// "sharing/common/sharing_slots.h", which hold a `running` record, the `ending` one still winding down and the
 // `connections` that outlive each server): the address a server listens on, its listening socket, its listener
 // thread, and the three moves of a slot's running record: the stop (taken out and stopped at once), the end (the
 // user's stop: taken out and left to wind down in `ending`) and the displacement of a record that another start

@@ -21,6 +21,7 @@
 #include "fakes/cloud/fake_cloud_server.h"
 #include "fakes/cloud/test_certificates.h"
 #include "net/socket.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/phones/room/phones_room.h"
 #include "sharing/testing/connected_testing.h"
@@ -119,7 +120,7 @@ TEST(ConnectedClient, JoinsWithThePinFollowsTheEventsInOrderAndSendsItsAudio) {
 
   for (int id = 1; id <= 3; ++id) {
     json event = {{"kind", id == 3 ? "line" : "partial"}, {"id", 1}, {"source", "part " + std::to_string(id)}};
-    phones_room_apply(server.app().state().phones, event, false);
+    phones_room_apply(phones_slot(server.app().state()), event, false);
   }
   ASSERT_TRUE(bench.drive_until_count<LinkMessage::RemoteEvent>(3));
   const auto events = bench.of_kind<LinkMessage::RemoteEvent>();
@@ -148,7 +149,7 @@ TEST(ConnectedClient, ARefusedTokenLeadsToANewJoin) {
   // The other computer removes this phone: its next poll is refused and it joins again with a new token.
   EXPECT_TRUE(server.running->server->room.with([](PhonesRoom& room) noexcept { return room_remove(room, 1); }));
   json event = {{"kind", "line"}, {"id", 4}, {"source", "wakes the poll"}};
-  phones_room_apply(server.app().state().phones, event, false);
+  phones_room_apply(phones_slot(server.app().state()), event, false);
   ASSERT_TRUE(bench.drive_until_count<LinkMessage::Joined>(2));
   const std::optional<std::string> second = link_token(*bench.client.shared);
   ASSERT_TRUE(second);

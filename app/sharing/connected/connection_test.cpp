@@ -14,6 +14,7 @@
 #include "engine/controls.h"
 #include "engine/shared_values.h"
 #include "platform/fake/fake_audio.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/testing/connected_testing.h"
@@ -305,8 +306,8 @@ TEST(ConnectComputer, JoinsShowsTheOtherComputersLinesHoldsTheSessionAndDisconne
 
   json draft = {{"kind", "draft"}, {"id", 7}, {"source", "hal"}};
   json line = {{"kind", "line"}, {"id", 7}, {"source", "hello"}, {"target", "안녕"}};
-  phones_room_apply(bench.server.app().state().phones, draft, false);
-  phones_room_apply(bench.server.app().state().phones, line, false);
+  phones_room_apply(phones_slot(bench.server.app().state()), draft, false);
+  phones_room_apply(phones_slot(bench.server.app().state()), line, false);
   ASSERT_TRUE(bench.wait_for([&] {
     for (const json& event : bench.events("engine")) {
       if (event.value("kind", "") == "line") return true;

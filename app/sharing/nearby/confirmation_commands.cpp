@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "core/app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/confirmation_store.h"
 #include "sharing/nearby/nearby_server.h"
 
@@ -20,7 +21,7 @@ template <class Step>
 core::CommandResult with_open_store(const core::CommandContext& call, Step&& step) {
   TAVRO_TRY(live_meeting_check(call.state().settings_in_force()));
   const std::optional<ConfirmationOutcome> outcome =
-      call.state().nearby.running.with([&](std::shared_ptr<NearbyRunning>& running) noexcept {
+      nearby_slot(call.state()).running.with([&](std::shared_ptr<NearbyRunning>& running) noexcept {
         std::optional<ConfirmationOutcome> got;
         if (!running) return got;
         NearbyServer& server = *running->server;

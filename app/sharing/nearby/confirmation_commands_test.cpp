@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/confirmation_store.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/room_feed.h"
@@ -30,7 +31,7 @@ json confirmation_commands_line(std::uint64_t id, std::string source, std::strin
 }
 
 std::shared_ptr<NearbyServer> server_of(NearbyBench& bench) {
-  const auto running = bench.app().state().nearby.running.copy();
+  const auto running = nearby_slot(bench.app().state()).running.copy();
   return running ? running->server : nullptr;
 }
 
@@ -47,7 +48,7 @@ struct ConfirmationCommandsTest : ::testing::Test {
   // live: a meeting share whose cards are open.
   void live() {
     ASSERT_TRUE(bench.start());
-    set_confirmation_input(bench.app().state().nearby, false);
+    set_confirmation_input(nearby_slot(bench.app().state()), false);
   }
   NearbyBench bench;
 };
@@ -76,7 +77,7 @@ TEST_F(ConfirmationCommandsTest, TheGuardRefusesOutsideALiveMeetingShare) {
     if (c.share) {
       ASSERT_TRUE(bench.start()) << c.what;
     }
-    if (c.open) set_confirmation_input(bench.app().state().nearby, false);
+    if (c.open) set_confirmation_input(nearby_slot(bench.app().state()), false);
     bench.app().state().settings.with([&](settings::Settings& s) noexcept { s.profile = c.profile; });
     EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_status")), c.error) << c.what;
     EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_review", {{"id", 1}})),
@@ -103,7 +104,7 @@ TEST_F(ConfirmationCommandsTest, AStoppingOrTalkServerIsSharingOff) {
   talk->server = std::make_shared<NearbyServer>();
   talk->server->talk = std::make_shared<Talk>();
   talk->server->confirmations_open.store(true);
-  talk_bench.app().state().nearby.running.replace(talk);
+  nearby_slot(talk_bench.app().state()).running.replace(talk);
   EXPECT_EQ(confirmation_commands_error_of(
                 talk_bench.call("confirmation_send", {{"id", 1}, {"revision", "r"}, {"recipient", "x"}})),
             "sharing-off");
@@ -111,7 +112,7 @@ TEST_F(ConfirmationCommandsTest, AStoppingOrTalkServerIsSharingOff) {
 
 TEST_F(ConfirmationCommandsTest, ReviewsAndSendsTheFinalLines) {
   live();
-  core::NearbySlot& slot = bench.app().state().nearby;
+  NearbySlot& slot = nearby_slot(bench.app().state());
   nearby_room_apply(slot, confirmation_commands_line(3, "hello", "hola"));
   const json reviewed = bench.call("confirmation_review", {{"id", 3}}).value();
   EXPECT_EQ(reviewed, (json{{"id", 3},
@@ -148,7 +149,7 @@ TEST_F(ConfirmationCommandsTest, AJoinedBrowserAnswersTheCardItWasSent) {
   ASSERT_EQ(joined_status, "200 OK");
   const std::string capability = joined["capability"];
   const std::string recipient = joined["recipient"];
-  nearby_room_apply(bench.app().state().nearby,
+  nearby_room_apply(nearby_slot(bench.app().state()),
                     confirmation_commands_line(7, "the meeting starts", "la reunión empieza"));
   const json reviewed = bench.call("confirmation_review", {{"id", 7}}).value();
   const json sent =
@@ -168,17 +169,17 @@ TEST_F(ConfirmationCommandsTest, AJoinedBrowserAnswersTheCardItWasSent) {
   EXPECT_EQ(bench.call("confirmation_status").value()["card"]["response"], "correct");
 
   // The engine stopping closes the cards: the commands are off and the old capability is forgotten.
-  nearby_room_apply(bench.app().state().nearby, {{"kind", "state"}, {"state", "stopped"}});
+  nearby_room_apply(nearby_slot(bench.app().state()), {{"kind", "state"}, {"state", "stopped"}});
   EXPECT_EQ(confirmation_commands_error_of(bench.call("confirmation_status")), "sharing-off");
   EXPECT_EQ(http(server, "GET", "confirmation/poll", capability).second, (json{{"error", "confirmations-paused"}}));
-  set_confirmation_input(bench.app().state().nearby, false);
+  set_confirmation_input(nearby_slot(bench.app().state()), false);
   EXPECT_EQ(http(server, "GET", "confirmation/poll", capability).second, (json{{"error", "unauthorized"}}));
 }
 
 TEST_F(ConfirmationCommandsTest, RoutesCommandsAndTheFeedRace) {
   live();
   const auto server = server_of(bench);
-  core::NearbySlot& slot = bench.app().state().nearby;
+  NearbySlot& slot = nearby_slot(bench.app().state());
   std::atomic<bool> done{false};
   std::vector<std::thread> threads;
   threads.emplace_back([&] {

@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "core/engine_slot/session_operations.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/confirmation_commands.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/nearby/nearby_status.h"
@@ -35,8 +36,8 @@ nlohmann::json network_rows(const std::vector<NamedAddress>& interfaces, const s
 
 void nearby_stop_and_emit(core::App& app) {
   // Only the pairs the phones still ask for stay (none while no phones server runs).
-  core::session_targets_update(app.state().engine, phones_list(app.state().phones));
-  if (nearby_server_end(app.state().nearby)) nearby_emit_off(app);
+  core::session_targets_update(app.state().engine, phones_list(phones_slot(app.state())));
+  if (nearby_server_end(nearby_slot(app.state()))) nearby_emit_off(app);
 }
 
 core::CommandResult nearby_start_command(const core::CommandContext& call, const NearbyServices& services) {
@@ -55,7 +56,7 @@ core::CommandResult nearby_stop_command(const core::CommandContext& call) {
 }
 
 core::CommandResult nearby_status_command(const core::CommandContext& call) {
-  const std::optional<NearbyState> state = nearby_state(call.state().nearby);
+  const std::optional<NearbyState> state = nearby_state(nearby_slot(call.state()));
   if (!state) return nlohmann::json{{"on", false}};
   nlohmann::json answer = nearby_status_payload(state->status, ShareMode{.talk = state->talk, .max = state->max});
   answer["on"] = true;
@@ -68,7 +69,7 @@ core::CommandResult nearby_networks_command(const core::CommandContext& call, co
   platform::Network& network = nearby_network(services);
   const std::vector<NamedAddress> interfaces = private_interfaces(network);
   const AddressChoice chosen =
-      choose_address(nearby_remembered_address(call.state().nearby), network.route_address(), interfaces);
+      choose_address(nearby_remembered_address(nearby_slot(call.state())), network.route_address(), interfaces);
   return network_rows(interfaces, chosen ? std::optional(*chosen) : std::nullopt);
 }
 

@@ -47,9 +47,9 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop,
       net::connections_start(server->connections, spawn));
 }
 
-bool nearby_server_stop(core::NearbySlot& slot) { return server_stop(slot, nearby_server_stop_running); }
+bool nearby_server_stop(NearbySlot& slot) { return server_stop(slot, nearby_server_stop_running); }
 
-bool nearby_server_end(core::NearbySlot& slot) {
+bool nearby_server_end(NearbySlot& slot) {
   return server_end(slot, [](NearbyRunning& running) {
     nearby_records_drop(running);
     running.stop->wind_down(running.server->clock->now() + net::kEndNotice);
@@ -78,14 +78,14 @@ void nearby_records_drop(NearbyRunning& running) {
   server.viewers.replace({});
 }
 
-void nearby_look_set(core::NearbySlot& slot, const settings::CaptionStyle& look) {
+void nearby_look_set(NearbySlot& slot, const settings::CaptionStyle& look) {
   slot.look.replace(look);
   if (const std::shared_ptr<NearbyRunning> running = slot.running.copy()) running->server->look.replace(look);
 }
 
-settings::CaptionStyle nearby_look(const core::NearbySlot& slot) { return slot.look.copy().value_or(kDefaultLook); }
+settings::CaptionStyle nearby_look(const NearbySlot& slot) { return slot.look.copy().value_or(kDefaultLook); }
 
-std::optional<platform::Ipv4> nearby_remembered_address(const core::NearbySlot& slot) {
+std::optional<platform::Ipv4> nearby_remembered_address(const NearbySlot& slot) {
   return slot.remembered_address.copy();
 }
 

@@ -1,11 +1,11 @@
 // The nearby share's records and its listener: NearbyServer, which every thread of one share reads;
-// NearbyRunning, the slot's record of the running share (NearbySlot, "core/records/sharing_slots.h"); the session
+// NearbyRunning, the slot's record of the running share (NearbySlot, "sharing/common/sharing_slots.h"); the session
 // counter that tags every `nearby` event; the listener thread's body and the stop.
 //
 //   // on the listener thread "tavro-nearby":
 //   nearby_serve(std::move(listener), stop, server, on_status, clock);
 //   // on a page command's thread:
-//   if (nearby_server_stop(app.state().nearby)) emit_off();
+//   if (nearby_server_stop(nearby_slot(app.state()))) emit_off();
 //
 // Locks, outermost first: the slot's running lock, then one lock of the server. None is held across a join,
 // an accept or a socket's input and output; the listener and connection threads never take the slot's lock.
@@ -27,7 +27,6 @@
 #include "base/error.h"
 #include "base/thread.h"
 #include "core/records/guarded.h"
-#include "core/records/sharing_slots.h"
 #include "net/connection_threads.h"
 #include "net/known_peers.h"
 #include "net/rate_limit.h"
@@ -35,6 +34,7 @@
 #include "net/socket.h"
 #include "settings/caption_style.h"
 #include "sharing/common/server_slot.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/confirmation_store.h"
 #include "sharing/nearby/meeting_room.h"
 #include "sharing/nearby/page_texts.h"
@@ -165,21 +165,21 @@ void nearby_serve(base::UniqueFd listener, std::shared_ptr<net::ServeStop> stop,
 // emptied, the listener joined, the voice worker joined), and ends a share still winding down; connections still
 // served end by themselves, a late request answered 404, and the exit cuts them off (connections_close); true
 // when one ran. Sends no event.
-bool nearby_server_stop(core::NearbySlot& slot);
+bool nearby_server_stop(NearbySlot& slot);
 // nearby_server_end: the user's stop: as nearby_server_stop, but the listener winds down (net::ServeStop) in the
 // slot's `ending`, answering every page "404 Not Found" for kEndNotice, so that open pages end within a poll.
-bool nearby_server_end(core::NearbySlot& slot);
+bool nearby_server_end(NearbySlot& slot);
 // nearby_server_stop_running: stops `running`, already out of its slot (nearby_server_stop's steps).
 void nearby_server_stop_running(NearbyRunning& running);
 // nearby_records_drop: the share no longer runs: the voice worker's channel closed and its records emptied.
 void nearby_records_drop(NearbyRunning& running);
 
 // nearby_look_set: stores `look` in the slot and in the running share, whose next page carries it.
-void nearby_look_set(core::NearbySlot& slot, const settings::CaptionStyle& look);
+void nearby_look_set(NearbySlot& slot, const settings::CaptionStyle& look);
 // nearby_look: the slot's look, kDefaultLook while none is stored.
-settings::CaptionStyle nearby_look(const core::NearbySlot& slot);
+settings::CaptionStyle nearby_look(const NearbySlot& slot);
 
 // nearby_remembered_address: the address the user last picked, if any.
-std::optional<platform::Ipv4> nearby_remembered_address(const core::NearbySlot& slot);
+std::optional<platform::Ipv4> nearby_remembered_address(const NearbySlot& slot);
 
 }  // namespace tavro::app::sharing

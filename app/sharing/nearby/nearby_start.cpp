@@ -12,6 +12,7 @@
 #include "sharing/common/address_choice.h"
 #include "sharing/common/seam_address.h"
 #include "sharing/common/server_slot.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_connection.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/nearby/nearby_status.h"
@@ -57,7 +58,7 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
                                    const NearbyServices& services) {
   const std::optional<platform::Ipv4> picked = address ? platform::ipv4_parse(*address) : std::nullopt;
   core::AppState& state = app.state();
-  core::NearbySlot& slot = state.nearby;
+  NearbySlot& slot = nearby_slot(state);
   const settings::Settings now = state.settings_in_force();
   if (now.profile == "viewing") return refuse(kViewing);
   const bool talk_profile = now.profile == "talk";
@@ -101,7 +102,7 @@ Result<NearbyStarted> nearby_start(core::App& app, PageTexts labels, const std::
   server->server_translation = slot.server_translation;
   server->look.replace(nearby_look(slot));
   server->clock = &app.clock();
-  server->connections = connections_of(app.state().nearby.connections);
+  server->connections = connections_of(nearby_slot(app.state()).connections);
   if (pair) server->talk = talk_build(*pair, voice_plan.voiced, mode.max);
   const ThreadStart spawn = services.spawn ? services.spawn : ThreadStart(&base::spawn_thread);
   std::optional<VoiceWorker> voice;

@@ -15,6 +15,7 @@
 #include "base/testing/temp_folder.h"
 #include "core/app.h"
 #include "net/testing/loopback_clients.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/testing/nearby_bench.h"
 
@@ -82,7 +83,7 @@ TEST(NearbyStart, TheUsersStopTellsTheOpenPagesThatSharingEndedThenClosesThePort
   NearbyBench bench;
   ASSERT_TRUE(bench.start());
   const std::uint16_t port = bench.port();
-  const std::shared_ptr<NearbyServer> server = bench.app().state().nearby.running.copy()->server;
+  const std::shared_ptr<NearbyServer> server = nearby_slot(bench.app().state()).running.copy()->server;
   // A page's poll from 127.0.0.`from`: its connection waits for the listener's next look, one accept poll later.
   const auto poll = [&](std::uint8_t from) {
     const base::UniqueFd client = net::testing::connect_from(from, port);
@@ -138,7 +139,7 @@ TEST(NearbyStart, ABindFailureAfterTheOldShareStoppedSendsTheOffEvent) {
     return fail(ErrorKind::Io, net::io_error_text(EADDRNOTAVAIL));
   };
   EXPECT_EQ(nearby_start_error_of(bench.start()), "unavailable: Cannot assign requested address");
-  EXPECT_EQ(bench.app().state().nearby.running.copy(), nullptr);
+  EXPECT_EQ(nearby_slot(bench.app().state()).running.copy(), nullptr);
   const auto events = bench.events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1], with(kEmptyStatus, {{"on", false}, {"session", nearby_session_current()}}));
@@ -202,7 +203,7 @@ TEST(NearbyStart, APickedAddressAmongTheInterfacesIsUsedAndRemembered) {
     const Result<NearbyStarted> started = bench.start(c.address);
     ASSERT_TRUE(started) << c.what;
     EXPECT_TRUE(started->url.starts_with("http://" + c.host + ":")) << c.what << ": " << started->url;
-    EXPECT_EQ(nearby_remembered_address(bench.app().state().nearby), c.remembered) << c.what;
+    EXPECT_EQ(nearby_remembered_address(nearby_slot(bench.app().state())), c.remembered) << c.what;
   }
 }
 
@@ -213,7 +214,7 @@ TEST(NearbyNetworks, TheChosenAddressComesFirst) {
                                 {"eth1", Ipv4{192, 168, 0, 5}, false}});
   EXPECT_EQ(bench.call("nearby_networks").value(), json::parse(R"([{"chosen":true,"interface":"wlan0","ip":"10.0.0.7"},
                             {"chosen":false,"interface":"eth0","ip":"192.168.1.10"}])"));
-  bench.app().state().nearby.remembered_address.replace(Ipv4{192, 168, 1, 10});
+  nearby_slot(bench.app().state()).remembered_address.replace(Ipv4{192, 168, 1, 10});
   EXPECT_EQ(bench.call("nearby_networks").value(),
             json::parse(R"([{"chosen":true,"interface":"eth0","ip":"192.168.1.10"},
                             {"chosen":false,"interface":"wlan0","ip":"10.0.0.7"}])"));
@@ -278,7 +279,7 @@ TEST(NearbyStart, StartsStopsAndConnectionsRace) {
   others.emplace_back([&] {
     while (!done.load()) {
       (void)bench.call("nearby_status");
-      nearby_look_set(app.state().nearby, {"rounded", "wide", "auto", "dark"});
+      nearby_look_set(nearby_slot(app.state()), {"rounded", "wide", "auto", "dark"});
     }
   });
   constexpr int kRounds = 20;
@@ -288,9 +289,9 @@ TEST(NearbyStart, StartsStopsAndConnectionsRace) {
   }
   done = true;
   for (std::thread& thread : others) thread.join();
-  (void)nearby_server_stop(app.state().nearby);  // the exit's stop: the last share winding down ends at once
+  (void)nearby_server_stop(nearby_slot(app.state()));  // the exit's stop: the last share winding down ends at once
   EXPECT_TRUE(base::testing::eventually([&] { return running.load() == 0; }));
-  EXPECT_EQ(app.state().nearby.running.copy(), nullptr);
+  EXPECT_EQ(nearby_slot(app.state()).running.copy(), nullptr);
   const auto events = bench.events();
   ASSERT_EQ(events.size(), 2u * kRounds);
   for (int i = 0; i < kRounds; ++i) {

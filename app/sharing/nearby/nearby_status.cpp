@@ -50,7 +50,7 @@ NearbyStatus nearby_status_record(NearbyServer& server) {
   return server.talk ? talk_status(*server.talk, now) : meeting_status(server, now);
 }
 
-std::optional<NearbyState> nearby_state(const core::NearbySlot& slot) {
+std::optional<NearbyState> nearby_state(const NearbySlot& slot) {
   // The running record is copied out: its server lives as long as the copy, so it is read with the slot's
   // lock let go and no two locks are ever held at once.
   const std::shared_ptr<NearbyRunning> running = slot.running.copy();

@@ -5,7 +5,7 @@
 //
 //   NearbyStatus last;
 //   status_check(server, last, on_status);   // on the listener thread, at most every kStatusEvery
-//   if (std::optional<NearbyState> state = nearby_state(app.state().nearby)) notice(state->status.viewers);
+//   if (std::optional<NearbyState> state = nearby_state(nearby_slot(app.state()))) notice(state->status.viewers);
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "core/records/sharing_slots.h"
 #include "engine/records/language_pair.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/nearby_start.h"
 
@@ -42,7 +42,7 @@ struct NearbyState {
 };
 
 // nearby_state: the running share's address and status; none while sharing is off.
-std::optional<NearbyState> nearby_state(const core::NearbySlot& slot);
+std::optional<NearbyState> nearby_state(const NearbySlot& slot);
 
 using StatusPush = std::function<void(const NearbyStatus&)>;
 

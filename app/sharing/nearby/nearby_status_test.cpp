@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_event.h"
 #include "sharing/testing/nearby_bench.h"
 #include "sharing/testing/talk_testing.h"
@@ -138,11 +139,11 @@ TEST(NearbyStatus, ATalksPushHandsTheListenersLanguagesWithItsPairThenTheEvent) 
 
 TEST(NearbyStatus, TheStateIsOffWithoutAShareAndCountsTheRunningOne) {
   testing::NearbyBench nearby;
-  EXPECT_FALSE(nearby_state(nearby.app().state().nearby));
+  EXPECT_FALSE(nearby_state(nearby_slot(nearby.app().state())));
   ASSERT_TRUE(nearby.start());
-  const auto running = nearby.app().state().nearby.running.copy();
+  const auto running = nearby_slot(nearby.app().state()).running.copy();
   running->server->viewers.replace(ViewerTable{.seen = {{"tv", running->server->clock->now()}}});
-  const std::optional<NearbyState> state = nearby_state(nearby.app().state().nearby);
+  const std::optional<NearbyState> state = nearby_state(nearby_slot(nearby.app().state()));
   ASSERT_TRUE(state);
   EXPECT_EQ(state->url, running->url);
   EXPECT_EQ(state->status.viewers, 1u);

@@ -36,7 +36,7 @@ void talk_feed(NearbyRunning& running, const RoomEvent& event) noexcept {
 // with_open_cards: runs `step` on the cards of a running meeting share whose gate is open, under the slot's
 // lock and then the cards' lock.
 template <class Step>
-void with_open_cards(core::NearbySlot& slot, Step&& step) {
+void with_open_cards(NearbySlot& slot, Step&& step) {
   slot.running.with([&](Running& running) noexcept {
     if (!running) return;
     NearbyServer& server = *running->server;
@@ -47,7 +47,7 @@ void with_open_cards(core::NearbySlot& slot, Step&& step) {
 
 }  // namespace
 
-void nearby_room_apply(core::NearbySlot& slot, const nlohmann::json& payload) {
+void nearby_room_apply(NearbySlot& slot, const nlohmann::json& payload) {
   const RoomEvent event = room_event_read(payload);
   slot.running.with([&](Running& running) noexcept {
     if (event.closes()) {
@@ -66,7 +66,7 @@ void nearby_room_apply(core::NearbySlot& slot, const nlohmann::json& payload) {
   });
 }
 
-void set_confirmation_input(core::NearbySlot& slot, bool closed) {
+void set_confirmation_input(NearbySlot& slot, bool closed) {
   slot.running.with([&](Running& running) noexcept {
     slot.confirmations_open.store(!closed);
     if (!running) return;
@@ -77,13 +77,13 @@ void set_confirmation_input(core::NearbySlot& slot, bool closed) {
   });
 }
 
-void confirmations_forget(core::NearbySlot& slot) { with_open_cards(slot, &confirmation_empty); }
+void confirmations_forget(NearbySlot& slot) { with_open_cards(slot, &confirmation_empty); }
 
-void confirmation_retranslating(core::NearbySlot& slot, std::uint64_t id) {
+void confirmation_retranslating(NearbySlot& slot, std::uint64_t id) {
   with_open_cards(slot, [id](ConfirmationStore& store) noexcept { confirmation_mark_retranslating(store, id); });
 }
 
-void nearby_room_remask(core::NearbySlot& slot, const TextMask& mask) {
+void nearby_room_remask(NearbySlot& slot, const TextMask& mask) {
   slot.running.with([&](Running& running) noexcept {
     if (!running) return;
     NearbyServer& server = *running->server;

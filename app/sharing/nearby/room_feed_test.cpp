@@ -24,7 +24,7 @@ json room_feed_line(std::uint64_t id, std::string target, std::string target_lan
 json state(std::string word) { return {{"kind", "state"}, {"state", word}}; }
 
 // share_in: a running share in `slot`, its listener never started; a talk when `talk` is given.
-NearbyRunning& share_in(core::NearbySlot& slot, std::shared_ptr<Talk> talk = nullptr, base::Clock* clock = nullptr) {
+NearbyRunning& share_in(NearbySlot& slot, std::shared_ptr<Talk> talk = nullptr, base::Clock* clock = nullptr) {
   auto running = std::make_shared<NearbyRunning>();
   running->stop = std::make_shared<net::ServeStop>();
   running->server = std::make_shared<NearbyServer>();
@@ -44,7 +44,7 @@ struct GateCase {
 class GateWithoutShare : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(GateWithoutShare, OnlyAFailureOrAStopClosesIt) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   slot.confirmations_open.store(true);
   nearby_room_apply(slot, GetParam().event);
   EXPECT_EQ(slot.confirmations_open.load(), GetParam().open_after);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Events, GateWithoutShare,
                          [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 TEST(SetConfirmationInput, SetsTheSlotsGateAndTheRunningServersAlike) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   set_confirmation_input(slot, false);
   EXPECT_TRUE(slot.confirmations_open.load());
   NearbyRunning& running = share_in(slot);
@@ -74,7 +74,7 @@ TEST(SetConfirmationInput, SetsTheSlotsGateAndTheRunningServersAlike) {
 }
 
 TEST(SetConfirmationInput, LeavesTheRoomsLines) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   NearbyRunning& running = share_in(slot);
   nearby_room_apply(slot, room_feed_line(1, "kept"));
   set_confirmation_input(slot, true);
@@ -82,7 +82,7 @@ TEST(SetConfirmationInput, LeavesTheRoomsLines) {
 }
 
 TEST(MeetingFeed, ClosingStatesCloseBothGatesAndLoadingKeepsThemOpen) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   slot.confirmations_open.store(true);
   NearbyRunning& running = share_in(slot);
   nearby_room_apply(slot, state("loading"));
@@ -94,7 +94,7 @@ TEST(MeetingFeed, ClosingStatesCloseBothGatesAndLoadingKeepsThemOpen) {
 }
 
 TEST(MeetingFeed, TheRunningShareTakesTheEventsInOrder) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   NearbyRunning& running = share_in(slot);
   for (std::uint64_t id = 1; id <= 8; ++id) nearby_room_apply(slot, room_feed_line(id, "line " + std::to_string(id)));
   const MeetingRoom room = running.server->meeting_room.copy();
@@ -105,7 +105,7 @@ TEST(MeetingFeed, TheRunningShareTakesTheEventsInOrder) {
 }
 
 TEST(Remask, MasksBothRoomsKeptTextsInPlace) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   auto talk = std::make_shared<Talk>();
   NearbyRunning& running = share_in(slot, talk);
   running.server->meeting_room.with([](MeetingRoom& room) noexcept {
@@ -127,7 +127,7 @@ TEST(Remask, MasksBothRoomsKeptTextsInPlace) {
 
 TEST(TalkFeed, OffersANewLineToTheVoiceWhileItsListenerPolledWithinSixSeconds) {
   base::ManualClock clock;
-  core::NearbySlot slot;
+  NearbySlot slot;
   auto talk = std::make_shared<Talk>();
   talk->voiced = {"ko"};
   talk->listeners.replace(listener_table({{"phone", TalkListener{clock.now(), "ko", true}}}));
@@ -150,7 +150,7 @@ TEST(TalkFeed, OffersANewLineToTheVoiceWhileItsListenerPolledWithinSixSeconds) {
 }
 
 TEST(TalkFeed, AnEndedVoiceDropsTheJobAndKeepsTheLine) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   auto talk = std::make_shared<Talk>();
   talk->voiced = {"ko"};
   base::ManualClock clock;

@@ -1,5 +1,5 @@
 // The sharing servers' side of the core's hooks (SharingHooks, "core/sharing_hooks.h"): the stops at exit and
-// at the end of a meeting, the two servers' room feeds, the confirmation gate and whether the phones server runs
+// at the end of a meeting, the two servers' room feeds, the confirmation gate and whether each server runs
 // (their followers of a settings change are in "sharing/nearby/sharing_followers.h"). app/main.cpp hands the record to
 // the App.
 //
@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "core/records/sharing_slots.h"
 #include "core/sharing_hooks.h"
+#include "sharing/common/sharing_slots.h"
 
 namespace tavro::app::sharing {
 
@@ -19,10 +19,10 @@ void sharing_stop(core::App& app);
 
 // phones_theme_set: stores the phones pages' theme word (the settings apply's: "system" for any theme but
 // exactly "dark" or "light").
-void phones_theme_set(core::PhonesSlot& slot, std::string_view word);
+void phones_theme_set(PhonesSlot& slot, std::string_view word);
 
 // phones_running: whether the phones server holds a running record.
-bool phones_running(const core::PhonesSlot& slot);
+bool phones_running(const PhonesSlot& slot);
 
 // nearby_remask: the masking setting changed: the share's confirmation cards forget what they hold and, when
 // masking is on now, its rooms mask every text they keep.

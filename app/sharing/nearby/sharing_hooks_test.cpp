@@ -9,6 +9,7 @@
 #include "core/sharing_steps.h"
 #include "core/testing/core_settings_followers.h"
 #include "settings/apply.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_server.h"
 #include "sharing/nearby/sharing_followers.h"
 #include "sharing/testing/nearby_bench.h"
@@ -43,7 +44,7 @@ struct HookedBench : NearbyBench {
     t.settings_followers = core::testing::core_settings_followers_with(sharing_followers);
   }
   std::shared_ptr<NearbyServer> server() {
-    const auto running = app().state().nearby.running.copy();
+    const auto running = nearby_slot(app().state()).running.copy();
     return running ? running->server : nullptr;
   }
   Result<void> apply(const json& patch) { return bench_apply(app(), patch); }
@@ -59,7 +60,7 @@ TEST(SharingHooks, TheExitStopsTheShareFirstAndTellsNobody) {
   const auto server = bench.server();
   steps[0].run(bench.app());
   steps[1].run(bench.app());
-  EXPECT_EQ(bench.app().state().nearby.running.copy(), nullptr);
+  EXPECT_EQ(nearby_slot(bench.app().state()).running.copy(), nullptr);
   EXPECT_FALSE(server->running.load());
   EXPECT_EQ(bench.events().size(), 1u);  // the start's only
 }
@@ -108,6 +109,7 @@ TEST(SharingHooks, WithoutTheHookRecordNothingChanges) {
   app::core::nearby_room_apply(app, {{"kind", "line"}, {"id", 1}, {"target", "said"}});
   app::core::confirmation_retranslating(app, 1);
   EXPECT_FALSE(app::core::phones_running(app));
+  EXPECT_FALSE(app::core::nearby_running(app));  // the share runs, but the core does not see it
   // Nor does a settings change reach the share without the sharing servers' followers.
   ASSERT_TRUE(bench_apply(app, {{"caption_font", "rounded"},
                                 {"caption_spacing", "wide"},
@@ -118,13 +120,13 @@ TEST(SharingHooks, WithoutTheHookRecordNothingChanges) {
                                 {"mask_personal", true},
                                 {"recording", "/tmp/meeting.wav"},
                                 {"talk_language", "ko"}}));
-  const auto running = app.state().nearby.running.copy();
+  const auto running = nearby_slot(app.state()).running.copy();
   ASSERT_NE(running, nullptr);
   EXPECT_FALSE(running->server->confirmations_open.load());
   EXPECT_EQ(running->server->meeting_room.copy().revision, 0u);
-  EXPECT_FALSE(app.state().nearby.server_translation->load());
+  EXPECT_FALSE(nearby_slot(app.state()).server_translation->load());
   EXPECT_EQ(running->server->look.copy(), settings::caption_style(settings::settings_default()));
-  EXPECT_EQ(app.state().phones.theme->copy(), "system");
+  EXPECT_EQ(phones_slot(app.state()).theme->copy(), "system");
   EXPECT_EQ(bench.events().size(), 1u);
 }
 
@@ -136,14 +138,14 @@ TEST(SharingHooks, TheLookAndTheTranslationFlagReachARunningShare) {
   ASSERT_TRUE(bench.apply(
       {{"caption_font", "dyslexic"}, {"caption_spacing", "wider"}, {"caption_contrast", "white"}, {"theme", "light"}}));
   EXPECT_EQ(server->look.copy(), look);
-  EXPECT_EQ(nearby_look(bench.app().state().nearby), look);
+  EXPECT_EQ(nearby_look(nearby_slot(bench.app().state())), look);
   EXPECT_FALSE(server->server_translation->load());
   ASSERT_TRUE(bench.apply({{"translation", "cloud"}, {"cloud_consent", 1}}));
   EXPECT_TRUE(server->server_translation->load());
-  EXPECT_TRUE(bench.app().state().phones.server_translation->load());
+  EXPECT_TRUE(phones_slot(bench.app().state()).server_translation->load());
   // The slot keeps the look once the share has stopped.
   nearby_stop_and_emit(bench.app());
-  EXPECT_EQ(nearby_look(bench.app().state().nearby), look);
+  EXPECT_EQ(nearby_look(nearby_slot(bench.app().state())), look);
 }
 
 TEST(SharingHooks, ThePhonesThemeIsDarkOrLightExactlyElseSystem) {
@@ -151,7 +153,7 @@ TEST(SharingHooks, ThePhonesThemeIsDarkOrLightExactlyElseSystem) {
        {std::pair{"dark", "dark"}, {"Dark", "system"}, {"light", "light"}, {"high-contrast", "system"}}) {
     HookedBench bench;
     ASSERT_TRUE(bench.apply({{"theme", theme}})) << theme;
-    EXPECT_EQ(bench.app().state().phones.theme->copy(), word) << theme;
+    EXPECT_EQ(phones_slot(bench.app().state()).theme->copy(), word) << theme;
   }
 }
 
@@ -160,7 +162,7 @@ TEST(SharingHooks, AProfileChangeStopsTheShareAndSaysSo) {
   ASSERT_TRUE(bench.start());
   const auto started = bench.events().back()["session"];
   ASSERT_TRUE(bench.apply({{"profile", "talk"}}));
-  EXPECT_EQ(bench.app().state().nearby.running.copy(), nullptr);
+  EXPECT_EQ(nearby_slot(bench.app().state()).running.copy(), nullptr);
   ASSERT_EQ(bench.events().size(), 2u);
   EXPECT_EQ(bench.events()[1]["on"], false);
   EXPECT_EQ(bench.events()[1]["session"], started);
@@ -177,7 +179,7 @@ TEST(SharingHooks, TheConfirmationGateFollowsTheRecordingInput) {
   app::core::set_confirmation_input(bench.app(), false);
   ASSERT_TRUE(bench.apply({{"recording", "/tmp/meeting.wav"}}));
   EXPECT_FALSE(bench.server()->confirmations_open.load());
-  EXPECT_FALSE(bench.app().state().nearby.confirmations_open.load());
+  EXPECT_FALSE(nearby_slot(bench.app().state()).confirmations_open.load());
 }
 
 // A meeting's start opens the confirmation cards to a live input and keeps them closed for a recording; the end
@@ -192,7 +194,7 @@ TEST(SharingHooks, TheConfirmationGateFollowsTheMeetingsInput) {
   EXPECT_FALSE(bench.server()->confirmations_open.load());
   core::meeting_followers_starting(meetings, {.recorded = true});
   EXPECT_FALSE(bench.server()->confirmations_open.load());
-  EXPECT_FALSE(bench.app().state().nearby.confirmations_open.load());
+  EXPECT_FALSE(nearby_slot(bench.app().state()).confirmations_open.load());
 }
 
 TEST(SharingHooks, TheFeedAndTheRetranslationReachTheRunningShare) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_server.h"
 
 namespace tavro::app::sharing {
@@ -10,7 +11,7 @@ namespace tavro::app::sharing {
 void engine_use_phone_audio(core::App& app, engine::SessionConfig& config,
                             const std::optional<std::filesystem::path>& viewing_model) {
   std::shared_ptr<engine::PhoneAudio> hub =
-      app.state().phones.running.read([](const std::shared_ptr<PhonesRunning>& running) noexcept {
+      phones_slot(app.state()).running.read([](const std::shared_ptr<PhonesRunning>& running) noexcept {
         return running && running->server ? running->server->hub : std::shared_ptr<engine::PhoneAudio>();
       });
   if (!hub) return;

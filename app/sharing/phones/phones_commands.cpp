@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/app_link.h"
 #include "sharing/phones/phones_event.h"
 #include "sharing/phones/phones_status.h"
@@ -21,11 +22,11 @@ core::CommandResult phones_stop_command(const core::CommandContext& call) {
 }
 
 core::CommandResult phones_status_command(const core::CommandContext& call) {
-  return phones_status(call.state().phones);
+  return phones_status(phones_slot(call.state()));
 }
 
 core::CommandResult phones_remove_command(const core::CommandContext& call) {
-  return phones_remove(call.state().phones, call.args.u32("number"));
+  return phones_remove(phones_slot(call.state()), call.args.u32("number"));
 }
 
 core::CommandResult phones_copy_app_link_command(const core::CommandContext& call) {

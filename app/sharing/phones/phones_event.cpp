@@ -4,6 +4,7 @@
 #include "core/engine_slot/session_operations.h"
 #include "core/engine_slot/watch_slot.h"
 #include "core/preview_mode.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_server.h"
 
 namespace tavro::app::sharing {
@@ -19,7 +20,7 @@ void phones_engine_refresh(core::App& app) {
 }
 
 bool phones_stop(core::App& app) {
-  if (!phones_server_end(app.state().phones)) return false;
+  if (!phones_server_end(phones_slot(app.state()))) return false;
   core::session_targets_update(app.state().engine, {});
   phones_emit(app, phones_session_current(), false, nlohmann::json::array());
   phones_engine_refresh(app);

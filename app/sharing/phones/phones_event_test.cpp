@@ -10,6 +10,7 @@
 #include "core/lifecycle/exit_steps.h"
 #include "core/sharing_steps.h"
 #include "core/testing/test_app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "sharing/phones/phones_server.h"
@@ -44,15 +45,15 @@ class PhonesHooks : public ::testing::Test {
 };
 
 TEST_F(PhonesHooks, StoppingAllSharingWithOnlyThePhonesServerSaysThePhonesAreOff) {
-  PhonesRunning& running = phones_running_in(app->state().phones, {"en", "ko"});
+  PhonesRunning& running = phones_running_in(phones_slot(app->state()), {"en", "ko"});
   const std::uint64_t session = running.session;
   join_phone(*running.server, "Ana", "ja");  // refused: not a language of the meeting
   join_phone(*running.server, "Bo", "ko");
-  core::session_targets_update(app->state().engine, phones_list(app->state().phones));
+  core::session_targets_update(app->state().engine, phones_list(phones_slot(app->state())));
   ASSERT_FALSE(extra_pairs().empty());
 
   app::core::sharing_stop(*app);
-  EXPECT_EQ(app->state().phones.running.copy(), nullptr);
+  EXPECT_EQ(phones_slot(app->state()).running.copy(), nullptr);
   EXPECT_TRUE(extra_pairs().empty());
   EXPECT_EQ(sent("phones"),
             (std::vector<json>{{{"max", 8}, {"on", false}, {"phones", json::array()}, {"session", session}}}));
@@ -66,23 +67,23 @@ TEST_F(PhonesHooks, StoppingAllSharingWithoutAPhonesServerSaysNothingOfPhones) {
 }
 
 TEST_F(PhonesHooks, TheExitsSecondStepStopsThePhonesServerAndTellsNobody) {
-  std::shared_ptr<PhonesServer> server = phones_running_in(app->state().phones, {"en", "ko"}).server;
+  std::shared_ptr<PhonesServer> server = phones_running_in(phones_slot(app->state()), {"en", "ko"}).server;
   const std::vector<core::ExitStep> steps = core::exit_steps();
   ASSERT_GE(steps.size(), 2u);
   ASSERT_EQ(steps[1].name, "phones");
   steps[1].run(*app);
-  EXPECT_EQ(app->state().phones.running.copy(), nullptr);
+  EXPECT_EQ(phones_slot(app->state()).running.copy(), nullptr);
   EXPECT_FALSE(server->open.load());
   EXPECT_TRUE(t.emitter.sent().empty());
 }
 
 TEST_F(PhonesHooks, StoppingTheNearbyShareKeepsThePairsThePhonesAskFor) {
-  PhonesRunning& running = phones_running_in(app->state().phones, {"en", "ko"});
+  PhonesRunning& running = phones_running_in(phones_slot(app->state()), {"en", "ko"});
   join_phone(*running.server, "Bo", "en");
   core::session_targets_update(app->state().engine, {{.source = "en", .target = "ja"}});  // a talk's listener
   nearby_stop_and_emit(*app);
   EXPECT_EQ(extra_pairs(), (std::vector<engine::LanguagePair>{{.source = "ko", .target = "en"}}));
-  EXPECT_NE(app->state().phones.running.copy(), nullptr) << "the phones server keeps running";
+  EXPECT_NE(phones_slot(app->state()).running.copy(), nullptr) << "the phones server keeps running";
 }
 
 }  // namespace

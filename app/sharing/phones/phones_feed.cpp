@@ -35,7 +35,7 @@ bool queued_kind(const nlohmann::json& payload) {
 
 }  // namespace
 
-void phones_room_apply(core::PhonesSlot& slot, nlohmann::json& payload, bool mask) {
+void phones_room_apply(PhonesSlot& slot, nlohmann::json& payload, bool mask) {
   if (!payload.is_object()) return;
   slot.running.with([&](std::shared_ptr<PhonesRunning>& running) noexcept {
     if (!running) return;

@@ -3,7 +3,7 @@
 // names the phone that was speaking ("device", written into the caller's payload too, so that the windows and
 // the nearby share see it), and queues the copy of a caption event for the phones' event polls.
 //
-//   phones_room_apply(app.state().phones, payload, settings.mask_personal);   // on the engine host's thread
+//   phones_room_apply(phones_slot(app.state()), payload, settings.mask_personal);   // on the engine host's thread
 //
 // Takes the slot's lock, then the room's; the event queue's after the room's was let go. Without a running
 // server nothing changes. A member of the wrong JSON type counts as missing; the feed reports nothing.
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/records/sharing_slots.h"
+#include "sharing/common/sharing_slots.h"
 
 namespace tavro::app::sharing {
 
@@ -23,6 +23,6 @@ inline constexpr std::string_view kQueuedKinds[] = {"line", "also", "draft", "pa
 // that is a whole number from 0 to 2^32 - 1 naming a phone in the room sets "device" to its phone_label in
 // the payload and the copy. A queued kind is appended to the event queue (kPhoneEventsKept kept, every
 // waiter woken).
-void phones_room_apply(core::PhonesSlot& slot, nlohmann::json& payload, bool mask);
+void phones_room_apply(PhonesSlot& slot, nlohmann::json& payload, bool mask);
 
 }  // namespace tavro::app::sharing

@@ -37,7 +37,7 @@ std::vector<PhoneEvent> queued(const PhonesServer& server) {
 class PhonesFeed : public ::testing::Test {
  protected:
   PhonesFeed() : server(*phones_running_in(slot, {"en", "ko"}).server) {}
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   PhonesServer& server;
 };
 
@@ -134,7 +134,7 @@ TEST_F(PhonesFeed, TheFiveCaptionKindsAreQueuedAndThe257thDropsTheFirst) {
 }
 
 TEST(PhonesFeedStopped, WithoutAServerNothingChanges) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   std::shared_ptr<PhonesServer> server = phones_running_in(slot, {"en", "ko"}).server;
   join_phone(*server, "Ana", "ko");
   ASSERT_TRUE(phones_server_stop(slot));
@@ -150,7 +150,7 @@ TEST(PhonesFeedStopped, WithoutAServerNothingChanges) {
 // The engine host's feed, a phones card asking for the roster, an event poll and a stop, all at once: each
 // sees the server whole or not at all.
 TEST(PhonesFeedRace, TheFeedTheRosterAPollAndAStop) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   std::shared_ptr<PhonesServer> server = phones_running_in(slot, {"en", "ko"}).server;
   join_phone(*server, "Ana", "ko");
   std::atomic<bool> done{false};

@@ -14,6 +14,7 @@
 #include "core/app.h"
 #include "engine/testing/phone_audio_inside.h"
 #include "net/testing/tls_client.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_feed.h"
 #include "sharing/phones/phones_start.h"
 #include "sharing/testing/floor_testing.h"
@@ -45,9 +46,9 @@ struct MeetingBench : testing::NearbyBench {
     };
     const Result<PhonesJoinInfo> started = phones_start(app(), PhoneTexts{}, phones);
     EXPECT_TRUE(started) << started.error().message;
-    running = app().state().phones.running.copy();
+    running = phones_slot(app().state()).running.copy();
   }
-  ~MeetingBench() { (void)phones_server_stop(app().state().phones); }
+  ~MeetingBench() { (void)phones_server_stop(phones_slot(app().state())); }
 
   // ask: one request from 127.0.0.`from` on a connection of its own; blocks until answered. Counted in
   // `in_flight` from its connection to its answer.
@@ -158,8 +159,8 @@ TEST(PhonesMeeting, APhoneJoinsSpeaksAndFollowsTheMeetingAndOneThatFellSilentIsD
                {"target", "translated"},
                {"lang", {{"source", spoken}, {"target", target}}},
                {"speaker", ana.number}};
-  phones_room_apply(bench.app().state().phones, partial, false);
-  phones_room_apply(bench.app().state().phones, line, false);
+  phones_room_apply(phones_slot(bench.app().state()), partial, false);
+  phones_room_apply(phones_slot(bench.app().state()), line, false);
   const Answer captions = bench.asked(3, "GET", "captions?" + ana.d());
   ASSERT_EQ(captions.status, "200 OK");
   ASSERT_EQ(captions.body["lines"].size(), 1u);
@@ -242,7 +243,7 @@ TEST(PhonesMeeting, EightPhonesSpeakAndPollWhileTheWatchTicksAndEventsAreQueued)
   std::thread feed([&] {
     for (int n = 1; n <= kEvents; ++n) {
       json payload = {{"kind", "partial"}, {"id", n}, {"source", "word " + std::to_string(n)}};
-      phones_room_apply(bench.app().state().phones, payload, false);
+      phones_room_apply(phones_slot(bench.app().state()), payload, false);
     }
   });
   bench.serve_until([&] { return finished.load() == kPhones; });

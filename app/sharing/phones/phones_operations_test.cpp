@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "core/testing/test_app.h"
 #include "net/tls/certificate_pin.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/share_code.h"
 #include "sharing/phones/app_link.h"
 #include "sharing/phones/engine_phone_audio.h"
@@ -28,7 +29,7 @@ constexpr std::string_view kTrustedLink = "https://office.lan.example:51234/k3y/
 class PhonesOperations : public ::testing::Test {
  protected:
   PhonesOperations() { app = &t.make_with(settings::settings_default()); }
-  core::PhonesSlot& slot() { return app->state().phones; }
+  PhonesSlot& slot() { return phones_slot(app->state()); }
   // trust: the running server switched to the trusted name, as the trusted-name work leaves it.
   void trust(PhonesRunning& running) {
     ASSERT_TRUE(phones_use_trusted_name(slot(), running.session, "Office.lan.example",
@@ -124,9 +125,9 @@ TEST_F(PhonesOperations, TheAppLinkCopiedByNameOrByAddress) {
     core::testing::TestApp each;
     core::App& one = each.make_with(settings::settings_default());
     EXPECT_EQ(phones_copy_app_link(one, c.by_address).value(), false) << c.name << ": no server";
-    PhonesRunning& running = phones_running_in(one.state().phones, {"en", "ko"});
+    PhonesRunning& running = phones_running_in(phones_slot(one.state()), {"en", "ko"});
     if (c.trusted) {
-      ASSERT_TRUE(phones_use_trusted_name(one.state().phones, running.session, "office.lan.example",
+      ASSERT_TRUE(phones_use_trusted_name(phones_slot(one.state()), running.session, "office.lan.example",
                                           std::make_shared<const net::TlsIdentity>(net::TlsIdentity{{9}})));
     }
     EXPECT_EQ(phones_copy_app_link(one, c.by_address).value(), true) << c.name;

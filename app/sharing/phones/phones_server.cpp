@@ -37,11 +37,11 @@ void stopped(PhonesRunning& running, bool listener_kept) {
 }  // namespace
 
 // The slot is emptied first: every later call with the old session answers none or false.
-bool phones_server_stop(core::PhonesSlot& slot) { return server_stop(slot, phones_server_stop_running); }
+bool phones_server_stop(PhonesSlot& slot) { return server_stop(slot, phones_server_stop_running); }
 
 void phones_server_stop_running(PhonesRunning& running) { stopped(running, false); }
 
-bool phones_server_end(core::PhonesSlot& slot) {
+bool phones_server_end(PhonesSlot& slot) {
   return server_end(slot, [](PhonesRunning& running) { stopped(running, running.stop && !running.threads.empty()); });
 }
 

@@ -1,9 +1,9 @@
 // The phones server's records and its stop: PhonesServer, which every thread of one running server shares;
-// PhonesRunning, the phones slot's record of the running server (PhonesSlot, "core/records/sharing_slots.h"); the
+// PhonesRunning, the phones slot's record of the running server (PhonesSlot, "sharing/common/sharing_slots.h"); the
 // process-wide session and generation counters.
 //
 //   // a command, the end of a meeting, the exit, or a new start:
-//   if (phones_server_stop(app.state().phones)) phones_emit(app, phones_session_current(), false, {});
+//   if (phones_server_stop(phones_slot(app.state()))) phones_emit(app, phones_session_current(), false, {});
 //
 // Locks, outermost first: the slot's running lock; then the server's room lock, then its floor lock (only the
 // roster holds both); the event queue's, the limiter's, the trusted host's and the certificate choice's locks
@@ -23,7 +23,6 @@
 #include "base/clock.h"
 #include "base/thread.h"
 #include "core/records/guarded.h"
-#include "core/records/sharing_slots.h"
 #include "engine/listen/phone_audio.h"
 #include "net/connection_threads.h"
 #include "net/known_peers.h"
@@ -32,6 +31,7 @@
 #include "net/tls/tls_server.h"
 #include "platform/network.h"
 #include "sharing/common/phone_texts.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/floor/phones_floor.h"
 #include "sharing/phones/phone_events.h"
 #include "sharing/phones/request/phones_routes.h"
@@ -115,12 +115,12 @@ std::uint64_t phones_generation_next();
 // emptied, and a server still winding down (phones_server_end) ends. Connection threads are not waited for: a
 // request still read is answered 404, and the exit cuts them off (connections_close). True when one ran; false when
 // none did. Sends no event.
-bool phones_server_stop(core::PhonesSlot& slot);
+bool phones_server_stop(PhonesSlot& slot);
 // phones_server_stop_running: stops `running`, already out of its slot (phones_server_stop's steps).
 void phones_server_stop_running(PhonesRunning& running);
 // phones_server_end: the user's stop: as phones_server_stop, but the listener (the first thread) winds down
 // (net::ServeStop) in the slot's `ending`, answering every phone "404 Not Found" for kEndNotice, so that the phone
 // pages still open say that the meeting has ended. Also ends a server still winding down before.
-bool phones_server_end(core::PhonesSlot& slot);
+bool phones_server_end(PhonesSlot& slot);
 
 }  // namespace tavro::app::sharing

@@ -61,7 +61,7 @@ class PhonesStop : public ::testing::Test {
     running.threads.push_back(std::move(*thread));
   }
 
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   PhonesRunning& running;
   std::shared_ptr<PhonesServer> server;
 };

@@ -10,6 +10,7 @@
 #include "settings/policy.h"
 #include "sharing/common/address_choice.h"
 #include "sharing/common/server_slot.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_start.h"
 #include "sharing/phones/computer_name.h"
 #include "sharing/phones/phones_event.h"
@@ -23,7 +24,7 @@ namespace {
 std::unexpected<Error> refuse(std::string_view word) { return fail(ErrorKind::Unavailable, std::string(word)); }
 
 // nearby_share_address: the address the nearby share serves on, when one runs.
-std::optional<platform::Ipv4> nearby_share_address(const core::NearbySlot& slot) {
+std::optional<platform::Ipv4> nearby_share_address(const NearbySlot& slot) {
   const std::shared_ptr<NearbyRunning> running = slot.running.copy();
   if (!running || !running->server) return std::nullopt;
   const std::string_view host = running->server->host;
@@ -58,12 +59,12 @@ void connection_serve(base::UniqueFd socket, const net::Peer& peer, const std::s
 // name's thread; without a signed-in account the server keeps its self-signed certificate and "off".
 void trusted_name_seek(core::App& app, std::uint64_t session, const platform::Ipv4& address,
                        const TrustedServices& services) {
-  if (!phones_address(app.state().phones, session)) return;
+  if (!phones_address(phones_slot(app.state()), session)) return;
   if (!app.state().settings_in_force().phones_trusted_name) return;
   if (settings::load_policy(settings::policy_path(), app.env()).lan_names_off()) return;
   std::optional<account::LanAccess> lan = trusted_lan(app, services);
   if (!lan) return;
-  if (!phones_set_state(app.state().phones, session, "wait")) return;
+  if (!phones_set_state(phones_slot(app.state()), session, "wait")) return;
   trusted_certificate_start(app, std::move(*lan), session, address, services);
 }
 
@@ -71,7 +72,7 @@ void trusted_name_seek(core::App& app, std::uint64_t session, const platform::Ip
 
 Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const PhonesServices& services) {
   core::AppState& state = app.state();
-  core::PhonesSlot& slot = state.phones;
+  PhonesSlot& slot = phones_slot(state);
   const settings::Settings now = state.settings_in_force();
   if (now.profile == "talk" || now.profile == "viewing") return refuse(kViewing);
   if (settings::load_policy(settings::policy_path(), app.env()).offline) return refuse(kPolicy);
@@ -84,7 +85,7 @@ Result<PhonesJoinInfo> phones_start(core::App& app, PhoneTexts texts, const Phon
   const std::uint64_t session = phones_session_next();
 
   platform::Network& network = nearby_network({.network = services.network});
-  const AddressChoice chosen = serving_address(app, network, nearby_share_address(state.nearby));
+  const AddressChoice chosen = serving_address(app, network, nearby_share_address(nearby_slot(state)));
   if (!chosen) return refuse(chosen.error());
 
   // From here a failure leaves the phones server off: the pages that showed the old one are told so.

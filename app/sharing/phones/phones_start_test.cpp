@@ -18,6 +18,7 @@
 #include "net/testing/loopback_clients.h"
 #include "net/testing/tls_client.h"
 #include "net/tls/certificate_pin.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/share_code.h"
 #include "sharing/nearby/sharing_hooks.h"
 #include "sharing/phones/phones_commands.h"
@@ -62,7 +63,7 @@ struct PhonesBench : testing::NearbyBench {
   }
 
   // running: the slot's record; null while off.
-  std::shared_ptr<PhonesRunning> running() { return app().state().phones.running.copy(); }
+  std::shared_ptr<PhonesRunning> running() { return phones_slot(app().state()).running.copy(); }
 
   PhonesServices phones;
 };

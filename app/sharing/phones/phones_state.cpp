@@ -27,14 +27,14 @@ std::string ascii_lower(std::string_view text) {
 
 }  // namespace
 
-std::optional<platform::Ipv4> phones_address(const core::PhonesSlot& slot, std::uint64_t session) {
+std::optional<platform::Ipv4> phones_address(const PhonesSlot& slot, std::uint64_t session) {
   return slot.running.read([&](const Running& running) noexcept -> std::optional<platform::Ipv4> {
     if (const PhonesRunning* found = of_session(running, session)) return found->address;
     return std::nullopt;
   });
 }
 
-bool phones_set_state(core::PhonesSlot& slot, std::uint64_t session, std::string_view word) {
+bool phones_set_state(PhonesSlot& slot, std::uint64_t session, std::string_view word) {
   return slot.running.with([&](Running& running) noexcept {
     PhonesRunning* found = of_session(running, session);
     if (found == nullptr) return false;
@@ -43,7 +43,7 @@ bool phones_set_state(core::PhonesSlot& slot, std::uint64_t session, std::string
   });
 }
 
-bool phones_use_trusted_name(core::PhonesSlot& slot, std::uint64_t session, std::string_view name,
+bool phones_use_trusted_name(PhonesSlot& slot, std::uint64_t session, std::string_view name,
                              std::shared_ptr<const net::TlsIdentity> identity) {
   const std::string lower = ascii_lower(name);
   const bool done = slot.running.with([&](Running& running) noexcept {
@@ -62,7 +62,7 @@ bool phones_use_trusted_name(core::PhonesSlot& slot, std::uint64_t session, std:
   return done;
 }
 
-std::optional<PhonesJoinInfo> phones_join_info(const core::PhonesSlot& slot) {
+std::optional<PhonesJoinInfo> phones_join_info(const PhonesSlot& slot) {
   return slot.running.read([&](const Running& running) noexcept -> std::optional<PhonesJoinInfo> {
     if (!running) return std::nullopt;
     return PhonesJoinInfo{.link = running->trusted_link.value_or(running->link),
@@ -88,7 +88,7 @@ nlohmann::json phones_roster(const PhonesServer& server) {
   });
 }
 
-std::vector<engine::LanguagePair> phones_list(const core::PhonesSlot& slot) {
+std::vector<engine::LanguagePair> phones_list(const PhonesSlot& slot) {
   return slot.running.read([&](const Running& running) noexcept {
     std::vector<engine::LanguagePair> pairs;
     if (!running) return pairs;
@@ -102,7 +102,7 @@ std::vector<engine::LanguagePair> phones_list(const core::PhonesSlot& slot) {
   });
 }
 
-bool phones_remove(core::PhonesSlot& slot, std::uint32_t number) {
+bool phones_remove(PhonesSlot& slot, std::uint32_t number) {
   return slot.running.read([&](const Running& running) noexcept {
     if (!running) return false;
     PhonesServer& server = *running->server;

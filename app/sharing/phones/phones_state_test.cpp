@@ -25,7 +25,7 @@ std::shared_ptr<const net::TlsIdentity> identity_of(std::vector<std::uint8_t> de
 }
 
 TEST(PhonesState, NothingRunsNothingAnswers) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   EXPECT_EQ(phones_address(slot, 1), std::nullopt);
   EXPECT_FALSE(phones_set_state(slot, 1, "wait"));
   EXPECT_FALSE(phones_use_trusted_name(slot, 1, "pc.example", identity_of({9})));
@@ -35,7 +35,7 @@ TEST(PhonesState, NothingRunsNothingAnswers) {
 
 // The trusted-certificate work of session 3 goes on after the server was started again as session 4.
 TEST(PhonesState, AnOldSessionNeverChangesTheNewServer) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   const std::uint64_t old_session = phones_running_in(slot, {"en", "ko"}).session;
   ASSERT_TRUE(phones_server_stop(slot));
   PhonesRunning& now = phones_running_in(slot, {"en", "ko"});
@@ -57,7 +57,7 @@ TEST(PhonesState, AnOldSessionNeverChangesTheNewServer) {
 }
 
 TEST(PhonesState, ATrustedNameIsLowerCasedEverywhereAndItsOnStays) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   PhonesRunning& running = phones_running_in(slot, {"en", "ko"});
   ASSERT_TRUE(phones_set_state(slot, running.session, "wait"));
   const auto identity = identity_of({7, 7});
@@ -85,7 +85,7 @@ TEST(PhonesState, ATrustedNameIsLowerCasedEverywhereAndItsOnStays) {
 }
 
 TEST(PhonesState, JoinDetailsWithoutATrustedName) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   PhonesRunning& running = phones_running_in(slot, {"en", "ko"}, {0x30, 0x82});
   join_phone(*running.server, "", "en");
   const std::optional<PhonesJoinInfo> info = phones_join_info(slot);
@@ -97,7 +97,7 @@ TEST(PhonesState, JoinDetailsWithoutATrustedName) {
 }
 
 TEST(PhonesRoster, EachPhoneInRoomOrderWithItsPlaceOnTheFloor) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   PhonesServer& server = *phones_running_in(slot, {"en", "ko"}).server;
   join_phone(server, "Ana", "ko");
   join_phone(server, "<b>Bo</b>", "en");  // a name is data: its markup was taken out at the join
@@ -114,7 +114,7 @@ TEST(PhonesRoster, EachPhoneInRoomOrderWithItsPlaceOnTheFloor) {
 }
 
 TEST(PhonesList, ThePairsOfThePhonesLanguagesInTheOrderOfTheirFirstPhone) {
-  core::PhonesSlot slot;
+  PhonesSlot slot;
   PhonesServer& server = *phones_running_in(slot, {"en", "ko"}).server;
   EXPECT_TRUE(phones_list(slot).empty()) << "no phones, no pairs";
   join_phone(server, "A", "ko");

@@ -1,6 +1,7 @@
 #include "sharing/phones/phones_status.h"
 
 #include "core/app.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/share_code.h"
 #include "sharing/phones/phones_event.h"
 #include "sharing/phones/phones_server.h"
@@ -38,14 +39,14 @@ nlohmann::json phones_status_json(const PhonesJoinInfo& info) {
           {"max", kPhonesMax}};
 }
 
-nlohmann::json phones_status(const core::PhonesSlot& slot) {
+nlohmann::json phones_status(const PhonesSlot& slot) {
   const std::optional<PhonesJoinInfo> info = phones_join_info(slot);
   if (!info) return {{"on", false}};
   return phones_status_json(*info);
 }
 
 void phones_emit_status(core::App& app, std::uint64_t session) {
-  core::PhonesSlot& slot = app.state().phones;
+  PhonesSlot& slot = phones_slot(app.state());
   const auto runs = [&] {
     return slot.running.read(
         [&](const std::shared_ptr<PhonesRunning>& running) noexcept { return running && running->session == session; });

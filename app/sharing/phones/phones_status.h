@@ -2,7 +2,7 @@
 // with its QR code, the address link with its own code while a trusted name is in use, the trusted-name state
 // and the phones; and the "phones" event that carries it when the trusted name comes into use or fails.
 //
-//   nlohmann::json status = phones_status(app.state().phones);   // {"on": false} while none runs
+//   nlohmann::json status = phones_status(phones_slot(app.state()));   // {"on": false} while none runs
 //   phones_emit_status(app, session);                            // from the trusted-name work
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_state.h"
 
 namespace tavro::app::core {
@@ -34,7 +35,7 @@ std::string phones_pinned_link(const PhonesJoinInfo& info);
 nlohmann::json phones_status_json(const PhonesJoinInfo& info);
 
 // phones_status: phones_status_json of the running server; exactly {"on": false} while none runs.
-nlohmann::json phones_status(const core::PhonesSlot& slot);
+nlohmann::json phones_status(const PhonesSlot& slot);
 
 // phones_emit_status: while the server of `session` runs, "phones" to every window with its status and
 // "session"; nothing once it stopped (its "on": false already told the pages) or another one runs.

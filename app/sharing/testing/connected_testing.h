@@ -22,6 +22,7 @@
 
 #include "base/base64.h"
 #include "net/tls/certificate_pin.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/connected/client_shared.h"
 #include "sharing/phones/phones_start.h"
 #include "sharing/testing/nearby_bench.h"
@@ -55,7 +56,7 @@ struct PhonesBench : NearbyBench {
     phones.listen = services.listen;
     const Result<PhonesJoinInfo> started = phones_start(app(), PhoneTexts{}, phones);
     EXPECT_TRUE(started) << started.error().message;
-    running = app().state().phones.running.copy();
+    running = phones_slot(app().state()).running.copy();
     pacer = std::thread([this] {
       while (!paced_out.load()) {
         t.clock.advance(10ms);
@@ -64,7 +65,7 @@ struct PhonesBench : NearbyBench {
     });
   }
   ~PhonesBench() {
-    (void)phones_server_stop(app().state().phones);
+    (void)phones_server_stop(phones_slot(app().state()));
     paced_out = true;
     pacer.join();
   }

@@ -20,6 +20,7 @@
 #include "platform/fake/fake_system_voices.h"
 #include "settings/record.h"
 #include "sharing/common/server_slot.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/nearby_start.h"
 
@@ -36,8 +37,8 @@ struct NearbyBench {
   // the phones server's, as at the program's exit, before the App and its clock that their threads read go.
   ~NearbyBench() {
     if (!made) return;
-    connections_close(made->state().nearby.connections);
-    connections_close(made->state().phones.connections);
+    connections_close(nearby_slot(made->state()).connections);
+    connections_close(phones_slot(made->state()).connections);
   }
   NearbyBench(const NearbyBench&) = delete;
   NearbyBench& operator=(const NearbyBench&) = delete;
@@ -77,7 +78,7 @@ struct NearbyBench {
 
   // port: the running share's port, read from its address; 0 while off.
   std::uint16_t port() {
-    const auto running = app().state().nearby.running.copy();
+    const auto running = nearby_slot(app().state()).running.copy();
     if (!running) return 0;
     const auto colon = running->url.rfind(':');
     return static_cast<std::uint16_t>(std::stoi(running->url.substr(colon + 1)));

@@ -1,7 +1,7 @@
 // What the phones server's tests share: a running record put into a phones slot as the server's start would
 // leave it, with no listener (the test adds the threads it wants joined), and phones joined into its room.
 //
-//   core::PhonesSlot slot;
+//   PhonesSlot slot;
 //   PhonesRunning& running = testing::phones_running_in(slot, {"en", "ko"});
 //   testing::join_phone(*running.server, "Ana", "ko");   // number 1
 #pragma once
@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "core/records/sharing_slots.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_server.h"
 
 namespace tavro::app::sharing::testing {
@@ -19,7 +19,7 @@ namespace tavro::app::sharing::testing {
 // phones_running_in: a running record of the next session for `languages`, at 192.168.1.20:51234 with the
 // key "k3y", the self-signed certificate `certificate`, the label template "Phone {n}" and the phones' audio
 // `hub` (a fresh one when none is given); put into `slot` and answered.
-inline PhonesRunning& phones_running_in(core::PhonesSlot& slot, std::pair<std::string, std::string> languages,
+inline PhonesRunning& phones_running_in(PhonesSlot& slot, std::pair<std::string, std::string> languages,
                                         std::vector<std::uint8_t> certificate = {1, 2, 3},
                                         std::shared_ptr<engine::PhoneAudio> hub = nullptr) {
   auto server = std::make_shared<PhonesServer>();

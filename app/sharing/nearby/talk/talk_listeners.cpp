@@ -100,7 +100,7 @@ TalkAnswer hand_answer(Talk& talk, std::string_view id, bool up, base::SteadyTim
   return object({{"hand", hand_word(*state)}});
 }
 
-bool hand_take(core::NearbySlot& slot, std::uint32_t n, bool take) {
+bool hand_take(NearbySlot& slot, std::uint32_t n, bool take) {
   return slot.running.with([&](std::shared_ptr<NearbyRunning>& running) noexcept {
     if (!running || !running->server->talk) return false;
     return running->server->talk->listeners.with([&](ListenerTable& table) noexcept {

@@ -4,7 +4,7 @@
 //
 //   TalkAnswer answer = talk_captions(talk, id, lang, rev, audio, clock.now());   // on a connection's thread
 //   if (answer.kind == TalkAnswer::Full) { /* {"full":true,"max":10} */ }
-//   bool changed = hand_take(app.state().nearby, 3, /*take=*/true);             // on the command's thread
+//   bool changed = hand_take(nearby_slot(app.state()), 3, /*take=*/true);             // on the command's thread
 //
 // Listener ids, codes and numbers come raw from phones: a malformed id, a code not exactly one of the offer's
 // and an unknown listener are Rejected and change nothing. Ids are the page's own choice, so one device may take
@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/clock.h"
-#include "core/records/sharing_slots.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/talk/talk_room.h"
 
 namespace tavro::app::sharing {
@@ -49,6 +49,6 @@ TalkAnswer hand_answer(Talk& talk, std::string_view id, bool up, base::SteadyTim
 
 // hand_take: the running talk's hand numbered `n` that is raised or taken becomes taken (`take`) or down; true
 // when one changed. False for no talk or no such hand. Takes the slot's lock, then the listener table's.
-bool hand_take(core::NearbySlot& slot, std::uint32_t n, bool take);
+bool hand_take(NearbySlot& slot, std::uint32_t n, bool take);
 
 }  // namespace tavro::app::sharing

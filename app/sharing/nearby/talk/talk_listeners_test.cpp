@@ -169,7 +169,7 @@ struct HandBench : TalkBench {
     running->server->talk = talk;
     slot.running.replace(running);
   }
-  core::NearbySlot slot;
+  NearbySlot slot;
 };
 
 TEST(HandTake, TakesOrDismissesARaisedOrTakenHandByItsNumber) {
@@ -190,7 +190,7 @@ TEST(HandTake, TakesOrDismissesARaisedOrTakenHandByItsNumber) {
 }
 
 TEST(HandTake, FalseWithoutARunningTalk) {
-  core::NearbySlot slot;
+  NearbySlot slot;
   EXPECT_FALSE(hand_take(slot, 1, true));
   auto running = std::make_shared<NearbyRunning>();
   running->server = std::make_shared<NearbyServer>();  // a meeting share

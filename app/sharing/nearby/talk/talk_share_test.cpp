@@ -10,6 +10,7 @@
 #include "base/thread.h"
 #include "core/app.h"
 #include "core/program_settings/settings_services.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/nearby/nearby_commands.h"
 #include "sharing/nearby/room_feed.h"
 #include "sharing/testing/nearby_bench.h"
@@ -28,7 +29,9 @@ bool voice_worker_running() {
   return std::ranges::find(names, "tavro-talk-voice") != names.end();
 }
 
-std::shared_ptr<NearbyRunning> running_of(NearbyBench& bench) { return bench.app().state().nearby.running.copy(); }
+std::shared_ptr<NearbyRunning> running_of(NearbyBench& bench) {
+  return nearby_slot(bench.app().state()).running.copy();
+}
 
 // soxi: what sox's soxi reports of `file` with `option` ("-r" rate, "-c" channels, "-b" bits, "-s" samples).
 std::string soxi(const std::string& option, const std::filesystem::path& file) {
@@ -104,7 +107,7 @@ TEST_F(TalkShareTest, ASpanishListenerGetsTheNewLineReadAloudAsASixteenKilohertz
   EXPECT_TRUE(voice_worker_running());
 
   ASSERT_EQ(http_exchange(server, "GET", "captions?v=L1&lang=es&audio=1").status, "200 OK");
-  core::NearbySlot& slot = bench.app().state().nearby;
+  NearbySlot& slot = nearby_slot(bench.app().state());
   nearby_room_apply(slot, {{"kind", "line"},
                            {"id", 1},
                            {"source", "Good morning, everyone."},

@@ -14,6 +14,7 @@
 #include "core/fatal.h"
 #include "platform/host_addresses.h"
 #include "settings/policy.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_state.h"
 #include "sharing/phones/phones_status.h"
 #include "sharing/phones/trusted/trusted_certificate.h"
@@ -59,7 +60,7 @@ bool installed(core::App& app, const account::LanAccess& lan, std::uint64_t sess
   }
   base::Clock& clock = app.clock();
   const base::SteadyTime deadline = clock.now() + kTrustedNameWait;
-  core::PhonesSlot& slot = app.state().phones;
+  PhonesSlot& slot = phones_slot(app.state());
   for (;;) {
     if (stop.raised() || !phones_address(slot, session)) return false;
     if (leads_to(resolve, record->name, address)) {
@@ -129,7 +130,7 @@ class TrustedWork {
 // trusted_work: the App's trusted work, made on first use.
 std::shared_ptr<TrustedWork> trusted_work(core::App& app) {
   auto made = std::make_shared<TrustedWork>();
-  std::shared_ptr<void> held = app.state().phones.trusted.with([&](std::shared_ptr<void>& slot) noexcept {
+  std::shared_ptr<void> held = phones_slot(app.state()).trusted.with([&](std::shared_ptr<void>& slot) noexcept {
     if (!slot) slot = made;
     return slot;
   });
@@ -145,7 +146,7 @@ std::optional<account::LanAccess> trusted_lan(core::App& app, const TrustedServi
 void trusted_certificate_thread(core::App& app, const account::LanAccess& lan, std::uint64_t session,
                                 const platform::Ipv4& address, const HostResolver& resolve, net::ServeStop& stop) {
   if (installed(app, lan, session, address, resolve, stop)) return;
-  if (phones_set_state(app.state().phones, session, "off")) phones_emit_status(app, session);
+  if (phones_set_state(phones_slot(app.state()), session, "off")) phones_emit_status(app, session);
 }
 
 void trusted_certificate_start(core::App& app, account::LanAccess lan, std::uint64_t session,
@@ -158,7 +159,7 @@ void trusted_certificate_start(core::App& app, account::LanAccess lan, std::uint
         trusted_certificate_thread(app, lan, session, address, resolve, owner.stop());
       });
   // Not started (the program is closing): the server that waits for the name is told it stays off.
-  if (!started && phones_set_state(app.state().phones, session, "off")) phones_emit_status(app, session);
+  if (!started && phones_set_state(phones_slot(app.state()), session, "off")) phones_emit_status(app, session);
 }
 
 std::atomic<bool>& trusted_refresh_running(core::App& app) { return trusted_work(app)->renewing(); }
@@ -200,7 +201,7 @@ void trusted_renewal_start(core::App& app, const TrustedServices& services) {
 void trusted_work_close(core::App& app) {
   if (!app.state_registered()) return;
   // Taken out of the slot only at the App's end: a start after the exit finds the closed work and is refused.
-  const std::shared_ptr<void> held = app.state().phones.trusted.copy();
+  const std::shared_ptr<void> held = phones_slot(app.state()).trusted.copy();
   if (held) std::static_pointer_cast<TrustedWork>(held)->close();
 }
 

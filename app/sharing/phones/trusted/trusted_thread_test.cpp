@@ -18,6 +18,7 @@
 #include "net/testing/tls_client.h"
 #include "net/tls/certificate_names.h"
 #include "net/tls/certificate_pin.h"
+#include "sharing/common/sharing_slots.h"
 #include "sharing/phones/phones_commands.h"
 #include "sharing/phones/phones_start.h"
 #include "sharing/phones/phones_status.h"
@@ -84,7 +85,7 @@ struct TrustedStartBench : testing::NearbyBench {
   }
 
   std::string state() {
-    const auto info = phones_join_info(app().state().phones);
+    const auto info = phones_join_info(phones_slot(app().state()));
     return info ? info->state : "";
   }
   // settles: drives the clock until the trusted state is `word` and a "phones" event told it.
@@ -104,7 +105,7 @@ struct TrustedStartBench : testing::NearbyBench {
     }
     return out;
   }
-  std::shared_ptr<PhonesRunning> running() { return app().state().phones.running.copy(); }
+  std::shared_ptr<PhonesRunning> running() { return phones_slot(app().state()).running.copy(); }
 
   std::shared_ptr<FakeLan> lan;
   base::testing::TempFolder folder;
@@ -147,7 +148,7 @@ TEST(TrustedStart, TheTrustedNameComesIntoUseForClientsAskingForIt) {
   EXPECT_EQ(events[1]["session"], running->session);
   EXPECT_EQ(events[1]["trusted"], "on");
   EXPECT_EQ(events[1]["url"], trusted_link);
-  const json status = phones_status(bench.app().state().phones);
+  const json status = phones_status(phones_slot(bench.app().state()));
   EXPECT_EQ(status["url"], trusted_link);
   EXPECT_EQ(status["trusted"], "on");
 
@@ -219,11 +220,11 @@ TEST(TrustedStart, AFailureSetsOffAndAStoppedServerIsLeftAlone) {
   stopped.lan->script = {FakeLan::pending(5), FakeLan::issued()};
   ASSERT_TRUE(stopped.start());
   const std::uint64_t session = stopped.running()->session;
-  (void)phones_server_stop(stopped.app().state().phones);
+  (void)phones_server_stop(phones_slot(stopped.app().state()));
   const bool asked_again =
       base::testing::drive_until(stopped.t.clock, 1s, [&] { return stopped.lan->calls_copy().size() >= 2; });
   EXPECT_TRUE(asked_again);
-  EXPECT_FALSE(phones_set_state(stopped.app().state().phones, session, "off"));
+  EXPECT_FALSE(phones_set_state(phones_slot(stopped.app().state()), session, "off"));
   for (const json& event : stopped.phones_events()) EXPECT_FALSE(event.contains("trusted"));
 }
 
