@@ -13,7 +13,7 @@ namespace tavro::app::program {
 
 // program_feature_states: makes the records, in this order: the quick phrases' voice, the test meter's slot,
 // the meeting's material, the live captions' kept subtitles, the problem report's flag, the heard glossary
-// packs, the meeting record and the saved notes' expiry report.
+// packs, the meeting record, the saved notes' expiry report and the virtual camera's record.
 void program_feature_states(core::App& app);
 
 }  // namespace tavro::app::program
