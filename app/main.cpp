@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/account_hooks.h"
+#include "assist/camera/camera_state.h"
 #include "assist/camera/program_camera.h"
 #include "assist/my_speech/my_speech.h"
 #include "assist/my_speech/program_my_speech.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
       options.assist, tavro::app::assist::program_my_speech_runs(&tavro::app::os::preview_my_scripted_lines));
   options.assist.selection = [](tavro::app::core::App& app) { tavro::app::assist::selection::selection_trigger(app); };
   options.assist.camera_support = tavro::app::assist::program_camera_support;
+  tavro::app::assist::camera_hooks_add(options.assist);
   tavro::engine::other_side_warm_hooks(options.warm_share);
   return tavro::app::ui::run_app(argc, argv, std::move(options));
 }

@@ -34,6 +34,9 @@ struct AssistHooks {
   std::function<void(App&)> selection;
   // camera_support: the virtual camera's set-up word ("ready", "not-set-up", ...); none: "unsupported".
   std::function<std::string(const App&)> camera_support;
+  // camera_stop: the "speak" window's end, before its my-speech run ends: the virtual camera stopped, the call
+  // returning once its thread has ended; nothing when it does not run.
+  std::function<void(App&)> camera_stop;
   // own_voice_check: once at start: the user's voice file deleted when it is no longer kept.
   std::function<void(App&)> own_voice_check;
   // own_voice_record_cancel: the own-voice recording in progress, if any, collected and dropped.

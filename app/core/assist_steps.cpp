@@ -34,4 +34,8 @@ std::string camera_support_word(const App& app) {
   return support ? support(app) : std::string("unsupported");
 }
 
+void camera_stop(App& app) {
+  if (const auto& hook = app.assist_hooks().camera_stop) hook(app);
+}
+
 }  // namespace tavro::app::core

@@ -23,5 +23,7 @@ void own_voice_check(App& app);
 void my_speech_meeting_check(App& app, bool on);
 // camera_support_word: AssistHooks::camera_support, "unsupported" when it is not set.
 std::string camera_support_word(const App& app);
+// camera_stop: AssistHooks::camera_stop, when set.
+void camera_stop(App& app);
 
 }  // namespace tavro::app::core

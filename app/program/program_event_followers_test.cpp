@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "assist/testing/fake_camera_writer.h"
 #include "context/glossary/pack_choice.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/state/kept_lines.h"
 #include "core/state/my_speech.h"
-#include "core/testing/fake_camera_writer.h"
 #include "core/testing/test_app.h"
 #include "engine_host/event_fanout.h"
 #include "engine_host/testing/host_test_support.h"
@@ -109,12 +109,12 @@ TEST(ProgramEventFollowers, ALineOfAnOlderRunIsNotKept) {
 TEST(ProgramEventFollowers, TheMeetingsCaptionsNeverReachARunningCamera) {
   ProgramRun host(settings::settings_default());
   int stops = 0;
-  const auto camera = std::make_shared<core::testing::FakeCameraWriter>(stops);
-  host.app.state().camera.writer.replace(camera);
+  const auto camera = std::make_shared<assist::testing::FakeCameraWriter>(stops);
+  assist::camera_state(host.app.state()).writer.replace(camera);
   host.fanout.fanout_handle(followed_line(2, "what the others said"));
   host.fanout.fanout_handle(engine::session_failure("the microphone went"));
   EXPECT_TRUE(camera->painted.empty());
-  host.app.state().camera.writer.replace(nullptr);  // let go while the count lives
+  assist::camera_state(host.app.state()).writer.replace(nullptr);  // let go while the count lives
 }
 
 // A pack the session turned on by what it heard joins the heard packs once, after the pages have the notice.

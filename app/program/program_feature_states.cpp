@@ -1,5 +1,6 @@
 #include "program/program_feature_states.h"
 
+#include "assist/camera/camera_state.h"
 #include "context/glossary/pack_choice.h"
 #include "context/material/material.h"
 #include "core/app.h"
@@ -24,6 +25,7 @@ void program_feature_states(core::App& app) {
   (void)context::heard_packs(app);
   (void)meeting::meeting_notes(app);
   (void)meeting::expiry_report(app);
+  (void)assist::camera_state(app.state());
 }
 
 }  // namespace tavro::app::program

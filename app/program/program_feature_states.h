@@ -13,7 +13,8 @@ namespace tavro::app::program {
 
 // program_feature_states: makes the records, in this order: the nearby share's and the phones server's slots,
 // the quick phrases' voice, the test meter's slot, the meeting's material, the live captions' kept subtitles,
-// the problem report's flag, the heard glossary packs, the meeting record and the saved notes' expiry report.
+// the problem report's flag, the heard glossary packs, the meeting record, the saved notes' expiry report and the
+// virtual camera's record.
 void program_feature_states(core::App& app);
 
 }  // namespace tavro::app::program

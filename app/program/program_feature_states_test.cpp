@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assist/camera/camera_state.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
 #include "core/testing/test_app.h"
@@ -22,11 +23,12 @@ TEST(ProgramFeatureStates, MakeEachFeaturesRecordOnceAndTheFeaturesReachThem) {
   ASSERT_EQ(features.count(), 0u);
   program_feature_states(app);
   const std::size_t made = features.count();
-  EXPECT_EQ(made, 10u);
+  EXPECT_EQ(made, 11u);
   (void)setup::level_job(app.state());
   (void)meeting::meeting_notes(app);
   (void)viewing::live_subtitles(app);
   (void)sharing::nearby_slot(app.state());
+  (void)assist::camera_state(app.state());
   program_feature_states(app);
   EXPECT_EQ(features.count(), made);
 }

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "assist/camera/camera_state.h"
 #include "base/json.h"
 #include "base/unicode.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
-#include "core/state/status_slots.h"
 
 namespace tavro::app::assist {
 namespace {
@@ -57,7 +57,7 @@ std::optional<CameraCaption> camera_caption_of(const nlohmann::json& payload) {
 void camera_caption_event(core::AppState& state, const nlohmann::json& payload) {
   const std::optional<CameraCaption> caption = camera_caption_of(payload);
   if (!caption) return;
-  state.camera.writer.with([&caption](std::shared_ptr<core::CameraWriter>& writer) noexcept {
+  camera_state(state).writer.with([&caption](std::shared_ptr<CameraWriter>& writer) noexcept {
     if (!writer) return;
     if (caption->text) {
       writer->show_caption(*caption->text);

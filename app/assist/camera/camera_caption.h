@@ -1,5 +1,5 @@
 // The captions a running virtual camera paints: what each of my speech's records asks of the camera's painter,
-// relayed to the core's camera slot (AppState::camera, "core/state/status_slots.h") under its lock. The camera
+// relayed to the camera's own record (camera_state, "assist/camera/camera_state.h") under its lock. The camera
 // carries the user's own speech only: the meeting's captions are what the others in the call say.
 //
 //   camera_caption_event(app.state(), payload);    // a running camera shows a line, a draft's words, or clears

@@ -6,9 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assist/camera/camera_state.h"
+#include "assist/testing/fake_camera_writer.h"
 #include "core/app.h"
 #include "core/state/app_state.h"
-#include "core/testing/fake_camera_writer.h"
 #include "core/testing/test_app.h"
 #include "settings/record.h"
 
@@ -46,13 +47,13 @@ TEST(CameraCaptionEvent, ReachesOnlyARunningWriter) {
   core::App& app = t.make_with(settings::settings_default());
   camera_caption_event(app.state(), {{"kind", "line"}, {"target", "lost"}});  // no writer: nothing
   int stops = 0;
-  auto writer = std::make_shared<core::testing::FakeCameraWriter>(stops);
-  app.state().camera.writer.replace(writer);
+  auto writer = std::make_shared<testing::FakeCameraWriter>(stops);
+  camera_state(app.state()).writer.replace(writer);
   camera_caption_event(app.state(), {{"kind", "draft"}, {"target", "a b c d"}, {"masked", 2}});
   camera_caption_event(app.state(), {{"kind", "state"}, {"state", "listening"}});
   camera_caption_event(app.state(), {{"kind", "state"}, {"state", "idle"}});
   EXPECT_THAT(writer->painted, ::testing::ElementsAre("a b", "<clear>"));
-  app.state().camera.writer.replace(nullptr);  // let go while the count lives
+  camera_state(app.state()).writer.replace(nullptr);  // let go while the count lives
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ std::mutex& starting() {
 }
 
 nlohmann::ordered_json report(core::App& app, const CameraServices& services, bool enabled) {
-  return core::camera_status(app.state(), enabled, enabled ? services.support(app) : std::string());
+  return camera_status(app.state(), enabled, enabled ? services.support(app) : std::string());
 }
 
 CameraStart start_request(core::App& app, const settings::Settings& settings) {
@@ -60,7 +60,7 @@ CameraStart start_request(core::App& app, const settings::Settings& settings) {
 
 nlohmann::ordered_json camera_status_command(core::App& app, const CameraServices& services) {
   const bool enabled = app.state().settings_in_force().virtual_camera;
-  if (!enabled && core::camera_running(app.state())) core::camera_stop(app.state());
+  if (!enabled && camera_running(app.state())) camera_stop(app.state());
   return report(app, services, enabled);
 }
 
@@ -68,13 +68,13 @@ nlohmann::ordered_json camera_on_command(core::App& app, const CameraServices& s
   const settings::Settings settings = app.state().settings_in_force();
   if (settings.virtual_camera) {
     std::lock_guard lock(starting());
-    if (!core::camera_running(app.state())) {
+    if (!camera_running(app.state())) {
       auto started = services.start(app, start_request(app, settings));
       if (started) {
-        app.state().camera.writer.replace(std::move(*started));
-        core::camera_message_set(app.state(), std::nullopt);
+        camera_state(app.state()).writer.replace(std::move(*started));
+        camera_message_set(app.state(), std::nullopt);
       } else {
-        core::camera_message_set(app.state(), std::move(started.error()));
+        camera_message_set(app.state(), std::move(started.error()));
       }
     }
   }
@@ -82,7 +82,7 @@ nlohmann::ordered_json camera_on_command(core::App& app, const CameraServices& s
 }
 
 nlohmann::ordered_json camera_off_command(core::App& app, const CameraServices& services) {
-  core::camera_stop(app.state());
+  camera_stop(app.state());
   return report(app, services, app.state().settings_in_force().virtual_camera);
 }
 
@@ -94,7 +94,7 @@ nlohmann::ordered_json camera_set_up_command(core::App& app, const CameraService
       base::log_line("camera", "the set-up failed: " + *failed);
       failed = std::string(kSetUpPrefix) + set_up_word(*failed);
     }
-    core::camera_message_set(app.state(), std::move(failed));
+    camera_message_set(app.state(), std::move(failed));
   }
   return report(app, services, enabled);
 }

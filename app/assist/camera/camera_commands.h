@@ -1,5 +1,5 @@
 // The virtual camera's page commands: camera_status, camera_on, camera_off and camera_set_up, each on the
-// blocking pool and each answering the camera's report (core's camera_status), never an error. The camera is
+// blocking pool and each answering the camera's report (camera_status), never an error. The camera is
 // offered only while the setting virtual_camera is on; the last failed camera_on or camera_set_up leaves its
 // text in the report's "error" ("cancelled" bare, "set-up: " before any other set-up failure) until the next
 // one succeeds.
@@ -18,10 +18,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assist/camera/camera_state.h"
 #include "base/error.h"
 #include "camera/caption.h"
 #include "core/records/command_handlers.h"
-#include "core/state/status_slots.h"
 
 namespace tavro::app::assist {
 
@@ -40,7 +40,7 @@ struct CameraServices {
   // set_up: registers the camera; none on success, else the failure's text ("cancelled", "missing", ...).
   std::function<std::optional<std::string>(const core::App&)> set_up;
   // start: the running camera, or the reason it did not start. Blocks.
-  std::function<std::expected<std::shared_ptr<core::CameraWriter>, std::string>(const core::App&, CameraStart)> start;
+  std::function<std::expected<std::shared_ptr<CameraWriter>, std::string>(const core::App&, CameraStart)> start;
 };
 
 // The four bodies, as the handlers run them.

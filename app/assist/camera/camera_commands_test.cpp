@@ -49,7 +49,7 @@ struct CameraRig {
         .support = [this](const core::App&) { return support; },
         .set_up = [this](const core::App&) { return set_up_answer; },
         .start = [this](const core::App&,
-                        CameraStart request) -> std::expected<std::shared_ptr<core::CameraWriter>, std::string> {
+                        CameraStart request) -> std::expected<std::shared_ptr<CameraWriter>, std::string> {
           starts.push_back(request);
           auto handle = camera::camera_start({base::system_clock(), loopback, webcams}, std::move(request.webcam),
                                              request.look, std::nullopt);
@@ -103,7 +103,7 @@ TEST(CameraCommands, OnThenOffAndTheSettingTurnedOffWhileOn) {
   EXPECT_EQ(rig.starts.size(), 1u);
 
   // A status answer holding a copy of the writer does not keep the camera alive.
-  const std::shared_ptr<core::CameraWriter> held = app.state().camera.writer.copy();
+  const std::shared_ptr<CameraWriter> held = camera_state(app.state()).writer.copy();
   rig.setting(app, false);
   EXPECT_EQ(camera_status_command(app, rig.services())["on"], false);
   EXPECT_FALSE(camera_thread_live());  // the worker's thread has ended when the answer comes

@@ -1,21 +1,21 @@
-// CameraWorkerWriter: the core's CameraWriter over the camera worker's handle. stop() drops the handle under
+// CameraWorkerWriter: the camera's CameraWriter over the camera worker's handle. stop() drops the handle under
 // the writer's own lock, which waits for the worker's thread, so a status answer that still holds a copy of the
 // writer cannot keep the camera running.
 //
 //   auto writer = std::make_shared<CameraWorkerWriter>(std::move(*handle));
-//   state.camera.writer.replace(writer);
+//   camera_state(state).writer.replace(writer);
 #pragma once
 
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "assist/camera/camera_state.h"
 #include "camera/worker.h"
-#include "core/state/status_slots.h"
 
 namespace tavro::app::assist {
 
-class CameraWorkerWriter final : public core::CameraWriter {
+class CameraWorkerWriter final : public CameraWriter {
  public:
   explicit CameraWorkerWriter(camera::CameraHandle handle) { handle_.emplace(std::move(handle)); }
 

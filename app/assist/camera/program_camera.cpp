@@ -65,7 +65,7 @@ CameraServices program_camera_services() {
             return camera::camera_set_up_run(camera::camera_source_path(setup_paths(app).program), helper_runner(app));
           },
       .start = [](const core::App& app,
-                  CameraStart request) -> std::expected<std::shared_ptr<core::CameraWriter>, std::string> {
+                  CameraStart request) -> std::expected<std::shared_ptr<CameraWriter>, std::string> {
         CameraDevices devices = camera_devices(app);
         auto handle = camera::camera_start({base::system_clock(), devices.loopback, devices.webcams},
                                            std::move(request.webcam), request.look, std::move(request.font));

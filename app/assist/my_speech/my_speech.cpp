@@ -14,7 +14,6 @@
 #include "core/preview_mode.h"
 #include "core/rules/list_rules.h"
 #include "core/state/my_speech.h"
-#include "core/state/status_slots.h"
 #include "engine/mic_share.h"
 #include "runtime/accelerator.h"
 

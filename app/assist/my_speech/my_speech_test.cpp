@@ -9,9 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "assist/camera/camera_state.h"
 #include "assist/my_speech/my_speech_voice.h"
 #include "assist/my_speech/wait_while.h"
-#include "core/state/status_slots.h"
 #include "core/testing/core_settings_followers.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
@@ -25,7 +25,7 @@ using ::testing::ElementsAre;
 using namespace std::chrono_literals;
 
 // CountingCamera: a running camera painter that counts what it is asked.
-class CountingCamera final : public core::CameraWriter {
+class CountingCamera final : public CameraWriter {
  public:
   bool in_use() const override { return false; }
   bool no_webcam() const override { return true; }
@@ -91,7 +91,7 @@ class MySpeechTest : public ::testing::Test {
 
   core::App& make(settings::Settings s = settings::settings_default()) {
     core::App& app = t.make_with(std::move(s));
-    app.state().camera.writer.replace(camera);
+    camera_state(app.state()).writer.replace(camera);
     return app;
   }
 

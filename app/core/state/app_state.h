@@ -119,8 +119,6 @@ class AppState {
   RecentEvents recent_events;
   // ended_card: the card the ended window shows; empty without one.
   Guarded<std::optional<nlohmann::json>> ended_card;
-  // camera: the virtual camera's message and running writer.
-  CameraState camera;
   // mic_share, playback_levels, hush: made once before any session and given to every session configuration
   // the program builds: the one microphone lent between two people, the ring of the program's own playback
   // levels for the echo-leak check, and the hush of the program's own voice.

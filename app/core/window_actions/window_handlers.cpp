@@ -12,7 +12,6 @@
 #include "core/caption_window/snap.h"
 #include "core/engine_slot/prepare.h"
 #include "core/engine_slot/rehearsal_suspension.h"
-#include "core/state/status_slots.h"
 #include "core/state_steps.h"
 #include "core/window_actions/window_open.h"
 
@@ -70,7 +69,7 @@ void settings_window_events(App& app, const WindowEvent& event) {
 void speech_window_events(App& app, std::string_view label, const WindowEvent& event) {
   if (event.kind != WindowEventKind::Destroyed) return;
   app.tasks().spawn_blocking([&app, label = std::string(label)] {
-    if (label == "speak") take_pending(app.state());
+    if (label == "speak") camera_stop(app);
     my_speech_end(app, label);
   });
 }

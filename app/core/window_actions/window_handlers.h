@@ -43,7 +43,7 @@ void setup_window_events(App& app, const WindowEvent& event);
 void ended_window_events(App& app, const WindowEvent& event);
 // settings_window_events: destroyed: an own-voice recording in progress is stopped and dropped (a task).
 void settings_window_events(App& app, const WindowEvent& event);
-// speech_window_events: destroyed: for "speak" the virtual camera stops (take_pending), then the my-speech run
+// speech_window_events: destroyed: for "speak" the virtual camera stops (camera_stop), then the my-speech run
 // of the window `label` ends (a task).
 void speech_window_events(App& app, std::string_view label, const WindowEvent& event);
 // selection_window_events: losing the focus hides the window (it stays).

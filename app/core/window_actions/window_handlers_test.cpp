@@ -12,7 +12,6 @@
 #include "core/state/app_state.h"
 #include "core/state/status_slots.h"
 #include "core/testing/core_inside.h"
-#include "core/testing/fake_camera_writer.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "core/window_actions/window_open.h"
@@ -180,20 +179,21 @@ TEST_F(WindowHandlersTest, TheSettingsAndSpeechWindowsHandTheirEndsToTasks) {
   }
 }
 
-TEST_F(WindowHandlersTest, TheSpeakWindowsEndStopsTheCamera) {
+TEST(SpeakWindowClose, TheSpeakWindowsEndStopsTheCamera) {
+  TestApp t;
+  int stops = 0;
+  t.assist.camera_stop = [&stops](App&) { ++stops; };
+  App& app = t.make_with(settings::settings_default());
   struct Row {
     const char* label;
     bool ends;
   };
   for (const Row row : {Row{"room", false}, Row{"settings", false}, Row{"speak", true}}) {
-    int stops = 0;
-    app.state().camera.writer.replace(std::make_shared<testing::FakeCameraWriter>(stops));
+    stops = 0;
     ASSERT_TRUE(create_with(app, row.label, true, {}));
     ASSERT_TRUE(t.windows.destroy(row.label));
     t.tasks.run_all();
     EXPECT_EQ(stops, row.ends ? 1 : 0) << row.label;
-    EXPECT_EQ(camera_running(app.state()), !row.ends) << row.label;
-    app.state().camera.writer.replace(nullptr);
   }
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/state/status_slots.h"
+#include "assist/camera/camera_state.h"
 
-namespace tavro::app::core::testing {
+namespace tavro::app::assist::testing {
 
 class FakeCameraWriter final : public CameraWriter {
  public:
@@ -34,4 +34,4 @@ class FakeCameraWriter final : public CameraWriter {
   bool stopped_ = false;
 };
 
-}  // namespace tavro::app::core::testing
+}  // namespace tavro::app::assist::testing
