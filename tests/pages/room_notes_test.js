@@ -32,7 +32,8 @@ test("the room window's Take notes with same-language captions, then Watching fr
     return text;
   }, 20000);
   assert.equal(said, EN.notes.same_language_take);
-  await run.waitForLog("scripted session: take_notes");
+  // A busy machine (the sanitizer build beside other builds) took the command more than 10 s to reach the session.
+  await run.waitForLog("scripted session: take_notes", 30000);
   await harness.eventually("getting them ready", () =>
     page.evaluate((words) => document.getElementById("notes-body").textContent.includes(words), EN.notes.same_language_loading),
   );
