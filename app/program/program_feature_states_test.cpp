@@ -8,6 +8,7 @@
 #include "meeting/record/meeting_record.h"
 #include "settings/record.h"
 #include "setup/level_job.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/subtitles/subtitle_keeping.h"
 
 namespace tavro::app::program {
@@ -21,10 +22,11 @@ TEST(ProgramFeatureStates, MakeEachFeaturesRecordOnceAndTheFeaturesReachThem) {
   ASSERT_EQ(features.count(), 0u);
   program_feature_states(app);
   const std::size_t made = features.count();
-  EXPECT_EQ(made, 8u);
+  EXPECT_EQ(made, 9u);
   (void)setup::level_job(app.state());
   (void)meeting::meeting_notes(app);
   (void)viewing::live_subtitles(app);
+  (void)viewing::file_captions(app);
   program_feature_states(app);
   EXPECT_EQ(features.count(), made);
 }

@@ -13,7 +13,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "core/state/file_captions.h"
+#include "viewing/file_captions/file_captions.h"
 
 namespace tavro::app::core {
 class App;
@@ -30,10 +30,10 @@ inline constexpr std::string_view kCancelledWord = "cancelled";
 struct RunInputs {
   core::App& app;
   std::filesystem::path path;
-  bool original = false;      // add the original under each caption
-  core::FileCaptionsRun run;  // cancel, paused and the controls slot
-  core::SharedFileCaptionsStatus status;
-  core::SharedSpeed speed;
+  bool original = false;  // add the original under each caption
+  FileCaptionsRun run;    // cancel, paused and the controls slot
+  SharedFileCaptionsStatus status;
+  SharedSpeed speed;
 };
 
 // RunBody: the run's work on its thread. Answers success when the run ended normally; otherwise an error whose
