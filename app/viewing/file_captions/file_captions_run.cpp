@@ -35,20 +35,19 @@ Result<void> file_captions_start(core::App& app, const std::filesystem::path& pa
 
   const base::SteadyTime began = app.clock().now();
   RunInputs inputs{app, path, original, run, record.status, record.speed};
-  std::function<void()> thread_body = [inputs = std::move(inputs), body = services.body, began]() {
+  std::function<void()> thread_body = [inputs = std::move(inputs), body = services.body, &record, began]() {
     const Result<void> end = body(inputs);
-    file_captions_run_end(inputs.app, began, end);
+    file_captions_run_end(inputs.app, record, began, end);
   };
   auto started = services.thread_start ? services.thread_start(std::move(thread_body))
                                        : record.threads.start(&base::spawn_thread, {.name = "tavro-file-captions"},
                                                               run.cancel, std::move(thread_body));
   // No thread: nobody would end the run, so it ends here.
-  if (!started) file_captions_run_end(app, began, fail(ErrorKind::Unavailable, started.error().message));
+  if (!started) file_captions_run_end(app, record, began, fail(ErrorKind::Unavailable, started.error().message));
   return {};
 }
 
-void file_captions_run_end(core::App& app, base::SteadyTime began, const Result<void>& end) {
-  FileCaptions& record = file_captions(app);
+void file_captions_run_end(core::App& app, FileCaptions& record, base::SteadyTime began, const Result<void>& end) {
   (void)record.run.take();
   const double wall = std::chrono::duration<double>(app.clock().now() - began).count();
   std::string text = end ? std::string() : end.error().message;
