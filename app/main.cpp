@@ -38,6 +38,7 @@
 #include "sharing/nearby/sharing_hooks.h"
 #include "ui/run_app.h"
 #include "viewing/subtitles/subtitle_keeping.h"
+#include "viewing/viewing_hooks.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   options.settings_followers = tavro::app::program::program_settings_followers;
   options.meeting_followers = tavro::app::program::program_meeting_followers;
   options.feature_states = tavro::app::program::program_feature_states;
+  options.viewing = tavro::app::viewing::program_viewing_hooks();
   options.account = tavro::app::account::program_account_hooks();
   options.assist = tavro::app::assist::program_assist_hooks(
       tavro::app::assist::program_speak_to_type_runs(&tavro::app::os::preview_my_scripted_lines));

@@ -55,6 +55,7 @@
 #include "core/tray_icon.h"
 #include "core/update_hooks.h"
 #include "core/usage_hooks.h"
+#include "core/viewing_hooks.h"
 #include "core/windows/boot_watchdog.h"
 #include "core/windows/window_events.h"
 #include "core/windows/windows.h"
@@ -183,6 +184,9 @@ struct AppParts {
   UpdateSettings update_settings;
   // assist: speak-to-type's bodies of the core's steps ("core/assist_hooks.h"); empty hooks do nothing.
   AssistHooks assist;
+  // viewing: the watching mode's bodies of the core's and the engine host's steps ("core/viewing_hooks.h");
+  // empty hooks: no media file is being captioned.
+  ViewingHooks viewing;
   // browser_data_clear: clears what the shell's browser profile keeps for every page (its cookies, cache and
   // visited links); called from any thread, it never waits for the clearing. None: nothing is cleared.
   std::function<void()> browser_data_clear;
@@ -253,6 +257,7 @@ class App {
   const UpdateSettings& update_settings() const { return parts_.update_settings; }
   const AccountHooks& account_hooks() const { return parts_.account; }
   const AssistHooks& assist_hooks() const { return parts_.assist; }
+  const ViewingHooks& viewing_hooks() const { return parts_.viewing; }
   // event_followers: the followers of the meeting's engine events for the host run `run`
   // (AppParts::event_followers), or none.
   EventFollowers event_followers(std::uint64_t run) {

@@ -31,10 +31,4 @@ void ended_ask_close(App& app, std::uint64_t started) {
   if (closed && app.windows().exists("ended")) (void)app.emitter().emit_to("ended", "ended-ask", {{"open", false}});
 }
 
-bool file_captions_running(App& app) {
-  if (!app.state_registered()) return false;
-  return app.state().file_captions.run.read(
-      [](const std::optional<FileCaptionsRun>& run) noexcept { return run.has_value(); });
-}
-
 }  // namespace tavro::app::core

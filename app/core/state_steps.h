@@ -1,9 +1,7 @@
 // What the App does over the records of its state: the kept lines' follower, the end card's clearing and the
-// close of its questions, whether a media file is being captioned. They sit above the state's records, which
-// know nothing of the App.
+// close of its questions. They sit above the state's records, which know nothing of the App.
 //
 //   events.push_back(kept_lines_follower(app, run));   // the meeting's followers
-//   if (file_captions_running(app)) return;            // a live start waits for the file's captions
 #pragma once
 
 #include <cstdint>
@@ -25,9 +23,5 @@ void ended_card_clear(App& app);
 // ended_ask_close: when the card's "started" is an unsigned number equal to `started`, sets its "ask" to false
 // and tells an open "ended" window ("ended-ask" {"open": false}). Another session's number changes nothing.
 void ended_ask_close(App& app, std::uint64_t started);
-
-// file_captions_running: whether a run record is present (a media file is being captioned); false before
-// AppState exists.
-bool file_captions_running(App& app);
 
 }  // namespace tavro::app::core

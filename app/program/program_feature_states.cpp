@@ -10,6 +10,7 @@
 #include "os/report/report_actions.h"
 #include "setup/level_job.h"
 #include "sharing/common/sharing_slots.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/subtitles/subtitle_keeping.h"
 
 namespace tavro::app::program {
@@ -21,6 +22,7 @@ void program_feature_states(core::App& app) {
   (void)setup::level_job(app.state());
   (void)context::materials(app);
   (void)viewing::live_subtitles(app);
+  (void)viewing::file_captions(app);
   (void)os::report_wanted(app);
   (void)context::heard_packs(app);
   (void)meeting::meeting_notes(app);

@@ -10,6 +10,7 @@
 #include "settings/record.h"
 #include "setup/level_job.h"
 #include "sharing/common/sharing_slots.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/subtitles/subtitle_keeping.h"
 
 namespace tavro::app::program {
@@ -23,10 +24,11 @@ TEST(ProgramFeatureStates, MakeEachFeaturesRecordOnceAndTheFeaturesReachThem) {
   ASSERT_EQ(features.count(), 0u);
   program_feature_states(app);
   const std::size_t made = features.count();
-  EXPECT_EQ(made, 11u);
+  EXPECT_EQ(made, 12u);
   (void)setup::level_job(app.state());
   (void)meeting::meeting_notes(app);
   (void)viewing::live_subtitles(app);
+  (void)viewing::file_captions(app);
   (void)sharing::nearby_slot(app.state());
   (void)assist::camera_state(app.state());
   program_feature_states(app);

@@ -240,6 +240,7 @@ int run_app(int argc, char** argv, UiOptions options) {
   parts.update_settings = context.updates;
   parts.account = options.account;
   parts.assist = options.assist;
+  parts.viewing = options.viewing;
   parts.preview = options.preview;
   parts.event_followers = options.event_followers;
   parts.settings_followers = options.settings_followers;

@@ -57,6 +57,7 @@ struct UiOptions {
   core::HealthHooks health;                                       // AppParts::health
   core::AccountHooks account;                                     // AppParts::account
   core::AssistHooks assist;                                       // AppParts::assist
+  core::ViewingHooks viewing;                                     // AppParts::viewing
   const core::MeetingPreview* preview = nullptr;                  // AppParts::preview
   core::EventFollowersMake event_followers;                       // AppParts::event_followers
   core::SettingsFollowersMake settings_followers;                 // AppParts::settings_followers

@@ -8,7 +8,7 @@
 #include "core/app.h"
 #include "core/commands/picked_path_arg.h"
 #include "core/program_settings/settings_commands.h"
-#include "core/state_steps.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/file_captions/file_captions_probe.h"
 #include "viewing/file_captions/file_captions_status.h"
 #include "viewing/subtitles/subtitles_commands.h"
@@ -19,8 +19,8 @@ namespace {
 using nlohmann::json;
 
 core::CommandResult status_command(const core::CommandContext& call) {
-  json answer = file_captions_status_json(call.state().file_captions.status->copy());
-  answer["busy"] = core::file_captions_running(call.app);
+  json answer = file_captions_status_json(file_captions(call.app).status->copy());
+  answer["busy"] = file_captions_running(file_captions(call.app));
   return answer;
 }
 

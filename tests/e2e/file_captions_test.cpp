@@ -100,8 +100,8 @@ TEST_F(FileCaptionsEndToEnd, ThreeSpokenSentencesInAnM4aBecomeThreeCuesWhereThey
         Controls controls = TAVRO_TRY(live_session_controls(session));
         return std::make_unique<app::engine_host::LiveSessionHandle>(std::move(session), std::move(controls));
       }};
-  app::core::FileCaptions& record = app.state().file_captions;
-  const viewing::RunInputs inputs{app, m4a, false, app::core::FileCaptionsRun{}, record.status, record.speed};
+  viewing::FileCaptions& record = viewing::file_captions(app);
+  const viewing::RunInputs inputs{app, m4a, false, viewing::FileCaptionsRun{}, record.status, record.speed};
   // The run waits on the App's manual clock, which stays still: the run ends by its session's events alone. A run
   // that never ends is cancelled (the clock moved to let it see that) and fails the test.
   std::atomic<bool> ended{false};
@@ -117,7 +117,7 @@ TEST_F(FileCaptionsEndToEnd, ThreeSpokenSentencesInAnM4aBecomeThreeCuesWhereThey
   ASSERT_TRUE(finished) << "the run did not end";
   ASSERT_TRUE(end) << end.error().message;
 
-  const app::core::FileCaptionsStatus status = record.status->copy();
+  const viewing::FileCaptionsStatus status = record.status->copy();
   ASSERT_TRUE(status.id);
   EXPECT_EQ(status.cues, 3u);
   ASSERT_TRUE(status.seconds);

@@ -15,7 +15,6 @@
 
 #include "base/error.h"
 #include "core/records/guarded.h"
-#include "core/state/file_captions.h"
 #include "core/state/speak_to_type_handle.h"
 #include "engine/controls.h"
 #include "engine/models/placement.h"
@@ -33,7 +32,8 @@ namespace tavro::app::assist {
 // worker's channel, its generation (in its SessionEnded), and the tone its translations start in.
 struct SpeakToTypeRun {
   std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
-  core::ControlsSlot controls = std::make_shared<core::Guarded<std::optional<engine::Controls>>>();
+  std::shared_ptr<core::Guarded<std::optional<engine::Controls>>> controls =
+      std::make_shared<core::Guarded<std::optional<engine::Controls>>>();
   core::SpeakToTypeSender sender;
   std::uint64_t generation = 0;
   bool polite = true;

@@ -17,6 +17,7 @@
 #include "core/records/closing_threads.h"
 #include "core/sharing_hooks.h"
 #include "core/sharing_steps.h"
+#include "core/viewing_steps.h"
 #include "engine/threads/engine_thread.h"
 #include "llama/alive.h"
 #include "translate/in_process/in_process.h"
@@ -60,10 +61,7 @@ std::vector<ExitStep> exit_steps() {
          if (app.state_registered()) app.state().restart_threads.close();
        }},
       // A media file being captioned: its run cancelled and joined before the engine's threads are waited for.
-      {"file-captions",
-       [](App& app) {
-         if (app.state_registered()) app.state().file_captions.threads.close();
-       }},
+      {"file-captions", file_captions_close},
       {"engine", engine_end_within},
       // The session's end hands its models to the warm-up, whose keeping thread runs until its deadline: dropped
       // before the engine's threads are waited for, or the wait would last the whole keeping.

@@ -28,7 +28,6 @@
 #include "core/records/watch_record.h"
 #include "core/state/assist_state.h"
 #include "core/state/engine_slot.h"
-#include "core/state/file_captions.h"
 #include "core/state/install_slot.h"
 #include "core/state/kept_lines.h"
 #include "core/state/status_slots.h"
@@ -113,8 +112,6 @@ class AppState {
   // settings_facts: the parts of the get_settings answer kept between asks: the run's facts, and the readiness
   // until the settings, an install's end or the graphics probe change it.
   SettingsFacts settings_facts;
-  // file_captions: where the captioning of a media file stands, and the run in progress.
-  FileCaptions file_captions;
   // recent_events: the engine's states and notices of this run, for the crash records and the problem report.
   RecentEvents recent_events;
   // ended_card: the card the ended window shows; empty without one.

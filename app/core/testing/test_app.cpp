@@ -53,6 +53,7 @@ App& TestApp::make() {
   parts.update_settings = update_settings;
   parts.account = account;
   parts.assist = assist;
+  parts.viewing = viewing;
   parts.preview = preview;
   parts.warm_share = warm_share;
   parts.post_to_ui = post_to_ui;

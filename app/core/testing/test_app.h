@@ -61,6 +61,7 @@ struct TestApp {
   UpdateHooks updates;             // the updater's hooks (AppParts::updates); empty unless the test sets them
   UpdateSettings update_settings;  // the update service's endpoint and key (none, as in this build)
   AssistHooks assist;              // speak-to-type's hooks (AppParts::assist); empty unless the test sets them
+  ViewingHooks viewing;            // the watching mode's hooks (AppParts::viewing); empty unless the test sets them
   const MeetingPreview* preview = nullptr;  // preview mode's answers (AppParts::preview); none unless set
   engine::WarmShareOptions warm_share;      // the options of the warm-up share set-up makes
   base::ManualClock clock;

@@ -12,9 +12,8 @@
 #include "core/engine_slot/input_level.h"
 #include "core/engine_slot/rehearsal_suspension.h"
 #include "core/sharing_steps.h"
-#include "core/state/file_captions.h"
 #include "core/state/status_slots.h"
-#include "core/state_steps.h"
+#include "core/viewing_steps.h"
 #include "core/window_actions/window_handlers.h"
 
 namespace tavro::app::engine_host {

@@ -1,5 +1,6 @@
 #include "engine_host/listening/start_listening.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,6 @@
 
 #include "base/files.h"
 #include "core/app.h"
-#include "core/state/file_captions.h"
 #include "core/testing/test_app.h"
 #include "engine_host/listening/live_start.h"
 #include "engine_host/listening/session_build.h"
@@ -88,7 +88,8 @@ class StartListeningTest : public ::testing::Test {
   }
   std::filesystem::path config_file() { return app->state().settings_path(); }
 
-  Started started;  // outlives the App, whose end stops and joins the hosts that notify it
+  Started started;                      // outlives the App, whose end stops and joins the hosts that notify it
+  std::atomic<bool> captioning{false};  // a media file's run, as the watching mode's hook reports it
   app::core::testing::TestApp t;
   app::core::App* app = nullptr;
   bool build_works = true;
@@ -109,8 +110,9 @@ TEST_F(StartListeningTest, StartsTheRunWithTheSessionItsScreenFlagsAndTheTray) {
 }
 
 TEST_F(StartListeningTest, WhileAMediaFileIsCaptionedAStartOnlySendsTheBusyNotice) {
+  captioning.store(true);
+  t.viewing.file_captions_running = [this](app::core::App&) { return captioning.load(); };
   make();
-  app->state().file_captions.run.replace(app::core::FileCaptionsRun{});
   start_listening(*app, started.body());
   EXPECT_TRUE(builds.empty());
   EXPECT_EQ(started.count(), 0u);
@@ -121,7 +123,7 @@ TEST_F(StartListeningTest, WhileAMediaFileIsCaptionedAStartOnlySendsTheBusyNotic
   engine_slot_start(*app, {}, {}, {}, false, started.body());
   EXPECT_EQ(started.count(), 0u);
 
-  (void)app->state().file_captions.run.take();
+  captioning.store(false);
   start_listening(*app, started.body());
   (void)started.await_first();
 }

@@ -41,7 +41,7 @@ double seconds_between(base::SteadyTime from, base::SteadyTime to) {
 // status_write: `change` on the run's status under its lock (nothing when the lock is broken).
 template <class Change>
 void status_write(const RunInputs& in, Change change) {
-  in.status->with([&change](core::FileCaptionsStatus& status) noexcept { change(status); });
+  in.status->with([&change](FileCaptionsStatus& status) noexcept { change(status); });
 }
 
 bool cancelled(const RunInputs& in) { return in.run.cancel->load(); }
@@ -59,13 +59,13 @@ std::uint64_t kept_cues(const Keeper& keeper) {
 // Decoding the file (state "decoding"): the samples, or the decoding's failure.
 Result<std::vector<float>> file_decode(const RunInputs& in, const FileRunServices& services) {
   if (auto length = media_length(in.path); length && *length) {
-    status_write(in, [&](core::FileCaptionsStatus& s) { s.seconds = *length; });
+    status_write(in, [&](FileCaptionsStatus& s) { s.seconds = *length; });
   }
   const DecodeOptions options{.cancel = in.run.cancel.get(),
                               .limit_seconds = services.limit_seconds,
                               .clock = &in.app.clock(),
                               .progress = [&in](double decoded) {
-                                status_write(in, [decoded](core::FileCaptionsStatus& s) { s.done = decoded; });
+                                status_write(in, [decoded](FileCaptionsStatus& s) { s.done = decoded; });
                                 file_captions_emit(in.app, in.status);
                               }};
   return media_decode(in.path, options);
@@ -130,21 +130,21 @@ class Following {
     using S = engine::SessionStatus;
     if (std::holds_alternative<S::Listening>(status.value)) {
       if (!running_since_) running_since_ = clock_.now();
-      state_set(core::FileCaptionsState::Running);
+      state_set(FileCaptionsState::Running);
     } else if (std::holds_alternative<S::Waiting>(status.value)) {
       position_ = total_;
       if (!finishing_since_) finishing_since_ = clock_.now();
-      state_set(core::FileCaptionsState::Finishing);
+      state_set(FileCaptionsState::Finishing);
     } else if (std::holds_alternative<S::Paused>(status.value)) {
-      state_set(core::FileCaptionsState::Paused);
+      state_set(FileCaptionsState::Paused);
     } else if (const auto* failed = std::get_if<S::Failed>(&status.value)) {
       return fail(ErrorKind::Unavailable, failed->error);
     }
     return {};
   }
 
-  void state_set(core::FileCaptionsState state) {
-    status_write(in_, [state](core::FileCaptionsStatus& s) { s.state = state; });
+  void state_set(FileCaptionsState state) {
+    status_write(in_, [state](FileCaptionsStatus& s) { s.state = state; });
   }
 
   // keep: the heard span or the line as the pages' payload, into the keeper with the mask in force.
@@ -165,7 +165,7 @@ class Following {
     }
     const double done = std::min(position_, total_);
     const double elapsed = seconds_between(began_, now);
-    status_write(in_, [&](core::FileCaptionsStatus& s) {
+    status_write(in_, [&](FileCaptionsStatus& s) {
       s.done = done;
       s.cues = cues;
       s.elapsed = elapsed;
@@ -210,7 +210,7 @@ Result<void> session_phase(const RunInputs& in, const FileRunServices& services,
   const std::uint64_t cues = kept_cues(keeper);
   const double elapsed = seconds_between(began, in.app.clock().now());
   const bool ok = end.has_value();
-  status_write(in, [&](core::FileCaptionsStatus& s) {
+  status_write(in, [&](FileCaptionsStatus& s) {
     s.cues = cues;
     s.elapsed = elapsed;
     if (ok) s.done = total;
@@ -218,7 +218,7 @@ Result<void> session_phase(const RunInputs& in, const FileRunServices& services,
   const bool was_cancelled = !ok && end.error().message == kCancelledWord;
   if (was_cancelled || (!ok && cues == 0)) {
     (void)subtitles_delete_files(folder, id);
-    status_write(in, [](core::FileCaptionsStatus& s) { s.id.reset(); });
+    status_write(in, [](FileCaptionsStatus& s) { s.id.reset(); });
   }
   return end;
 }
@@ -249,10 +249,10 @@ Result<void> file_captions_run(const RunInputs& in, const FileRunServices& servi
 
   std::vector<float> samples = TAVRO_TRY(file_decode(in, services));
   const double total = static_cast<double>(samples.size()) / kDecodedRate;
-  status_write(in, [total](core::FileCaptionsStatus& s) {
+  status_write(in, [total](FileCaptionsStatus& s) {
     s.seconds = total;
     s.done = 0;
-    s.state = core::FileCaptionsState::Loading;
+    s.state = FileCaptionsState::Loading;
   });
   file_captions_emit(app, in.status);
 
@@ -274,7 +274,7 @@ Result<void> file_captions_run(const RunInputs& in, const FileRunServices& servi
   const std::string id = std::string(kSubtitlesPrefix) + std::to_string(start_ms);
   if (auto failed = subtitles_switch(keeper, folder, true, in.original, start_ms))
     return fail(ErrorKind::Unavailable, std::move(*failed));
-  status_write(in, [&id](core::FileCaptionsStatus& s) { s.id = id; });
+  status_write(in, [&id](FileCaptionsStatus& s) { s.id = id; });
 
   return session_phase(in, services, std::move(config), keeper, folder, id, total, began);
 }

@@ -16,13 +16,13 @@
 
 #include "base/testing/eventually.h"
 #include "core/app.h"
-#include "core/state_steps.h"
 #include "core/testing/held_host.h"
 #include "core/testing/test_app.h"
 #include "engine/event.h"
 #include "engine_host/testing/fake_sessions.h"
 #include "meeting/saved_notes/notes_folder.h"
 #include "settings/record.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/file_captions/file_captions_status.h"
 #include "viewing/file_captions/testing/media_files.h"
 
@@ -150,7 +150,7 @@ TEST_F(FileCaptionsBodyTest, ARunFollowsItsSessionToTheEndAndKeepsItsLinesBeside
   EXPECT_FALSE(s.config.other_side);
   EXPECT_EQ(s.config.warm_share, t.app->state().engine.warm_share());
   EXPECT_TRUE(s.start.hold_while_paused);
-  EXPECT_TRUE(core::file_captions_running(*t.app));
+  EXPECT_TRUE(file_captions_running(file_captions(*t.app)));
 
   keep_two();
   ASSERT_TRUE(reaches("running"));
@@ -168,7 +168,7 @@ TEST_F(FileCaptionsBodyTest, ARunFollowsItsSessionToTheEndAndKeepsItsLinesBeside
   ASSERT_TRUE(reaches("finishing"));
   EXPECT_EQ(last().at("done"), 3.0);
   for (int i = 0; i < 5; ++i) (void)t.clock.step(kEventWait);
-  EXPECT_TRUE(core::file_captions_running(*t.app));
+  EXPECT_TRUE(file_captions_running(file_captions(*t.app)));
   send(line(3, "Please bring the report with you."));
 
   const json done = end();
@@ -177,9 +177,9 @@ TEST_F(FileCaptionsBodyTest, ARunFollowsItsSessionToTheEndAndKeepsItsLinesBeside
   EXPECT_EQ(done.at("done"), 3.0);
   EXPECT_EQ(done.at("left"), 0.0);
   EXPECT_EQ(done.at("id"), id);
-  EXPECT_FALSE(core::file_captions_running(*t.app));
+  EXPECT_FALSE(file_captions_running(file_captions(*t.app)));
   EXPECT_TRUE(engine::flag_is_set(s.dropped));
-  EXPECT_FALSE(t.app->state().file_captions.run.copy());
+  EXPECT_FALSE(file_captions(*t.app).run.copy());
   const std::vector<std::string> seen = states();
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(seen[0], "decoding");

@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "meeting/saved_notes/notes_folder.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/file_captions/media_length.h"
 
 namespace tavro::app::viewing {
@@ -30,7 +31,7 @@ Result<nlohmann::json> file_captions_probe(core::App& app, const std::filesystem
   const std::optional<double> seconds = TAVRO_TRY(media_length(path));
   if (seconds && *seconds > kMaxSeconds) return fail(ErrorKind::InvalidInput, std::string(kTooLong));
   const settings::Settings settings = app.state().settings_in_force();
-  const double ratio = speed_ratio(app.state().file_captions.speed->copy(), gpu_recognition, settings.accelerator);
+  const double ratio = speed_ratio(file_captions(app).speed->copy(), gpu_recognition, settings.accelerator);
   return nlohmann::json{
       {"dir", meeting::saved_notes_dir(app).string()},
       {"estimate", probe_number_or_null(probe_estimate(seconds, ratio))},

@@ -9,10 +9,10 @@
 
 #include "core/app.h"
 #include "core/commands/picked_path_arg.h"
-#include "core/state_steps.h"
 #include "core/testing/test_app.h"
 #include "meeting/saved_notes/notes_folder.h"
 #include "settings/record.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/file_captions/media_open.h"
 #include "viewing/file_captions/testing/media_files.h"
 #include "viewing/file_captions/testing/viewing_calls.h"
@@ -90,7 +90,7 @@ TEST_F(ProbeCommandTest, AnswersTheLengthTheEstimateAndWhereTheSubtitlesGo) {
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->at("estimate"), 2880.0);
 
-  app.state().file_captions.speed->replace(0.3);
+  file_captions(app).speed->replace(0.3);
   answer = probe(media_files() / "silence-7200.flac");
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->at("estimate"), 2160.0);
@@ -133,8 +133,8 @@ TEST_F(ProbeCommandTest, RefusesWithTheWordOfEachFile) {
   EXPECT_EQ(error_of(calls.call(t, "file_captions_probe", {{"path", (media / "sound.wav").string()}})),
             core::kNotPicked);
   // Nothing of the run record moved.
-  EXPECT_FALSE(t.app->state().file_captions.speed->copy());
-  EXPECT_FALSE(core::file_captions_running(*t.app));
+  EXPECT_FALSE(file_captions(*t.app).speed->copy());
+  EXPECT_FALSE(file_captions_running(file_captions(*t.app)));
   EXPECT_TRUE(t.emitter.sent().empty());
 }
 

@@ -14,7 +14,7 @@ namespace tavro::app::viewing {
 namespace {
 
 // run_present: the run record, copied (its parts are shared), when one exists.
-std::optional<core::FileCaptionsRun> run_present(core::FileCaptions& record) { return record.run.copy(); }
+std::optional<FileCaptionsRun> run_present(FileCaptions& record) { return record.run.copy(); }
 
 }  // namespace
 
@@ -22,71 +22,68 @@ Result<void> file_captions_start(core::App& app, const std::filesystem::path& pa
                                  const RunServices& services) {
   if (app.state().settings_in_force().profile != "viewing")
     return fail(ErrorKind::InvalidInput, std::string(kNotViewing));
-  core::FileCaptions& record = app.state().file_captions;
-  const core::FileCaptionsRun run;
-  const bool stored = record.run.with([&run](std::optional<core::FileCaptionsRun>& slot) noexcept {
+  FileCaptions& record = file_captions(app);
+  const FileCaptionsRun run;
+  const bool stored = record.run.with([&run](std::optional<FileCaptionsRun>& slot) noexcept {
     if (slot) return false;
     slot = run;
     return true;
   });
   if (!stored) return fail(ErrorKind::Unavailable, std::string(kBusy));
-  record.status->replace(core::FileCaptionsStatus{.state = core::FileCaptionsState::Decoding});
+  record.status->replace(FileCaptionsStatus{.state = FileCaptionsState::Decoding});
   file_captions_emit(app, record.status);
 
   const base::SteadyTime began = app.clock().now();
   RunInputs inputs{app, path, original, run, record.status, record.speed};
-  std::function<void()> thread_body = [inputs = std::move(inputs), body = services.body, began]() {
+  std::function<void()> thread_body = [inputs = std::move(inputs), body = services.body, &record, began]() {
     const Result<void> end = body(inputs);
-    file_captions_run_end(inputs.app, began, end);
+    file_captions_run_end(inputs.app, record, began, end);
   };
   auto started = services.thread_start ? services.thread_start(std::move(thread_body))
                                        : record.threads.start(&base::spawn_thread, {.name = "tavro-file-captions"},
                                                               run.cancel, std::move(thread_body));
   // No thread: nobody would end the run, so it ends here.
-  if (!started) file_captions_run_end(app, began, fail(ErrorKind::Unavailable, started.error().message));
+  if (!started) file_captions_run_end(app, record, began, fail(ErrorKind::Unavailable, started.error().message));
   return {};
 }
 
-void file_captions_run_end(core::App& app, base::SteadyTime began, const Result<void>& end) {
-  core::FileCaptions& record = app.state().file_captions;
+void file_captions_run_end(core::App& app, FileCaptions& record, base::SteadyTime began, const Result<void>& end) {
   (void)record.run.take();
   const double wall = std::chrono::duration<double>(app.clock().now() - began).count();
   std::string text = end ? std::string() : end.error().message;
-  const std::optional<double> measured =
-      record.status->with([&end, &text, wall](core::FileCaptionsStatus& status) noexcept {
-        std::optional<double> speed;
-        if (end) {
-          status.state = core::FileCaptionsState::Done;
-          status.left = 0.0;
-          if (status.seconds && *status.seconds > 0) speed = wall / *status.seconds;
-        } else if (text == kCancelledWord) {
-          status.state = core::FileCaptionsState::Cancelled;
-        } else {
-          status.state = core::FileCaptionsState::Failed;
-          status.error = std::move(text);
-        }
-        return speed;
-      });
+  const std::optional<double> measured = record.status->with([&end, &text, wall](FileCaptionsStatus& status) noexcept {
+    std::optional<double> speed;
+    if (end) {
+      status.state = FileCaptionsState::Done;
+      status.left = 0.0;
+      if (status.seconds && *status.seconds > 0) speed = wall / *status.seconds;
+    } else if (text == kCancelledWord) {
+      status.state = FileCaptionsState::Cancelled;
+    } else {
+      status.state = FileCaptionsState::Failed;
+      status.error = std::move(text);
+    }
+    return speed;
+  });
   // Guarded records are never held two at once: the speed is kept just after the status lock is let go.
   if (measured) record.speed->replace(measured);
   file_captions_emit(app, record.status);
 }
 
 void file_captions_pause(core::App& app, bool on) {
-  core::FileCaptions& record = app.state().file_captions;
-  const std::optional<core::FileCaptionsRun> run = run_present(record);
+  FileCaptions& record = file_captions(app);
+  const std::optional<FileCaptionsRun> run = run_present(record);
   if (!run) return;
   run->paused->store(on);
   run->controls->with([on](std::optional<engine::Controls>& controls) noexcept {
     if (controls) engine::controls_set_paused(*controls, on);
   });
-  record.status->with(
-      [on](core::FileCaptionsStatus& status) noexcept { status.state = pause_state(status.state, on); });
+  record.status->with([on](FileCaptionsStatus& status) noexcept { status.state = pause_state(status.state, on); });
   file_captions_emit(app, record.status);
 }
 
 void file_captions_cancel(core::App& app) {
-  if (const std::optional<core::FileCaptionsRun> run = run_present(app.state().file_captions)) run->cancel->store(true);
+  if (const std::optional<FileCaptionsRun> run = run_present(file_captions(app))) run->cancel->store(true);
 }
 
 }  // namespace tavro::app::viewing

@@ -13,7 +13,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "core/state/file_captions.h"
+#include "viewing/file_captions/file_captions.h"
 
 namespace tavro::app::core {
 class App;
@@ -30,10 +30,10 @@ inline constexpr std::string_view kCancelledWord = "cancelled";
 struct RunInputs {
   core::App& app;
   std::filesystem::path path;
-  bool original = false;      // add the original under each caption
-  core::FileCaptionsRun run;  // cancel, paused and the controls slot
-  core::SharedFileCaptionsStatus status;
-  core::SharedSpeed speed;
+  bool original = false;  // add the original under each caption
+  FileCaptionsRun run;    // cancel, paused and the controls slot
+  SharedFileCaptionsStatus status;
+  SharedSpeed speed;
 };
 
 // RunBody: the run's work on its thread. Answers success when the run ended normally; otherwise an error whose
@@ -60,10 +60,11 @@ struct RunServices {
                                                const RunServices& services);
 
 // file_captions_run_end: the end of a run begun at `began` (on the App's clock) that ended with `end`: takes the
-// run record out, then sets "done" (left 0; the speed becomes the run's wall-clock seconds per second of media
-// when the status states a length above 0), "cancelled" (kCancelledWord) or "failed" with the error's text, and
-// sends "file-captions".
-void file_captions_run_end(core::App& app, base::SteadyTime began, const Result<void>& end);
+// run out of `record` (the App's, handed to the run's thread at its start, so that an end while the App's
+// records are being dropped never asks for them anew), then sets "done" (left 0; the speed becomes the run's wall-clock
+// seconds per second of media when the status states a length above 0), "cancelled" (kCancelledWord) or "failed" with
+// the error's text, and sends "file-captions".
+void file_captions_run_end(core::App& app, FileCaptions& record, base::SteadyTime began, const Result<void>& end);
 
 // file_captions_pause: while a run exists, sets its paused flag to `on`, pauses or resumes its live session when
 // that runs, moves the stage as pause_state says and sends "file-captions"; without a run nothing happens.

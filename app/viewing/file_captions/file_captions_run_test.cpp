@@ -21,12 +21,13 @@
 #include "core/app.h"
 #include "core/commands/picked_path_arg.h"
 #include "core/lifecycle/exit_steps.h"
-#include "core/state_steps.h"
 #include "core/testing/test_app.h"
 #include "engine/controls.h"
 #include "settings/record.h"
+#include "viewing/file_captions/file_captions.h"
 #include "viewing/file_captions/file_captions_status.h"
 #include "viewing/file_captions/testing/viewing_calls.h"
+#include "viewing/viewing_hooks.h"
 
 namespace tavro::app::viewing {
 namespace {
@@ -123,9 +124,9 @@ class FileCaptionsRunTest : public ::testing::Test {
     return out;
   }
   // set_state: the run's body moves the stage to `state`.
-  void set_state(core::FileCaptionsState state) {
+  void set_state(FileCaptionsState state) {
     script.step([state](const RunInputs& in) {
-      in.status->with([state](core::FileCaptionsStatus& s) noexcept { s.state = state; });
+      in.status->with([state](FileCaptionsStatus& s) noexcept { s.state = state; });
     });
   }
 
@@ -145,7 +146,7 @@ TEST_F(FileCaptionsRunTest, BeforeAnyRunTheStatusIsEmptyAndNotBusy) {
                             {"left", nullptr},
                             {"seconds", nullptr},
                             {"state", ""}}));
-  EXPECT_FALSE(core::file_captions_running(*t.app));
+  EXPECT_FALSE(file_captions_running(file_captions(*t.app)));
 }
 
 TEST(FileCaptionsRunStart, OutsideTheWatchingModeAStartIsRefusedAndNothingIsSent) {
@@ -161,8 +162,8 @@ TEST(FileCaptionsRunStart, OutsideTheWatchingModeAStartIsRefusedAndNothingIsSent
   EXPECT_EQ(started.error().message, kNotViewing);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(t.emitter.sent().empty());
-  EXPECT_FALSE(core::file_captions_running(app));
-  EXPECT_EQ(app.state().file_captions.status->copy().state, core::FileCaptionsState::None);
+  EXPECT_FALSE(file_captions_running(file_captions(app)));
+  EXPECT_EQ(file_captions(app).status->copy().state, FileCaptionsState::None);
 }
 
 TEST_F(FileCaptionsRunTest, AStartTakesOnlyAPathTheCallingWindowPicked) {
@@ -170,20 +171,20 @@ TEST_F(FileCaptionsRunTest, AStartTakesOnlyAPathTheCallingWindowPicked) {
             core::kNotPicked);
   EXPECT_EQ(error_of(calls.call(t, "file_captions_start", {{"path", file}, {"original", false}}, "settings")),
             core::kNotPicked);
-  EXPECT_FALSE(core::file_captions_running(*t.app));
+  EXPECT_FALSE(file_captions_running(file_captions(*t.app)));
   EXPECT_TRUE(events().empty());
 }
 
 TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilTheRunEnds) {
   ASSERT_TRUE(start());
   EXPECT_EQ(events(), std::vector<json>{kFreshStatus});
-  EXPECT_TRUE(core::file_captions_running(*t.app));
+  EXPECT_TRUE(file_captions_running(file_captions(*t.app)));
   EXPECT_EQ(status().at("busy"), true);
   script.step([this](const RunInputs& in) {
     EXPECT_EQ(in.path, file);
     EXPECT_TRUE(in.original);
-    EXPECT_EQ(in.status, t.app->state().file_captions.status);
-    EXPECT_EQ(in.speed, t.app->state().file_captions.speed);
+    EXPECT_EQ(in.status, file_captions(*t.app).status);
+    EXPECT_EQ(in.speed, file_captions(*t.app).speed);
     EXPECT_FALSE(in.run.cancel->load());
     EXPECT_FALSE(in.run.paused->load());
     EXPECT_FALSE(in.run.controls->copy());
@@ -191,8 +192,8 @@ TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilThe
 
   // A second start while the run exists: "busy", the status and the run untouched.
   script.step([](const RunInputs& in) {
-    in.status->with([](core::FileCaptionsStatus& s) noexcept {
-      s.state = core::FileCaptionsState::Running;
+    in.status->with([](FileCaptionsStatus& s) noexcept {
+      s.state = FileCaptionsState::Running;
       s.seconds = 12.5;
       s.cues = 3;
     });
@@ -203,7 +204,7 @@ TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilThe
   EXPECT_EQ(events().size(), 1u);
 
   script.end({});
-  EXPECT_FALSE(core::file_captions_running(*t.app));
+  EXPECT_FALSE(file_captions_running(file_captions(*t.app)));
   const json last = events().back();
   EXPECT_EQ(last.at("state"), "done");
   EXPECT_EQ(last.at("left"), 0.0);
@@ -212,7 +213,7 @@ TEST_F(FileCaptionsRunTest, AnAcceptedStartHandsTheRunItsInputsAndIsBusyUntilThe
 }
 
 TEST_F(FileCaptionsRunTest, PauseAndResumeMoveTheStageAsTheTableSaysAndEachSendsAnEvent) {
-  using S = core::FileCaptionsState;
+  using S = FileCaptionsState;
   struct Case {
     S before;
     bool on;
@@ -226,7 +227,7 @@ TEST_F(FileCaptionsRunTest, PauseAndResumeMoveTheStageAsTheTableSaysAndEachSends
       {S::Cancelled, true, S::Cancelled},  {S::None, true, S::None},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(core::file_captions_state_word(c.before)) + (c.on ? " paused" : " resumed"));
+    SCOPED_TRACE(std::string(file_captions_state_word(c.before)) + (c.on ? " paused" : " resumed"));
     ASSERT_TRUE(start());
     // The run's live session runs: its controls are in the slot.
     const engine::SharedFlag session_paused = std::make_shared<std::atomic<bool>>(!c.on);
@@ -241,7 +242,7 @@ TEST_F(FileCaptionsRunTest, PauseAndResumeMoveTheStageAsTheTableSaysAndEachSends
 
     ASSERT_TRUE(calls.call(t, "file_captions_pause", {{"on", c.on}}));
     ASSERT_EQ(events().size(), sent + 1);
-    EXPECT_EQ(events().back().at("state"), core::file_captions_state_word(c.after));
+    EXPECT_EQ(events().back().at("state"), file_captions_state_word(c.after));
     EXPECT_EQ(session_paused->load(), c.on);
     script.step([&](const RunInputs& in) { EXPECT_EQ(in.run.paused->load(), c.on); });
     script.end({});
@@ -273,30 +274,29 @@ TEST_F(FileCaptionsRunTest, WithoutARunPauseAndCancelDoNothing) {
 
 TEST_F(FileCaptionsRunTest, ACancelSendsNothingUntilTheRunEndsAsCancelled) {
   ASSERT_TRUE(start());
-  set_state(core::FileCaptionsState::Running);
+  set_state(FileCaptionsState::Running);
   ASSERT_EQ(calls.call(t, "file_captions_cancel").value_or("failed"), nullptr);
   EXPECT_EQ(events().size(), 1u);
   bool cancelled = false;
   script.step([&](const RunInputs& in) { cancelled = in.run.cancel->load(); });
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(core::file_captions_running(*t.app));
+  EXPECT_TRUE(file_captions_running(file_captions(*t.app)));
 
   script.end(fail(ErrorKind::Cancelled, std::string(kCancelledWord)));
   ASSERT_EQ(events().size(), 2u);
   EXPECT_EQ(events().back().at("state"), "cancelled");
   EXPECT_EQ(events().back().at("error"), nullptr);
-  EXPECT_FALSE(core::file_captions_running(*t.app));
+  EXPECT_FALSE(file_captions_running(file_captions(*t.app)));
 }
 
 TEST_F(FileCaptionsRunTest, AFailedRunKeepsItsWordAndTheSpeedItHad) {
-  t.app->state().file_captions.speed->replace(0.7);
+  file_captions(*t.app).speed->replace(0.7);
   ASSERT_TRUE(start());
-  script.step(
-      [](const RunInputs& in) { in.status->with([](core::FileCaptionsStatus& s) noexcept { s.seconds = 100.0; }); });
+  script.step([](const RunInputs& in) { in.status->with([](FileCaptionsStatus& s) noexcept { s.seconds = 100.0; }); });
   script.end(fail(ErrorKind::InvalidInput, "unsupported"));
   EXPECT_EQ(events().back().at("state"), "failed");
   EXPECT_EQ(events().back().at("error"), "unsupported");
-  EXPECT_EQ(t.app->state().file_captions.speed->copy(), 0.7);
+  EXPECT_EQ(file_captions(*t.app).speed->copy(), 0.7);
 }
 
 TEST_F(FileCaptionsRunTest, ANormalEndMeasuresTheSpeedOnlyOverAStatedLength) {
@@ -314,12 +314,12 @@ TEST_F(FileCaptionsRunTest, ANormalEndMeasuresTheSpeedOnlyOverAStatedLength) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(start());
     script.step([&](const RunInputs& in) {
-      in.status->with([&](core::FileCaptionsStatus& s) noexcept { s.seconds = c.seconds; });
+      in.status->with([&](FileCaptionsStatus& s) noexcept { s.seconds = c.seconds; });
       t.clock.advance(std::chrono::seconds(30));
     });
     script.end({});
     EXPECT_EQ(events().back().at("state"), "done");
-    const std::optional<double> speed = t.app->state().file_captions.speed->copy();
+    const std::optional<double> speed = file_captions(*t.app).speed->copy();
     ASSERT_TRUE(speed);
     EXPECT_DOUBLE_EQ(*speed, *c.speed);
   }
@@ -328,7 +328,7 @@ TEST_F(FileCaptionsRunTest, ANormalEndMeasuresTheSpeedOnlyOverAStatedLength) {
 TEST_F(FileCaptionsRunTest, AStartAfterAFinishedRunResetsEverythingButTheSpeed) {
   ASSERT_TRUE(start());
   script.step([this](const RunInputs& in) {
-    in.status->with([](core::FileCaptionsStatus& s) noexcept {
+    in.status->with([](FileCaptionsStatus& s) noexcept {
       s.seconds = 200.0;
       s.done = 200.0;
       s.cues = 41;
@@ -338,14 +338,14 @@ TEST_F(FileCaptionsRunTest, AStartAfterAFinishedRunResetsEverythingButTheSpeed) 
     t.clock.advance(std::chrono::seconds(60));
   });
   script.end({});
-  ASSERT_EQ(t.app->state().file_captions.speed->copy(), 0.3);
+  ASSERT_EQ(file_captions(*t.app).speed->copy(), 0.3);
 
   ASSERT_TRUE(start());
   EXPECT_EQ(events().back(), kFreshStatus);
   json busy = kFreshStatus;
   busy["busy"] = true;
   EXPECT_EQ(status(), busy);
-  EXPECT_EQ(t.app->state().file_captions.speed->copy(), 0.3);
+  EXPECT_EQ(file_captions(*t.app).speed->copy(), 0.3);
   script.end({});
 }
 
@@ -364,7 +364,7 @@ TEST(FileCaptionsRunStart, AThreadThatCannotStartEndsTheRunAsFailed) {
                              }};
   ASSERT_TRUE(file_captions_start(app, "/media/talk.m4a", false, services));
   EXPECT_FALSE(ran);
-  EXPECT_FALSE(core::file_captions_running(app));
+  EXPECT_FALSE(file_captions_running(file_captions(app)));
   std::vector<std::string> states;
   for (const auto& sent : t.emitter.sent()) states.push_back(sent.payload.at("state"));
   EXPECT_EQ(states, (std::vector<std::string>{"decoding", "failed"}));
@@ -386,7 +386,7 @@ TEST_F(FileCaptionsRunTest, TheRunsEventsRaceTheStatusAnswers) {
   });
   script.step([this](const RunInputs& in) {
     for (int i = 1; i <= 200; ++i) {
-      in.status->with([i](core::FileCaptionsStatus& s) noexcept {
+      in.status->with([i](FileCaptionsStatus& s) noexcept {
         s.done = i;
         s.cues = static_cast<std::uint64_t>(i);
       });
@@ -404,6 +404,7 @@ TEST_F(FileCaptionsRunTest, TheRunsEventsRaceTheStatusAnswers) {
 // the run and joins the thread, so nothing of the run goes on past the App. A start after it is refused.
 TEST(FileCaptionsRunExit, TheExitCancelsTheRunAndJoinsItsThread) {
   app::core::testing::TestApp t;
+  t.viewing = program_viewing_hooks();
   settings::Settings settings = settings::settings_default();
   settings.profile = "viewing";
   core::App& app = t.make_with(std::move(settings));
@@ -419,12 +420,12 @@ TEST(FileCaptionsRunExit, TheExitCancelsTheRunAndJoinsItsThread) {
     if (step.name == "file-captions") step.run(app);
   }
   for (const std::string& name : base::live_thread_names()) EXPECT_NE(name, "tavro-file-captions");
-  EXPECT_FALSE(core::file_captions_running(app));
-  EXPECT_EQ(app.state().file_captions.status->copy().state, core::FileCaptionsState::Cancelled);
-  EXPECT_EQ(app.state().file_captions.threads.running(), 0u);
+  EXPECT_FALSE(file_captions_running(file_captions(app)));
+  EXPECT_EQ(file_captions(app).status->copy().state, FileCaptionsState::Cancelled);
+  EXPECT_EQ(file_captions(app).threads.running(), 0u);
   ASSERT_TRUE(file_captions_start(app, "/media/talk.m4a", false, services));
-  EXPECT_EQ(app.state().file_captions.status->copy().state, core::FileCaptionsState::Failed);
-  EXPECT_FALSE(core::file_captions_running(app));
+  EXPECT_EQ(file_captions(app).status->copy().state, FileCaptionsState::Failed);
+  EXPECT_FALSE(file_captions_running(file_captions(app)));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ nlohmann::json text_or_null(const std::optional<std::string>& value) {
 
 }  // namespace
 
-nlohmann::json file_captions_status_json(const core::FileCaptionsStatus& status) {
+nlohmann::json file_captions_status_json(const FileCaptionsStatus& status) {
   return {
       {"cues", status.cues},
       {"done", number_or_null(status.done)},
@@ -29,22 +29,21 @@ nlohmann::json file_captions_status_json(const core::FileCaptionsStatus& status)
       {"id", text_or_null(status.id)},
       {"left", number_or_null(status.left)},
       {"seconds", number_or_null(status.seconds)},
-      {"state", core::file_captions_state_word(status.state)},
+      {"state", file_captions_state_word(status.state)},
   };
 }
 
-void file_captions_emit(core::App& app, const core::SharedFileCaptionsStatus& status) {
+void file_captions_emit(core::App& app, const SharedFileCaptionsStatus& status) {
   // Copied under the lock, sent after it: no lock is held across a call into the page host.
   (void)app.emitter().emit_all(kFileCaptionsEvent, file_captions_status_json(status->copy()));
 }
 
-core::FileCaptionsState pause_state(core::FileCaptionsState state, bool on) {
+FileCaptionsState pause_state(FileCaptionsState state, bool on) {
   switch (state) {
-    case core::FileCaptionsState::Decoding:
-    case core::FileCaptionsState::Loading:
-    case core::FileCaptionsState::Running: return on ? core::FileCaptionsState::Paused : state;
-    case core::FileCaptionsState::Paused:
-      return on ? core::FileCaptionsState::Paused : core::FileCaptionsState::Running;
+    case FileCaptionsState::Decoding:
+    case FileCaptionsState::Loading:
+    case FileCaptionsState::Running: return on ? FileCaptionsState::Paused : state;
+    case FileCaptionsState::Paused: return on ? FileCaptionsState::Paused : FileCaptionsState::Running;
     default: return state;
   }
 }

@@ -15,7 +15,7 @@ TEST(FileCaptionsStatusJson, WritesEveryKeyWithAbsentAndNonFiniteValuesAsNull) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* what;
-    core::FileCaptionsStatus status;
+    FileCaptionsStatus status;
     json expected;
   };
   const Case cases[] = {
@@ -30,7 +30,7 @@ TEST(FileCaptionsStatusJson, WritesEveryKeyWithAbsentAndNonFiniteValuesAsNull) {
         {"seconds", nullptr},
         {"state", ""}}},
       {"a run in progress",
-       {.state = core::FileCaptionsState::Running,
+       {.state = FileCaptionsState::Running,
         .done = 12.5,
         .seconds = 300.0,
         .cues = 7,
@@ -46,7 +46,7 @@ TEST(FileCaptionsStatusJson, WritesEveryKeyWithAbsentAndNonFiniteValuesAsNull) {
         {"seconds", 300.0},
         {"state", "running"}}},
       {"a failed run with numbers that are not finite",
-       {.state = core::FileCaptionsState::Failed,
+       {.state = FileCaptionsState::Failed,
         .done = kNan,
         .seconds = kInf,
         .error = "unsupported",

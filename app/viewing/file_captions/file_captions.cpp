@@ -1,6 +1,9 @@
-#include "core/state/file_captions.h"
+#include "viewing/file_captions/file_captions.h"
 
-namespace tavro::app::core {
+#include "core/app.h"
+#include "core/state/app_state.h"
+
+namespace tavro::app::viewing {
 
 std::string_view file_captions_state_word(FileCaptionsState state) {
   switch (state) {
@@ -17,4 +20,10 @@ std::string_view file_captions_state_word(FileCaptionsState state) {
   return "";
 }
 
-}  // namespace tavro::app::core
+FileCaptions& file_captions(const core::App& app) { return app.state().features.get<FileCaptions>(); }
+
+bool file_captions_running(const FileCaptions& record) {
+  return record.run.read([](const std::optional<FileCaptionsRun>& run) noexcept { return run.has_value(); });
+}
+
+}  // namespace tavro::app::viewing
