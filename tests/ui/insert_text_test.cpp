@@ -4,6 +4,8 @@
 // insertion and undo over them.
 #include "assist/insert_text.h"
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -206,6 +208,20 @@ TEST_F(InsertIntoClientTest, TypedTextArrivesWholeAsTyped) {
   ASSERT_TRUE(on_worker<app::assist::InsertResult<>>([&] { return app::assist::type_text(keys, more); }));
   EXPECT_TRUE(received(sent + more)) << client_report();
   EXPECT_EQ(client_report().find("enter"), std::string::npos);
+}
+
+// A client that reads its queue only after the text was sent (a busy machine) still finds the characters beyond
+// the layout on the keys they were typed with: the text's last keys stay bound until the next text.
+TEST_F(InsertIntoClientTest, AClientThatReadsLateStillGetsTheCharactersBeyondTheLayout) {
+  ASSERT_TRUE(client("typing late"));
+  auto keys = parts();
+  const pid_t reader = clients.back().pid();
+  ASSERT_EQ(::kill(reader, SIGSTOP), 0);
+  const std::string text = "회의 é";
+  const auto typed = on_worker<app::assist::InsertResult<>>([&] { return app::assist::type_text(keys, text); });
+  ASSERT_EQ(::kill(reader, SIGCONT), 0);
+  ASSERT_TRUE(typed);
+  EXPECT_TRUE(received(text)) << client_report();
 }
 
 TEST_F(InsertIntoClientTest, AnotherProgramsCopyMovesTheChangeCount) {

@@ -18,9 +18,10 @@
 namespace tavro::platform {
 namespace {
 
-// How long a batch keeps its spare keys bound once it was taken: a client reads the changed keyboard mapping
-// only when it comes to the change in its queue, and would find the keys unbound again if they were undone at
-// once.
+// How long a run keeps its spare keys bound at least once it was taken: a client reads the changed keyboard
+// mapping only when it comes to the change in its queue, and would find the keys unbound again if they were undone
+// at once. The last run of a text keeps its keys until the next text or the end of the input, so that a client
+// slower than that (a busy machine) still reads its characters.
 constexpr std::chrono::milliseconds kBoundKeysKept{100};
 
 std::unexpected<Error> blocked() { return fail(ErrorKind::Unavailable, std::string(kInputBlocked)); }
@@ -42,6 +43,7 @@ class X11TextInput final : public TextInput {
  public:
   explicit X11TextInput(Display* display) : display_(display) {}
   ~X11TextInput() override {
+    release_kept();
     x11_errors_forget(display_);
     XCloseDisplay(display_);
   }
@@ -77,6 +79,7 @@ class X11TextInput final : public TextInput {
 
   Result<void> send_keys(std::span<const KeyEvent> events) override {
     std::lock_guard lock(mutex_);
+    release_kept();
     (void)x11_errors_take();
     const Layout layout = read_layout();
     // The events go in runs: each binds as many spare keys as its characters need, at most all of them, and a
@@ -99,7 +102,7 @@ class X11TextInput final : public TextInput {
         bound.emplace(event.keysym, layout.spare[bound.size()]);
         held = event.down ? held + 1 : held;
       }
-      auto sent = send_run(layout, bound, events.subspan(start, end - start));
+      auto sent = send_run(layout, bound, events.subspan(start, end - start), end == events.size());
       if (!sent) return sent;
       start = end;
     }
@@ -134,7 +137,10 @@ class X11TextInput final : public TextInput {
     return layout;
   }
 
-  Result<void> send_run(const Layout& layout, const std::map<Keysym, KeyCode>& bound, std::span<const KeyEvent> run) {
+  // send_run: binds the run's spare keys, sends its events and unbinds the keys again after kBoundKeysKept, or,
+  // for the text's `last` run, leaves them bound until release_kept.
+  Result<void> send_run(const Layout& layout, const std::map<Keysym, KeyCode>& bound, std::span<const KeyEvent> run,
+                        bool last) {
     for (const auto& [sym, code] : bound) {
       std::array<KeySym, 2> both = {sym, sym};
       XChangeKeyboardMapping(display_, code, 2, both.data(), 1);
@@ -155,18 +161,25 @@ class X11TextInput final : public TextInput {
     }
     XSync(display_, False);
     const bool refused = x11_errors_take().any;
-    if (!bound.empty()) {
-      std::this_thread::sleep_for(kBoundKeysKept);
-      for (const auto& [sym, code] : bound) {
-        std::array<KeySym, 2> none = {NoSymbol, NoSymbol};
-        XChangeKeyboardMapping(display_, code, 2, none.data(), 1);
-      }
-      XSync(display_, False);
-      (void)x11_errors_take();
-    }
+    for (const auto& entry : bound) kept_.push_back(entry.second);
+    kept_since_ = std::chrono::steady_clock::now();
+    if (!last) release_kept();
     drain();
     if (refused) return blocked();
     return {};
+  }
+
+  // release_kept: unbinds the spare keys the last run left bound, once they were bound kBoundKeysKept.
+  void release_kept() {
+    if (kept_.empty()) return;
+    std::this_thread::sleep_until(kept_since_ + kBoundKeysKept);
+    for (const KeyCode code : kept_) {
+      std::array<KeySym, 2> none = {NoSymbol, NoSymbol};
+      XChangeKeyboardMapping(display_, code, 2, none.data(), 1);
+    }
+    XSync(display_, False);
+    (void)x11_errors_take();
+    kept_.clear();
   }
 
   // drain: drops the events the server sent this connection (the mapping changes every client is told of).
@@ -179,6 +192,9 @@ class X11TextInput final : public TextInput {
 
   std::mutex mutex_;
   Display* display_;
+  // kept_: the spare keys the last text's last run left bound, since kept_since_.
+  std::vector<KeyCode> kept_;
+  std::chrono::steady_clock::time_point kept_since_;
 };
 
 }  // namespace
