@@ -8,8 +8,9 @@
 // for the App's life, and the records go in the reverse order of their making.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <mutex>
+#include <new>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -19,9 +20,28 @@ namespace tavro::app::core {
 class FeatureStates {
  public:
   FeatureStates() = default;
-  // ~FeatureStates: drops the records, the last made first.
+  // ~FeatureStates: ends the records in place, the last made first, and only then frees them: the list stays
+  // whole meanwhile, so that a record's thread, joined as its record ends (an App whose exit steps never ran),
+  // may still look records up, as it could the state's members.
   ~FeatureStates() {
-    while (!made_.empty()) made_.pop_back();
+    for (;;) {
+      void* object = nullptr;
+      void (*end)(void*) = nullptr;
+      {
+        std::lock_guard lock(mutex_);
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+          if (made->ended) continue;
+          made->ended = true;
+          object = made->object;
+          end = made->end;
+          break;
+        }
+      }
+      if (end == nullptr) break;
+      end(object);
+    }
+    std::lock_guard lock(mutex_);
+    for (const Made& made : made_) made.free(made.object);
   }
   FeatureStates(const FeatureStates&) = delete;
   FeatureStates& operator=(const FeatureStates&) = delete;
@@ -32,10 +52,18 @@ class FeatureStates {
   T& get() {
     std::lock_guard lock(mutex_);
     for (const Made& made : made_)
-      if (made.type == std::type_index(typeid(T))) return *static_cast<T*>(made.object.get());
-    made_.push_back(
-        {std::type_index(typeid(T)), Object(new T(), [](void* object) { delete static_cast<T*>(object); })});
-    return *static_cast<T*>(made_.back().object.get());
+      if (made.type == std::type_index(typeid(T))) return *static_cast<T*>(made.object);
+    void* memory = ::operator new (sizeof(T), std::align_val_t{alignof(T)});
+    T* made = nullptr;
+    try {
+      made = new (memory) T();
+    } catch (...) {
+      ::operator delete (memory, std::align_val_t{alignof(T)});
+      throw;
+    }
+    made_.push_back({std::type_index(typeid(T)), made, [](void* object) { static_cast<T*>(object)->~T(); },
+                     [](void* object) { ::operator delete (object, std::align_val_t{alignof(T)}); }});
+    return *made;
   }
 
   // count: how many records have been made.
@@ -45,10 +73,12 @@ class FeatureStates {
   }
 
  private:
-  using Object = std::unique_ptr<void, void (*)(void*)>;
   struct Made {
     std::type_index type;
-    Object object;
+    void* object;
+    void (*end)(void*);   // runs the record's destructor in place
+    void (*free)(void*);  // gives its memory back
+    bool ended = false;
   };
   mutable std::mutex mutex_;
   std::vector<Made> made_;

@@ -58,5 +58,34 @@ TEST(FeatureStates, FirstAsksAtOnceMakeOneRecord) {
   EXPECT_EQ(states.count(), 1u);
 }
 
+// A record whose thread ends with it, as a server's does in an App whose exit steps never ran: the thread still
+// finds the records, its own among them, while the records end, and nothing new is made.
+FeatureStates* joined_states = nullptr;
+struct Joining {
+  ~Joining() {
+    std::jthread([this] {
+      looked_up_self = &joined_states->get<Joining>() == this;
+      looked_up_first = joined_states->get<First>().value;
+    }).join();
+    ends->push_back(looked_up_self && looked_up_first == 3 ? "joined, found" : "joined, lost");
+  }
+  bool looked_up_self = false;
+  int looked_up_first = 0;
+};
+
+TEST(FeatureStates, ARecordsThreadEndingWithItStillFindsTheRecords) {
+  std::vector<std::string> seen;
+  ends = &seen;
+  {
+    FeatureStates states;
+    joined_states = &states;
+    states.get<First>().value = 3;
+    states.get<Joining>();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"joined, found", "first"}));
+  joined_states = nullptr;
+  ends = nullptr;
+}
+
 }  // namespace
 }  // namespace tavro::app::core
