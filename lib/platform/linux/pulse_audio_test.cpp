@@ -1,6 +1,8 @@
 #include "platform/linux/pulse_audio.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -113,6 +115,61 @@ TEST_F(PulseAudioTest, RecordsWhatAnOutputPlaysAndFailsWhenTheDeviceGoes) {
   stream->reset();
   std::lock_guard lock(inbox.mutex);
   EXPECT_FALSE(inbox.problems.back().text.empty());
+}
+
+// An output with nothing playing gives digital silence: after two seconds of it the stream reads long buffers (a
+// wake-up every 128 ms), and the first sound brings the short ones back (64 ms: the end of a sentence is read soon).
+TEST_F(PulseAudioTest, ReadsLongBuffersInDigitalSilenceAndShortOnesOnceThereIsSound) {
+  struct Buffers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<std::size_t, bool>> seen;  // bytes, and whether any sample was loud
+  } buffers;
+  auto format = audio_->default_format(AudioDirection::Output, "tavro_a").value();
+  auto stream = audio_->open_stream(AudioDirection::Output, "tavro_a", format,
+                                    {.on_data = [&](std::span<const std::byte> bytes) {
+                                      bool loud = false;
+                                      for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+                                        float v;
+                                        std::memcpy(&v, bytes.data() + i, 4);
+                                        loud = loud || std::abs(v) > 0.2f;
+                                      }
+                                      std::lock_guard lock(buffers.mutex);
+                                      buffers.seen.emplace_back(bytes.size(), loud);
+                                      buffers.changed.notify_all();
+                                    }});
+  ASSERT_TRUE(stream) << stream.error().message;
+  constexpr std::size_t kBytesPerMs = 48 * 2 * 4;
+  auto wait_for = [&](auto pred) {
+    std::unique_lock lock(buffers.mutex);
+    return buffers.changed.wait_for(lock, 15s, [&] { return pred(buffers.seen); });
+  };
+  auto since = [](const auto& seen, std::size_t from, auto pred) {
+    return std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(std::min(from, seen.size())), seen.end(), pred);
+  };
+  ASSERT_TRUE(wait_for([&](const auto& seen) {
+    return since(seen, 0, [&](const auto& b) { return b.first >= 100 * kBytesPerMs; });
+  })) << "a buffer of more than 100 ms after the silence";
+  std::size_t played_from = 0;
+  {
+    std::lock_guard lock(buffers.mutex);
+    played_from = buffers.seen.size();
+  }
+  auto player = daemon_->play_tone("tavro_a", 1000, 3);
+  ASSERT_TRUE(player) << player.error().message;
+  std::size_t loud_at = 0;
+  ASSERT_TRUE(wait_for([&](const auto& seen) {
+    for (std::size_t i = played_from; i < seen.size(); ++i) {
+      if (seen[i].second) {
+        loud_at = i;
+        return true;
+      }
+    }
+    return false;
+  })) << "the tone reaches the monitor";
+  EXPECT_TRUE(wait_for([&](const auto& seen) {
+    return since(seen, loud_at + 1, [&](const auto& b) { return b.second && b.first <= 80 * kBytesPerMs; });
+  })) << "short buffers while the tone plays";
 }
 
 TEST_F(PulseAudioTest, WatchersHearOfDefaultAndDeviceChanges) {

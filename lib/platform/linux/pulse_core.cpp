@@ -205,10 +205,10 @@ Result<void> RecordStream::connect(const std::string& source, const pa_sample_sp
   attr.tlength = static_cast<uint32_t>(-1);
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
-  // Buffers of 64 ms: two of the 32 ms blocks the engine reads arrive per wake-up, so the listening thread runs the
-  // voice detector twice while its caches are warm. The first run after a sleep costs about four times a warm one,
-  // and with 20 ms buffers every block came alone: idle listening cost half as much again.
-  attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(64 * PA_USEC_PER_MSEC, &sample_format));
+  // Short buffers to begin with (pulse_fragments.h: longer ones while the sound is digital silence).
+  pace_.emplace(pa_bytes_per_second(&sample_format));
+  frame_bytes_ = pa_frame_size(&sample_format);
+  attr.fragsize = pace_->fragment_bytes(frame_bytes_);
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) {
     auto error = unavailable(core_->last_error());
@@ -262,15 +262,29 @@ void RecordStream::on_read(pa_stream* s, size_t, void* userdata) {
     const void* data = nullptr;
     size_t bytes = 0;
     if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0) return;
-    if (data) {
-      self->deliver(static_cast<const std::byte*>(data), bytes);
-    } else {
+    const std::byte* delivered = static_cast<const std::byte*>(data);
+    if (!data) {
       // A hole (data the server lost): silence of the same length keeps the timeline.
       self->silence_.assign(bytes, std::byte{0});
-      self->deliver(self->silence_.data(), bytes);
+      delivered = self->silence_.data();
     }
+    self->deliver(delivered, bytes);
+    if (self->pace_ && self->pace_->heard(std::span(delivered, bytes))) self->ask_for_fragments();
     pa_stream_drop(s);
   }
+}
+
+void RecordStream::ask_for_fragments() {
+  if (!stream_ || !ready_ || failed_) return;
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = static_cast<uint32_t>(-1);
+  attr.prebuf = static_cast<uint32_t>(-1);
+  attr.minreq = static_cast<uint32_t>(-1);
+  attr.fragsize = pace_->fragment_bytes(frame_bytes_);
+  // Asked for and not waited on: the buffers after the server's answer have the new length. A refusal keeps the
+  // old length, which reads the same sound.
+  if (pa_operation* op = pa_stream_set_buffer_attr(stream_, &attr, nullptr, nullptr)) pa_operation_unref(op);
 }
 
 void RecordStream::deliver(const std::byte* data, std::size_t bytes) {

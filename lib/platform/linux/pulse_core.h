@@ -20,6 +20,7 @@
 #include "base/error.h"
 #include "platform/audio.h"
 #include "platform/linux/pulse_audio.h"
+#include "platform/linux/pulse_fragments.h"
 
 namespace tavro::platform::pulse {
 
@@ -136,7 +137,8 @@ class WatchHandle final : public AudioWatch {
 };
 
 // RecordStream: one record stream; its callbacks run on the loop's thread with the lock held. Destroying it
-// disconnects it; once the destructor returns no callback runs and the callbacks have been released.
+// disconnects it; once the destructor returns no callback runs and the callbacks have been released. Its buffers
+// are short while there is sound and long in a lasting digital silence (FragmentPace, "pulse_fragments.h").
 class RecordStream final : public AudioStream {
  public:
   RecordStream(std::shared_ptr<Core> core, StreamCallbacks callbacks);
@@ -155,6 +157,8 @@ class RecordStream final : public AudioStream {
   static void on_state(pa_stream* s, void* userdata);
   static void on_overflow(pa_stream*, void* userdata);
   static void on_read(pa_stream* s, size_t, void* userdata);
+  // ask_for_fragments: asks the server for buffers of the pace's length. On the loop's thread.
+  void ask_for_fragments();
 
   std::shared_ptr<Core> core_;
   StreamCallbacks callbacks_;
@@ -162,6 +166,8 @@ class RecordStream final : public AudioStream {
   bool ready_ = false;
   bool failed_ = false;
   std::vector<std::byte> silence_;
+  std::optional<FragmentPace> pace_;  // from connect on
+  std::size_t frame_bytes_ = 1;
 };
 
 // audio_system_on / app_audio_on: the AudioSystem and the AppAudio over an existing core, whose subscription
