@@ -126,18 +126,18 @@ TEST_F(PulseAudioTest, ReadsLongBuffersInDigitalSilenceAndShortOnesOnceThereIsSo
     std::vector<std::pair<std::size_t, bool>> seen;  // bytes, and whether any sample was loud
   } buffers;
   auto format = audio_->default_format(AudioDirection::Output, "tavro_a").value();
-  auto stream = audio_->open_stream(AudioDirection::Output, "tavro_a", format,
-                                    {.on_data = [&](std::span<const std::byte> bytes) {
-                                      bool loud = false;
-                                      for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-                                        float v;
-                                        std::memcpy(&v, bytes.data() + i, 4);
-                                        loud = loud || std::abs(v) > 0.2f;
-                                      }
-                                      std::lock_guard lock(buffers.mutex);
-                                      buffers.seen.emplace_back(bytes.size(), loud);
-                                      buffers.changed.notify_all();
-                                    }});
+  auto stream =
+      audio_->open_stream(AudioDirection::Output, "tavro_a", format, {.on_data = [&](std::span<const std::byte> bytes) {
+                            bool loud = false;
+                            for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+                              float v;
+                              std::memcpy(&v, bytes.data() + i, 4);
+                              loud = loud || std::abs(v) > 0.2f;
+                            }
+                            std::lock_guard lock(buffers.mutex);
+                            buffers.seen.emplace_back(bytes.size(), loud);
+                            buffers.changed.notify_all();
+                          }});
   ASSERT_TRUE(stream) << stream.error().message;
   constexpr std::size_t kBytesPerMs = 48 * 2 * 4;
   auto wait_for = [&](auto pred) {

@@ -23,7 +23,8 @@ bool all_zero(std::span<const std::byte> data) {
 
 }  // namespace
 
-FragmentPace::FragmentPace(std::uint64_t bytes_per_second) : bytes_per_second_(std::max<std::uint64_t>(1, bytes_per_second)) {}
+FragmentPace::FragmentPace(std::uint64_t bytes_per_second)
+    : bytes_per_second_(std::max<std::uint64_t>(1, bytes_per_second)) {}
 
 bool FragmentPace::heard(std::span<const std::byte> data) {
   if (data.empty()) return false;

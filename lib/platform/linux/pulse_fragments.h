@@ -17,8 +17,8 @@
 
 namespace tavro::platform::pulse {
 
-inline constexpr std::uint32_t kShortFragmentMs = 64;    // two of the engine's 32 ms blocks a wake-up
-inline constexpr std::uint32_t kLongFragmentMs = 128;    // four
+inline constexpr std::uint32_t kShortFragmentMs = 64;  // two of the engine's 32 ms blocks a wake-up
+inline constexpr std::uint32_t kLongFragmentMs = 128;  // four
 inline constexpr std::uint32_t kSilenceBeforeLongMs = 2000;
 
 // FragmentPace: the fragment length a stream asks for, from the buffers it delivered.

@@ -51,7 +51,7 @@ TEST(FragmentPace, FragmentsAreWholeFramesOfTheStream) {
   };
   for (const Case& c : {
            Case{kStereoFloat48k, 8, 24576, 49152},
-           Case{44100 * 2, 2, 5644, 11288},      // 5,644.8 bytes in 64 ms of 16-bit mono
+           Case{44100 * 2, 2, 5644, 11288},       // 5,644.8 bytes in 64 ms of 16-bit mono
            Case{44100 * 3 * 2, 6, 16932, 33864},  // 24-bit stereo: 16,934.4 rounded down to whole frames
            Case{10, 8, 8, 8},                     // never less than one frame
        }) {
