@@ -161,13 +161,30 @@ function mountHistory(doc, api, clock = {}) {
   }
 
   // markShownBelow: the rows of the lines the caption area's bubble shows under the open history step aside
-  // while they show there, so that no line is read twice.
+  // while they show there, so that no line is read twice. The caption area changes at every draft: only the rows
+  // of the lines that came into it or left it are looked up, not every row of the history.
+  const cur = el("cur");
+  let shownBelow = new Set();
+  const historyRow = (key) => {
+    const row = doc.getElementById(key);
+    return row && row.parentNode === hist && row.classList.contains("r") ? row : null;
+  };
   function markShownBelow() {
     if (!hist) return;
-    const below = new Set(Array.from(doc.querySelectorAll("#cur .row[data-id]"), (n) => "l" + n.getAttribute("data-id")));
-    for (const row of hist.querySelectorAll(":scope > .r")) row.classList.toggle("below", below.has(row.id));
+    // Asked of the caption area itself: a class asked of the whole page walks every row of the history too.
+    const area = cur || el("cur");
+    const rows = area ? area.querySelectorAll(".row[data-id]") : [];
+    const below = new Set(Array.from(rows, (n) => "l" + n.getAttribute("data-id")));
+    for (const key of shownBelow) {
+      const row = below.has(key) ? null : historyRow(key);
+      if (row) row.classList.toggle("below", false);
+    }
+    for (const key of below) {
+      const row = historyRow(key);
+      if (row) row.classList.toggle("below", true);
+    }
+    shownBelow = below;
   }
-  const cur = el("cur");
   if (cur && typeof MutationObserver === "function") {
     new MutationObserver(markShownBelow).observe(cur, { childList: true, subtree: true, attributes: true, attributeFilter: ["data-id"] });
   }

@@ -69,6 +69,12 @@ test("a line the caption area's bubble shows is not listed again under it; its r
   f.doc.getElementById("cur").innerHTML = '<div class="row bubble now" data-id="3"></div>';
   await settle();
   assert.deepEqual(below(), ["l1", "l2", "l3:below"]);
+  // A line that reaches the history while the bubble already shows it is listed aside at once; a bubble row of a
+  // line the history does not hold marks nothing.
+  f.doc.getElementById("cur").innerHTML = '<div class="row bubble now" data-id="4"></div><div class="row" data-id="9"></div>';
+  await settle();
+  h.addHistory({ id: 4, at: 0, source: "heard 4", target: "said 4" });
+  assert.deepEqual(below(), ["l1", "l2", "l3", "l4:below"]);
 });
 
 test("the time since a line came, in two languages", () => {
