@@ -188,6 +188,21 @@ RecordStream::~RecordStream() {
   }
 }
 
+namespace {
+
+// record_attr: a record stream's buffering: buffers of `fragsize` bytes, the server's choice for the rest.
+pa_buffer_attr record_attr(std::uint32_t fragsize) {
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = static_cast<uint32_t>(-1);
+  attr.prebuf = static_cast<uint32_t>(-1);
+  attr.minreq = static_cast<uint32_t>(-1);
+  attr.fragsize = fragsize;
+  return attr;
+}
+
+}  // namespace
+
 Result<void> RecordStream::connect(const std::string& source, const pa_sample_spec& sample_format,
                                    const pa_channel_map& map, std::optional<std::uint32_t> monitor_of) {
   stream_ = pa_stream_new(core_->context(), "Tavro capture", &sample_format, &map);
@@ -200,15 +215,10 @@ Result<void> RecordStream::connect(const std::string& source, const pa_sample_sp
   pa_stream_set_state_callback(stream_, &RecordStream::on_state, this);
   pa_stream_set_read_callback(stream_, &RecordStream::on_read, this);
   pa_stream_set_overflow_callback(stream_, &RecordStream::on_overflow, this);
-  pa_buffer_attr attr;
-  attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = static_cast<uint32_t>(-1);
-  attr.prebuf = static_cast<uint32_t>(-1);
-  attr.minreq = static_cast<uint32_t>(-1);
   // Short buffers to begin with (pulse_fragments.h: longer ones while the sound is digital silence).
   pace_.emplace(pa_bytes_per_second(&sample_format));
   frame_bytes_ = pa_frame_size(&sample_format);
-  attr.fragsize = pace_->fragment_bytes(frame_bytes_);
+  const pa_buffer_attr attr = record_attr(pace_->fragment_bytes(frame_bytes_));
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_record(stream_, source.c_str(), &attr, flags) < 0) {
     auto error = unavailable(core_->last_error());
@@ -276,12 +286,7 @@ void RecordStream::on_read(pa_stream* s, size_t, void* userdata) {
 
 void RecordStream::ask_for_fragments() {
   if (!stream_ || !ready_ || failed_) return;
-  pa_buffer_attr attr;
-  attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = static_cast<uint32_t>(-1);
-  attr.prebuf = static_cast<uint32_t>(-1);
-  attr.minreq = static_cast<uint32_t>(-1);
-  attr.fragsize = pace_->fragment_bytes(frame_bytes_);
+  const pa_buffer_attr attr = record_attr(pace_->fragment_bytes(frame_bytes_));
   // Asked for and not waited on: the buffers after the server's answer have the new length. A refusal keeps the
   // old length, which reads the same sound.
   if (pa_operation* op = pa_stream_set_buffer_attr(stream_, &attr, nullptr, nullptr)) pa_operation_unref(op);
