@@ -16,7 +16,9 @@
 namespace tavro::vad {
 
 inline constexpr std::size_t kLeadInSamples = 1536;  // 96 ms
-inline constexpr std::size_t kLeadInRoom = 2048;
+// The lead-in's room: its 1536 samples and sixteen frames of 512, so that it is cut down once every sixteen frames
+// rather than every other one.
+inline constexpr std::size_t kLeadInRoom = 9728;
 
 // VadEvent: what one frame did to the start/end state.
 enum class VadEvent : std::uint8_t { Start = 0, End = 1, None = 2 };
@@ -34,14 +36,14 @@ struct UtteranceCollector {
   std::uint64_t frames_since_end = 0;
   Utterance current;           // the utterance being assembled
   std::vector<float> lead_in;  // samples seen while no utterance was open: at least their last 1536, within the
-                               // room of 2048; an utterance that opens takes the last 1536
+                               // room of kLeadInRoom; an utterance that opens takes the last 1536
   std::uint32_t pause_limit_ms = 1000;
   std::uint32_t max_utterance_ms = 12000;
   std::uint64_t total = 0;  // samples fed so far
   bool open = false;        // a start was seen and no end since
 };
 
-// utterance_collector_new: an idle collector with these limits and room for 2048 lead-in samples.
+// utterance_collector_new: an idle collector with these limits and room for kLeadInRoom lead-in samples.
 UtteranceCollector utterance_collector_new(std::uint32_t pause_limit_ms, std::uint32_t max_utterance_ms);
 
 // utterance_collector_step: feeds one frame with its event. Returns the utterance this frame closed: the whole

@@ -2,7 +2,8 @@
 // at once and falls slowly (by 0.999 every 50 ms), and a gain that brings that level to half of full scale.
 //
 //   tavro::vad::LoudnessNormalizer normalizer;
-//   tavro::vad::loudness_normalize(normalizer, frame);   // frame is changed in place
+//   tavro::vad::loudness_normalize(normalizer, frame);         // frame is changed in place
+//   tavro::vad::loudness_normalize(normalizer, samples, out);  // or written normalised into `out`
 #pragma once
 
 #include <span>
@@ -26,5 +27,10 @@ struct LoudnessNormalizer {
 // max(0.999^(n/800) × level, q) with q the 99.9th percentile of |x| (linear interpolation), at least 0.001; every
 // sample becomes x × (0.5 / level) clamped to [−1, 1]. An empty frame changes nothing.
 void loudness_normalize(LoudnessNormalizer& normalizer, std::span<float> x);
+
+// loudness_normalize: the same with `in` read and its first in.size() samples of `out` written: they hold what the
+// in-place form would have made of `in`, which stays as it was. The two may be the same samples, not otherwise
+// overlap; an `out` shorter than `in` is left as it was and the level does not change.
+void loudness_normalize(LoudnessNormalizer& normalizer, std::span<const float> in, std::span<float> out);
 
 }  // namespace tavro::vad

@@ -60,6 +60,54 @@ TEST(LoudnessNormalize, EveryLengthGivesWhatASortGives) {
   }
 }
 
+// The two largest magnitudes wherever they lie in a frame: in one lane or two, in either pair of lanes the pass
+// keeps, in the lanes' tail, with the largest before or after the second.
+TEST(LoudnessNormalize, TheTwoLargestAreFoundAtEveryPairOfPositions) {
+  for (std::size_t n : {512u, 21u}) {
+    std::vector<float> base(n);
+    for (std::size_t k = 0; k < n; ++k) base[k] = 0.01f * static_cast<float>(k % 7) - 0.03f;
+    for (std::size_t a = 0; a < n; ++a) {
+      for (std::size_t b = a % 37; b < n; b += 37) {
+        if (a == b) continue;
+        std::vector<float> x = base;
+        x[a] = -0.9f;
+        x[b] = 0.7f;
+        LoudnessNormalizer normalizer;
+        normalizer.level = 0.001;
+        const float q = sorted_percentile(x);
+        loudness_normalize(normalizer, x);
+        ASSERT_EQ(normalizer.level, std::max(static_cast<double>(q), 0.001)) << "n " << n << " at " << a << ", " << b;
+      }
+    }
+  }
+}
+
+// Normalising from one buffer into another gives what normalising in place gives.
+TEST(LoudnessNormalize, IntoAnotherBufferAsInPlace) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> noise(-0.2f, 0.2f);
+  for (std::size_t n : {512u, 7u, 1001u}) {
+    std::vector<float> x(n);
+    for (float& v : x) v = noise(random);
+    x[n - 1] = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> input = x;
+    LoudnessNormalizer in_place;
+    LoudnessNormalizer copying;
+    std::vector<float> out(n, 5.0f);
+    loudness_normalize(in_place, x);
+    loudness_normalize(copying, input, out);
+    EXPECT_EQ(copying.level, in_place.level) << n;
+    EXPECT_EQ(out, x) << n;
+  }
+  // An output too short for the input: nothing is written and the level stays.
+  LoudnessNormalizer normalizer;
+  std::vector<float> input(512, 0.3f);
+  std::vector<float> short_out(100, 5.0f);
+  loudness_normalize(normalizer, input, short_out);
+  EXPECT_EQ(normalizer.level, kInitialLevel);
+  EXPECT_EQ(short_out, std::vector<float>(100, 5.0f));
+}
+
 TEST(LoudnessNormalize, FirstFramesSeeGainTenAndTheLevelFollowsLoudFramesAtOnce) {
   LoudnessNormalizer normalizer;
   std::vector<float> quiet(512, 0.01f);

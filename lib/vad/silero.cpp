@@ -1,6 +1,7 @@
 #include "vad/silero.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "embedded/silero_vad.h"
 #include "runtime/session_builder.h"
@@ -25,24 +26,29 @@ Result<void> SileroModel::bind() {
   static constexpr std::int64_t kStateShape[] = {2, 1, 128};
   static constexpr std::int64_t kProbabilityShape[] = {1, 1};
   window_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(window_), kWindowShape));
-  state_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(state_), kStateShape));
+  for (std::size_t k = 0; k < 2; ++k) {
+    state_tensors_[k] = TAVRO_TRY(runtime::Tensor::view(std::span<float>(states_[k]), kStateShape));
+  }
   rate_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<std::int64_t>(&rate_, 1), {}));
   probability_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(&probability_, 1), kProbabilityShape));
-  next_state_tensor_ = TAVRO_TRY(runtime::Tensor::view(std::span<float>(next_state_), kStateShape));
-  auto binding = TAVRO_TRY(runtime::Binding::create(session_));
-  TAVRO_TRY(binding.bind_input("input", window_tensor_));
-  TAVRO_TRY(binding.bind_input("state", state_tensor_));
-  TAVRO_TRY(binding.bind_input("sr", rate_tensor_));
-  TAVRO_TRY(binding.bind_output("output", probability_tensor_));
-  TAVRO_TRY(binding.bind_output("stateN", next_state_tensor_));
-  binding_.emplace(std::move(binding));
+  for (std::size_t k = 0; k < 2; ++k) {
+    auto binding = TAVRO_TRY(runtime::Binding::create(session_));
+    TAVRO_TRY(binding.bind_input("input", window_tensor_));
+    TAVRO_TRY(binding.bind_input("state", state_tensors_[k]));
+    TAVRO_TRY(binding.bind_input("sr", rate_tensor_));
+    TAVRO_TRY(binding.bind_output("output", probability_tensor_));
+    TAVRO_TRY(binding.bind_output("stateN", state_tensors_[1 - k]));
+    bindings_[k].emplace(std::move(binding));
+  }
+  run_options_.emplace(TAVRO_TRY(runtime::RunOptions::create()));
   return {};
 }
 
 Result<float> SileroModel::score(std::span<const float> frame) { return silero_step(*this, frame); }
 
 void SileroModel::reset() {
-  state_.fill(0.0f);
+  for (auto& state : states_) state.fill(0.0f);
+  current_ = 0;
   window_.fill(0.0f);
 }
 
@@ -51,9 +57,10 @@ Result<float> silero_step(SileroModel& model, std::span<const float> frame) {
     return fail(ErrorKind::InvalidInput, "Silero takes frames of " + std::to_string(kFrameSamples) + " samples");
   }
   // The context stays in front; a failed run must leave it, so the frame overwrites only the part after it.
-  std::copy(frame.begin(), frame.end(), model.window_.begin() + kSileroContext);
-  TAVRO_TRY(model.binding_->run());
-  model.state_ = model.next_state_;
+  float* const room = model.window_.data() + kSileroContext;
+  if (frame.data() != room) std::memmove(room, frame.data(), frame.size_bytes());
+  TAVRO_TRY(model.bindings_[model.current_]->run(&*model.run_options_));
+  model.current_ = 1 - model.current_;
   std::copy(model.window_.end() - kSileroContext, model.window_.end(), model.window_.begin());
   return model.probability_;
 }

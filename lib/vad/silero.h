@@ -32,6 +32,11 @@ class FrameScorer {
   [[nodiscard]] virtual Result<float> score(std::span<const float> frame) = 0;
   // reset: back to the state at creation.
   virtual void reset() = 0;
+  // input_room: 512 samples the caller may write the next frame into and then pass to score() as that frame, so
+  // that a scorer whose model reads a buffer of its own takes the frame without a copy: the same samples for the
+  // scorer's whole life, which stay as written until the next frame is written or the scorer is reset. Empty (the
+  // default): the scorer has no such room.
+  virtual std::span<float> input_room() { return {}; }
 };
 
 // silero_model_bytes: the embedded Silero model: the set-up's model with its 16 kHz graph alone, for the one shape
@@ -54,8 +59,10 @@ class SileroModel final : public FrameScorer {
 
   [[nodiscard]] Result<float> score(std::span<const float> frame) override;
   void reset() override;
+  // input_room: the model's own input after its context: a frame written there is scored where it lies.
+  std::span<float> input_room() override { return std::span<float>(window_).subspan(kSileroContext); }
 
-  std::span<const float, kSileroState> state() const { return state_; }
+  std::span<const float, kSileroState> state() const { return states_[current_]; }
   std::span<const float, kSileroContext> context() const {
     return std::span<const float, kSileroContext>(window_.data(), kSileroContext);
   }
@@ -66,26 +73,29 @@ class SileroModel final : public FrameScorer {
   friend Result<float> silero_step(SileroModel& model, std::span<const float> frame);
 
   runtime::Session session_;
-  std::array<float, kSileroState> state_{};
+  // The state and the buffer the next one lands in take turns: a step reads states_[current_] and writes the
+  // other, which becomes the state only when the run succeeded, so a failed run leaves the state as it was.
+  std::array<std::array<float, kSileroState>, 2> states_{};
+  std::size_t current_ = 0;
   std::array<float, kSileroContext + 512> window_{};  // context, then the current frame
   std::int64_t rate_ = 16000;
-  // The outputs land here, so that a failed run leaves the state as it was.
   float probability_ = 0.0f;
-  std::array<float, kSileroState> next_state_{};
   runtime::Tensor window_tensor_;
-  runtime::Tensor state_tensor_;
+  std::array<runtime::Tensor, 2> state_tensors_;
   runtime::Tensor rate_tensor_;
   runtime::Tensor probability_tensor_;
-  runtime::Tensor next_state_tensor_;
-  std::optional<runtime::Binding> binding_;  // every input and output bound once
+  // bindings_[k]: every input and output bound once, the state read from states_[k] and written to the other.
+  std::array<std::optional<runtime::Binding>, 2> bindings_;
+  std::optional<runtime::RunOptions> run_options_;  // made once: a run without them makes its own each time
 };
 
 // silero_step: runs the model on 512 normalised samples: inputs "input" [1, 576] (context and frame), "state"
-// [2, 1, 128] and "sr" (16000), bound once with the outputs "output" [1, 1] and "stateN" [2, 1, 128], so that a
-// step allocates nothing; returns the element of "output". On success "stateN" replaces the state and the frame's
-// last 64 samples become the next context; on failure both stay as they were. Fails with InvalidInput "Silero
-// takes frames of 512 samples" for any other length (before the model runs), and with ONNX Runtime's error of the
-// run (also when the model's outputs have other shapes).
+// [2, 1, 128] and "sr" (16000), bound once with the outputs "output" [1, 1] and "stateN" [2, 1, 128] (two such
+// bindings, the state's two buffers taking turns), so that a step allocates and copies nothing of the state; returns
+// the element of "output". A frame already in the model's input_room() is not copied. On success "stateN" replaces the
+// state and the frame's last 64 samples become the next context; on failure both stay as they were. Fails with
+// InvalidInput "Silero takes frames of 512 samples" for any other length (before the model runs), and with ONNX
+// Runtime's error of the run (also when the model's outputs have other shapes).
 [[nodiscard]] Result<float> silero_step(SileroModel& model, std::span<const float> frame);
 
 }  // namespace tavro::vad

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -78,6 +79,30 @@ TEST(SileroModel, StepCarriesStateAndContextAndResetClearsThem) {
   EXPECT_EQ(*again, *p);
 }
 
+// A frame written into the model's own input room answers as the same frame handed over from elsewhere, step after
+// step: the same probability, state and context.
+TEST(SileroModel, AFrameInItsInputRoomScoresAsACopiedOne) {
+  auto copied = SileroModel::create();
+  auto in_place = SileroModel::create();
+  ASSERT_TRUE(copied && in_place);
+  const std::span<float> room = (*in_place)->input_room();
+  ASSERT_EQ(room.size(), kFrameSamples);
+  std::vector<float> frame(kFrameSamples);
+  for (int step = 0; step < 6; ++step) {
+    for (std::size_t i = 0; i < frame.size(); ++i)
+      frame[i] = 0.4f * std::sin(0.03f * static_cast<float>(i + 97 * step));
+    std::copy(frame.begin(), frame.end(), room.begin());
+    auto expected = silero_step(**copied, frame);
+    auto got = silero_step(**in_place, room);
+    ASSERT_TRUE(expected && got) << step;
+    EXPECT_EQ(*got, *expected) << step;
+    EXPECT_TRUE(std::ranges::equal((*in_place)->state(), (*copied)->state())) << step;
+    EXPECT_TRUE(std::ranges::equal((*in_place)->context(), (*copied)->context())) << step;
+    EXPECT_TRUE(std::equal(room.begin(), room.end(), frame.begin())) << "the frame stays as written";
+  }
+  EXPECT_EQ((*in_place)->input_room().data(), room.data()) << "the room stays where it is";
+}
+
 TEST(SileroModel, RefusesOtherFrameSizesWithoutTouchingItsState) {
   auto model = SileroModel::create();
   ASSERT_TRUE(model);
@@ -88,6 +113,35 @@ TEST(SileroModel, RefusesOtherFrameSizesWithoutTouchingItsState) {
   EXPECT_EQ(silero_step(**model, wrong).error(),
             (Error{ErrorKind::InvalidInput, "Silero takes frames of 512 samples"}));
   EXPECT_TRUE(std::equal(state.begin(), state.end(), (*model)->state().begin()));
+}
+
+// The detector normalises each frame into the model's own input: it answers as the model over frames normalised
+// apart, and its utterance holds those normalised frames, read back after the model ran.
+TEST(VoiceDetectorOnSpeech, ScoresAndKeepsTheFramesItNormalisesIntoTheModel) {
+  auto audio = testing::spoken_samples("Good evening", {.lead_s = 0.5, .tail_s = 1.5});
+  ASSERT_TRUE(audio) << audio.error().message;
+  std::vector<float> samples = std::move(*audio);
+  samples.resize(samples.size() / kFrameSamples * kFrameSamples);
+  auto detector = voice_detector_new(VadConfig{}, 1000, 12000);
+  auto model = SileroModel::create();
+  ASSERT_TRUE(detector && model);
+  LoudnessNormalizer normalizer;
+  std::vector<float> normalised(samples.size());
+  std::optional<Utterance> utterance;
+  for (std::size_t at = 0; at < samples.size(); at += kFrameSamples) {
+    const auto frame = std::span(samples).subspan(at, kFrameSamples);
+    const auto apart = std::span(normalised).subspan(at, kFrameSamples);
+    loudness_normalize(normalizer, frame, apart);
+    auto expected = (*model)->score(apart);
+    auto step = voice_detector_push(*detector, frame);
+    ASSERT_TRUE(expected && step) << at;
+    ASSERT_EQ(step->probability, *expected) << "frame " << at / kFrameSamples;
+    if (step->utterance) utterance = std::move(step->utterance);
+  }
+  ASSERT_TRUE(utterance);
+  ASSERT_LE(utterance->start + utterance->samples.size(), normalised.size());
+  EXPECT_TRUE(std::equal(utterance->samples.begin(), utterance->samples.end(),
+                         normalised.begin() + static_cast<std::ptrdiff_t>(utterance->start)));
 }
 
 // The real model on real (synthesised) speech with silence around it.

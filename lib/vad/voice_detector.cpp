@@ -12,9 +12,13 @@ VoiceDetector::VoiceDetector(std::unique_ptr<FrameScorer> scorer, VadConfig conf
                              std::uint32_t max_utterance_ms)
     : collector_(utterance_collector_new(pause_limit_ms, max_utterance_ms)),
       scorer_(std::move(scorer)),
+      room_(scorer_->input_room()),
       config_(config),
       pause_limit_base_ms_(pause_limit_ms) {
-  frame_.reserve(kFrameSamples);
+  if (room_.size() != kFrameSamples) {
+    room_ = {};
+    frame_.resize(kFrameSamples);
+  }
 }
 
 VoiceDetector::VoiceDetector(VoiceDetector&&) noexcept = default;
@@ -36,9 +40,11 @@ Result<VadStep> voice_detector_push(VoiceDetector& d, std::span<const float> sam
   if (samples.size() != kFrameSamples) {
     return fail(ErrorKind::InvalidInput, "Silero takes frames of " + std::to_string(kFrameSamples) + " samples");
   }
-  d.frame_.assign(samples.begin(), samples.end());
-  loudness_normalize(d.normalizer_, d.frame_);
-  auto scored = TAVRO_TRY(d.scorer_->score(d.frame_));
+  // The frame is normalised straight into the model's input where the scorer has room for it, else into our own
+  // buffer; the collector reads it from there, where it stays until the next frame.
+  const std::span<float> frame = d.room_.empty() ? std::span<float>(d.frame_) : d.room_;
+  loudness_normalize(d.normalizer_, samples, frame);
+  auto scored = TAVRO_TRY(d.scorer_->score(frame));
   const float p = scored;
 
   d.probabilities_.push(p);
@@ -66,7 +72,7 @@ Result<VadStep> voice_detector_push(VoiceDetector& d, std::span<const float> sam
     }
   }
 
-  step.utterance = utterance_collector_step(d.collector_, step.event, d.frame_, d.probabilities_, d.low_threshold());
+  step.utterance = utterance_collector_step(d.collector_, step.event, frame, d.probabilities_, d.low_threshold());
   if (step.event == VadEvent::Start || step.utterance) d.collector_.pause_limit_ms = d.pause_limit_base_ms_;
 
   if (d.turn_ && d.turn_checks_) {

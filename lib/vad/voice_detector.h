@@ -101,7 +101,8 @@ class VoiceDetector {
   std::unique_ptr<TurnSlot> turn_;
   LoudnessNormalizer normalizer_;
   std::unique_ptr<FrameScorer> scorer_;
-  std::vector<float> frame_;
+  std::span<float> room_;     // the scorer's input room, asked for once; empty when it has none
+  std::vector<float> frame_;  // the frame, for a scorer without input room
   ProbabilityRing probabilities_;
   std::uint64_t temp_end_ = 0;  // 0: none
   std::uint64_t current_sample_ = 0;
