@@ -15,6 +15,10 @@
 namespace tavro::vad {
 namespace {
 
+// Frames of a multiple of eight samples up to this many (the detector's 512) take the one AVX function: their 99.9th
+// percentile lies between their two largest magnitudes, which one pass finds.
+constexpr std::size_t kTwoLargestFrames = 1000;
+
 // TwoLargest: the two largest magnitudes seen so far, first ≥ second. Magnitudes are at least 0 and never NaN, so
 // max and min select without branches, whatever the order the values come in.
 struct TwoLargest {
@@ -24,6 +28,41 @@ struct TwoLargest {
 
 TwoLargest merged(TwoLargest a, TwoLargest b) {
   return {std::max(a.first, b.first), std::max(std::min(a.first, b.first), std::max(a.second, b.second))};
+}
+
+// Where the 99.9th percentile of n magnitudes lies: between the i-th and the j-th smallest, at `fraction`.
+struct Percentile {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  double fraction = 0;
+};
+
+Percentile percentile_of(std::size_t n) {
+  const double e = static_cast<double>(n - 1) * 0.999;
+  const auto i = static_cast<std::size_t>(std::floor(e));
+  return {i, std::min(i + 1, n - 1), e - std::trunc(e)};
+}
+
+// percentile_from: the percentile of n magnitudes whose two largest are `largest` (a single one counting twice),
+// for an n whose percentile lies between them.
+float percentile_from(std::size_t n, TwoLargest largest) {
+  const Percentile at = percentile_of(n);
+  const double ai = n - at.i == 1 ? largest.first : largest.second;
+  const double aj = at.j == at.i ? ai : largest.first;
+  return static_cast<float>(ai + (aj - ai) * at.fraction);
+}
+
+// next_level: the running level after a frame of percentile q; the gain is 0.5 over it.
+double next_level(double level, double decay, float q) {
+  level = decay * level;
+  if (!std::isnan(q)) level = std::max(level, static_cast<double>(q));
+  return std::max(level, kLevelFloor);
+}
+
+double decay_of(std::size_t n) {
+  // The detector's frames are all 512 samples long: their decay is worked out once.
+  static const double kFrameDecay = std::pow(0.999, 512.0 / 800.0);
+  return n == 512 ? kFrameDecay : std::pow(0.999, static_cast<double>(n) / 800.0);
 }
 
 #if defined(__SSE2__)
@@ -47,14 +86,6 @@ bool has_avx() {
   return avx;
 }
 
-// The AVX forms of the passes below: eight lanes instead of four, the same operations on each sample, so the same
-// results.
-__attribute__((target("avx"))) inline void merge_avx(__m256& first, __m256& second, __m256 other_first,
-                                                     __m256 other_second) {
-  second = _mm256_max_ps(_mm256_min_ps(first, other_first), _mm256_max_ps(second, other_second));
-  first = _mm256_max_ps(first, other_first);
-}
-
 // clean_avx: eight samples of `in` written to `out` with the non-finite ones taken as 0; returns their magnitudes.
 __attribute__((target("avx"))) inline __m256 clean_avx(const float* in, float* out) {
   const __m256 v = _mm256_loadu_ps(in);
@@ -65,58 +96,52 @@ __attribute__((target("avx"))) inline __m256 clean_avx(const float* in, float* o
   return _mm256_and_ps(magnitude, finite);
 }
 
-// Two pairs of lanes take turns by blocks of eight, so that each block's max and min wait on the block before the
-// last rather than on the last.
-__attribute__((target("avx"))) std::size_t clean_and_two_largest_avx(std::span<const float> x, float* out,
-                                                                     TwoLargest& largest) {
+__attribute__((target("avx"))) inline void take_avx(__m256& first, __m256& second, __m256 m) {
+  second = _mm256_max_ps(second, _mm256_min_ps(first, m));
+  first = _mm256_max_ps(first, m);
+}
+
+// normalize_avx: the whole normalisation of a frame of a multiple of eight samples, at most kTwoLargestFrames (the
+// detector's 512), in one function on eight lanes: the same operations on each sample as the passes below, so the
+// same results. It runs between two runs of the voice model, which leave little of it in the caches: the frame's
+// lines are all asked for at once, and its code is one piece. Two pairs of lanes take turns by blocks of eight,
+// so that each block's max and min wait on the block before the last rather than on the last.
+__attribute__((target("avx"))) void normalize_avx(LoudnessNormalizer& normalizer, const float* in, float* out,
+                                                  std::size_t n) {
+  for (std::size_t k = 0; k < n; k += 16) __builtin_prefetch(in + k);
   __m256 first[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
   __m256 second[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
   std::size_t k = 0;
-  for (; k + 16 <= x.size(); k += 16) {
-    for (std::size_t pair = 0; pair < 2; ++pair) {
-      const __m256 m = clean_avx(x.data() + k + 8 * pair, out + k + 8 * pair);
-      second[pair] = _mm256_max_ps(second[pair], _mm256_min_ps(first[pair], m));
-      first[pair] = _mm256_max_ps(first[pair], m);
-    }
+  for (; k + 16 <= n; k += 16) {
+    take_avx(first[0], second[0], clean_avx(in + k, out + k));
+    take_avx(first[1], second[1], clean_avx(in + k + 8, out + k + 8));
   }
-  if (k + 8 <= x.size()) {
-    const __m256 m = clean_avx(x.data() + k, out + k);
-    second[0] = _mm256_max_ps(second[0], _mm256_min_ps(first[0], m));
-    first[0] = _mm256_max_ps(first[0], m);
-    k += 8;
-  }
-  merge_avx(first[0], second[0], first[1], second[1]);
+  if (k < n) take_avx(first[0], second[0], clean_avx(in + k, out + k));
+  second[0] = _mm256_max_ps(_mm256_min_ps(first[0], first[1]), _mm256_max_ps(second[0], second[1]));
+  first[0] = _mm256_max_ps(first[0], first[1]);
   __m128 first4 = _mm256_castps256_ps128(first[0]);
   __m128 second4 = _mm256_castps256_ps128(second[0]);
   merge(first4, second4, _mm256_extractf128_ps(first[0], 1), _mm256_extractf128_ps(second[0], 1));
-  largest = merged(largest, two_largest_of(first4, second4));
-  return k;
-}
 
-__attribute__((target("avx"))) std::size_t apply_gain_avx(std::span<float> x, float gain) {
-  const __m256 g = _mm256_set1_ps(gain);
+  normalizer.level = next_level(normalizer.level, decay_of(n), percentile_from(n, two_largest_of(first4, second4)));
+  const __m256 gain = _mm256_set1_ps(static_cast<float>(0.5 / normalizer.level));
   const __m256 low = _mm256_set1_ps(-1.0f);
   const __m256 high = _mm256_set1_ps(1.0f);
-  std::size_t k = 0;
-  for (; k + 8 <= x.size(); k += 8) {
-    const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(x.data() + k), g);
-    _mm256_storeu_ps(x.data() + k, _mm256_min_ps(_mm256_max_ps(v, low), high));
+  for (k = 0; k < n; k += 8) {
+    const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(out + k), gain);
+    _mm256_storeu_ps(out + k, _mm256_min_ps(_mm256_max_ps(v, low), high));
   }
-  return k;
 }
 #endif
 
 // clean_and_two_largest: writes `x` to `out` with its non-finite samples taken as 0 and returns the two largest
-// magnitudes, largest first (a single sample counts twice).
-std::array<float, 2> clean_and_two_largest(std::span<const float> x, float* out) {
+// magnitudes (a single sample counts twice).
+TwoLargest clean_and_two_largest(std::span<const float> x, float* out) {
   TwoLargest largest;
   std::size_t k = 0;
-#if defined(__x86_64__)
-  if (has_avx()) k = clean_and_two_largest_avx(x, out, largest);
-#endif
 #if defined(__SSE2__)
   // Four lanes, each keeping its own two largest; the two largest of all are among those eight.
-  if (k + 4 <= x.size()) {
+  if (x.size() >= 4) {
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 lane_first = _mm_setzero_ps();
@@ -130,7 +155,7 @@ std::array<float, 2> clean_and_two_largest(std::span<const float> x, float* out)
       lane_second = _mm_max_ps(lane_second, _mm_min_ps(lane_first, m));
       lane_first = _mm_max_ps(lane_first, m);
     }
-    largest = merged(largest, two_largest_of(lane_first, lane_second));
+    largest = two_largest_of(lane_first, lane_second);
   }
 #endif
   for (; k < x.size(); ++k) {
@@ -138,15 +163,12 @@ std::array<float, 2> clean_and_two_largest(std::span<const float> x, float* out)
     largest = merged(largest, {std::fabs(out[k]), 0.0f});
   }
   if (x.size() == 1) largest.second = largest.first;
-  return {largest.first, largest.second};
+  return largest;
 }
 
 // apply_gain: every sample becomes x × gain clamped to [−1, 1].
 void apply_gain(std::span<float> x, float gain) {
   std::size_t k = 0;
-#if defined(__x86_64__)
-  if (has_avx()) k = apply_gain_avx(x, gain);
-#endif
 #if defined(__SSE2__)
   // max, then min, with the sample as first operand: what std::clamp gives, -0.0 and the bounds included.
   const __m128 g = _mm_set1_ps(gain);
@@ -168,38 +190,28 @@ void loudness_normalize(LoudnessNormalizer& normalizer, std::span<const float> i
   const std::size_t n = in.size();
   if (n == 0 || out.size() < n) return;
   out = out.first(n);
-  // The detector's frames are all 512 samples long: their decay is worked out once.
-  static const double kFrameDecay = std::pow(0.999, 512.0 / 800.0);
-  const double decay = n == 512 ? kFrameDecay : std::pow(0.999, static_cast<double>(n) / 800.0);
+#if defined(__x86_64__)
+  if (n % 8 == 0 && n <= kTwoLargestFrames && has_avx()) return normalize_avx(normalizer, in.data(), out.data(), n);
+#endif
 
   // Only the two order statistics around the 99.9th percentile are needed: a selection, not a sort. For frames of
-  // up to a thousand samples (512 in the detector) they are the two largest magnitudes, found in the same pass
-  // that cleans the samples.
-  const double e = static_cast<double>(n - 1) * 0.999;
-  const auto i = static_cast<std::size_t>(std::floor(e));
-  const std::size_t j = std::min(i + 1, n - 1);
-  const std::array<float, 2> largest = clean_and_two_largest(in, out.data());
-  double ai = 0;
-  double aj = 0;
-  if (n - i <= 2) {
-    ai = largest[n - i - 1];
-    aj = j == i ? ai : largest[0];
+  // up to a thousand samples they are the two largest magnitudes, found in the same pass that cleans the samples.
+  const TwoLargest largest = clean_and_two_largest(in, out.data());
+  const Percentile at = percentile_of(n);
+  float q = 0;
+  if (n - at.i <= 2) {
+    q = percentile_from(n, largest);
   } else {
     std::vector<float>& a = normalizer.scratch;
     a.resize(n);
     for (std::size_t k = 0; k < n; ++k) a[k] = std::fabs(out[k]);
-    std::nth_element(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
-    ai = a[i];
-    aj = j == i ? ai : *std::min_element(a.begin() + static_cast<std::ptrdiff_t>(j), a.end());
+    std::nth_element(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at.i), a.end());
+    const double ai = a[at.i];
+    const double aj = at.j == at.i ? ai : *std::min_element(a.begin() + static_cast<std::ptrdiff_t>(at.j), a.end());
+    q = static_cast<float>(ai + (aj - ai) * at.fraction);
   }
-  const float q = static_cast<float>(ai + (aj - ai) * (e - std::trunc(e)));
-
-  double level = decay * normalizer.level;
-  if (!std::isnan(q)) level = std::max(level, static_cast<double>(q));
-  level = std::max(level, kLevelFloor);
-  normalizer.level = level;
-
-  apply_gain(out, static_cast<float>(0.5 / level));
+  normalizer.level = next_level(normalizer.level, decay_of(n), q);
+  apply_gain(out, static_cast<float>(0.5 / normalizer.level));
 }
 
 }  // namespace tavro::vad

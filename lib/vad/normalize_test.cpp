@@ -63,7 +63,7 @@ TEST(LoudnessNormalize, EveryLengthGivesWhatASortGives) {
 // The two largest magnitudes wherever they lie in a frame: in one lane or two, in either pair of lanes the pass
 // keeps, in the lanes' tail, with the largest before or after the second.
 TEST(LoudnessNormalize, TheTwoLargestAreFoundAtEveryPairOfPositions) {
-  for (std::size_t n : {512u, 21u}) {
+  for (std::size_t n : {512u, 24u, 21u, 1000u}) {
     std::vector<float> base(n);
     for (std::size_t k = 0; k < n; ++k) base[k] = 0.01f * static_cast<float>(k % 7) - 0.03f;
     for (std::size_t a = 0; a < n; ++a) {
