@@ -72,7 +72,8 @@ const std::vector<float>& normalised() {
     out.resize(out.size() / vad::kFrameSamples * vad::kFrameSamples);
     vad::LoudnessNormalizer normalizer;
     for (std::size_t at = 0; at < out.size(); at += vad::kFrameSamples) {
-      vad::loudness_normalize(normalizer, std::span(out).subspan(at, vad::kFrameSamples));
+      const auto frame = std::span(out).subspan(at, vad::kFrameSamples);
+      vad::loudness_normalize(normalizer, frame, frame);
     }
     return out;
   }();

@@ -184,8 +184,6 @@ void apply_gain(std::span<float> x, float gain) {
 
 }  // namespace
 
-void loudness_normalize(LoudnessNormalizer& normalizer, std::span<float> x) { loudness_normalize(normalizer, x, x); }
-
 void loudness_normalize(LoudnessNormalizer& normalizer, std::span<const float> in, std::span<float> out) {
   const std::size_t n = in.size();
   if (n == 0 || out.size() < n) return;

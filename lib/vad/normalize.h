@@ -2,8 +2,8 @@
 // at once and falls slowly (by 0.999 every 50 ms), and a gain that brings that level to half of full scale.
 //
 //   tavro::vad::LoudnessNormalizer normalizer;
-//   tavro::vad::loudness_normalize(normalizer, frame);         // frame is changed in place
-//   tavro::vad::loudness_normalize(normalizer, samples, out);  // or written normalised into `out`
+//   tavro::vad::loudness_normalize(normalizer, samples, out);    // `out` holds the samples normalised
+//   tavro::vad::loudness_normalize(normalizer, frame, frame);    // or the frame is changed where it lies
 #pragma once
 
 #include <span>
@@ -22,15 +22,11 @@ struct LoudnessNormalizer {
   double level = kInitialLevel;
 };
 
-// loudness_normalize: normalises `x` in place. Samples that are not finite (NaN, ±Inf from a failing device) are
-// taken as 0 first, so they reach neither the level nor the output. The level becomes
-// max(0.999^(n/800) × level, q) with q the 99.9th percentile of |x| (linear interpolation), at least 0.001; every
-// sample becomes x × (0.5 / level) clamped to [−1, 1]. An empty frame changes nothing.
-void loudness_normalize(LoudnessNormalizer& normalizer, std::span<float> x);
-
-// loudness_normalize: the same with `in` read and its first in.size() samples of `out` written: they hold what the
-// in-place form would have made of `in`, which stays as it was. The two may be the same samples, not otherwise
-// overlap; an `out` shorter than `in` is left as it was and the level does not change.
+// loudness_normalize: the n = in.size() samples of `in` normalised into the first n of `out`. Samples that are not
+// finite (NaN, ±Inf from a failing device) are taken as 0 first, so they reach neither the level nor the output.
+// The level becomes max(0.999^(n/800) × level, q) with q the 99.9th percentile of |x| (linear interpolation), at
+// least 0.001; every sample x becomes x × (0.5 / level) clamped to [−1, 1]. `in` and `out` may be the same
+// samples, not otherwise overlap. An empty frame, or an `out` shorter than `in`, changes nothing.
 void loudness_normalize(LoudnessNormalizer& normalizer, std::span<const float> in, std::span<float> out);
 
 }  // namespace tavro::vad

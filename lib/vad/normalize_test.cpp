@@ -33,7 +33,7 @@ TEST(LoudnessNormalize, TheSelectionGivesWhatASortGives) {
       LoudnessNormalizer normalizer;
       normalizer.level = 0.001;
       const float q = sorted_percentile(x);
-      loudness_normalize(normalizer, x);
+      loudness_normalize(normalizer, x, x);
       const double expected = std::max(std::max(static_cast<double>(q), 0.001 * std::pow(0.999, n / 800.0)), 0.001);
       EXPECT_EQ(normalizer.level, expected) << "n " << n << " trial " << trial;
     }
@@ -53,7 +53,7 @@ TEST(LoudnessNormalize, EveryLengthGivesWhatASortGives) {
       LoudnessNormalizer normalizer;
       normalizer.level = 0.001;
       const float q = sorted_percentile(x);
-      loudness_normalize(normalizer, x);
+      loudness_normalize(normalizer, x, x);
       const double expected = std::max(std::max(static_cast<double>(q), 0.001 * std::pow(0.999, n / 800.0)), 0.001);
       EXPECT_EQ(normalizer.level, expected) << "n " << n << " repeats " << repeats;
     }
@@ -75,14 +75,14 @@ TEST(LoudnessNormalize, TheTwoLargestAreFoundAtEveryPairOfPositions) {
         LoudnessNormalizer normalizer;
         normalizer.level = 0.001;
         const float q = sorted_percentile(x);
-        loudness_normalize(normalizer, x);
+        loudness_normalize(normalizer, x, x);
         ASSERT_EQ(normalizer.level, std::max(static_cast<double>(q), 0.001)) << "n " << n << " at " << a << ", " << b;
       }
     }
   }
 }
 
-// Normalising from one buffer into another gives what normalising in place gives.
+// Normalising from one buffer into another gives what normalising the samples where they lie gives.
 TEST(LoudnessNormalize, IntoAnotherBufferAsInPlace) {
   std::mt19937 random(3);
   std::uniform_real_distribution<float> noise(-0.2f, 0.2f);
@@ -94,7 +94,7 @@ TEST(LoudnessNormalize, IntoAnotherBufferAsInPlace) {
     LoudnessNormalizer in_place;
     LoudnessNormalizer copying;
     std::vector<float> out(n, 5.0f);
-    loudness_normalize(in_place, x);
+    loudness_normalize(in_place, x, x);
     loudness_normalize(copying, input, out);
     EXPECT_EQ(copying.level, in_place.level) << n;
     EXPECT_EQ(out, x) << n;
@@ -111,14 +111,14 @@ TEST(LoudnessNormalize, IntoAnotherBufferAsInPlace) {
 TEST(LoudnessNormalize, FirstFramesSeeGainTenAndTheLevelFollowsLoudFramesAtOnce) {
   LoudnessNormalizer normalizer;
   std::vector<float> quiet(512, 0.01f);
-  loudness_normalize(normalizer, quiet);
+  loudness_normalize(normalizer, quiet, quiet);
   const double decayed = 0.05 * std::pow(0.999, 0.64);
   EXPECT_DOUBLE_EQ(normalizer.level, decayed);
   EXPECT_FLOAT_EQ(quiet[0], 0.01f * static_cast<float>(0.5 / decayed));
 
   std::vector<float> loud(512, 0.4f);
   loud[3] = -0.4f;
-  loudness_normalize(normalizer, loud);
+  loudness_normalize(normalizer, loud, loud);
   EXPECT_FLOAT_EQ(static_cast<float>(normalizer.level), 0.4f);
   EXPECT_FLOAT_EQ(loud[0], 0.5f);
   EXPECT_FLOAT_EQ(loud[3], -0.5f);
@@ -129,7 +129,7 @@ TEST(LoudnessNormalize, SilenceDecaysToTheFloorAndGainIsClamped) {
   std::vector<float> zeros(512, 0.0f);
   double previous = normalizer.level;
   for (int i = 0; i < 20000; ++i) {
-    loudness_normalize(normalizer, zeros);
+    loudness_normalize(normalizer, zeros, zeros);
     ASSERT_LE(normalizer.level, previous);
     ASSERT_GE(normalizer.level, kLevelFloor);
     previous = normalizer.level;
@@ -140,7 +140,7 @@ TEST(LoudnessNormalize, SilenceDecaysToTheFloorAndGainIsClamped) {
   std::vector<float> click(512, 0.0f);
   click[0] = 0.5f;
   click[1] = -0.0005f;
-  loudness_normalize(normalizer, click);
+  loudness_normalize(normalizer, click, click);
   EXPECT_LT(normalizer.level, 0.5);
   EXPECT_EQ(click[0], 1.0f);
   EXPECT_FLOAT_EQ(click[1], -0.0005f * static_cast<float>(0.5 / normalizer.level));
@@ -159,7 +159,7 @@ TEST(LoudnessNormalize, EverySampleIsScaledAndClampedAsItsOwn) {
     LoudnessNormalizer normalizer;
     normalizer.level = 0.01;
     std::vector<float> frame = x;
-    loudness_normalize(normalizer, frame);
+    loudness_normalize(normalizer, frame, frame);
     const auto gain = static_cast<float>(0.5 / normalizer.level);
     for (std::size_t k = 0; k < n; ++k) {
       EXPECT_EQ(frame[k], std::clamp(x[k] * gain, -1.0f, 1.0f)) << "n " << n << " sample " << k;
@@ -170,14 +170,14 @@ TEST(LoudnessNormalize, EverySampleIsScaledAndClampedAsItsOwn) {
 TEST(LoudnessNormalize, NonFiniteSamplesAreTakenAsZero) {
   LoudnessNormalizer normalizer;
   std::vector<float> frame(512, 0.2f);
-  loudness_normalize(normalizer, frame);
+  loudness_normalize(normalizer, frame, frame);
   const double level = normalizer.level;
 
   std::vector<float> bad(512, 0.1f);
   bad[0] = std::numeric_limits<float>::quiet_NaN();
   bad[1] = std::numeric_limits<float>::infinity();
   bad[2] = -std::numeric_limits<float>::infinity();
-  loudness_normalize(normalizer, bad);
+  loudness_normalize(normalizer, bad, bad);
   EXPECT_DOUBLE_EQ(normalizer.level, level * std::pow(0.999, 0.64));  // the 0.1 frame is below the level
   EXPECT_EQ(bad[0], 0.0f);
   EXPECT_EQ(bad[1], 0.0f);
@@ -185,7 +185,7 @@ TEST(LoudnessNormalize, NonFiniteSamplesAreTakenAsZero) {
   EXPECT_FLOAT_EQ(bad[3], 0.1f * static_cast<float>(0.5 / normalizer.level));
 
   std::vector<float> empty;
-  loudness_normalize(normalizer, empty);
+  loudness_normalize(normalizer, empty, empty);
   EXPECT_DOUBLE_EQ(normalizer.level, level * std::pow(0.999, 0.64));
 }
 

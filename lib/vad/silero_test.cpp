@@ -41,7 +41,7 @@ TEST(SileroModel, TheEmbeddedModelAnswersAsTheSetUpsModel) {
   LoudnessNormalizer normalizer;  // the frames as the detector hands them over
   for (std::size_t at = 0; at < frames.size(); at += kFrameSamples) {
     const std::span<float> frame(frames.data() + at, kFrameSamples);
-    loudness_normalize(normalizer, frame);
+    loudness_normalize(normalizer, frame, frame);
     auto expected = (*whole)->score(frame);
     auto got = (*embedded)->score(frame);
     ASSERT_TRUE(expected && got) << at;
