@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "audio/capture.h"
@@ -21,8 +22,8 @@ namespace {
 constexpr auto kReportEvery = std::chrono::milliseconds(50);
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
-void level_meter_run(core::App& app, LevelCapture capture, std::shared_ptr<base::StopFlag> stop,
-                     std::shared_ptr<platform::AudioSystem> audio) {
+void level_meter_run(core::App& app, LevelCapture capture, const std::shared_ptr<base::StopFlag>& stop,
+                     LevelCaptureControl& control, std::shared_ptr<platform::AudioSystem> audio) {
   base::Clock& clock = app.clock();
   audio::CaptureConfig config;
   config.device_name = std::move(capture.device);
@@ -31,6 +32,11 @@ void level_meter_run(core::App& app, LevelCapture capture, std::shared_ptr<base:
   if (!running) {
     (void)app.emitter().emit_all("level", level_error_json());
     return;
+  }
+  {
+    std::lock_guard lock(control.mutex);
+    if (stop->load()) return;
+    control.control = running->control;
   }
   double peak = 0.0;
   auto noted = clock.now();
@@ -83,16 +89,17 @@ void level_meter_start(core::App& app, std::string_view source, std::string_view
   core::AppState& state = app.state();
   level_meter_stop(state);
   auto stop = std::make_shared<base::StopFlag>(false);
-  auto thread =
-      base::spawn_thread({.name = std::string(kLevelMeterThread)},
-                         [&app, capture = level_capture_for(source, device), stop, audio = std::move(audio)]() mutable {
-                           level_meter_run(app, std::move(capture), std::move(stop), std::move(audio));
-                         });
+  auto control = std::make_shared<LevelCaptureControl>();
+  auto thread = base::spawn_thread(
+      {.name = std::string(kLevelMeterThread)},
+      [&app, capture = level_capture_for(source, device), stop, control, audio = std::move(audio)]() mutable {
+        level_meter_run(app, std::move(capture), stop, *control, std::move(audio));
+      });
   if (!thread) {
     base::log_line("tavro", "the level meter could not start: " + thread.error().message);
     return;
   }
-  level_job(state).replace(std::make_unique<LevelJob>(std::move(stop), std::move(*thread)));
+  level_job(state).replace(std::make_unique<LevelJob>(std::move(stop), std::move(control), std::move(*thread)));
 }
 
 }  // namespace tavro::app::setup

@@ -51,14 +51,14 @@ nlohmann::json level_error_json();
 // permission states, so the meter never sends it.
 nlohmann::json level_permission_json(std::string_view permission, bool denied);
 
-// level_meter_stop: takes the running meter out of level_job, raises its flag and waits for its thread, which
-// ends at its next look (within 100 ms); no "level" event follows. Nothing when no meter runs.
+// level_meter_stop: takes the running meter out of level_job, raises its flag, stops its capture and waits for its
+// thread, which ends at once; no "level" event follows. Nothing when no meter runs.
 void level_meter_stop(core::AppState& state);
 
 // level_meter_start: stops the running meter, starts the meter's thread over the audio system `audio` (none:
 // the capture cannot start) and keeps it in level_job. The thread sends the level of the loudest block since its
-// last report once 50 ms of the App's clock have passed since it (it waits at most 100 ms for a block, so a stop
-// is seen within that), or level_error_json once and ends when the capture does not start. A thread that cannot
+// last report once 50 ms of the App's clock have passed since it (it waits at most 100 ms for a block), or
+// level_error_json once and ends when the capture does not start. A thread that cannot
 // start leaves the slot empty.
 void level_meter_start(core::App& app, std::string_view source, std::string_view device,
                        std::shared_ptr<platform::AudioSystem> audio);

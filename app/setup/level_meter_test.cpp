@@ -104,6 +104,25 @@ TEST(LevelMeter, ACaptureThatCannotStartSendsTheErrorOnceAndASecondStartStopsThe
   level_meter_stop(app.state());  // none running: nothing
 }
 
+// A meter that waits for its next block on a clock nobody moves (its capture retrying a sound server it cannot
+// reach on the same clock) ends when stopped: the stop ends its capture, and so its wait.
+TEST(LevelMeter, AStopEndsAMeterWaitingOnAClockNobodyMoves) {
+  core::testing::TestApp t;
+  core::App& app = t.make_with(settings::settings_default());
+  auto audio = std::make_shared<platform::FakeAudioSystem>(t.clock);
+  audio->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
+  level_meter_start(app, "mic", "", audio);
+  t.clock.await_waiters(2);  // the capture's wait before its next try, the meter's for a block
+  auto stopped = std::async(std::launch::async, [&app] { level_meter_stop(app.state()); });
+  if (stopped.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    t.clock.advance(std::chrono::seconds(1));  // let it go, so that the test ends
+    stopped.wait();
+    FAIL() << "the stop waited for the meter's clock";
+  }
+  EXPECT_FALSE(running_flag(app.state()));
+  EXPECT_TRUE(t.emitter.sent().empty()) << "no level was measured";
+}
+
 TEST(LevelMeter, AMeterStillRunningWhenTheProgramGoesIsStoppedAndWaitedFor) {
   auto daemon = platform::PulseTestDaemon::start({{.name = "speakers", .description = "Speakers"}});
   if (!daemon) GTEST_SKIP() << daemon.error().message;
