@@ -210,8 +210,8 @@ TEST_F(SetupCommands, TheFixedAnswers) {
 }
 
 TEST_F(SetupCommands, TheTestMeterStartsWithNeitherSourceNorDevice) {
-  // A sound server the meter cannot reach, not the user's: a meter that captured would wait for its next block
-  // on the test's clock, which nobody moves while the second start waits for the first meter to end.
+  // A sound server the meter cannot reach, not the user's: the meter's capture only retries, and each start
+  // stops the meter before it.
   auto audio = std::make_shared<platform::FakeAudioSystem>(t_.clock);
   audio->fail_all(Error{ErrorKind::Unavailable, "Connection refused"});
   services_.level_audio = [audio] { return std::shared_ptr<platform::AudioSystem>(audio); };

@@ -14,10 +14,9 @@ namespace tavro::vad {
 inline constexpr double kInitialLevel = 0.05;  // gain 10 until the first loud frame
 inline constexpr double kLevelFloor = 0.001;   // gain never above 500
 
-// LoudnessNormalizer: the running level and a scratch buffer, reused frame after frame.
+// LoudnessNormalizer: the running level and a scratch buffer, reused frame after frame (only frames of more than
+// a thousand samples select in it).
 struct LoudnessNormalizer {
-  LoudnessNormalizer() { scratch.reserve(512); }
-
   std::vector<float> scratch;
   double level = kInitialLevel;
 };
