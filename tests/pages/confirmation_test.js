@@ -61,6 +61,10 @@ test("a card sent from the room window is answered on a phone", async (t) => {
   harness.undo(t, () => run.stop());
   const room = await run.page("/room.html");
   await harness.eventually("the room page started", () => room.evaluate(() => document.documentElement.dataset.ready === "1"));
+  // The page asks for the meeting as it starts and the meeting comes up on its own task; until it runs the share
+  // takes no phone's cards (a join then answers "paused" and the phone offers its button again), so the phones
+  // come once the meeting's first line is in the window.
+  await harness.eventually("the meeting's first line", () => room.evaluate(() => !!document.querySelector("#flow .row[data-line]")), 20000);
   // The room window's own sharing card is not there yet: the share starts through its command.
   const started = await room.evaluate(() => tavro.invoke("nearby_start", { labels: {} }));
   const url = started && started.url ? started.url : (await room.evaluate(() => tavro.invoke("nearby_status"))).url;

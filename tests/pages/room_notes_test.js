@@ -23,22 +23,21 @@ test("the room window's Take notes with same-language captions, then Watching fr
   harness.undo(t, () => run.stop());
   const page = await run.page("/room.html");
   await harness.eventually("the room page started", () => page.evaluate(() => document.documentElement.dataset.ready === "1"));
-  // The notes panel may draw itself again as the page settles, and a busy machine (the sanitizer build) may lose a
-  // click on a button drawn again: the button is looked up and pressed again, as a user would, until the session
-  // has the ask.
-  let said = null;
-  for (let tries = 0; tries < 4 && !run.errors().includes("scripted session: take_notes"); ++tries) {
-    said = await harness.eventually("the Take notes button pressed", async () => {
-      const take = await page.$('#notes-body [data-notes="take"]');
-      if (!take) return null;
-      const text = await take.evaluate((b) => b.textContent);
-      await take.click();
-      return text;
-    }, 20000);
-    assert.equal(said, EN.notes.same_language_take);
-    await run.waitForLog("scripted session: take_notes", 15000).catch(() => {});
-  }
-  await run.waitForLog("scripted session: take_notes", 1000);
+  // The page asks for the session as it starts and the session comes up on its own task: an ask before it runs
+  // reaches no session and is dropped (the page then says it is getting the notes ready until the next run's
+  // start). The scripted session says no "loading" that would bring the button back, so the press waits for the
+  // meeting's first line, as a user sees the meeting running before asking for its notes.
+  await harness.eventually("the meeting's first line", () => page.evaluate(() => !!document.querySelector("#flow .row[data-line]")), 20000);
+  // The notes panel may draw itself again as the page settles: the button is looked up again until a press lands.
+  const said = await harness.eventually("the Take notes button pressed", async () => {
+    const take = await page.$('#notes-body [data-notes="take"]');
+    if (!take) return null;
+    const text = await take.evaluate((b) => b.textContent);
+    await take.click();
+    return text;
+  }, 20000);
+  assert.equal(said, EN.notes.same_language_take);
+  await run.waitForLog("scripted session: take_notes", 15000);
   await harness.eventually("getting them ready", () =>
     page.evaluate((words) => document.getElementById("notes-body").textContent.includes(words), EN.notes.same_language_loading),
   );
