@@ -1,6 +1,7 @@
-// The room window in the real program with same-language captions: no notes come by themselves, and "Take
-// notes" in the notes section asks the session for them, which then says it is getting them ready; then the
-// mode menu's Watching, a change of the profile alone, gives the room window's place to the captions window.
+// The room window in the real program with same-language captions: its pair names the one language heard, no
+// notes come by themselves, and "Take notes" in the notes section asks the session for them, which then says it
+// is getting them ready; then the mode menu's Watching, a change of the profile alone, gives the room window's
+// place to the captions window.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -28,6 +29,8 @@ test("the room window's Take notes with same-language captions, then Watching fr
   // start). The scripted session says no "loading" that would bring the button back, so the press waits for the
   // meeting's first line, as a user sees the meeting running before asking for its notes.
   await harness.eventually("the meeting's first line", () => page.evaluate(() => !!document.querySelector("#flow .row[data-line]")), 20000);
+  // Captioned as heard, the head's pair names the one language spoken, not the pair the settings would translate.
+  assert.equal(await page.evaluate(() => document.getElementById("live-pair").textContent), "English");
   // The notes panel may draw itself again as the page settles: the button is looked up again until a press lands.
   const said = await harness.eventually("the Take notes button pressed", async () => {
     const take = await page.$('#notes-body [data-notes="take"]');

@@ -21,6 +21,8 @@ test("a meeting captioned in its own language: Make live notes loads the model, 
 
   await captions.click('#view-tabs [data-view="notes"]');
   await harness.eventually("the offer of live notes", async () => (await body()).includes(EN.notes.same_language), 15000);
+  // Captioned as heard, the head's pair names the one language spoken, not the pair the settings would translate.
+  await harness.eventually("the pair as heard", () => captions.evaluate(() => document.getElementById("live-pair").textContent === "English"), 15000);
   // Drawn as a button, also in this window, which loads no sheet of the pages' buttons.
   const look = await captions.evaluate(() => {
     const style = getComputedStyle(document.querySelector('#notes-body [data-notes="take"]'));

@@ -195,10 +195,11 @@ function startLine() {
   areaCall("showStartLine");
 }
 
-// showPair: the language pair heard and shown, in the live chip, the EN tool and the reply's words.
+// showPair: the language pair heard and shown, in the live chip, the EN tool and the reply's words; `as_heard`:
+// the captions are shown in the language heard, which the chip then names alone.
 function showPair(p) {
   if (!p || !appText(p.source) || !appText(p.target)) return;
-  page.pair = { source: p.source, target: p.target };
+  page.pair = { source: p.source, target: p.target, as_heard: p.as_heard === true };
   if (live) live.draw(page.settings, page.pair);
   const theirs = langName(p.source);
   const mine = langName(p.target);

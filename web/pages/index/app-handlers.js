@@ -39,7 +39,7 @@ function setState(e) {
   if (page.engineState === "listening") {
     if (e.video_language) page.videoLanguage = e.video_language;
     if (appObject(e.languages) && appText(e.languages.source)) {
-      showPair({ source: e.languages.source, target: appText(e.languages.target) });
+      showPair({ source: e.languages.source, target: appText(e.languages.target), as_heard: e.languages.as_heard });
     }
   }
   drawVideoPill();

@@ -563,7 +563,9 @@ async function startUp() {
         if (captionHistory) captionHistory.redrawAll();
       })
     );
-    if (appObject(answer.pair)) showPair({ source: appText(answer.pair.source), target: appText(answer.pair.target) });
+    if (appObject(answer.pair)) {
+      showPair({ source: appText(answer.pair.source), target: appText(answer.pair.target), as_heard: answer.pair.as_heard });
+    }
     applySettings(answer.settings);
     root.classList.toggle("solid", answer.solid === true);
   }

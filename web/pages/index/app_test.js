@@ -37,6 +37,15 @@ test("the page in jsdom: one bad event stops nothing, and the ended meeting's la
     assert.ok(heard.indexOf("settings") < heard.indexOf("engine") && heard.indexOf("engine") < heard.indexOf("my-line"), heard.join(","));
   });
 
+  await t.test("the pair chip names the language heard alone while the captions are shown as heard", async () => {
+    // [as_heard, the chip] (the page's words are their keys here)
+    for (const [asHeard, chip] of [[false, "room.live.pair"], [true, "English"]]) {
+      const { doc, send } = await openPage();
+      send({ kind: "state", state: "listening", languages: { source: "en", target: "ko", as_heard: asHeard } });
+      assert.equal(doc.getElementById("live-pair").textContent, chip, "as_heard " + asHeard);
+    }
+  });
+
   await t.test("a sample that ended keeps the page idle and never starts", async () => {
     const { got } = await openPage({ answers: { caption_sample: "idle" } });
     const names = got.invoked.map((c) => c[0]);

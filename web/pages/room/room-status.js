@@ -99,7 +99,7 @@ function startAgain() {
 // showPair: the meeting's language pair in the live status and on the EN tool.
 function showPair(pair) {
   if (!pair || !roomText(pair.source)) return;
-  room.pair = { source: pair.source, target: roomText(pair.target) };
+  room.pair = { source: pair.source, target: roomText(pair.target), as_heard: pair.as_heard === true };
   if (live) live.draw(room.settings, room.pair);
   drawEnglishTool(el("english"), pair.source, t, roomName);
   faceFollows.pair();

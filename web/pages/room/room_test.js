@@ -28,6 +28,19 @@ test("start-up asks in order, starts when nothing holds it, and shows the pair a
   assert.deepEqual(p.got.errors, []);
 });
 
+test("the pair chip names the language heard alone while the captions are shown as heard", async () => {
+  const cases = [
+    // [as_heard, the chip]
+    [false, en("room.live.pair").replace("{from}", en("room.live.auto")).replace("{to}", "Korean")],
+    [true, "English"],
+  ];
+  for (const [asHeard, chip] of cases) {
+    const p = await openRoom();
+    p.send({ ...LISTENING, languages: { source: "en", target: "ko", as_heard: asHeard } });
+    assert.equal(p.text("live-pair"), chip, "as_heard " + asHeard);
+  }
+});
+
 test("what holds the start: waiting for speech, a hold, a kept value, a resume, a sample", async () => {
   const cases = [
     // [options, starts, status line, idleNow]
