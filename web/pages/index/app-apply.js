@@ -195,8 +195,9 @@ function startLine() {
   areaCall("showStartLine");
 }
 
-// showPair: the language pair heard and shown, in the live chip, the EN tool and the reply's words; `as_heard`:
-// the captions are shown in the language heard, which the chip then names alone.
+// showPair: the language pair heard and shown ({source, target, as_heard}: the listening state's `languages` or
+// the readiness answer's `pair`), in the live chip, the EN tool and the reply's words; `as_heard`: the captions
+// are shown in the language heard, which the chip then names alone. A pair without both codes changes nothing.
 function showPair(p) {
   if (!p || !appText(p.source) || !appText(p.target)) return;
   page.pair = { source: p.source, target: p.target, as_heard: p.as_heard === true };

@@ -38,9 +38,7 @@ function setState(e) {
   }
   if (page.engineState === "listening") {
     if (e.video_language) page.videoLanguage = e.video_language;
-    if (appObject(e.languages) && appText(e.languages.source)) {
-      showPair({ source: e.languages.source, target: appText(e.languages.target), as_heard: e.languages.as_heard });
-    }
+    if (appObject(e.languages)) showPair(e.languages);
   }
   drawVideoPill();
   if (page.engineState !== "listening") setHidden("no-sound", true);

@@ -563,9 +563,7 @@ async function startUp() {
         if (captionHistory) captionHistory.redrawAll();
       })
     );
-    if (appObject(answer.pair)) {
-      showPair({ source: appText(answer.pair.source), target: appText(answer.pair.target), as_heard: answer.pair.as_heard });
-    }
+    if (appObject(answer.pair)) showPair(answer.pair);
     applySettings(answer.settings);
     root.classList.toggle("solid", answer.solid === true);
   }
