@@ -253,7 +253,7 @@ void BM_VoiceDetectorPush(benchmark::State& state) {
 
 // Every iteration makes the three sessions anew, and where their weights land moves each by up to a point against
 // the others (two bare loops alike differ by that much from one iteration to the next): the median is taken over
-// six, which holds a run's figure to about a quarter of a point.
+// six, which holds a run's figure to about a third of a point.
 BENCHMARK(BM_VoiceDetectorPush)->Iterations(6)->Unit(benchmark::kSecond);
 
 }  // namespace
