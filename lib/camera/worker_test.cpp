@@ -101,9 +101,15 @@ TEST(CameraStart, RunsUntilTheHandleIsDropped) {
   EXPECT_EQ(camera_state(*handle), CameraSnapshot{});
   rig.camera.reader_start(kWorkerNode);
   rig.run(300ms);
-  // The worker has seen the reader by now; on a busy machine its snapshot may reach the handle a moment later.
+  // The worker has seen the reader by now, but the webcam opens on its capture's own thread: on a busy machine
+  // its name comes after the frame that showed the reader, and the next frame's snapshot only once the clock
+  // moves on by a frame, so the clock moves while the test waits.
   const CameraSnapshot reading{"USB Video", true, false};
-  EXPECT_TRUE(base::testing::eventually([&] { return camera_state(*handle) == reading; }));
+  EXPECT_TRUE(base::testing::eventually([&] {
+    if (camera_state(*handle) == reading) return true;
+    rig.run(kFramePeriod);
+    return false;
+  }));
   EXPECT_EQ(camera_state(*handle), reading);
   EXPECT_LE(rig.drop(handle), kFramePeriod + kReadWait);
   EXPECT_FALSE(camera_thread_live());
