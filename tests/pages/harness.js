@@ -128,11 +128,15 @@ function writeAtomic(file, text) {
   fs.renameSync(file + ".tmp", file);
 }
 
+// The web engine's words when the DevTools port it was given was taken between freePort and its bind.
+const PORT_TAKEN = "Cannot start http server for devtools";
+const PORT_TRIES = 3;
+
 // start: starts `program` and connects to its pages. Options: name (of the log and the screenshot), program,
 // args, env (added to the run's environment), settings (written as the settings file), dialogs (the first
 // answers, as answerDialogs takes them), timeoutMs (for the DevTools port to come up; 120 s, for sanitizer
-// builds).
-async function start(options) {
+// builds). A program whose DevTools port another process took first is stopped and started afresh on another.
+async function start(options, tries = 1) {
   if (!process.env.DISPLAY) throw new Error("no DISPLAY: run page tests under tavro_x_session");
   if (!options.program) throw new Error("no program to run for " + options.name);
   fs.mkdirSync(logFolder, { recursive: true });
@@ -211,6 +215,7 @@ async function start(options) {
       "the DevTools port of " + options.name,
       async () => {
         if (exited) throw hopeless("the program ended (" + JSON.stringify(exited) + "):\n" + errors);
+        if (errors.includes(PORT_TAKEN)) throw Object.assign(hopeless("the DevTools port " + port + " was taken"), { portTaken: true });
         const line = errors.split("\n").find((l) => l.includes("DevTools listening on " + address));
         return line && (await getJson("http://127.0.0.1:" + port + "/json/version")) && line.slice(line.indexOf(address)).trim();
       },
@@ -223,6 +228,7 @@ async function start(options) {
     run.userAgent = version["User-Agent"] || "";
   } catch (e) {
     await run.stop();
+    if (e.portTaken && tries < PORT_TRIES) return start(options, tries + 1);
     throw e;
   }
   return run;
