@@ -4,6 +4,12 @@
 // every run), the other runs a binding with the outputs bound once to buffers of its own (IoBinding). The frames the
 // bare loops see are the detector's own, loudness-normalised frames, so all three give the same probabilities.
 //
+// The bare loops run on the detector's own session, each with its own inputs, outputs and binding: two sessions of
+// one model run up to two percent apart from one making to the next (where their weights land), more than the
+// detector's own work, while two loops on one session run alike. Each loop reads a copy of the frames of its own,
+// as the detector reads its own samples: a loop reading the frames another loop had just read found them in the
+// cache, and ran faster for it.
+//
 // The three loops go over the audio in blocks of 64 frames, taking turns (the one going first rotates), timed by
 // the thread's CPU time. Counters: detector_rtf, run_rtf and bound_rtf = seconds of audio per second of processing;
 // overhead_pct = the detector's time over the faster bare loop's, minus one, in percent (goal: at most 1), from the
@@ -91,20 +97,12 @@ void check(OrtStatus* status) {
   std::exit(1);
 }
 
-// The reference: Silero on the bare C API. Bound: outputs bound once to buffers of its own; otherwise plain Run.
+// The reference: Silero on the bare C API, on a session made elsewhere. Bound: outputs bound once to buffers of its
+// own; otherwise plain Run.
 class BareSilero {
  public:
-  explicit BareSilero(bool bound) : bound_(bound) {
+  BareSilero(OrtSession* session, bool bound) : bound_(bound), session_(session) {
     const OrtApi& a = api();
-    check(a.CreateEnv(ORT_LOGGING_LEVEL_ERROR, "tavro-bench", &env_));
-    OrtSessionOptions* options = nullptr;
-    check(a.CreateSessionOptions(&options));
-    check(a.SetIntraOpNumThreads(options, 1));
-    check(a.SetInterOpNumThreads(options, 1));
-    check(a.AddSessionConfigEntry(options, "session.intra_op.allow_spinning", "0"));
-    const auto model = vad::silero_model_bytes();
-    check(a.CreateSessionFromArray(env_, model.data(), model.size(), options, &session_));
-    a.ReleaseSessionOptions(options);
     check(a.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &memory_));
     static constexpr std::int64_t kWindow[] = {1, 576};
     static constexpr std::int64_t kState[] = {2, 1, 128};
@@ -133,8 +131,6 @@ class BareSilero {
       if (v != nullptr) a.ReleaseValue(v);
     }
     a.ReleaseMemoryInfo(memory_);
-    a.ReleaseSession(session_);
-    a.ReleaseEnv(env_);
   }
 
   float run(const float* frame) {
@@ -173,8 +169,7 @@ class BareSilero {
   }
 
   bool bound_;
-  OrtEnv* env_ = nullptr;
-  OrtSession* session_ = nullptr;
+  OrtSession* session_;
   OrtMemoryInfo* memory_ = nullptr;
   OrtIoBinding* binding_ = nullptr;
   std::array<float, 576> window_{};
@@ -191,40 +186,43 @@ class BareSilero {
 
 void BM_VoiceDetectorPush(benchmark::State& state) {
   const std::vector<float>& samples = audio();
-  const std::vector<float>& frames_in = normalised();
-  const std::size_t frames = frames_in.size() / vad::kFrameSamples;
+  const std::vector<float> frames_for_run = normalised();
+  const std::vector<float> frames_for_bound = normalised();
+  const std::size_t frames = frames_for_run.size() / vad::kFrameSamples;
   tavro::bench::Turns against_run(Clock::Thread);
   tavro::bench::Turns against_bound(Clock::Thread);
   double detector_s = 0, run_s = 0, bound_s = 0;
   std::size_t utterances = 0;
   bool same = true;
   for (auto _ : state) {
-    auto detector = vad::voice_detector_new(vad::VadConfig{}, 1000, 12000);
-    if (!detector) die(detector.error().message.c_str());
-    BareSilero run(false);
-    BareSilero bound(true);
+    auto silero = vad::SileroModel::create();
+    if (!silero) die(silero.error().message.c_str());
+    OrtSession* const session = (*silero)->session().handle();
+    auto detector = vad::voice_detector_with_scorer(std::move(*silero), vad::VadConfig{}, 1000, 12000);
+    BareSilero run(session, false);
+    BareSilero bound(session, true);
     std::vector<float> ours(frames), by_run(frames), by_binding(frames);
     for (std::size_t first = 0, turn = 0; first < frames; first += kBlockFrames, ++turn) {
       const std::size_t last = std::min(first + kBlockFrames, frames);
       const auto detector_block = [&] {
         for (std::size_t f = first; f < last; ++f) {
-          auto step = vad::voice_detector_push(*detector,
+          auto step = vad::voice_detector_push(detector,
                                                std::span(samples).subspan(f * vad::kFrameSamples, vad::kFrameSamples));
           if (!step) die(step.error().message.c_str());
           ours[f] = step->probability;
           if (step->utterance) ++utterances;
         }
       };
-      const auto bare_block = [&](BareSilero& bare, std::vector<float>& out) {
-        for (std::size_t f = first; f < last; ++f) out[f] = bare.run(frames_in.data() + f * vad::kFrameSamples);
+      const auto bare_block = [&](BareSilero& bare, const std::vector<float>& in, std::vector<float>& out) {
+        for (std::size_t f = first; f < last; ++f) out[f] = bare.run(in.data() + f * vad::kFrameSamples);
       };
       double times[3] = {};
       for (std::size_t k = 0; k < 3; ++k) {
         const std::size_t side = (turn + k) % 3;
         const double start = seconds_now(Clock::Thread);
         if (side == 0) detector_block();
-        if (side == 1) bare_block(run, by_run);
-        if (side == 2) bare_block(bound, by_binding);
+        if (side == 1) bare_block(run, frames_for_run, by_run);
+        if (side == 2) bare_block(bound, frames_for_bound, by_binding);
         times[side] = seconds_now(Clock::Thread) - start;
       }
       against_run.add(times[0], times[1]);
@@ -251,9 +249,8 @@ void BM_VoiceDetectorPush(benchmark::State& state) {
                        tavro::bench::at_most("overhead_pct", overhead, 1.0));
 }
 
-// Every iteration makes the three sessions anew, and where their weights land moves each by up to a point against
-// the others (two bare loops alike differ by that much from one iteration to the next): the median is taken over
-// six, which holds a run's figure to about a third of a point.
+// Every iteration makes the session anew; the median is taken over six, which holds a run's figure to about a tenth
+// of a point.
 BENCHMARK(BM_VoiceDetectorPush)->Iterations(6)->Unit(benchmark::kSecond);
 
 }  // namespace

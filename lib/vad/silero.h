@@ -62,6 +62,8 @@ class SileroModel final : public FrameScorer {
   // input_room: the model's own input after its context: a frame written there is scored where it lies.
   std::span<float> input_room() override { return std::span<float>(window_).subspan(kSileroContext); }
 
+  // session: the session the model runs on (a benchmark runs a bare loop on the same weights beside it).
+  const runtime::Session& session() const { return session_; }
   std::span<const float, kSileroState> state() const { return states_[current_]; }
   std::span<const float, kSileroContext> context() const {
     return std::span<const float, kSileroContext>(window_.data(), kSileroContext);
