@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/testing/temp_folder.h"
 #include "context/terms/recent_saved_notes.h"
 #include "context/terms/term_suggest.h"
 #include "context/terms/testing/saved_meetings.h"
@@ -32,10 +33,7 @@ constexpr int kMeetings = 20;
 constexpr int kLines = 2'000;
 
 // A notes folder of kMeetings saved meetings of kLines lines, their words and terms varying from line to line.
-fs::path meetings_folder() {
-  const fs::path folder = fs::temp_directory_path() / "tavro-context-bench";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+void write_meetings(const fs::path& folder) {
   const std::vector<std::string> names = {"Zeta Labs", "Minsu Kim", "Kubernetes", "GraphQL", "Acme Corp", "Terraform"};
   for (int m = 0; m < kMeetings; ++m) {
     std::vector<std::string> lines;
@@ -47,7 +45,6 @@ fs::path meetings_folder() {
     }
     tavro::app::testing::saved_meeting_write(folder, 1'700'000'000'000 + static_cast<std::uint64_t>(m), lines);
   }
-  return folder;
 }
 
 std::size_t strings_alone(const fs::path& folder, const std::vector<terms::NotesFileStamp>& listing) {
@@ -65,7 +62,9 @@ std::size_t strings_alone(const fs::path& folder, const std::vector<terms::Notes
 }
 
 void Cold(benchmark::State& state) {
-  const fs::path folder = meetings_folder();
+  const tavro::base::testing::TempFolder temp("tavro-context-bench");
+  const fs::path& folder = temp.path();
+  write_meetings(folder);
   const std::vector<terms::NotesFileStamp> listing = terms::recent_saved_notes(folder);
   if (listing.size() != kMeetings) throw std::runtime_error("the saved meetings were not written");
   tavro::bench::Turns turns;
@@ -78,11 +77,12 @@ void Cold(benchmark::State& state) {
   const auto ratio = turns.ratio();
   tavro::bench::report(state, "reading the files and gathering their strings", ratio,
                        tavro::bench::at_least("ratio", ratio.median, 0.1));
-  fs::remove_all(folder);
 }
 
 void Warm(benchmark::State& state) {
-  const fs::path folder = meetings_folder();
+  const tavro::base::testing::TempFolder temp("tavro-context-bench");
+  const fs::path& folder = temp.path();
+  write_meetings(folder);
   const std::vector<terms::NotesFileStamp> listing = terms::recent_saved_notes(folder);
   terms::MeetingTermCache cache;
   if (cache.terms(folder, listing).empty()) throw std::runtime_error("the saved meetings gave no terms");
@@ -94,7 +94,6 @@ void Warm(benchmark::State& state) {
   const auto ratio = turns.ratio();
   tavro::bench::report(state, "the cache's comparison alone", ratio,
                        tavro::bench::at_least("ratio", ratio.median, 0.2));
-  fs::remove_all(folder);
 }
 
 BENCHMARK(Cold)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/files.h"
+#include "base/testing/temp_folder.h"
 #include "meeting/commands/saved_list.h"
 #include "meeting/record/notes_record.h"
 #include "meeting/saved_notes/notes_file.h"
@@ -43,9 +44,9 @@ json line_payload(std::uint64_t id) {
 
 void FinalLine(benchmark::State& state) {
   const auto lines = static_cast<std::uint64_t>(state.range(0));
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tavro-meeting-bench-" + std::to_string(lines));
-  std::filesystem::create_directories(folder);
+  const tavro::base::testing::TempFolder temp("tavro-meeting-bench");
+  const std::filesystem::path& folder = temp.path();
+  if (folder.empty()) throw std::runtime_error("no temporary folder");
   tavro::app::meeting::MeetingNotesState record;
   record.meeting_start = 1767225600000;
   for (std::uint64_t id = 1; id <= lines; ++id) {
@@ -68,8 +69,6 @@ void FinalLine(benchmark::State& state) {
   const auto ratio = turns.ratio();
   tavro::bench::report(state, "write_file_atomic of the same bytes", ratio,
                        tavro::bench::at_least("ratio", ratio.median, 0.15));
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 BENCHMARK(FinalLine)->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
@@ -101,9 +100,9 @@ json notes_payload() {
 
 void SavedList(benchmark::State& state) {
   const bool search = state.range(0) != 0;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavro-saved-list-bench";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const tavro::base::testing::TempFolder temp("tavro-saved-list-bench");
+  const std::filesystem::path& folder = temp.path();
+  if (folder.empty()) throw std::runtime_error("no temporary folder");
   std::vector<std::string> ids;
   for (std::uint64_t meeting_index = 0; meeting_index < kSavedMeetings; ++meeting_index) {
     tavro::app::meeting::MeetingNotesState record;
@@ -135,8 +134,6 @@ void SavedList(benchmark::State& state) {
   const auto ratio = turns.ratio();
   tavro::bench::report(state, "saved_notes_read of every file", ratio,
                        tavro::bench::at_least("ratio", ratio.median, search ? 0.3 : 0.8));
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 BENCHMARK(SavedList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "base/testing/temp_folder.h"
 #include "support/turns.h"
 #include "viewing/file_captions/media_decode.h"
 
@@ -33,11 +34,9 @@ namespace viewing = tavro::app::viewing;
 
 constexpr double kMediaSeconds = 600;
 
-// media_file: the 10-minute file of `extension`, made afresh; empty when ffmpeg failed.
-fs::path media_file(const std::string& extension) {
-  const fs::path folder = fs::temp_directory_path() / "tavro-bench-decode";
+// media_file: the 10-minute file of `extension`, made afresh in `folder`; empty when ffmpeg failed.
+fs::path media_file(const fs::path& folder, const std::string& extension) {
   const fs::path file = folder / ("ten-minutes." + extension);
-  fs::create_directories(folder);
   const std::string codec = extension == "m4a" ? "aac" : "flac";
   const std::string command =
       "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=600' -f lavfi -i "
@@ -98,7 +97,8 @@ double peak_mb() {
 }
 
 void Decode(benchmark::State& state, const std::string& extension) {
-  const fs::path file = media_file(extension);
+  const tavro::base::testing::TempFolder folder("tavro-bench-decode");
+  const fs::path file = folder.path().empty() ? fs::path() : media_file(folder.path(), extension);
   if (file.empty()) {
     state.SkipWithError("ffmpeg could not make the file");
     return;
@@ -116,7 +116,6 @@ void Decode(benchmark::State& state, const std::string& extension) {
   state.counters["media_s_per_s"] = kMediaSeconds / turns.ours_median();
   state.counters["reference_media_s_per_s"] = kMediaSeconds / turns.reference_median();
   state.counters["peak_mb"] = peak_mb();
-  fs::remove_all(file.parent_path());
   const auto ratio = turns.ratio();
   tavro::bench::report(state, "bare libavformat + libavcodec + libswresample", ratio,
                        tavro::bench::at_least("ratio", ratio.median, 0.5));

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "base/testing/temp_folder.h"
 #include "support/turns.h"
 #include "viewing/subtitles/subtitle_files.h"
 #include "viewing/subtitles/subtitle_keeping.h"
@@ -37,8 +38,12 @@ json line(std::uint64_t id, const std::string& target) {
 
 void KeptLine(benchmark::State& state) {
   const auto cues = static_cast<std::uint64_t>(state.range(0));
-  const fs::path folder = fs::temp_directory_path() / ("tavro-bench-subtitles-" + std::to_string(cues));
-  fs::remove_all(folder);
+  const tavro::base::testing::TempFolder temp("tavro-bench-subtitles");
+  if (temp.path().empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const fs::path folder = temp / "subtitles";
   viewing::Keeper keeper;
   for (std::uint64_t id = 1; id <= cues; ++id) {
     (void)viewing::subtitles_add(keeper, heard(id), true, false, 1);
@@ -56,7 +61,6 @@ void KeptLine(benchmark::State& state) {
         },
         [&] { benchmark::DoNotOptimize(viewing::subtitle_texts(copy, 2)); });
   }
-  fs::remove_all(folder);
   state.counters["us_per_line"] = turns.ours_median() * 1e6;
   state.counters["reference_us"] = turns.reference_median() * 1e6;
   const auto ratio = turns.ratio();
