@@ -34,6 +34,7 @@ constexpr int kLines = 2'000;
 
 // A notes folder of kMeetings saved meetings of kLines lines, their words and terms varying from line to line.
 void write_meetings(const fs::path& folder) {
+  if (folder.empty()) throw std::runtime_error("no temporary folder");
   const std::vector<std::string> names = {"Zeta Labs", "Minsu Kim", "Kubernetes", "GraphQL", "Acme Corp", "Terraform"};
   for (int m = 0; m < kMeetings; ++m) {
     std::vector<std::string> lines;
