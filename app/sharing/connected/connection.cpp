@@ -1,6 +1,7 @@
 #include "sharing/connected/connection.h"
 
 #include <chrono>
+#include <latch>
 #include <utility>
 
 #include "core/app.h"
@@ -247,9 +248,16 @@ core::CommandResult connect_computer(core::App& app, std::string_view text, cons
 
   ClientOptions options = services.client;
   options.clock = &app.clock();
+  // The client's messages wait until the link is in the Connection and its first state sent: a server that
+  // answers at once (a 404, a join) was handled before that, its end finding no link to stop and its state
+  // followed by the stale "connecting".
+  auto registered = std::make_shared<std::latch>(1);
   auto client = connected_thread(
       *link, "", language,
-      [&app, state, services](LinkMessage message) { link_handle_message(app, state, std::move(message), services); },
+      [&app, state, services, registered](LinkMessage message) {
+        registered->wait();
+        link_handle_message(app, state, std::move(message), services);
+      },
       std::move(options));
   if (!client) return std::unexpected(client.error());
   auto running = std::make_shared<Link>();
@@ -273,6 +281,7 @@ core::CommandResult connect_computer(core::App& app, std::string_view text, cons
   }
   if (replaced) release(app.records().connection, std::move(replaced));
   (void)app.emitter().emit_all("connection", payload);
+  registered->count_down();
   return nullptr;
 }
 
