@@ -128,15 +128,22 @@ function tIn(code) {
   };
 }
 
-// translatePage: fills the elements under `root` marked data-i18n (as markup), data-i18n-title and
-// data-i18n-placeholder.
+// The names of languages in each interface language asked for: making the names costs many times asking them,
+// and every line's language tag asks.
+const languageNames = new Map();
+
 // languageName: the language's name in the interface language `lang`, first letter upper-cased by its rules, or
 // as it is written inside a sentence with `inSentence`; the code itself when the system has no name for it.
 function languageName(code, lang, inSentence = false) {
   const ui = typeof lang === "string" && lang ? lang : "en";
   let name = "";
   try {
-    name = new Intl.DisplayNames([ui], { type: "language" }).of(code) || "";
+    let names = languageNames.get(ui);
+    if (!names) {
+      names = new Intl.DisplayNames([ui], { type: "language" });
+      languageNames.set(ui, names);
+    }
+    name = names.of(code) || "";
   } catch (e) {
     name = "";
   }
@@ -144,6 +151,8 @@ function languageName(code, lang, inSentence = false) {
   return inSentence ? name : name.charAt(0).toLocaleUpperCase(ui) + name.slice(1);
 }
 
+// translatePage: fills the elements under `root` marked data-i18n (as markup), data-i18n-title and
+// data-i18n-placeholder.
 function translatePage(root = document) {
   for (const element of root.querySelectorAll("[data-i18n]")) element.innerHTML = t(element.getAttribute("data-i18n"));
   for (const element of root.querySelectorAll("[data-i18n-title]")) element.title = t(element.getAttribute("data-i18n-title"));

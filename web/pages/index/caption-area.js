@@ -41,6 +41,13 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   const mask = (s) => String(page.mask(String(s == null ? "" : s)));
   // pii: caption HTML with the details' tokens drawn as the page's elements.
   const pii = (html) => String(page.html(html));
+  // writeSaid: masked words as `box`'s content. Words with no detail's token and nothing the HTML parser would
+  // change (a carriage return, a NUL) are set as text, the node their escaped markup parses to, without the
+  // parser: every word heard comes this way.
+  const writeSaid = (box, said) => {
+    if (/[\uE000\uE001\r\0]/.test(said)) box.innerHTML = pii(esc(said));
+    else box.textContent = said;
+  };
   const langName = page.langName || ((code) => String(code == null ? "" : code));
   const now = () => (typeof clock.now === "function" ? clock.now() : Date.now());
   const later = (fn, ms) => (clock.setTimeout || setTimeout)(fn, ms);
@@ -55,7 +62,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
   const el = (id) => doc.getElementById(id);
 
   const m = captionModel(page.showEnglish !== false);
-  const elLine = new WeakMap(); // an earlier line's element to its line
+  const prevWritten = new WeakMap(); // an earlier line's element to what it was written from: {line, html}
   let timer = null; // the page timer
   let idleTimer = null;
   let resizeTimer = null;
@@ -257,34 +264,45 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     return earlierLines(m.lines, lineCurrent);
   }
 
-  let prevDrawn = null; // what setPrev wrote last: its text, the box's first node and its count then
+  // setPrev: the earlier lines of `list` in the box above the current line, each its own element. Every draft
+  // and every line asks for them again, and they mostly stay or move up by one: an element whose line and
+  // markup are the same stays where it is, only the others are written, and whatever else is in the box (the
+  // caption sample, an element written from other markup) goes.
   function setPrev(list) {
     const prev = el("prev");
     const drawn = prevToDraw(m, list);
     if (!prev) return;
     const inBubbles = bubbles();
-    let html = "";
-    for (const line of drawn) {
+    const kept = new Map(); // a line to its element in the box
+    for (const child of prev.children) {
+      const written = prevWritten.get(child);
+      if (written) kept.set(written.line, child);
+    }
+    const elements = drawn.map((line) => {
       const said = lineHtml(mask(captionText(line)), line);
-      if (inBubbles) html += lineBubble(line, "old", said + lineMarks(line));
-      else html += "<div" + (line.target ? "" : ' class="orig"') + ">" + said + "</div>";
-    }
-    // Every draft asks for the earlier lines again, which mostly stay the same: they are written again only when
-    // they changed, or when something else (the caption sample) wrote into the box meanwhile.
-    const out = pii(html);
-    if (!prevDrawn || prevDrawn.html !== out || prevDrawn.first !== prev.firstChild || prevDrawn.count !== prev.childNodes.length) {
-      prev.innerHTML = out;
-      prevDrawn = { html: out, first: prev.firstChild, count: prev.childNodes.length };
-    }
-    let i = 0;
-    for (let child = prev.firstElementChild; child; child = child.nextElementSibling, i += 1) {
-      if (drawn[i]) elLine.set(child, drawn[i]);
+      const html = pii(
+        inBubbles ? lineBubble(line, "old", said + lineMarks(line)) : "<div" + (line.target ? "" : ' class="orig"') + ">" + said + "</div>"
+      );
+      const old = kept.get(line);
+      if (old && prevWritten.get(old).html === html) return old;
+      const holder = doc.createElement("div");
+      holder.innerHTML = html;
+      const made = holder.firstElementChild;
+      if (made) prevWritten.set(made, { line, html });
+      return made;
+    });
+    const wanted = new Set(elements);
+    for (const child of Array.from(prev.childNodes)) if (!wanted.has(child)) child.remove();
+    let next = prev.firstChild;
+    for (const element of elements) {
+      if (!element) continue;
+      if (element === next) next = next.nextSibling;
+      else prev.insertBefore(element, next);
     }
     fitEarlier();
   }
-
   function fitEarlier() {
-    fitPrev(el("prev"), m, (child) => elLine.get(child) || null);
+    fitPrev(el("prev"), m, (child) => (prevWritten.has(child) ? prevWritten.get(child).line : null));
   }
 
   // ---- drafts ----
@@ -333,11 +351,11 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     m.partialId = e.id;
     const live = el("en-live");
     if (live) {
-      live.innerHTML = pii(esc(mask(typeof e.source === "string" ? e.source : "")));
+      writeSaid(live, mask(typeof e.source === "string" ? e.source : ""));
       if (typeof e.tail === "string" && e.tail) {
         const tail = doc.createElement("span");
         tail.className = "tail";
-        tail.innerHTML = pii(esc(mask(e.tail)));
+        writeSaid(tail, mask(e.tail));
         live.append(" ", tail);
       }
     }

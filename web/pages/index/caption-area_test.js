@@ -327,6 +327,45 @@ test("an earlier bubble the fit let go does not come back while a draft grows an
   assert.equal(s.m.prevGone.size, 0, "a resize may bring it back");
 });
 
+test("the earlier lines keep their elements while they stay; a changed one, and anything else in the box, is written anew", () => {
+  for (const bubbles of [false, true]) {
+    const s = setup({ bubbles });
+    const prev = () => Array.from(s.$("prev").children);
+    for (let id = 0; id < 4; id++) s.area.line(line(id, "Line " + id + "."));
+    const before = prev(); // lines 0, 1 and 2 above line 3
+    assert.equal(before.length, 3);
+    s.area.line(line(4, "Line 4."));
+    const after = prev();
+    assert.deepEqual(after.map((e) => e.textContent.match(/Line \d/)[0]), ["Line 1", "Line 2", "Line 3"], bubbles + "");
+    assert.equal(after[0], before[1], "line 1 stays");
+    assert.equal(after[1], before[2], "line 2 stays");
+    assert.ok(!s.$("prev").contains(before[0]), "line 0 left");
+
+    s.area.line(line(3, "Line 3 better.", { via: "refined" }));
+    s.area.draft(draft(5, "Next"));
+    s.area.line(line(5, "Line 5."));
+    const refined = prev();
+    assert.equal(refined[0], after[1], "line 2, moved up");
+    assert.notEqual(refined[1], after[2], "line 3 changed");
+    assert.ok(refined[1].textContent.includes("Line 3 better."), refined[1].textContent);
+
+    s.$("prev").append("stray", s.doc.createElement("p"));
+    s.area.line(line(6, "Line 6."));
+    assert.deepEqual(Array.from(s.$("prev").childNodes, (n) => n.nodeName), ["DIV", "DIV", "DIV"], bubbles + "");
+    assert.ok(prev()[2].textContent.includes("Line 5."));
+  }
+});
+
+test("the words heard read as their escaped markup reads: plain, markup's characters, a carriage return, a NUL", () => {
+  const s = setup({});
+  for (const words of ["next words", '<b>&amp; "x"</b>', "one\r\ntwo\rthree", "a\0b", ""]) {
+    s.area.partial({ kind: "partial", id: 4, source: words, tail: words || "t" });
+    const parsed = s.doc.createElement("div");
+    parsed.innerHTML = loaded.globals.esc(words) + ' <span class="tail">' + loaded.globals.esc(words || "t") + "</span>";
+    assert.equal(s.$("en-live").innerHTML, parsed.innerHTML, JSON.stringify(words));
+  }
+});
+
 test("hostile text in every field stays text, and malformed events are dropped", () => {
   const evil = '<img src=x onerror="globalThis.pwned=1"><script>globalThis.pwned=1</script>';
   for (const bubbles of [false, true]) {

@@ -60,11 +60,23 @@ function mountParticipants(row, ctx) {
 
   const numbered = (label) => ctx.t("captions.speakers.label", { n: label });
 
+  // The row's buttons as last written, with no one talking; null once something else was put in their place.
+  let written = null;
+
+  // draw: the buttons are written again only when who is heard or their names or colours changed. Who talks
+  // changes with every turn of the meeting: then only the mark moves, and a button keeps its focus and a press.
   function draw() {
     const list = state.list || [];
     row.hidden = list.length < 2;
     row.classList.toggle("crowded", list.length >= CROWDED_AT);
-    row.innerHTML = row.hidden ? "" : participantsHtml(list, state.talking, ctx.nameOf, ctx.colourOf, ctx.esc, ctx.t);
+    const html = row.hidden ? "" : participantsHtml(list, 0, ctx.nameOf, ctx.colourOf, ctx.esc, ctx.t);
+    if (html !== written) {
+      row.innerHTML = html;
+      written = html;
+    }
+    for (const button of row.querySelectorAll("button[data-speaker]")) {
+      button.classList.toggle("talking", Number(button.dataset.speaker) === state.talking);
+    }
   }
 
   function render(next) {
@@ -102,6 +114,7 @@ function mountParticipants(row, ctx) {
     });
     input.addEventListener("blur", () => finish(true));
     button.replaceWith(input);
+    written = null;
     input.focus();
   }
 

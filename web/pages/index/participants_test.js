@@ -98,6 +98,29 @@ test("one speaker hides the row; four show dots only", () => {
   assert.equal(m.dot(3).classList.contains("talking"), true);
 });
 
+test("a turn moves the talking mark and keeps the buttons, a focused one too; a new name writes them again", () => {
+  const names = { 1: "Ann" };
+  const m = mounted(names);
+  m.api.render({ list: [1, 2], talking: 1 });
+  const ann = m.dot(1);
+  ann.focus();
+  m.api.render({ list: [1, 2], talking: 2 });
+  assert.equal(m.dot(1), ann, "the same button");
+  assert.equal(m.doc.activeElement, ann, "its focus kept");
+  assert.equal(ann.classList.contains("talking"), false);
+  assert.equal(m.dot(2).classList.contains("talking"), true);
+  m.api.render({ list: [1, 2], talking: 0 });
+  assert.equal(m.row.querySelectorAll(".talking").length, 0);
+  names[2] = "Bo";
+  m.api.render({ list: [1, 2], talking: 2 });
+  assert.notEqual(m.dot(1), ann, "written again");
+  assert.equal(m.dot(2).textContent, "Bo");
+  assert.equal(m.dot(2).classList.contains("talking"), true);
+  m.api.render({ list: [1, 2, 3], talking: 3 });
+  assert.equal(m.row.querySelectorAll("button").length, 3);
+  assert.deepEqual([...m.row.querySelectorAll(".talking")].map((b) => b.dataset.speaker), ["3"]);
+});
+
 test("renaming keeps the field while speaker events arrive and draws once when it ends", () => {
   const m = mounted({ 2: "Mina" });
   m.api.render({ list: [1, 2], talking: 0 });
