@@ -6,9 +6,14 @@
 // two events, at the checkpoint that ends a task (handed over in one synchronous loop, the observers' records of
 // every change, and the removed rows they hold, piled up until the loop ended: a heap of 1.1 GB). The page's
 // timers and animation frames, which run at most once a frame, are left out of both sides.
+// Both sides are timed by the CPU time of node's main thread, with the garbage collector on that thread too
+// (--single-threaded-gc), as the C++ benchmarks time their thread: the wall clock counted the time the thread
+// waited for a CPU, so the ratio followed the machine's load, and a collector working on helper threads left
+// out of the page's time what it collected whenever a helper got a CPU.
 //
-//   node --expose-gc bench/pages/captions_page.js
+//   node --expose-gc --single-threaded-gc bench/pages/captions_page.js
 "use strict";
+const fs = require("node:fs");
 const path = require("node:path");
 const { openPage } = require(path.join(__dirname, "..", "..", "web", "pages", "index", "testing", "captions-page.js"));
 const { JSDOM } = require(path.join(__dirname, "..", "..", "web", "node_modules", "jsdom"));
@@ -44,6 +49,17 @@ function reference() {
   };
 }
 
+// threadNs: the CPU time this thread has run, in ns (the kernel's scheduler statistics; the wall clock where
+// the kernel keeps none).
+const threadNs = (() => {
+  const read = () => Number(fs.readFileSync("/proc/thread-self/schedstat", "latin1").split(" ")[0]);
+  try {
+    if (Number.isFinite(read())) return read;
+  } catch (e) {}
+  console.log("captions page: no scheduler statistics; timed by the wall clock");
+  return () => Number(process.hrtime.bigint());
+})();
+
 const heap = () => {
   if (global.gc) global.gc();
   return process.memoryUsage().heapUsed;
@@ -57,36 +73,36 @@ async function main() {
 
   // nextTask: the end of this task, where the observers are called; its own time is taken off both sides.
   const nextTask = () => Promise.resolve();
-  let start = process.hrtime.bigint();
+  let start = threadNs();
   for (let i = 0; i < events.length; i++) await nextTask();
-  const taskNs = Number(process.hrtime.bigint() - start) / events.length;
+  const taskNs = (threadNs() - start) / events.length;
 
   const ref = reference();
-  start = process.hrtime.bigint();
+  start = threadNs();
   for (const e of events) {
     ref(e);
     await nextTask();
   }
-  const refNs = Number(process.hrtime.bigint() - start) / events.length - taskNs;
+  const refNs = (threadNs() - start) / events.length - taskNs;
 
   const heaps = [];
   let heapNs = 0;
-  start = process.hrtime.bigint();
+  start = threadNs();
   for (let i = 0; i < events.length; i++) {
     send(events[i]);
     await nextTask();
     if ((i + 1) % fifth === 0) {
-      const measuring = process.hrtime.bigint();
+      const measuring = threadNs();
       heaps.push(heap());
-      heapNs += Number(process.hrtime.bigint() - measuring);
+      heapNs += threadNs() - measuring;
     }
   }
-  const pageNs = (Number(process.hrtime.bigint() - start) - heapNs) / events.length - taskNs;
+  const pageNs = (threadNs() - start - heapNs) / events.length - taskNs;
   const kept = win.tavroCaptions.linesKept();
   const mb = (b) => (b / 1048576).toFixed(1);
   const growth = heaps.length > 1 ? (heaps[heaps.length - 1] - heaps[0]) / heaps[0] : 0;
   console.log(`captions page: ${events.length} events, ${LINES} lines, ${LINES * DRAFTS_PER_LINE} drafts`);
-  console.log(`  per event: page ${(pageNs / 1000).toFixed(1)} µs, reference ${(refNs / 1000).toFixed(1)} µs, ratio ${(pageNs / refNs).toFixed(1)} (goal ≤ ${GOAL_RATIO})`);
+  console.log(`  per event, the thread's CPU time: page ${(pageNs / 1000).toFixed(1)} µs, reference ${(refNs / 1000).toFixed(1)} µs, ratio ${(pageNs / refNs).toFixed(1)} (goal ≤ ${GOAL_RATIO})`);
   console.log(`  heap after each fifth: ${heaps.map(mb).join(", ")} MB; growth from the first fifth ${(growth * 100).toFixed(0)}% (goal < ${GOAL_GROWTH * 100}%)`);
   console.log(`  lines kept: ${kept} (at most ${KEEP})`);
   win.close();
@@ -98,6 +114,10 @@ async function main() {
   setImmediate(() => process.exit());
 }
 
+if (!global.gc || !process.execArgv.includes("--single-threaded-gc")) {
+  console.error("captions page: run as node --expose-gc --single-threaded-gc bench/pages/captions_page.js");
+  process.exit(2);
+}
 main().catch((e) => {
   console.error(e);
   process.exit(1);
