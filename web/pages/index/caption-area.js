@@ -301,6 +301,7 @@ function mountCaptionArea(doc, page = {}, clock = {}) {
     }
     fitEarlier();
   }
+
   function fitEarlier() {
     fitPrev(el("prev"), m, (child) => (prevWritten.has(child) ? prevWritten.get(child).line : null));
   }
