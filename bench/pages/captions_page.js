@@ -7,9 +7,10 @@
 // every change, and the removed rows they hold, piled up until the loop ended: a heap of 1.1 GB). The page's
 // timers and animation frames, which run at most once a frame, are left out of both sides.
 // Both sides are timed by the CPU time of node's main thread, with the garbage collector on that thread too
-// (--single-threaded-gc), as the C++ benchmarks time their thread: the wall clock counted the time the thread
-// waited for a CPU, so the ratio followed the machine's load, and a collector working on helper threads left
-// out of the page's time what it collected whenever a helper got a CPU.
+// (--single-threaded-gc): the work runs on that thread alone, as for the C++ benchmarks that take turns by
+// Clock::Thread. The wall clock counted the time the thread waited for a CPU, so the ratio followed the
+// machine's load, and a collector working on helper threads left out of the page's time what it collected
+// whenever a helper got a CPU.
 //
 //   node --expose-gc --single-threaded-gc bench/pages/captions_page.js
 "use strict";
