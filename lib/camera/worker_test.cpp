@@ -71,14 +71,18 @@ class WorkerRig {
     }
     (void)clock.step(1ns);  // what the last move woke has run its course
   }
-  // drop: the handle dropped while the clock moves; answers the clock time it took.
+  // drop: the handle dropped while the clock moves; answers the clock time it took. The clock moves only once
+  // the dropping thread runs: started on a busy machine, it could come to the drop frames of the clock later.
   base::Duration drop(std::optional<CameraHandle>& handle) {
-    const base::SteadyTime from = clock.now();
+    std::atomic<bool> dropping{false};
     std::atomic<bool> dropped{false};
     std::thread dropper([&] {
+      dropping.store(true);
       handle.reset();
       dropped.store(true);
     });
+    while (!dropping.load()) std::this_thread::yield();
+    const base::SteadyTime from = clock.now();
     while (!dropped.load() && clock.step(10ms, [&] { return dropped.load(); })) {
     }
     dropper.join();
