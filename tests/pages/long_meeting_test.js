@@ -189,7 +189,12 @@ test("a four-hour meeting keeps its memory level and its files whole", async (t)
     ids.forEach((id, i) => assert.equal(id, i + 1, "the saved transcript in order, none missing"));
     assert.equal(saved.transcript[99].source, "Line 100 of the meeting, said by speaker 1.");
     assert.deepEqual(saved.marks.map((mark) => mark.id), [1, 2, 3, 4].map((hour) => hour * LINES_PER_HOUR));
-    assert.equal(saved.notes.summary.last_line, Math.floor(ids.length / NOTES_EVERY) * NOTES_EVERY);
+    // The notes of a tenth minute come after its line: a kill between the two leaves that line with the notes
+    // before it.
+    const notesDue = Math.floor(ids.length / NOTES_EVERY) * NOTES_EVERY;
+    const notesKept = ids.length % NOTES_EVERY === 0 ? [notesDue - NOTES_EVERY, notesDue] : [notesDue];
+    assert.ok(notesKept.includes(saved.notes.summary.last_line),
+      "the notes up to line " + saved.notes.summary.last_line + " with " + ids.length + " lines saved");
   });
 
   await t.test("the same four hours watched with the subtitles kept", async () => {
