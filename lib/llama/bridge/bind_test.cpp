@@ -102,7 +102,10 @@ TEST(ShimBindDeathTest, BindsAFolderWhoseLibrariesAreCopiesRatherThanLinks) {
       {
         char buffer[128] = {};
         const int bound = shim_bind(copies.path().c_str(), buffer, sizeof buffer);
-        std::exit(bound == 0 && shim_api().llama_model_load_from_file_ptr != nullptr ? 0 : 10 - bound);
+        const int code = bound == 0 && shim_api().llama_model_load_from_file_ptr != nullptr ? 0 : 10 - bound;
+        // This process ran the test afresh and made copies of its own, which std::exit leaves behind.
+        std::filesystem::remove_all(copies.path());
+        std::exit(code);
       },
       ::testing::ExitedWithCode(0), "");
 }
