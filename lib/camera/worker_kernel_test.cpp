@@ -49,6 +49,10 @@ class KernelRig {
     return camera_start({clock, *camera, *webcams}, " usb ", CaptionLook{},
                         worker_kernel_read_bytes(TAVRO_CAPTION_FONT));
   }
+  // await_webcam: the webcam's reader thread, which the frame loop starts once it sees a watcher, has waited on
+  // the clock for a picture: before that, the clock does not know to wait for it, and on a busy machine the frames
+  // a test runs could all go by before its first picture.
+  [[nodiscard]] bool await_webcam() { return kernel.await_capture_wait(webcam_node, 30s); }
   void run(base::Duration d) {
     const base::SteadyTime end = clock.now() + d;
     while (clock.now() < end && clock.step(end - clock.now())) {
@@ -101,6 +105,8 @@ TEST(CameraOverTheKernel, AReaderSeesTheWebcamWithTheCaptionAndTheWebcamClosesAf
   const int reader = rig.kernel.reader_open(rig.camera_node);
   camera_show_caption(*handle, "Hello from the virtual camera");
   rig.run(600ms);
+  ASSERT_TRUE(rig.await_webcam()) << "the webcam's reader never waited for a picture";
+  rig.run(200ms);
   EXPECT_EQ(camera_state(*handle), (CameraSnapshot{"USB Video", true, false}));
   EXPECT_EQ(rig.kernel.capture_streams(rig.webcam_node), 1u);
   // The best mode was asked for: 640 x 360 is nearer 1280 x 720 than 320 x 180.
@@ -135,6 +141,7 @@ TEST(CameraOverTheKernel, AnUnpluggedWebcamLeavesThePlainFrame) {
   std::optional<CameraHandle> handle(std::move(*started));
   const int reader = rig.kernel.reader_open(rig.camera_node);
   rig.run(300ms);
+  ASSERT_TRUE(rig.await_webcam()) << "the webcam's reader never waited for a picture";
   ASSERT_FALSE(camera_state(*handle).no_webcam);
   rig.kernel.vanish(rig.webcam_node);
   rig.run(300ms);

@@ -99,6 +99,14 @@ std::size_t FakeV4l2Kernel::capture_streams(const std::string& path) const {
   return streams;
 }
 
+bool FakeV4l2Kernel::await_capture_wait(const std::string& path, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return capture_waited_.wait_for(lock, limit, [&] {
+    const Node* node = node_of(path);
+    return node != nullptr && node->capture_waits > 0;
+  });
+}
+
 bool FakeV4l2Kernel::capture_ready(const File& file, base::SteadyTime& due) const {
   due = file.next_picture;
   if (!file.streaming || clock_.now() < file.next_picture) return false;

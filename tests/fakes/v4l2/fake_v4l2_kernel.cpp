@@ -435,6 +435,13 @@ int FakeV4l2Kernel::poll(pollfd* fds, nfds_t count, int timeout_ms) {
     if (ready > 0 || !next || clock_.now() >= deadline) return ready;
     const base::SteadyTime until = std::min(deadline, *next);
     const std::size_t generation = vanished_;
+    for (nfds_t i = 0; i < count; ++i) {
+      const auto found = files_.find(fds[i].fd);
+      if (Node* node = found != files_.end() ? node_of(found->second->node) : nullptr; node && node->capture) {
+        ++node->capture_waits;
+      }
+    }
+    capture_waited_.notify_all();  // its waiter wakes once the clock's wait below lets go of the lock
     clock_.wait_until(lock, changed_, until, [&] { return clock_.now() >= until || vanished_ != generation; });
   }
 }

@@ -92,6 +92,10 @@ class FakeV4l2Kernel {
   // capture_format: the format a capture node streams now. capture_streams: its files streaming now.
   std::optional<v4l2_pix_format> capture_format(const std::string& node) const;
   std::size_t capture_streams(const std::string& node) const;
+  // await_capture_wait: waits, in real time and at most `limit`, until a poll on a streaming file of the capture
+  // node has waited on the clock for a picture; whether one has. A webcam's reader starts on a thread of its own,
+  // which a manual clock does not wait for before its first wait on it: from then on, stepping waits for it too.
+  bool await_capture_wait(const std::string& node, std::chrono::milliseconds limit);
   // vanish: the node goes (its device file and sysfs entry with it); its open files fail with ENODEV.
   void vanish(const std::string& node);
   // write_answers: the next writes on the node answer these, in turn: a negative value fails with that errno
@@ -142,6 +146,8 @@ class FakeV4l2Kernel {
   mutable std::mutex mutex_;
   std::condition_variable changed_;  // a node went
   std::size_t vanished_ = 0;         // how many went, for the waits on changed_
+  // A capture file's poll is about to wait on the clock (Node::capture_waits), for await_capture_wait.
+  std::condition_variable capture_waited_;
   std::map<std::string, std::unique_ptr<Node>> nodes_;
   std::map<int, std::unique_ptr<File>> files_;
   int next_fd_ = 1'000'000;  // far above the process's own descriptors
