@@ -103,7 +103,7 @@ bool FakeV4l2Kernel::await_capture_wait(const std::string& path, std::chrono::mi
   std::unique_lock lock(mutex_);
   return capture_waited_.wait_for(lock, limit, [&] {
     const Node* node = node_of(path);
-    return node != nullptr && node->capture_waits > 0;
+    return node != nullptr && node->capture_waited;
   });
 }
 

@@ -410,12 +410,13 @@ int FakeV4l2Kernel::poll(pollfd* fds, nfds_t count, int timeout_ms) {
   while (true) {
     int ready = 0;
     std::optional<base::SteadyTime> next;  // the soonest picture of a streaming capture file
+    std::vector<Node*> waiting;            // those files' nodes
     for (nfds_t i = 0; i < count; ++i) {
       fds[i].revents = 0;
       const auto found = files_.find(fds[i].fd);
       if (found == files_.end()) {
         fds[i].revents = POLLNVAL;
-      } else if (const Node* node = node_of(found->second->node); !node->present) {
+      } else if (Node* node = node_of(found->second->node); !node->present) {
         fds[i].revents = POLLERR;
       } else if (node->capture) {
         base::SteadyTime due{};
@@ -423,6 +424,7 @@ int FakeV4l2Kernel::poll(pollfd* fds, nfds_t count, int timeout_ms) {
           fds[i].revents = static_cast<short>(fds[i].events & (POLLIN | POLLRDNORM));
         } else if (found->second->streaming) {
           next = next ? std::min(*next, due) : due;
+          waiting.push_back(node);
         } else {
           fds[i].revents = POLLERR;  // as a driver answers a poll before streaming
         }
@@ -435,12 +437,7 @@ int FakeV4l2Kernel::poll(pollfd* fds, nfds_t count, int timeout_ms) {
     if (ready > 0 || !next || clock_.now() >= deadline) return ready;
     const base::SteadyTime until = std::min(deadline, *next);
     const std::size_t generation = vanished_;
-    for (nfds_t i = 0; i < count; ++i) {
-      const auto found = files_.find(fds[i].fd);
-      if (Node* node = found != files_.end() ? node_of(found->second->node) : nullptr; node && node->capture) {
-        ++node->capture_waits;
-      }
-    }
+    for (Node* node : waiting) node->capture_waited = true;
     capture_waited_.notify_all();  // its waiter wakes once the clock's wait below lets go of the lock
     clock_.wait_until(lock, changed_, until, [&] { return clock_.now() >= until || vanished_ != generation; });
   }

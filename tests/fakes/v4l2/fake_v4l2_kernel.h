@@ -146,7 +146,7 @@ class FakeV4l2Kernel {
   mutable std::mutex mutex_;
   std::condition_variable changed_;  // a node went
   std::size_t vanished_ = 0;         // how many went, for the waits on changed_
-  // A capture file's poll is about to wait on the clock (Node::capture_waits), for await_capture_wait.
+  // A capture file's poll is about to wait on the clock (Node::capture_waited), for await_capture_wait.
   std::condition_variable capture_waited_;
   std::map<std::string, std::unique_ptr<Node>> nodes_;
   std::map<int, std::unique_ptr<File>> files_;

@@ -43,7 +43,7 @@ struct FakeV4l2Kernel::Node {
   std::deque<long> write_answers;
   std::size_t open_files = 0;
   std::uint32_t clients = 0;
-  std::size_t capture_waits = 0;  // polls of a streaming capture file that waited on the clock for a picture
+  bool capture_waited = false;  // a poll of a streaming capture file has waited on the clock for a picture
 };
 
 // kCaptureBufferOffset: buffer n of a capture file is mapped at offset n x this.
