@@ -49,7 +49,14 @@ void PortalTheme::watch(std::function<void(std::string)> changed) {
   if (!connected) {
     base::log_line("theme",
                    "the desktop portal's changes cannot be followed: " + bus_.lastError().message().toStdString());
+    return;
   }
+  // The match is sent to the bus without waiting for it, and a signal the bus routes before it reads the match
+  // never comes: a call to the bus, answered after the match it reads first, makes the watch hold on return.
+  const QDBusMessage ping =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+  (void)bus_.call(ping, QDBus::Block, kReadTimeoutMs);
 }
 
 void PortalTheme::setting_changed(const QDBusMessage& message) {
